@@ -1,0 +1,268 @@
+#include "platform/sys/sys.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace psys {
+
+namespace {
+
+bool iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool exists_exact(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+// The entry of `dir` named `name` without regard to case; an exact match wins.
+bool find_in_dir(const std::string& dir, const std::string& name, std::string& found) {
+  std::string probe = dir.empty() ? name : (dir == "/" ? "/" + name : dir + "/" + name);
+  if (exists_exact(probe)) {
+    found = name;
+    return true;
+  }
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return false;
+  bool ok = false;
+  std::vector<std::string> matches;
+  while (dirent* e = ::readdir(d))
+    if (iequal(e->d_name, name)) matches.emplace_back(e->d_name);
+  ::closedir(d);
+  if (!matches.empty()) {
+    std::sort(matches.begin(), matches.end()); // deterministic when several differ only by case
+    found = matches.front();
+    ok = true;
+  }
+  return ok;
+}
+
+} // namespace
+
+std::string to_slashes(std::string_view path) {
+  std::string s(path);
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+std::string resolve_path(std::string_view path) {
+  std::string p = to_slashes(path);
+  if (p.empty()) return p;
+  std::string out;
+  size_t pos = 0;
+  if (p[0] == '/') {
+    out = "/";
+    pos = 1;
+  }
+  bool resolving = true;
+  while (pos <= p.size()) {
+    size_t next = p.find('/', pos);
+    if (next == std::string::npos) next = p.size();
+    std::string comp = p.substr(pos, next - pos);
+    pos = next + 1;
+    if (comp.empty()) continue;
+    std::string name = comp;
+    if (resolving && comp != "." && comp != "..") {
+      std::string found;
+      if (find_in_dir(out.empty() ? std::string() : (out.size() > 1 && out.back() == '/' ? out.substr(0, out.size() - 1) : out), comp, found))
+        name = found;
+      else
+        resolving = false; // the rest does not exist yet: keep the given spelling
+    }
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += name;
+  }
+  return out;
+}
+
+std::string join_path(std::string_view dir, std::string_view name) {
+  std::string d = to_slashes(dir), n = to_slashes(name);
+  if (d.empty()) return n;
+  if (!n.empty() && n[0] == '/') return n;
+  if (d.back() != '/') d += '/';
+  return d + n;
+}
+
+std::string file_name_of(std::string_view path) {
+  std::string p = to_slashes(path);
+  size_t k = p.rfind('/');
+  return k == std::string::npos ? p : p.substr(k + 1);
+}
+
+std::string folder_of(std::string_view path) {
+  std::string p = to_slashes(path);
+  size_t k = p.rfind('/');
+  if (k == std::string::npos) return std::string();
+  if (k == 0) return "/";
+  return p.substr(0, k);
+}
+
+std::string lower_extension(std::string_view path) {
+  std::string n = file_name_of(path);
+  size_t k = n.rfind('.');
+  if (k == std::string::npos) return std::string();
+  std::string e = n.substr(k);
+  for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return e;
+}
+
+std::string current_dir() {
+  std::vector<char> buf(4096);
+  while (!::getcwd(buf.data(), buf.size())) {
+    if (errno != ERANGE) return std::string();
+    buf.resize(buf.size() * 2);
+  }
+  return std::string(buf.data());
+}
+
+bool set_current_dir(std::string_view dir) {
+  std::string r = resolve_path(dir);
+  return !r.empty() && ::chdir(r.c_str()) == 0;
+}
+
+bool file_exists(std::string_view path) {
+  struct stat st;
+  std::string r = resolve_path(path);
+  return !r.empty() && ::stat(r.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool dir_exists(std::string_view path) {
+  struct stat st;
+  std::string r = resolve_path(path);
+  return !r.empty() && ::stat(r.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::int64_t file_size(std::string_view path) {
+  struct stat st;
+  std::string r = resolve_path(path);
+  if (r.empty() || ::stat(r.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+bool copy_file(std::string_view from, std::string_view to) {
+  std::string src = resolve_path(from), dst = resolve_path(to);
+  struct stat ss, ds;
+  if (::stat(src.c_str(), &ss) != 0 || !S_ISREG(ss.st_mode)) return false;
+  // Copying a file onto itself would truncate it first.
+  if (::stat(dst.c_str(), &ds) == 0 && ss.st_dev == ds.st_dev && ss.st_ino == ds.st_ino) return false;
+  int in = ::open(src.c_str(), O_RDONLY);
+  if (in < 0) return false;
+  std::string tmp = dst + ".orvtmp";
+  int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0) { ok = false; break; }
+    if (n == 0) break;
+    for (ssize_t off = 0; off < n;) {
+      ssize_t w = ::write(out, buf + off, static_cast<size_t>(n - off));
+      if (w <= 0) { ok = false; break; }
+      off += w;
+    }
+    if (!ok) break;
+  }
+  ::close(in);
+  if (::close(out) != 0) ok = false;
+  if (ok) ok = ::rename(tmp.c_str(), dst.c_str()) == 0;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+bool delete_file(std::string_view path) {
+  std::string r = resolve_path(path);
+  struct stat st;
+  if (r.empty() || ::stat(r.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return ::unlink(r.c_str()) == 0;
+}
+
+bool create_dir(std::string_view path) {
+  std::string r = resolve_path(path);
+  if (r.empty()) return false;
+  if (::mkdir(r.c_str(), 0755) == 0) return true;
+  return errno == EEXIST && dir_exists(r);
+}
+
+bool wildcard_match(std::string_view pat, std::string_view name) {
+  size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+  auto eq = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  };
+  while (n < name.size()) {
+    if (p < pat.size() && (pat[p] == '?' || eq(pat[p], name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pat.size() && pat[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pat.size() && pat[p] == '*') ++p;
+  return p == pat.size();
+}
+
+std::vector<std::string> list_dir(std::string_view dir, std::string_view pattern, bool with_dirs) {
+  std::vector<std::string> out;
+  std::string r = resolve_path(dir.empty() ? std::string_view(".") : dir);
+  DIR* d = ::opendir(r.c_str());
+  if (!d) return out;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (::stat((r + "/" + name).c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode) && !with_dirs) continue;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+    if (wildcard_match(pattern.empty() ? std::string_view("*") : pattern, name)) out.push_back(name);
+  }
+  ::closedir(d);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::FILE* open_file(std::string_view path, const char* mode) {
+  std::string r = resolve_path(path);
+  if (r.empty()) return nullptr;
+  return std::fopen(r.c_str(), mode);
+}
+
+bool read_file(std::string_view path, std::string& out) {
+  std::FILE* f = open_file(path, "rb");
+  if (!f) return false;
+  out.clear();
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+bool write_file(std::string_view path, std::string_view data) {
+  std::FILE* f = open_file(path, "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  if (std::fclose(f) != 0) ok = false;
+  return ok;
+}
+
+} // namespace psys

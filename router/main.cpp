@@ -1,0 +1,2 @@
+// Corbeth, the console router.
+int main() { return 0; }

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test headless.
+# FULL=1 runs the suite a second time under AddressSanitizer and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/deps.sh
+export QT_QPA_PLATFORM=offscreen
+./scripts/build.sh
+(cd build && ctest --output-on-failure -j"$(nproc)")
+if [ "${FULL:-0}" = 1 ]; then
+  BUILD_DIR=build-asan ./scripts/build.sh -DSANITIZE=ON
+  (cd build-asan && ctest --output-on-failure -j"$(nproc)")
+fi
