@@ -1,0 +1,199 @@
+// The router's whole state in one place: grid geometry and the paged window,
+// the task parameters, the current net's pins, the run state, the output
+// buffers and the search state. One RouterContext lives for one run; every
+// routine of the router takes it by reference.
+//
+// Widths are kept as the files and the grid need them: cell codes are signed
+// 16-bit, coordinates and parameters 32-bit floats. Counts that arrive from
+// files are checked before they index anything.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "router/search_state.h"
+#include "router/slots.h"
+
+namespace corbeth {
+
+// ---- cell codes ---------------------------------------------------------------
+inline constexpr std::int16_t kFree = 10000;      // free cell
+inline constexpr std::int16_t kObstacle = 9999;   // obstacle or finished trace
+inline constexpr std::int16_t kTraceBase = 9990;  // 9990 + d: trace cell with direction d
+inline constexpr std::int16_t kTraceH = 9991;     // horizontal trace (mode 1)
+inline constexpr std::int16_t kTraceV = 9992;     // vertical trace (mode 1)
+inline constexpr std::int16_t kCrossMark = 9995;  // crossing mark of the layer split
+inline constexpr std::int16_t kTreeCell = 0;      // trace of the net being routed (tree mode)
+inline constexpr std::int16_t kWaveBase = 10000;  // 10000 + LF: reached cell
+inline constexpr std::int16_t kCrossOpen = 20000; // trace cell opened for crossing
+inline constexpr std::int16_t kAreaBase = 30000;  // 30000 + n: n-th hopeless search area
+// What a read outside the grid returns: nothing may be laid there.
+inline constexpr std::int16_t kOutside = 9999;
+
+// End value of the net lists and of REV.DAT.
+inline constexpr float kListEnd = 9888.0f;
+
+// ---- fixed sizes -----------------------------------------------------------------
+inline constexpr int kMaxPinValues = 500; // values of one net record
+inline constexpr int kTraceSlots = 1024;  // trace buffer
+inline constexpr int kOutSlots = 512;     // MRAK, BAD.I and layer buffers
+inline constexpr int kSearchMargin = 100; // cells around the search ends
+
+// Window of the paged grid, in cells. The historical window was 800 x 620;
+// the default is large enough that boards of common size never page.
+inline constexpr int kClassicWindowX = 800;
+inline constexpr int kClassicWindowY = 620;
+inline constexpr int kDefaultWindowX = 4000;
+inline constexpr int kDefaultWindowY = 3100;
+
+// Ends the run: the message has gone to the console and the log; main turns
+// it into the exit status.
+struct RouterStop : std::runtime_error {
+  int exit_code;
+  RouterStop(const std::string& message, int code = 2)
+      : std::runtime_error(message), exit_code(code) {}
+};
+
+// Cell of board coordinate v with cell step s, in single precision:
+// INT(v/s + 0.01/s + 1.501), truncated towards zero. Values that do not fit a
+// 32-bit integer come back as INT32_MIN / INT32_MAX (always outside the grid).
+int cell_of(float v, float s);
+// Board coordinate of cell c: (c - 1) * s.
+float coord_of(int c, float s);
+
+// Checked narrowing to the 16-bit storage of the router (RouterStop on overflow).
+std::int16_t to_i16(long long v, const char* what);
+
+// ---- task parameters (rtprm) ----------------------------------------------------
+struct RouteParams {
+  std::array<float, 8> p{}; // p1 .. p8
+
+  float& operator()(int k) { return p.at(static_cast<std::size_t>(k - 1)); }
+  float operator()(int k) const { return p.at(static_cast<std::size_t>(k - 1)); }
+  // 0: 8 directions (p1 <= 0.5); 1: 4 directions with directed trace cells
+  // (0.5 < p1 <= 1.5); 2: 4 directions (p1 > 1.5).
+  int mode() const { return p[0] <= 0.5f ? 0 : (p[0] <= 1.5f ? 1 : 2); }
+  bool single_pass() const { return p[0] > 0.5f && p[0] < 2.0f; }
+};
+
+// ---- pin list (pinlst / pinsav) ----------------------------------------------------
+// The net's pins as x, y pairs, then the trailing value V; pin k is
+// (pin(2k - 1), pin(2k)).
+struct PinList {
+  std::int16_t npin = 0;
+  std::array<float, kMaxPinValues> values{};
+
+  float& pin(int k);        // 1 <= k <= 500, else RouterStop
+  float pin(int k) const;
+  float trailing() const { return npin >= 1 ? pin(npin) : 0.0f; }
+};
+
+// ---- grid geometry (grdgeo) and window (grdwin) ---------------------------------
+struct GridGeometry {
+  std::int16_t nx = 0, ny = 0; // cells along X and Y
+  float sx = 1.0f, sy = 1.0f;  // cell steps
+  float xmax = 0.0f, ymax = 0.0f; // board rectangle (0, 0) .. (xmax, ymax)
+};
+
+struct GridWindow {
+  // Configured tile size (cells); set before mopen. The tile actually used is
+  // never larger than the grid, so small grids hold exactly one tile.
+  int cfg_x = kDefaultWindowX, cfg_y = kDefaultWindowY;
+  int tile_x = 0, tile_y = 0; // tile size in use for this pass
+  int ix0 = 0, iy0 = 0;       // origin of the tile in the window
+  bool dirty = false;
+  int ntx = 0;    // tiles per row
+  int ntiles = 0;
+  std::vector<std::int16_t> cells; // tile_x * tile_y codes, row by row (Y)
+  std::FILE* swap = nullptr;       // VESKM1.SCR
+  std::string swap_path;
+  long reads = 0, writes = 0; // tile exchanges (for benchmarks and tests)
+  // Test hooks: fail the n-th next read or write of a tile (0 = off).
+  long fail_read_at = 0, fail_write_at = 0;
+};
+
+// ---- run state (runstate) ----------------------------------------------------------
+struct FailedConn {
+  std::int16_t count = 0, net = 0, pair = 0;
+};
+
+struct RunState {
+  std::int16_t pass = 1;
+  std::int16_t net_to_route = 1; // pass 1: net routed; later: net of the failed connection
+  std::int16_t pair = 0;         // pair index (pass 1: polyline count of the net)
+  FailedConn current;            // current failed connection (later passes)
+  FailedConn next;               // read ahead
+  std::int16_t net_counter = 1;  // number of the net last read
+  std::int16_t idx = 5;          // connection index in the pin list
+  // Shared with the search: the main program sets these per pass and per net;
+  // the pick, search, trace-back and restamping read and update them here.
+  std::int16_t tree_flag = 0;     // net routed as a tree
+  std::int16_t tree_records = 0;  // records of the tree net in the trace buffer
+  std::int16_t wave_failures = 0; // results 6 of the pass
+  std::int16_t arrival_dir = 2;   // arrival direction of the search
+  std::int16_t net_connections = 0; // connections picked in the current net
+  std::int16_t polylines = 0;       // records of the net written so far
+  // Report counters of the pass.
+  std::int16_t connections = 0, finished_nets = 0, routed_nets = 0, unrouted_nets = 0,
+               partly_nets = 0, failed_conns = 0;
+  std::int16_t net_result = 0; // 12 routed, 11 not routed, 5 partly
+  float total_length = 0.0f;   // whole run
+  std::int32_t fix_time = 0;   // hundredths
+};
+
+// ---- the context ------------------------------------------------------------------
+struct RouterContext {
+  std::string dir = "."; // folder of all files (the start folder)
+
+  RouteParams rtprm;
+  float board_x = 0.0f, board_y = 0.0f; // board size; after the grid build NX, NY
+  std::int16_t mrgn = kSearchMargin;
+  PinList pinlst;
+  PinList pinsav;
+  GridGeometry geo;
+  GridWindow win;
+  RunState run;
+  SlotBuffer<kOutSlots> mrkbuf;
+  SlotBuffer<kOutSlots> badbuf;
+  SearchState search;
+
+  std::string log_path; // console messages are mirrored here when set
+
+  RouterContext();
+  ~RouterContext();
+  RouterContext(const RouterContext&) = delete;
+  RouterContext& operator=(const RouterContext&) = delete;
+
+  // Path of a file of the start folder.
+  std::string path(const std::string& name) const;
+
+  int mode() const { return rtprm.mode(); }
+  // Cells of board coordinates with the grid's steps.
+  int cell_x(float x) const { return cell_of(x, geo.sx); }
+  int cell_y(float y) const { return cell_of(y, geo.sy); }
+  float coord_x(int c) const { return coord_of(c, geo.sx); }
+  float coord_y(int c) const { return coord_of(c, geo.sy); }
+  bool in_grid(int ix, int iy) const {
+    return ix >= 1 && iy >= 1 && ix <= geo.nx && iy <= geo.ny;
+  }
+
+  // Grid: opens the swap file and sets the window for an nx x ny grid.
+  void mopen(int nx, int ny);
+  // Cell (ix, iy), 1-based; outside the grid: kOutside.
+  std::int16_t mget(int ix, int iy);
+  // Outside the grid the write is ignored.
+  void mput(int ix, int iy, std::int16_t code);
+  // Closes the swap file and deletes it (harmless when closed).
+  void mclose_delete();
+
+  // A console message: standard error and the log.
+  void say(const std::string& text);
+  // A console message, then RouterStop with the exit code.
+  [[noreturn]] void stop(const std::string& text, int exit_code = 2);
+};
+
+} // namespace corbeth

@@ -1,0 +1,199 @@
+// The routing grid: one window of cells in memory, the rest of the grid in the
+// swap file VESKM1.SCR, one fixed-size record per tile. Every cell access of
+// the router goes through mget and mput.
+#include "router/context.h"
+
+#include <bit>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <sys/types.h>
+
+#include "platform/sys/sys.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "the swap file and the drawing files hold little-endian words");
+
+namespace corbeth {
+
+void slot_index_fault(int index, int capacity) {
+  throw RouterStop("buffer index " + std::to_string(index) + " outside 1.." +
+                   std::to_string(capacity));
+}
+
+int cell_of(float v, float s) {
+  // Kept as three single-precision operations in this order; the build forbids
+  // contraction, so the rounding is that of the stored 32-bit values.
+  volatile float a = v / s;
+  volatile float b = 0.01f / s;
+  volatile float c = a + b;
+  float t = c + 1.501f;
+  if (std::isnan(t)) return INT_MIN;
+  if (t >= 2147483520.0f) return INT_MAX;
+  if (t <= -2147483520.0f) return INT_MIN;
+  return static_cast<int>(t); // truncates towards zero
+}
+
+float coord_of(int c, float s) {
+  float d = static_cast<float>(c - 1);
+  return d * s;
+}
+
+std::int16_t to_i16(long long v, const char* what) {
+  if (v < INT16_MIN || v > INT16_MAX)
+    throw RouterStop(std::string("value out of 16-bit range: ") + what + " = " + std::to_string(v));
+  return static_cast<std::int16_t>(v);
+}
+
+float& PinList::pin(int k) {
+  if (k < 1 || k > kMaxPinValues) slot_index_fault(k, kMaxPinValues);
+  return values[static_cast<std::size_t>(k - 1)];
+}
+float PinList::pin(int k) const {
+  if (k < 1 || k > kMaxPinValues) slot_index_fault(k, kMaxPinValues);
+  return values[static_cast<std::size_t>(k - 1)];
+}
+
+RouterContext::RouterContext() = default;
+
+RouterContext::~RouterContext() {
+  if (win.swap) std::fclose(win.swap);
+}
+
+std::string RouterContext::path(const std::string& name) const {
+  return psys::join_path(dir, name);
+}
+
+void RouterContext::say(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  if (log_path.empty()) return;
+  if (std::FILE* f = psys::open_file(log_path, "ab")) {
+    std::fprintf(f, "%s\r\n", text.c_str());
+    std::fclose(f);
+  }
+}
+
+void RouterContext::stop(const std::string& text, int exit_code) {
+  say(text);
+  throw RouterStop(text, exit_code);
+}
+
+namespace {
+
+std::string paging_text(const RouterContext& ctx, bool write_fault, int ix, int iy, int code) {
+  // The two grid shapes kept their own wording.
+  std::string t;
+  if (ctx.geo.ny < ctx.geo.nx)
+    t = write_fault ? " /M1CG/ ошибка при записи  ix,iy,M=" : " /M1CG/ ошибка при чтении  ix,iy,M=";
+  else
+    t = write_fault ? "  /M1CV/ ошибка записи IX,IY,M" : "  /M1CV/  ошибка чтения IX,IY,M";
+  return t + " " + std::to_string(ix) + " " + std::to_string(iy) + " " + std::to_string(code);
+}
+
+long record_of(const GridWindow& w, int ix0, int iy0) {
+  return static_cast<long>(iy0 / w.tile_y) * w.ntx + ix0 / w.tile_x + 1;
+}
+
+bool seek_record(GridWindow& w, long record) {
+  off_t bytes = static_cast<off_t>(w.tile_x) * w.tile_y * 2;
+  return fseeko(w.swap, static_cast<off_t>(record - 1) * bytes, SEEK_SET) == 0;
+}
+
+bool write_tile(GridWindow& w, long record) {
+  if (w.fail_write_at > 0 && --w.fail_write_at == 0) return false;
+  if (!w.swap || !seek_record(w, record)) return false;
+  std::size_t n = w.cells.size();
+  if (std::fwrite(w.cells.data(), 2, n, w.swap) != n) return false;
+  if (std::fflush(w.swap) != 0) return false;
+  ++w.writes;
+  return true;
+}
+
+bool read_tile(GridWindow& w, long record) {
+  if (w.fail_read_at > 0 && --w.fail_read_at == 0) return false;
+  if (!w.swap || !seek_record(w, record)) return false;
+  std::size_t n = w.cells.size();
+  if (std::fread(w.cells.data(), 2, n, w.swap) != n) return false;
+  ++w.reads;
+  return true;
+}
+
+// Brings the tile holding (ix, iy) into the window. A failure ends the run:
+// the window then holds nothing that could be trusted as any tile.
+void page_in(RouterContext& ctx, int ix, int iy) {
+  GridWindow& w = ctx.win;
+  auto window_code = [&]() -> int {
+    long a = ix - w.ix0 - 1, b = iy - w.iy0 - 1;
+    if (a < 0 || b < 0 || a >= w.tile_x || b >= w.tile_y) return 0;
+    return w.cells[static_cast<std::size_t>(b * w.tile_x + a)];
+  };
+  if (w.dirty && !write_tile(w, record_of(w, w.ix0, w.iy0)))
+    ctx.stop(paging_text(ctx, true, ix, iy, window_code()), 3);
+  w.dirty = false;
+  int nx0 = ((ix - 1) / w.tile_x) * w.tile_x;
+  int ny0 = ((iy - 1) / w.tile_y) * w.tile_y;
+  if (!read_tile(w, record_of(w, nx0, ny0))) {
+    std::fill(w.cells.begin(), w.cells.end(), std::int16_t{0});
+    ctx.stop(paging_text(ctx, false, ix, iy, 0), 3);
+  }
+  w.ix0 = nx0;
+  w.iy0 = ny0;
+}
+
+inline std::int16_t* resident(RouterContext& ctx, int ix, int iy) {
+  GridWindow& w = ctx.win;
+  if (!(ix > w.ix0 && ix <= w.ix0 + w.tile_x && iy > w.iy0 && iy <= w.iy0 + w.tile_y))
+    page_in(ctx, ix, iy);
+  return &w.cells[static_cast<std::size_t>(iy - w.iy0 - 1) * w.tile_x + (ix - w.ix0 - 1)];
+}
+
+} // namespace
+
+void RouterContext::mopen(int nx, int ny) {
+  if (nx < 1 || ny < 1 || nx > INT16_MAX || ny > INT16_MAX)
+    stop("grid size out of range: NX=" + std::to_string(nx) + " NY=" + std::to_string(ny), 2);
+  if (win.cfg_x < 1 || win.cfg_y < 1) stop("grid window size out of range", 2);
+  mclose_delete();
+  geo.nx = static_cast<std::int16_t>(nx);
+  geo.ny = static_cast<std::int16_t>(ny);
+  win.tile_x = std::min(win.cfg_x, nx);
+  win.tile_y = std::min(win.cfg_y, ny);
+  win.ntx = (nx + win.tile_x - 1) / win.tile_x;
+  long ntiles = static_cast<long>((ny + win.tile_y - 1) / win.tile_y) * win.ntx;
+  if (ntiles > INT16_MAX) stop("grid needs too many tiles: " + std::to_string(ntiles), 2);
+  win.ntiles = static_cast<int>(ntiles);
+  win.ix0 = 0;
+  win.iy0 = 0;
+  win.dirty = false;
+  win.reads = win.writes = 0;
+  win.cells.assign(static_cast<std::size_t>(win.tile_x) * win.tile_y, std::int16_t{0});
+  win.swap_path = path("VESKM1.SCR");
+  win.swap = psys::open_file(win.swap_path, "w+b");
+  if (!win.swap) stop("          /G12  M1OV/ ERROR  ERROR  ERROR !!!!!", 3);
+  // Writing the last record makes every record exist; unwritten ones read as zeros.
+  if (!write_tile(win, win.ntiles)) stop(paging_text(*this, true, 1, 1, 0), 3);
+}
+
+std::int16_t RouterContext::mget(int ix, int iy) {
+  if (!in_grid(ix, iy) || win.cells.empty()) return kOutside;
+  return *resident(*this, ix, iy);
+}
+
+void RouterContext::mput(int ix, int iy, std::int16_t code) {
+  if (!in_grid(ix, iy) || win.cells.empty()) return;
+  std::int16_t* c = resident(*this, ix, iy);
+  *c = code;
+  win.dirty = true;
+}
+
+void RouterContext::mclose_delete() {
+  if (win.swap) {
+    std::fclose(win.swap);
+    win.swap = nullptr;
+    psys::delete_file(win.swap_path);
+  }
+}
+
+} // namespace corbeth
