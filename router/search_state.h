@@ -1,4 +1,81 @@
-// Search state of the router's wave search; filled in with the search itself.
+// State of one wave search and the net's trace buffer.
+//
+// Everything here is fixed-size: the search allocates nothing. Words that the
+// router keeps as 16-bit integers stay 16-bit; the trace buffer holds raw
+// 32-bit words (see slots.h). The tree flag, the tree record count, the count
+// of exhausted fronts and the arrival direction live in RunState (context.h),
+// because the pass loop sets them; the search reads and updates them there.
 #pragma once
 
-struct SearchState {};
+#include <cstdint>
+
+#include "router/slots.h"
+
+namespace corbeth {
+
+// Result codes of one connection.
+inline constexpr std::int16_t kRouted = 0;
+inline constexpr std::int16_t kSameCell = 2;
+inline constexpr std::int16_t kBoxedIn = 3;     // an end walled in, or a fixed buffer full
+inline constexpr std::int16_t kBudgetSpent = 5; // 10000 steps without meeting the goal
+inline constexpr std::int16_t kFrontEmpty = 6;  // the wave front ran out
+
+inline constexpr int mxopen = 10000;    // open-list words, and the step budget
+inline constexpr int kRestartAt = mxopen / 2;
+inline constexpr int mxlf = 9990;       // wave values LF stay below this
+inline constexpr std::int16_t kEmptyEntry = 10000; // empty hot entry or list best
+
+// wavst: the search of one connection.
+struct WaveState {
+  std::int16_t start_x = 0, start_y = 0; // where the wave begins
+  std::int16_t goal_x = 0, goal_y = 0;   // where it must arrive
+  std::int16_t meet_x = 0, meet_y = 0;   // goal-type cell that ended the search
+  std::int16_t meet2_x = 0, meet2_y = 0, meet2_dir = 0; // same, after a restart
+  // 0, or 1 once restarted; the trace-back then reuses the word (3 while it
+  // walks the second half, and finally the slot before the new polyline).
+  std::int16_t restarted = 0;
+  std::int16_t steps = 0;
+  std::int16_t result = 0;
+  // Search box: the cells a move may enter.
+  std::int16_t box_xmin = 0, box_ymin = 0, box_xmax = 0, box_ymax = 0;
+  // Visited box: every in-grid cell the search tested; the clean-up works in it.
+  std::int16_t vis_xmin = 1, vis_ymin = 1, vis_xmax = 0, vis_ymax = 0;
+  std::int16_t in_list = 0;  // the last lookup found the cell in the open list
+  std::int16_t list_pos = 0; // y-word position of that entry (0: none)
+};
+
+// opnlst: unsorted entries of three words (LF, x, y) from word 1; an entry with
+// y word 0 ends the list.
+struct OpenList {
+  std::int16_t word[mxopen + 1] = {}; // word[0] unused
+  std::int16_t count = 0;             // y-word position of the last entry
+  std::int16_t hot_v = kEmptyEntry, hot_x = 0, hot_y = 0;
+  std::int16_t best_v = kEmptyEntry, best_x = 0, best_y = 0;
+};
+
+// Trace cells opened for crossing during the current search, with the code
+// they held, so the clean-up gives each its own code back.
+struct CrossedCells {
+  static constexpr int kMax = 4096;
+  int count = 0;
+  std::int16_t x[kMax] = {}, y[kMax] = {}, code[kMax] = {};
+};
+
+// Figures of the last search, for the optional diagnostics.
+struct SearchStats {
+  std::int32_t expansions = 0;
+  std::int32_t cells_reached = 0;
+  std::int32_t peak_open = 0; // entries
+};
+
+struct SearchState {
+  WaveState wavst;
+  OpenList opnlst;
+  // trbuf: the records of the current net (traces, failures, junctions);
+  // npt is trbuf.n. Slots are addressed from 1.
+  SlotBuffer<1024> trbuf;
+  CrossedCells crossed;
+  SearchStats stats;
+};
+
+} // namespace corbeth
