@@ -1,0 +1,215 @@
+// Task input: the routing parameters, the board size and the nets.
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/sys/sys.h"
+#include "router/run.h"
+
+namespace corbeth {
+
+namespace {
+
+constexpr float kRepeatMark = -99999.0f;
+
+bool free_numbers(const std::string& line, float& x, float& y) {
+  std::vector<double> v;
+  std::string word;
+  auto flush = [&]() -> bool {
+    if (word.empty()) return true;
+    double d = 0.0;
+    if (!psys::parse_double(word, d)) return false;
+    v.push_back(d);
+    word.clear();
+    return true;
+  };
+  for (char c : line) {
+    if (c == ' ' || c == '\t' || c == ',' || c == ';') {
+      if (!flush()) return false;
+    } else {
+      word.push_back(c);
+    }
+  }
+  if (!flush() || v.size() < 2) return false;
+  x = static_cast<float>(v[0]);
+  y = static_cast<float>(v[1]);
+  return true;
+}
+
+// The words of the line sit right-aligned in columns 1-8 and 9-16.
+bool fits_columns(const std::string& line) {
+  for (std::size_t i = 16; i < line.size(); ++i)
+    if (!std::isspace(static_cast<unsigned char>(line[i]))) return false;
+  for (std::size_t edge : {std::size_t(8)})
+    if (edge < line.size() && edge > 0 && !std::isspace(static_cast<unsigned char>(line[edge - 1])) &&
+        !std::isspace(static_cast<unsigned char>(line[edge])))
+      return false; // one word runs across the column boundary
+  return true;
+}
+
+void read_net_record(RouterContext& ctx, PassFiles& f, long long n_values) {
+  if (n_values > kMaxPinValues) ctx.stop("D8 OVERFLOW; /G5/ ID8>500", 2);
+  int n = n_values <= 0 ? 0 : static_cast<int>(n_values);
+  if (!f.task.values(ctx.pinlst.values.data(), n, 8, 2))
+    ctx.stop("VESKD8.DAT: the values of net " + std::to_string(ctx.run.net_counter) +
+                 " cannot be read",
+             2);
+  ctx.pinlst.npin = static_cast<std::int16_t>(n);
+}
+
+long long read_count(RouterContext& ctx, PassFiles& f) {
+  std::string line;
+  long long n = 0;
+  if (!f.task.read_line(line) || !field_i(line, 0, 8, n))
+    ctx.stop("VESKD8.DAT: a net count cannot be read", 2);
+  return n;
+}
+
+} // namespace
+
+bool parse_gabar(const std::string& raw, float& x, float& y) {
+  std::string line = raw;
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  bool marks = line.find_first_of(".,;\t") != std::string::npos;
+  if (marks || !fits_columns(line)) {
+    if (free_numbers(line, x, y)) return true;
+    if (!marks) return false;
+  }
+  return field_f(line, 0, 8, 2, x) && field_f(line, 8, 8, 2, y);
+}
+
+void opnbrd(RouterContext& ctx, PassFiles& f) {
+  std::string name = ctx.run.pass == 1 ? "RIS.I" : "RIS2.I";
+  if (!f.board.open(ctx.path(name)))
+    ctx.stop("The board drawing " + name + " cannot be opened.", 2);
+  if (!f.task.open(ctx.path("VESKD8.DAT")))
+    ctx.stop("The routing task VESKD8.DAT cannot be opened.", 2);
+  f.board_name = "RIS.I";
+  ctx.mrgn = kSearchMargin;
+  // Started without a console, the router cannot ask for the board size.
+  TextIn gabar;
+  if (!gabar.open(ctx.path("gabar")))
+    ctx.stop("Gabar is not: the board size file gabar is missing.", 2);
+  std::string line;
+  if (!gabar.read_line(line) || !parse_gabar(line, ctx.board_x, ctx.board_y))
+    ctx.stop("Error in Gabar-size of field: gabar holds no board size.", 2);
+  gabar.close();
+  if (!(ctx.board_x > 0.0f) || !(ctx.board_y > 0.0f))
+    ctx.stop("Error in Gabar-size of field: the board size must be above 0.", 2);
+}
+
+void opnnet(RouterContext& ctx, PassFiles& f, int k) {
+  bool ok = f.mrak.open(ctx.path("MRAK.I")) && f.bad.open(ctx.path("BAD.I")) &&
+            f.rev.open(ctx.path("REV.DAT")) && f.badg.open(ctx.path("BAD.G"));
+  if (!ok) ctx.stop("The pass's output files cannot be created.", 3);
+  if (!f.badg.line("PERO,,14")) ctx.stop("BAD.G cannot be written.", 3);
+  std::string line;
+  if (!f.task.read_line(line)) ctx.stop("VESKD8.DAT: the parameter line cannot be read.", 2);
+  for (int i = 0; i < 8; ++i) {
+    int col = i < 6 ? i * 8 : 48 + (i - 6) * 8;
+    if (!field_f(line, col, 8, i < 6 ? 2 : 4, ctx.rtprm.p[static_cast<std::size_t>(i)]))
+      ctx.stop("VESKD8.DAT: parameter p" + std::to_string(i + 1) + " is not a number.", 2);
+  }
+  ctx.geo.sx = ctx.rtprm(7);
+  ctx.geo.sy = ctx.rtprm(8);
+  if (!(ctx.geo.sx > 0.0f) || !(ctx.geo.sy > 0.0f))
+    ctx.stop("VESKD8.DAT: the cell steps p7 and p8 must be above 0.", 2);
+  std::string hdr;
+  for (int i = 0; i < 6; ++i) hdr += psys::fortran_f(ctx.rtprm.p[static_cast<std::size_t>(i)], 8, 2);
+  hdr += psys::fortran_f(ctx.geo.sx, 8, 4) + psys::fortran_f(ctx.geo.sy, 8, 4);
+  if (!f.rev.line(hdr)) ctx.stop("REV.DAT cannot be written.", 3);
+  for (int j = 1; j <= k; ++j) {
+    long long n = read_count(ctx, f);
+    read_net_record(ctx, f, n);
+    if (n <= 0) ctx.pinlst.npin = 0;
+  }
+  if (ctx.pinlst.npin > 0) duppin(ctx.pinlst, ctx.pinsav);
+  ctx.run.net_counter = to_i16(k, "net counter");
+}
+
+void g5(RouterContext& ctx, PassFiles& f) {
+  for (;;) {
+    long long n = read_count(ctx, f);
+    if (n == 1) {
+      ctx.pinlst.npin = 1;
+      return;
+    }
+    read_net_record(ctx, f, n);
+    if (ctx.pinlst.npin > 0) duppin(ctx.pinlst, ctx.pinsav);
+    if (ctx.run.pass == 1) return;
+    ctx.run.net_counter = to_i16(ctx.run.net_counter + 1, "net counter");
+    if (ctx.run.net_counter == ctx.run.current.net) return;
+    if (ctx.run.net_counter > ctx.run.current.net)
+      return; // the failed connection names a net already passed: stop here
+  }
+}
+
+void duppin(PinList& pl, PinList& saved) {
+  int n = pl.npin;
+  int pins = (n - 1) / 2;
+  for (int a = 1; a <= pins; ++a) {
+    float xa = pl.pin(2 * a - 1), ya = pl.pin(2 * a);
+    if (xa == kRepeatMark && ya == kRepeatMark) continue;
+    for (int b = a + 1; b <= pins; ++b) {
+      float xb = pl.pin(2 * b - 1), yb = pl.pin(2 * b);
+      if (std::fabs(xa - xb) <= 0.001f && std::fabs(ya - yb) <= 0.001f) {
+        pl.pin(2 * b - 1) = kRepeatMark;
+        pl.pin(2 * b) = kRepeatMark;
+      }
+    }
+  }
+  int kept = 0;
+  for (int i = 1; i <= n; ++i) {
+    float v = pl.pin(i);
+    if (v == kRepeatMark) continue;
+    pl.pin(++kept) = v;
+  }
+  n = kept;
+  pl.npin = static_cast<std::int16_t>(n);
+  for (int i = 1; n > 5 && i <= n - 5; i += 2) {
+    float xi = pl.pin(i), yi = pl.pin(i + 1);
+    auto d2 = [&](int j) {
+      float dx = pl.pin(j) - xi, dy = pl.pin(j + 1) - yi;
+      float a = dx * dx;
+      float b = dy * dy;
+      return a + b;
+    };
+    int best = i + 2;
+    float bd = d2(best);
+    for (int j = i + 4; j + 1 <= n - 1; j += 2) {
+      float d = d2(j);
+      if (d < bd) {
+        bd = d;
+        best = j;
+      }
+    }
+    if (best != i + 2) {
+      float bx = pl.pin(best), by = pl.pin(best + 1);
+      for (int j = best; j > i + 2; j -= 2) {
+        pl.pin(j) = pl.pin(j - 2);
+        pl.pin(j + 1) = pl.pin(j - 1);
+      }
+      pl.pin(i + 2) = bx;
+      pl.pin(i + 3) = by;
+    }
+  }
+  saved.npin = pl.npin;
+  for (int i = 1; i <= n; ++i) saved.pin(i) = pl.pin(i);
+}
+
+void nxtnet(RouterContext& ctx, PassFiles& f) {
+  auto block = [&](int i) {
+    if (i < 1 || i + 1 > kMaxPinValues) return;
+    int cx = ctx.cell_x(ctx.pinlst.pin(i)), cy = ctx.cell_y(ctx.pinlst.pin(i + 1));
+    if (ctx.in_grid(cx, cy)) ctx.mput(cx, cy, kObstacle);
+  };
+  if (ctx.run.pass == 1) {
+    for (int i = 1; i <= ctx.run.idx - 2; i += 2) block(i);
+    g5(ctx, f);
+  } else {
+    block(2 * ctx.run.pair - 1);
+    block(2 * ctx.run.pair + 1);
+  }
+}
+
+} // namespace corbeth

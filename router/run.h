@@ -1,0 +1,85 @@
+// The router's run: the files of a pass, the task reader, the grid build and
+// rasteriser, the trace output and failure files, the layer split and the pass
+// loop with its report.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "router/context.h"
+#include "router/fileio.h"
+
+namespace corbeth {
+
+// Files open during a pass (and the report and trace list of the run).
+struct PassFiles {
+  DrawingReader board; // RIS.I on pass 1, RIS2.I later
+  TextIn task;         // VESKD8.DAT
+  DrawingWriter mrak;  // MRAK.I
+  DrawingWriter bad;   // BAD.I
+  TextOut rev;         // REV.DAT
+  TextOut badg;        // BAD.G
+  TextOut burda;       // BURDA.DAT
+  TextOut report;      // SCHET.DAT
+  TextIn trpovt;       // TRPOVT.DAT on later passes
+  std::string board_name = "RIS.I"; // drawing re-scanned after the build
+};
+
+// ---- task input --------------------------------------------------------------------
+// Board size from gabar's first line: fixed columns 2F8.2, or two free-form
+// numbers when the line has separators or decimal points. False when no two
+// numbers can be read.
+bool parse_gabar(const std::string& line, float& x, float& y);
+// Opens the board drawing and the task, reads the board size.
+void opnbrd(RouterContext& ctx, PassFiles& f);
+// Opens the pass's output files, reads the parameters and the first k nets.
+void opnnet(RouterContext& ctx, PassFiles& f, int k);
+// Next net; on later passes forward to the net of the current failed connection.
+void g5(RouterContext& ctx, PassFiles& f);
+// Drops repeated pins, puts the rest in nearest-neighbour order, saves the list.
+void duppin(PinList& pins, PinList& saved);
+// Blocks the finished pins in the grid and, on pass 1, reads the next net.
+void nxtnet(RouterContext& ctx, PassFiles& f);
+
+// ---- grid build and rasteriser --------------------------------------------------
+void grdbld(RouterContext& ctx, PassFiles& f);
+// Rasterises the items of one point record.
+void rasbrd(RouterContext& ctx, const PointSlot* slots, int n);
+int clipsg(const RouterContext& ctx, float& x1, float& y1, float& x2, float& y2);
+void rasln(RouterContext& ctx, int cx1, int cy1, int cx2, int cy2);
+void opage(RouterContext& ctx, PassFiles& f);
+
+// ---- trace output and failure files -----------------------------------------------
+std::int32_t atrcod_pen(int code);
+void atrcod(RouterContext& ctx, PointSlot& attr, PointSlot& end, int code);
+// The 17 characters of a BAD.G point line (flag 1: ends in ",:").
+std::string crdchr(float x, float y, int flag);
+void g4_xyz(RouterContext& ctx, PassFiles& f);
+void flmrak(RouterContext& ctx, PassFiles& f);
+void endpas(RouterContext& ctx, PassFiles& f);
+void respas(RouterContext& ctx, PassFiles& f);
+void flush_bad(RouterContext& ctx, PassFiles& f);
+
+// ---- layer split --------------------------------------------------------------------
+void laysw(RouterContext& ctx);
+
+// ---- the run -------------------------------------------------------------------------
+// The per-connection steps of the search, replaceable for tests.
+struct SearchSteps {
+  void (*pick)(RouterContext&) = nullptr;     // pickpr
+  void (*wave)(RouterContext&) = nullptr;     // wavrun
+  void (*finish)(RouterContext&) = nullptr;   // trfin
+  void (*restamp)(RouterContext&) = nullptr;  // fixnet
+};
+SearchSteps default_search_steps();
+
+struct RunOptions {
+  std::string dir = ".";
+  int window_x = kDefaultWindowX, window_y = kDefaultWindowY;
+  SearchSteps steps = default_search_steps();
+};
+
+// Runs the router in opts.dir; returns the exit status (0 on its ordinary end).
+int rtmain(const RunOptions& opts);
+
+} // namespace corbeth

@@ -1,0 +1,71 @@
+// Helpers of the router tests: a temporary start folder and small file makers.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/sys/sys.h"
+#include "router/context.h"
+#include "router/fileio.h"
+
+namespace rtest {
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "corbeth-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    char* p = mkdtemp(buf.data());
+    path = p ? p : "";
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  std::string file(const std::string& name) const { return path + "/" + name; }
+  bool exists(const std::string& name) const { return psys::file_exists(file(name)); }
+  void write(const std::string& name, const std::string& text) const {
+    psys::write_file(file(name), text);
+  }
+  std::string read(const std::string& name) const {
+    std::string s;
+    psys::read_file(file(name), s);
+    return s;
+  }
+};
+
+// An item of a drawing: points, attribute (kind, pen word), end pair (width).
+inline void add_item(std::vector<corbeth::PointSlot>& rec, const std::vector<std::pair<float, float>>& pts,
+                     float kind, std::int32_t pen = 1, float width = 0.0f) {
+  for (auto [x, y] : pts) {
+    corbeth::PointSlot s;
+    s.set(x, y);
+    rec.push_back(s);
+  }
+  corbeth::PointSlot a;
+  a.set_x(kind);
+  a.set_y_int(pen);
+  rec.push_back(a);
+  corbeth::PointSlot e;
+  e.set(corbeth::kEndX, width);
+  rec.push_back(e);
+}
+
+// The grid as text, top row (largest y) first: '#' obstacle, '.' free,
+// '+' crossing mark, other codes '?'.
+inline std::string ascii(corbeth::RouterContext& ctx) {
+  std::string s;
+  for (int iy = ctx.geo.ny; iy >= 1; --iy) {
+    for (int ix = 1; ix <= ctx.geo.nx; ++ix) {
+      int c = ctx.mget(ix, iy);
+      s += c == corbeth::kObstacle ? '#' : c == corbeth::kFree ? '.' : c == corbeth::kCrossMark ? '+' : '?';
+    }
+    s += '\n';
+  }
+  return s;
+}
+
+} // namespace rtest
