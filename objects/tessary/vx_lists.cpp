@@ -1,0 +1,49 @@
+// Lists of pair objects with new items at the head.
+
+#include <cstdlib>
+
+#include "objects/tessary/tessary.h"
+
+extern "C" {
+
+list_db* vx_create_list_db(obj_type pair_type, obj_type nil_type) {
+  auto* list = static_cast<list_db*>(std::calloc(1, sizeof(list_db)));
+  if (!list) return nullptr;
+  obj_handle nil = vx_create_obj();
+  if (vx_is_null(nil)) {
+    std::free(list);
+    return nullptr;
+  }
+  vx_set_unboxed_obj_NULL(nil, nil_type);
+  list->nil_type = nil_type;
+  list->pair_type = pair_type;
+  list->head = nil;
+  list->nil = nil;
+  return list;
+}
+
+void vx_destroy_list_db(list_db* list) {
+  if (!list) return;
+  vx_untie_obj(list->head);
+  std::free(list);
+}
+
+int32_t vx_is_empty_list_db(const list_db* list) {
+  if (!list) return 1;
+  return vx_type_eq(vx_get_obj_type(list->head), list->nil_type);
+}
+
+int32_t vx_head_list_db_add(list_db* list, obj_handle item) {
+  if (!list) return 0;
+  obj_handle pair = vx_create_obj();
+  if (vx_is_null(pair)) return 0;
+  if (!vx_set_pair_obj(pair, list->pair_type, item, list->head)) {
+    vx_untie_obj(pair);
+    return 0;
+  }
+  vx_untie_obj(list->head); // the pair holds it now
+  list->head = pair;
+  return 1;
+}
+
+} // extern "C"

@@ -1,0 +1,133 @@
+// Paged memory of the object store and the two allocators built on it.
+// Internal to Tessary: only the object functions use these classes (tests
+// build private instances to check placement).
+//
+// A page is a movable memory block that is locked only while it is in use.
+// At most max_locked + 1 pages are locked at a time; when one more is needed
+// the page locked longest ago is unlocked, however recently it was used.
+// An address handed out is therefore only good until the next store call.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "objects/tessary/tessary.h"
+#include "platform/sys/sys.h"
+
+namespace tessary {
+
+using Location = obj_handle;
+
+inline Location null_location() { return Location{-1, 0}; }
+inline bool is_null(Location l) { return l.page < 0; }
+
+// Fault injection and the poisoning of evicted pages, shared by every manager
+// of the process. Set through the vx_debug_ functions.
+struct StoreDebug {
+  bool poison = false;     // an evicted page really moves; its old bytes are poisoned
+  int32_t page_budget = -1; // pages that may still be added; -1 means no limit
+};
+StoreDebug& store_debug();
+
+// Byte written over an evicted or freed page in poison mode.
+constexpr uint8_t kPoisonByte = 0xDB;
+
+class VXPageManager {
+ public:
+  struct PageLog {
+    psys::MemBlock* handle = nullptr; // null once the page has been freed
+    uint32_t size = 0;
+    uint8_t* locked = nullptr; // address while locked, null while unlocked
+  };
+
+  VXPageManager(uint32_t page_size, int32_t max_locked);
+  ~VXPageManager();
+  VXPageManager(const VXPageManager&) = delete;
+  VXPageManager& operator=(const VXPageManager&) = delete;
+
+  // Appends a zero-filled page of `bytes` (0: page_size). False when no
+  // memory can be had; the table is then unchanged.
+  bool AddPage(uint32_t bytes = 0);
+  uint32_t PageSize(int32_t page) const;
+  uint8_t* PageAddress(int32_t page);
+  void FreePage(int32_t page);
+  void FreeAll();
+
+  // Introspection for tests and the debug counters.
+  int32_t PageCount() const { return static_cast<int32_t>(pages_.size()); }
+  bool IsLocked(int32_t page) const;
+  bool IsFreed(int32_t page) const;
+  int32_t LockedCount() const;
+  int32_t MaxLocked() const { return max_locked_; }
+  // True when [p, p + n) lies inside a page that is locked now.
+  bool Contains(const void* p, std::size_t n) const;
+
+ protected:
+  int32_t max_locked_;
+  uint32_t page_size_;
+
+ private:
+  void Evict(int32_t page);
+  void QueuePush(int32_t page);
+  int32_t QueuePop();
+
+  std::vector<PageLog> pages_;
+  static constexpr int kQueueRoom = 20;
+  int32_t queue_[kQueueRoom];
+  int queue_head_ = 0;
+  int queue_count_ = 0;
+  // Old homes of moved pages, kept poisoned for a while so that a stale
+  // address reads garbage instead of someone else's memory.
+  std::vector<psys::MemBlock*> graveyard_;
+  std::size_t graveyard_next_ = 0;
+};
+
+// Fixed-size cells, freed cells reused last in, first out.
+class VXFLCellManager : public VXPageManager {
+ public:
+  VXFLCellManager(uint32_t cell_size, uint32_t cells_per_page, int32_t max_locked);
+  Location Alloc();
+  void Free(Location cell);
+  uint8_t* Address(Location cell);
+  int64_t LiveCells() const { return live_; }
+
+ private:
+  uint32_t cell_size_;
+  Location free_head_;
+  Location carve_;
+  int64_t live_ = 0;
+};
+
+// Variable-size blocks in size classes of 8 bytes; a block of class c takes
+// 8c + 4 bytes: the requested size, then the data. Requests of more than
+// page_size - 8 bytes get a page of their own.
+class VXVLCellManager : public VXPageManager {
+ public:
+  VXVLCellManager(uint32_t page_size, int32_t max_locked);
+  Location Alloc(uint32_t size);
+  void Free(Location block);
+  uint8_t* DataAddress(Location block);
+  uint8_t* BlockAddress(Location block);
+  uint32_t ClassCount() const { return static_cast<uint32_t>(heads_.size()); }
+  Location FreeHead(uint32_t size_class) const { return heads_[size_class]; }
+  Location CarveLocation() const { return carve_; }
+  int64_t LiveBlocks() const { return live_; }
+  // The class that serves a request: ceil(size / 8), but never 0, because a
+  // free block keeps its link in the 8 bytes behind its size word.
+  static uint32_t SizeClass(uint32_t size);
+
+ private:
+  void Retire();
+  void Push(uint32_t size_class, Location block);
+
+  std::vector<Location> heads_;
+  Location carve_;
+  int64_t live_ = 0;
+};
+
+// The process-wide instances: built when the library is loaded (cells
+// first), destroyed in reverse order when it is unloaded.
+VXFLCellManager& obj_cell_manager();
+VXVLCellManager& obj_data_manager();
+
+} // namespace tessary
