@@ -1,0 +1,71 @@
+// The folders of a document and the fixed sets of work files that the file
+// commands create, copy and delete. Every path is built from the folder it
+// belongs to; nothing relies on whatever folder happens to be current.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace workfiles {
+
+// Named sets, always handled in this order.
+inline constexpr std::array<const char*, 5> kServiceFiles = {
+    "Serv\\Zapis.ink", "Serv\\Nvesk.ink", "Serv\\Shcepn.g", "Serv\\Prizn.dat", "Serv\\Prizn1.dat"};
+inline constexpr std::array<const char*, 12> kModelWorkFiles = {
+    "Veskd8.dat", "Ris.i",    "Ris.ppb",   "Ris2.i",   "Ris_m.i", "Ris_m.ppb",
+    "Rispr.i",    "Rispr.ppb", "Untitl.i", "Untitl.ppb", "Mrak0.i", "Podspec.blk"};
+// Besides these, the numbered router results (NumberedResultName) and Bad.i
+// belong to the model's work files.
+inline constexpr const char* kBadFile = "Bad.i";
+inline constexpr std::array<const char*, 10> kSnapshotFiles = {
+    "Handler.dat", "Zapis.ink", "Nvesk.ink", "Shcepn.g",  "Prizn.dat",
+    "Prizn1.dat",  "Veskd8.dat", "Untitl.i", "Untitl.ppb", "Podspec.blk"};
+inline constexpr std::array<const char*, 2> kDrawingFolderFiles = {"Handler.dat", "Handler1.dat"};
+
+inline constexpr const char* kZapisFile = "Serv\\Zapis.ink";
+inline constexpr const char* kNveskFile = "Serv\\Nvesk.ink";
+inline constexpr const char* kShcepnFile = "Serv\\Shcepn.g";
+inline constexpr const char* kPriznFile = "Serv\\Prizn.dat";
+inline constexpr const char* kPrizn1File = "Serv\\Prizn1.dat";
+inline constexpr const char* kTmpPriznFile = "Serv\\Tmppriz.dat";
+inline constexpr const char* kHandlerFile = "Handler.dat";
+inline constexpr const char* kWorkingDrawing = "Untitl.i";
+
+// `dir` followed by exactly one separator and the relative name; the stored
+// backslashes become separators and existing components are matched without
+// regard to case. Empty when `dir` is empty.
+std::string WorkFilePath(std::string_view dir, std::string_view relName);
+
+// A usable folder: a non-empty absolute path of an existing directory.
+bool IsRealFolder(std::string_view dir);
+
+// The model work folder: ModelFolder, or its subfolder Model when one exists.
+// Empty when ModelFolder is empty or not an existing folder.
+std::string ModelWorkDir();
+// The folder of DrawingPath (and then its Model subfolder when asked and
+// present). Empty when DrawingPath names no existing folder.
+std::string DrawingDir(bool thenModel = false);
+// ModelFolder + "Tmp"; empty while ModelFolder is empty.
+std::string SnapshotDir();
+
+// Change the current folder (child programs and the companion libraries
+// work in it) and return the folder; empty, and the current folder left
+// where it was, when the folder does not exist.
+std::string EnterModelFolder();
+std::string EnterStartFolder();
+std::string EnterDrawingFolder(bool thenModel = false);
+
+// Deletes relName inside dir when a file (not a folder) of that name exists
+// there. Refuses an empty, relative or missing folder, the root folder and
+// names that leave the folder. A missing file, or a folder of that name, is
+// left alone without error (returns true).
+bool DeleteWorkFile(std::string_view dir, std::string_view relName);
+
+// "S" + k in four digits + ".I": S0001.I for k = 1.
+std::string NumberedResultName(int k);
+// Full paths of S0001.I, S0002.I ... in dir, stopping at the first gap.
+std::vector<std::string> NumberedResults(std::string_view dir);
+
+} // namespace workfiles
