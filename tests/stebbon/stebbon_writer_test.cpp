@@ -1,0 +1,229 @@
+#include "companions/common/record_files.h"
+#include "companions/stebbon/stebbon.h"
+#include "tests/companions/records_test_util.h"
+
+#include <cstring>
+#include <vector>
+
+using namespace rectest;
+
+namespace {
+
+struct Entry {
+  std::uint32_t x, y;
+};
+using PairRecord = std::vector<Entry>;
+
+// Reads a drawing file back as its record pairs, checking the pairing.
+std::vector<PairRecord> read_pairs(const std::string& name) {
+  std::vector<PairRecord> pairs;
+  rec::SegmentedReader r;
+  EXPECT_EQ(r.open(name), rec::kOk);
+  std::string count, data;
+  while (r.read_record(count) == rec::kOk) {
+    EXPECT_EQ(count.size(), 2u);
+    EXPECT_EQ(r.read_record(data), rec::kOk);
+    const int n = rec::get_i16(count.data());
+    EXPECT_EQ(data.size(), static_cast<std::size_t>(n) * 8);
+    PairRecord p;
+    for (int i = 0; i < n; ++i) p.push_back({rec::get_u32(&data[i * 8]), rec::get_u32(&data[i * 8 + 4])});
+    pairs.push_back(p);
+  }
+  return pairs;
+}
+
+struct Item {
+  std::vector<std::pair<float, float>> points;
+  float kind = 0;
+  std::uint32_t attr = 0;
+  float width = 0;
+};
+
+// Items of a drawing; the points before a record's last end pair continue
+// the item that ends in a following record.
+std::vector<Item> read_items(const std::vector<PairRecord>& pairs) {
+  std::vector<Item> items;
+  std::vector<Entry> pending;
+  for (const PairRecord& p : pairs)
+    for (const Entry& e : p) {
+      pending.push_back(e);
+      if (e.x != kStebbonEndMark) continue;
+      Item it;
+      for (std::size_t i = 0; i + 2 < pending.size(); ++i)
+        it.points.push_back({rec::get_f32(&pending[i].x), rec::get_f32(&pending[i].y)});
+      const Entry& attr = pending[pending.size() - 2];
+      it.kind = rec::get_f32(&attr.x);
+      it.attr = attr.y;
+      it.width = rec::get_f32(&e.y);
+      items.push_back(it);
+      pending.clear();
+    }
+  EXPECT_TRUE(pending.empty()) << "entries after the last end pair";
+  return items;
+}
+
+std::vector<std::size_t> sizes(const std::vector<PairRecord>& pairs) {
+  std::vector<std::size_t> s;
+  for (const PairRecord& p : pairs) s.push_back(p.size());
+  return s;
+}
+
+// Hands over an item of `n` points in chunks of 100, as the editor does.
+void write_item(int n, std::int16_t kind, std::int16_t pen, float first_x = 0) {
+  std::vector<float> x(n), y(n);
+  for (int i = 0; i < n; ++i) {
+    x[i] = first_x + static_cast<float>(i);
+    y[i] = static_cast<float>(-i);
+  }
+  for (int done = 0; done < n; done += 100)
+    ASSERT_EQ(stebbon_perev(&x[done], &y[done], static_cast<std::int16_t>(n - done), kind, pen, 1, 0.5f), 0);
+}
+
+class Stebbon : public TempDirTest {};
+
+TEST_F(Stebbon, EmptyDrawingIsOneEmptyRecordPair) {
+  ASSERT_EQ(stebbon_naqpr("empty.i"), 0);
+  EXPECT_EQ(stebbon_MMM, 5);
+  EXPECT_EQ(stebbon_kkk.current, 1);
+  EXPECT_EQ(stebbon_kkk.highest, 0);
+  EXPECT_EQ(stebbon_kkk.count, 0);
+  ASSERT_EQ(stebbon_crinpf(), 0);
+  EXPECT_EQ(hex(slurp(path("empty.i"))), "4B 02 00 00 02 00 00 82");
+}
+
+TEST_F(Stebbon, SegmentItemBytesWithAttributeAndEndPairs) {
+  ASSERT_EQ(stebbon_naqpr("seg.i"), 0);
+  const float x[] = {1.0f, 2.5f}, y[] = {-3.0f, 4.0f};
+  ASSERT_EQ(stebbon_perev(x, y, 2, 1, 3, 2, 0.25f), 0);
+  ASSERT_EQ(stebbon_crinpf(), 0);
+  std::string pair;
+  for (int i = 0; i < 2; ++i) {
+    rec::put_f32(pair, x[i]);
+    rec::put_f32(pair, y[i]);
+  }
+  rec::put_f32(pair, 1.0f);                  // kind 1
+  pair += bytes({0x03, 0x02, 0x00, 0x01});   // pen 3, line type 2, 0, 1
+  pair += bytes({0x80, 0x4F, 0xC3, 0x47});   // 99999.0
+  rec::put_f32(pair, 0.25f);                 // width
+  EXPECT_EQ(hex(slurp(path("seg.i"))), hex(bytes({0x4B, 0x02, 0x04, 0x00, 0x02, 0x20}) + pair + bytes({0x20, 0x82})));
+}
+
+TEST_F(Stebbon, SixteenEntriesFillExactlyOneFullSegment) {
+  ASSERT_EQ(stebbon_naqpr("full.i"), 0);
+  write_item(14, 0, 0);
+  ASSERT_EQ(stebbon_crinpf(), 0);
+  const std::string data = slurp(path("full.i"));
+  ASSERT_EQ(data.size(), 1u + 4 + 130 + 1);
+  EXPECT_EQ(static_cast<unsigned char>(data[5]), 0x80);
+  EXPECT_EQ(static_cast<unsigned char>(data[134]), 0x80);
+}
+
+TEST_F(Stebbon, TwoHundredSegmentsFillTwoBuffersOrTwoHundredPairs) {
+  for (bool bloc : {false, true}) {
+    ASSERT_EQ(stebbon_naqpr("many.i"), 0);
+    for (int i = 0; i < 200; ++i) write_item(2, 0, 1, static_cast<float>(i));
+    ASSERT_EQ(bloc ? stebbon_konblk() : stebbon_crinpf(), 0);
+    auto pairs = read_pairs("many.i");
+    if (bloc)
+      EXPECT_EQ(sizes(pairs), std::vector<std::size_t>(200, 4));
+    else
+      EXPECT_EQ(sizes(pairs), (std::vector<std::size_t>{508, 292}));
+    auto items = read_items(pairs);
+    ASSERT_EQ(items.size(), 200u);
+    EXPECT_EQ(items[127].points[0].first, 127.0f);
+    EXPECT_EQ(items[128].points[0].first, 128.0f);
+  }
+}
+
+TEST_F(Stebbon, ItemsOfMoreThanOneHundredPoints) {
+  // 150 points in chunks of 100 and 50: one item of 152 entries, closed pen 13.
+  ASSERT_EQ(stebbon_naqpr("p150.i"), 0);
+  write_item(150, 0, 13);
+  ASSERT_EQ(stebbon_crinpf(), 0);
+  auto pairs = read_pairs("p150.i");
+  EXPECT_EQ(sizes(pairs), std::vector<std::size_t>{152});
+  auto items = read_items(pairs);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].points.size(), 150u);
+  EXPECT_EQ(items[0].attr, 0x0100010Du);
+}
+
+TEST_F(Stebbon, PolylineOfSixHundredPointsKeepsEveryPoint) {
+  for (bool bloc : {false, true}) {
+    ASSERT_EQ(stebbon_naqpr("p600.b"), 0);
+    write_item(2, 0, 1, -5);
+    write_item(600, 0, 11);
+    write_item(2, 0, 1, -7);
+    ASSERT_EQ(bloc ? stebbon_konblk() : stebbon_crinpf(), 0);
+    auto pairs = read_pairs("p600.b");
+    if (bloc) // segment, the first 100 points on their own, the rest with the closing pairs, segment
+      EXPECT_EQ(sizes(pairs), (std::vector<std::size_t>{4, 100, 502, 4}));
+    else // the buffer holding the first segment, 100 points, the other 500 and the last segment
+      EXPECT_EQ(sizes(pairs), (std::vector<std::size_t>{4, 100, 506}));
+    auto items = read_items(pairs);
+    ASSERT_EQ(items.size(), 3u) << (bloc ? "konblk" : "crinpf");
+    ASSERT_EQ(items[1].points.size(), 600u);
+    for (int i = 0; i < 600; ++i) ASSERT_EQ(items[1].points[i].first, static_cast<float>(i)) << i;
+    EXPECT_EQ(items[2].points[0].first, -7.0f);
+  }
+}
+
+TEST_F(Stebbon, SpillsLeaveNoScratchFileBehind) {
+  ASSERT_EQ(stebbon_naqpr("big.i"), 0);
+  for (int i = 0; i < 50; ++i) write_item(300, 0, 1);
+  EXPECT_GT(stebbon_kkk.highest, 20);
+  // While the drawing is open and after it is written, the folder holds only the drawing.
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"big.i"});
+  ASSERT_EQ(stebbon_crinpf(), 0);
+  EXPECT_EQ(read_items(read_pairs("big.i")).size(), 50u);
+  names.clear();
+  for (auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"big.i"});
+}
+
+TEST_F(Stebbon, FailedOpenIsReportedByEveryLaterCall) {
+  const float x[] = {1}, y[] = {2};
+  const std::string too_long(300, 'a');
+  for (const std::string& name : {std::string("no_such_folder/d.i"), too_long}) {
+    EXPECT_NE(stebbon_naqpr(name.c_str()), 0) << name;
+    EXPECT_NE(stebbon_perev(x, y, 1, 0, 1, 1, 0), 0);
+    EXPECT_NE(stebbon_crinpf(), 0);
+    EXPECT_NE(stebbon_konblk(), 0);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+  // The next drawing is written normally.
+  ASSERT_EQ(stebbon_naqpr("ok.i"), 0);
+  ASSERT_EQ(stebbon_crinpf(), 0);
+  EXPECT_EQ(hex(slurp(path("ok.i"))), "4B 02 00 00 02 00 00 82");
+}
+
+TEST_F(Stebbon, FullDiskIsReportedByTheFinish) {
+  ASSERT_EQ(stebbon_naqpr("/dev/full"), 0);
+  write_item(400, 0, 1);
+  EXPECT_EQ(stebbon_crinpf(), rec::kWriteFailed);
+}
+
+TEST(StebbonExports, TableListsEveryExportByNumber) {
+  struct Want {
+    std::int32_t number;
+    const char* name;
+    void* address;
+  } want[] = {
+      {1, "_MMM", &stebbon_MMM},
+      {2, "_kkk", &stebbon_kkk},
+      {3, "crinpf", reinterpret_cast<void*>(&stebbon_crinpf)},
+      {4, "konblk", reinterpret_cast<void*>(&stebbon_konblk)},
+      {5, "naqpr", reinterpret_cast<void*>(&stebbon_naqpr)},
+      {7, "perev", reinterpret_cast<void*>(&stebbon_perev)},
+  };
+  ASSERT_EQ(stebbon_export_count, 6);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(stebbon_exports[i].number, want[i].number);
+    EXPECT_STREQ(stebbon_exports[i].name, want[i].name);
+    EXPECT_EQ(stebbon_exports[i].address, want[i].address) << want[i].name;
+  }
+}
+
+} // namespace
