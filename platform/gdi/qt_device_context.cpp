@@ -1,0 +1,343 @@
+#include "platform/gdi/qt_device_context.h"
+
+#include "platform/sys/sys.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+namespace gdi {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Geometry is cut to the device widened by this many pixels, so that huge
+// coordinates never reach the rasteriser and cut edges stay out of sight.
+constexpr double kClipMargin = 4096.0;
+
+QColor to_qcolor(ColorRef c) { return QColor(red_of(c), green_of(c), blue_of(c)); }
+
+struct ClipBox {
+  double x1, y1, x2, y2;
+};
+
+// Liang-Barsky: the part of a segment inside the box; false when none.
+bool clip_segment(const ClipBox& b, double& x0, double& y0, double& x1, double& y1) {
+  double t0 = 0.0, t1 = 1.0;
+  const double dx = x1 - x0, dy = y1 - y0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - b.x1, b.x2 - x0, y0 - b.y1, b.y2 - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    double r = q[i] / p[i];
+    if (p[i] < 0.0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
+    }
+  }
+  double nx0 = x0 + t0 * dx, ny0 = y0 + t0 * dy;
+  double nx1 = x0 + t1 * dx, ny1 = y0 + t1 * dy;
+  x0 = nx0;
+  y0 = ny0;
+  x1 = nx1;
+  y1 = ny1;
+  return true;
+}
+
+// Sutherland-Hodgman against one edge of the box at a time.
+std::vector<QPointF> clip_ring(const ClipBox& b, std::vector<QPointF> ring) {
+  auto pass = [&](auto inside, auto cross) {
+    std::vector<QPointF> out;
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const QPointF& cur = ring[i];
+      const QPointF& prev = ring[(i + n - 1) % n];
+      bool ci = inside(cur), pi = inside(prev);
+      if (ci) {
+        if (!pi) out.push_back(cross(prev, cur));
+        out.push_back(cur);
+      } else if (pi) {
+        out.push_back(cross(prev, cur));
+      }
+    }
+    ring.swap(out);
+  };
+  auto at_x = [](const QPointF& a, const QPointF& c, double x) {
+    double t = (x - a.x()) / (c.x() - a.x());
+    return QPointF(x, a.y() + t * (c.y() - a.y()));
+  };
+  auto at_y = [](const QPointF& a, const QPointF& c, double y) {
+    double t = (y - a.y()) / (c.y() - a.y());
+    return QPointF(a.x() + t * (c.x() - a.x()), y);
+  };
+  pass([&](const QPointF& p) { return p.x() >= b.x1; }, [&](const QPointF& a, const QPointF& c) { return at_x(a, c, b.x1); });
+  if (ring.empty()) return ring;
+  pass([&](const QPointF& p) { return p.x() <= b.x2; }, [&](const QPointF& a, const QPointF& c) { return at_x(a, c, b.x2); });
+  if (ring.empty()) return ring;
+  pass([&](const QPointF& p) { return p.y() >= b.y1; }, [&](const QPointF& a, const QPointF& c) { return at_y(a, c, b.y1); });
+  if (ring.empty()) return ring;
+  pass([&](const QPointF& p) { return p.y() <= b.y2; }, [&](const QPointF& a, const QPointF& c) { return at_y(a, c, b.y2); });
+  return ring;
+}
+
+} // namespace
+
+QtDeviceContext::QtDeviceContext(QPaintDevice* device) : device_(device) {
+  painter_ = new QPainter();
+  own_painter_ = true;
+  if (device_) painter_->begin(device_);
+  painter_->setRenderHint(QPainter::Antialiasing, false);
+  painter_->setRenderHint(QPainter::TextAntialiasing, false);
+}
+
+QtDeviceContext::QtDeviceContext(QPainter* painter) : painter_(painter) {
+  device_ = painter ? painter->device() : nullptr;
+  if (painter_) painter_->setRenderHint(QPainter::Antialiasing, false);
+}
+
+QtDeviceContext::~QtDeviceContext() {
+  release_selections();
+  if (own_painter_) {
+    end();
+    delete painter_;
+  }
+}
+
+void QtDeviceContext::end() {
+  if (own_painter_ && painter_ && painter_->isActive()) painter_->end();
+}
+
+Size QtDeviceContext::device_size() const {
+  if (!device_) return {0, 0};
+  return {device_->width(), device_->height()};
+}
+
+Size QtDeviceContext::device_dpi() const {
+  if (!device_) return {96, 96};
+  return {device_->logicalDpiX(), device_->logicalDpiY()};
+}
+
+void QtDeviceContext::apply_rop() {
+  switch (rop()) {
+  case RasterOp::Copy: painter_->setCompositionMode(QPainter::CompositionMode_SourceOver); break;
+  case RasterOp::Xor: painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+  case RasterOp::NotXor: painter_->setCompositionMode(QPainter::RasterOp_NotSourceXorDestination); break;
+  }
+}
+
+void QtDeviceContext::apply_pen() {
+  DevicePen p = device_pen();
+  if (p.style == PenStyle::Null) {
+    painter_->setPen(Qt::NoPen);
+    return;
+  }
+  QPen pen(to_qcolor(p.color));
+  pen.setWidth(p.width);
+  // Dotted and dashed styles exist for one-pixel pens only; wider pens draw solid.
+  Qt::PenStyle style = Qt::SolidLine;
+  if (p.width <= 1) {
+    switch (p.style) {
+    case PenStyle::Dash: style = Qt::DashLine; break;
+    case PenStyle::Dot: style = Qt::DotLine; break;
+    case PenStyle::DashDot: style = Qt::DashDotLine; break;
+    case PenStyle::DashDotDot: style = Qt::DashDotDotLine; break;
+    default: break;
+    }
+  }
+  pen.setStyle(style);
+  if (p.width <= 1) {
+    // A one-pixel line leaves out its last pixel, so that joined lines drawn
+    // with exclusive-or do not cancel each other at the joints.
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setCosmetic(true);
+  } else {
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+  }
+  painter_->setPen(pen);
+}
+
+void QtDeviceContext::apply_brush() {
+  const BrushDesc& b = brush();
+  if (b.style == BrushStyle::Null) {
+    painter_->setBrush(Qt::NoBrush);
+    return;
+  }
+  Qt::BrushStyle style = Qt::SolidPattern;
+  if (b.style == BrushStyle::Hatched) {
+    switch (b.hatch) {
+    case HatchStyle::Horizontal: style = Qt::HorPattern; break;
+    case HatchStyle::Vertical: style = Qt::VerPattern; break;
+    case HatchStyle::ForwardDiagonal: style = Qt::FDiagPattern; break;
+    case HatchStyle::BackwardDiagonal: style = Qt::BDiagPattern; break;
+    case HatchStyle::Cross: style = Qt::CrossPattern; break;
+    case HatchStyle::DiagonalCross: style = Qt::DiagCrossPattern; break;
+    }
+    painter_->setBackgroundMode(background_mode() == BackgroundMode::Opaque ? Qt::OpaqueMode
+                                                                             : Qt::TransparentMode);
+    painter_->setBackground(QBrush(to_qcolor(background_color())));
+  }
+  painter_->setBrush(QBrush(to_qcolor(b.color), style));
+}
+
+void QtDeviceContext::device_line(Point from, Point to) {
+  if (!painter_ || !painter_->isActive()) return;
+  Size s = device_size();
+  double x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
+  const ClipBox box{-kClipMargin, -kClipMargin, s.cx + kClipMargin, s.cy + kClipMargin};
+  if (!clip_segment(box, x0, y0, x1, y1)) return;
+  apply_rop();
+  apply_pen();
+  painter_->drawLine(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+void QtDeviceContext::device_polygon(const std::vector<Point>& points, const std::vector<int>& counts) {
+  if (!painter_ || !painter_->isActive()) return;
+  Size s = device_size();
+  const ClipBox box{-kClipMargin, -kClipMargin, s.cx + kClipMargin, s.cy + kClipMargin};
+  QPainterPath path;
+  path.setFillRule(fill_mode() == FillMode::Alternate ? Qt::OddEvenFill : Qt::WindingFill);
+  std::size_t k = 0;
+  for (int c : counts) {
+    std::vector<QPointF> ring;
+    for (int i = 0; i < c; ++i, ++k) ring.emplace_back(points[k].x, points[k].y);
+    ring = clip_ring(box, std::move(ring));
+    if (ring.size() < 2) continue;
+    path.moveTo(ring[0]);
+    for (std::size_t i = 1; i < ring.size(); ++i) path.lineTo(ring[i]);
+    path.closeSubpath();
+  }
+  apply_rop();
+  apply_pen();
+  apply_brush();
+  painter_->drawPath(path);
+}
+
+void QtDeviceContext::device_ellipse(const Rect& b) {
+  if (!painter_ || !painter_->isActive()) return;
+  apply_rop();
+  apply_pen();
+  apply_brush();
+  painter_->drawEllipse(QRectF(b.left, b.top, double(b.right) - b.left, double(b.bottom) - b.top));
+}
+
+void QtDeviceContext::device_arc(const Rect& b, Point start, Point end) {
+  if (!painter_ || !painter_->isActive()) return;
+  const double cx = (double(b.left) + b.right) / 2.0, cy = (double(b.top) + b.bottom) / 2.0;
+  const double rx = (double(b.right) - b.left) / 2.0, ry = (double(b.bottom) - b.top) / 2.0;
+  if (rx <= 0 || ry <= 0) return;
+  // Angles on the screen (y up), then the ellipse parameters of the points
+  // where the rays through the two radial points meet the ellipse.
+  auto parameter = [&](Point p) {
+    double phi = std::atan2(-(p.y - cy), p.x - cx);
+    return std::atan2(rx * std::sin(phi), ry * std::cos(phi)) * 180.0 / kPi;
+  };
+  double a0 = parameter(start), a1 = parameter(end);
+  double span = a1 - a0;
+  while (span <= 0.0) span += 360.0;
+  while (span > 360.0) span -= 360.0;
+  apply_rop();
+  apply_pen();
+  painter_->setBrush(Qt::NoBrush);
+  painter_->drawArc(QRectF(b.left, b.top, 2 * rx, 2 * ry), static_cast<int>(std::lround(a0 * 16)),
+                    static_cast<int>(std::lround(span * 16)));
+}
+
+void QtDeviceContext::device_pixel(Point p, ColorRef color) {
+  if (!painter_ || !painter_->isActive()) return;
+  Size s = device_size();
+  if (p.x < 0 || p.y < 0 || p.x >= s.cx || p.y >= s.cy) return;
+  painter_->setCompositionMode(QPainter::CompositionMode_Source);
+  painter_->fillRect(QRect(p.x, p.y, 1, 1), to_qcolor(color));
+}
+
+QFont QtDeviceContext::make_font(const DeviceFont& font, double* sx, double* sy) const {
+  QFont f(QString::fromLatin1(family_name(font.family)));
+  f.setStyleStrategy(QFont::NoFontMerging);
+  f.setWeight(font.desc.lfWeight >= 600 ? QFont::Bold : QFont::Normal);
+  f.setItalic(font.desc.lfItalic != 0);
+  f.setUnderline(font.desc.lfUnderline != 0);
+  f.setStrikeOut(font.desc.lfStrikeOut != 0);
+  // The em size that gives the wanted cell (ascent + descent) height.
+  double cell = font.cell_height > 0 ? font.cell_height : 16.0;
+  double em = cell;
+  if (!font.em_height) {
+    QFont probe(f);
+    probe.setPixelSize(1000);
+    QFontMetricsF pm(probe);
+    double ratio = (pm.ascent() + pm.descent()) / 1000.0;
+    if (ratio > 0) em = cell / ratio;
+  }
+  int px = static_cast<int>(std::lround(std::clamp(em, 1.0, 1024.0)));
+  f.setPixelSize(px);
+  *sy = em / px;
+  *sx = *sy;
+  if (font.width > 0) {
+    QFontMetricsF fm(f);
+    double natural = fm.averageCharWidth();
+    if (natural > 0) *sx = font.width / natural;
+  }
+  return f;
+}
+
+DeviceTextMeasure QtDeviceContext::measure_text(const DeviceFont& font, std::string_view text) {
+  double sx = 1, sy = 1;
+  QFont f = make_font(font, &sx, &sy);
+  QFontMetricsF fm(f);
+  DeviceTextMeasure m;
+  m.ascent = fm.ascent() * sy;
+  m.descent = fm.descent() * sy;
+  m.internal_leading = std::max(0.0, (fm.ascent() + fm.descent()) * sy - f.pixelSize() * sy);
+  m.ave_char_width = fm.averageCharWidth() * sx;
+  if (!text.empty())
+    m.width = fm.horizontalAdvance(QString::fromUtf8(psys::cp1251_to_utf8(text).c_str())) * sx;
+  return m;
+}
+
+void QtDeviceContext::device_text(Point origin, std::string_view text, const DeviceFont& font) {
+  if (!painter_ || !painter_->isActive()) return;
+  double sx = 1, sy = 1;
+  QFont f = make_font(font, &sx, &sy);
+  QFontMetricsF fm(f);
+  const QString s = QString::fromUtf8(psys::cp1251_to_utf8(text).c_str());
+  const double w = fm.horizontalAdvance(s);
+  double x = 0.0, y = 0.0;
+  switch (text_align() & text_align::HorizontalMask) {
+  case text_align::Center: x = -w / 2.0; break;
+  case text_align::Right: x = -w; break;
+  default: break;
+  }
+  switch (text_align() & text_align::VerticalMask) {
+  case text_align::Bottom: y = -fm.descent(); break;
+  case text_align::Baseline: break;
+  default: y = fm.ascent(); break;
+  }
+  painter_->save();
+  apply_rop();
+  painter_->translate(origin.x, origin.y);
+  painter_->rotate(font.angle * 180.0 / kPi);
+  painter_->scale(sx, sy);
+  if (background_mode() == BackgroundMode::Opaque)
+    painter_->fillRect(QRectF(x, y - fm.ascent(), w, fm.ascent() + fm.descent()),
+                       to_qcolor(background_color()));
+  painter_->setFont(f);
+  painter_->setPen(to_qcolor(text_color()));
+  painter_->drawText(QPointF(x, y), s);
+  painter_->restore();
+}
+
+} // namespace gdi

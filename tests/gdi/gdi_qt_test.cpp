@@ -1,0 +1,98 @@
+// The Qt surface, offscreen: raster operations on real pixels, and texts in
+// the mapped families.
+#include "platform/gdi/qt_device_context.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace gdi;
+
+namespace {
+
+void ensure_app() {
+  static int argc = 1;
+  static char name[] = "gdi_tests";
+  static char* argv[] = {name, nullptr};
+  if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+}
+
+QImage white_image(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  return img;
+}
+
+int dark_pixels(const QImage& img) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 128) ++n;
+  return n;
+}
+
+} // namespace
+
+TEST(GdiQt, NotXorLineDrawnTwiceRestoresTheImage) {
+  for (int times : {1, 2}) {
+    QImage img = white_image(20, 20);
+    {
+      QtDeviceContext dc(&img);
+      dc.set_rop(RasterOp::NotXor);
+      for (int i = 0; i < times; ++i) {
+        dc.move_to(2, 10);
+        dc.line_to(18, 10);
+      }
+    }
+    if (times == 1) {
+      EXPECT_EQ(img.pixel(5, 10), qRgb(0, 0, 0));
+      EXPECT_EQ(img.pixel(5, 9), qRgb(255, 255, 255));
+    } else {
+      EXPECT_EQ(dark_pixels(img), 0);
+    }
+  }
+}
+
+TEST(GdiQt, FilledPolygonAndHugeCoordinates) {
+  QImage img = white_image(40, 40);
+  {
+    QtDeviceContext dc(&img);
+    GdiObject* brush = create_solid_brush(rgb(0, 0, 0));
+    GdiObject* old = dc.select_object(brush);
+    const Point tri[3] = {{5, 5}, {35, 5}, {5, 35}};
+    dc.polygon(tri, 3);
+    dc.select_object(old);
+    delete_object(brush);
+    // A line whose ends lie far outside the surface is drawn where it crosses it.
+    dc.move_to(-2000000000, 30);
+    dc.line_to(2000000000, 30);
+  }
+  EXPECT_EQ(img.pixel(10, 10), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(30, 20), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(38, 30), qRgb(0, 0, 0));
+}
+
+TEST(GdiQt, TextIsMeasuredAndDrawnInTheMappedFamily) {
+  ensure_app();
+  QImage img = white_image(200, 60);
+  QtDeviceContext dc(&img);
+  FontDescription f;
+  get_font_desc(stock_object(StockObject::VariableFont), &f);
+  f.lfHeight = 30;
+  set_face_name(f, "Arial Cyr");
+  GdiObject* font = create_font(f);
+  GdiObject* old = dc.select_object(font);
+  Size one, three;
+  ASSERT_TRUE(dc.text_extent("W", &one));
+  ASSERT_TRUE(dc.text_extent("WWW", &three));
+  EXPECT_GT(one.cx, 5);
+  EXPECT_NEAR(three.cx, 3 * one.cx, 2);
+  EXPECT_NEAR(one.cy, 30, 1); // the cell height asked for
+  dc.set_background_mode(BackgroundMode::Transparent);
+  dc.text_out(10, 10, "\xC0\xC1\xC2"); // Cyrillic capitals in code page 1251
+  dc.select_object(old);
+  delete_object(font);
+  dc.end();
+  EXPECT_GT(dark_pixels(img), 20);
+}
