@@ -95,7 +95,11 @@ int TextRecordFile::open(std::string_view name, Status status, int length) {
     return fail(kBadArgument, "open");
   }
   length_ = length;
-  return open_file(name, status, Access::ReadWrite, "open");
+  int rc = open_file(name, status, Access::ReadWrite, "open");
+  // Records are read and written in place while other code may touch the
+  // same file between calls: no stdio buffer may hold stale bytes.
+  if (rc == kOk) std::setvbuf(file_, nullptr, _IONBF, 0);
+  return rc;
 }
 
 int TextRecordFile::records() {
