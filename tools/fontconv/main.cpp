@@ -28,7 +28,7 @@ constexpr int kMaxSegments = 50;
 // and give a cap height of about one text height.
 constexpr double kScaleX = 2.0, kScaleY = 1.5;
 constexpr double kBaseLine = 9;
-constexpr double kLeftBearing = 1; // Hershey units before the leftmost point
+constexpr double kLeftBearing = 2.5; // Hershey units before the leftmost point
 
 struct Table {
   std::vector<Strokes> latin; // ASCII 32..127
