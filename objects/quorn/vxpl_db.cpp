@@ -1,0 +1,119 @@
+// The plot database: creation, the typed adders, in-place access and the
+// typed walker.
+
+#include <cstring>
+
+#include "objects/quorn/quorn.h"
+
+namespace {
+
+// The object gets a boxed copy of the entity and goes to the head; the
+// adder's own reference is dropped, so on success the pair holds the only
+// one and on failure the object is released again.
+int32_t add_boxed(list_db* db, uint8_t kind, const void* entity, uint32_t size) {
+  if (!db || !entity) return 0;
+  obj_handle o = vx_create_obj();
+  if (vx_is_null(o)) return 0;
+  if (!vx_set_boxed_obj(o, VXPL_TYPE(kind), entity, size)) {
+    vx_untie_obj(o);
+    return 0;
+  }
+  int32_t added = vx_head_list_db_add(db, o);
+  vx_untie_obj(o);
+  return added;
+}
+
+bool is_boxed(obj_handle item) {
+  const obj_cell* c = vx_get_obj_ptr(item);
+  return c && c->form == VX_BOXED;
+}
+
+} // namespace
+
+extern "C" {
+
+list_db* vxpl_create_db(void) { return vx_create_list_db(VXPL_PAIR_TYPE, VXPL_NIL_TYPE); }
+
+void vxpl_destroy_db(list_db* db) { vx_destroy_list_db(db); }
+
+int32_t vxpl_add_entity_to_db(list_db* db, obj_handle item) {
+  if (!db) return 0;
+  return vx_head_list_db_add(db, item);
+}
+
+int32_t vxpl_add_arc(list_db* db, const plot_arc* e) {
+  return add_boxed(db, VXPL_ARC, e, sizeof(plot_arc));
+}
+
+int32_t vxpl_add_circle(list_db* db, const plot_circle* e) {
+  return add_boxed(db, VXPL_CIRCLE, e, sizeof(plot_circle));
+}
+
+int32_t vxpl_add_ellip(list_db* db, const plot_ellip* e) {
+  return add_boxed(db, VXPL_ELLIP, e, sizeof(plot_ellip));
+}
+
+int32_t vxpl_add_segment(list_db* db, const plot_segment* e) {
+  return add_boxed(db, VXPL_SEGMENT, e, sizeof(plot_segment));
+}
+
+int32_t vxpl_add_polyline(list_db* db, const plot_polyline* e) {
+  if (!e) return 0;
+  return add_boxed(db, VXPL_POLYLINE, e, sizeof(entity_header) + ko_get_polyline_size(&e->pl));
+}
+
+int32_t vxpl_add_text(list_db* db, const plot_text* e) {
+  if (!e) return 0;
+  return add_boxed(db, VXPL_TEXT, e, offsetof(plot_text, t) + ko_get_text_size(&e->t));
+}
+
+int32_t vxpl_add_trellip(list_db* db, const plot_trellip* e) {
+  return add_boxed(db, VXPL_TRELLIP, e, sizeof(plot_trellip));
+}
+
+uint32_t vxpl_polyline_entity_size(uint32_t n) {
+  return static_cast<uint32_t>(sizeof(entity_header)) + ko_get_polyline_sizen(n);
+}
+
+uint32_t vxpl_text_entity_size(uint32_t len) {
+  return static_cast<uint32_t>(offsetof(plot_text, t)) + ko_get_text_sizen(len);
+}
+
+uint8_t vxpl_entity_kind(obj_handle item) { return vx_type_kind(vx_get_obj_type(item)); }
+
+void vxpl_delete_entity(obj_handle item) {
+  obj_cell* c = vx_get_obj_ptr(item);
+  if (c) reinterpret_cast<uint8_t*>(c)[1] = VXPL_DELETED;
+}
+
+uint32_t vxpl_read_entity(obj_handle item, void* out, uint32_t size) {
+  if (!out || !is_boxed(item)) return 0;
+  uint32_t n = vx_get_boxed_obj_size(item);
+  if (n > size) n = size;
+  std::memcpy(out, vx_get_obj_data_ptr(item), n);
+  return n;
+}
+
+uint32_t vxpl_write_entity(obj_handle item, const void* in, uint32_t size) {
+  if (!in || !is_boxed(item)) return 0;
+  uint32_t n = vx_get_boxed_obj_size(item);
+  if (n > size) n = size;
+  std::memcpy(vx_get_obj_data_ptr(item), in, n);
+  return n;
+}
+
+obj_handle vxpl_next_entity(const list_db* db, obj_handle* cursor, uint32_t kind_mask) {
+  if (!db || !cursor) return vx_null_handle();
+  while (!vx_is_null(*cursor) && vx_type_eq(vx_get_obj_type(*cursor), db->pair_type)) {
+    obj_handle item = vx_get_first_obj(*cursor);
+    *cursor = vx_get_second_obj(*cursor);
+    if (vx_is_null(item)) continue;
+    uint8_t kind = vxpl_entity_kind(item);
+    if (kind < 32 && (kind_mask & (1u << kind))) return item;
+  }
+  return vx_null_handle();
+}
+
+void vxpl_draw_db(void) {}
+
+} // extern "C"
