@@ -192,7 +192,8 @@ struct RouterContext {
 
   // A console message: standard error and the log.
   void say(const std::string& text);
-  // A console message, then RouterStop with the exit code.
+  // Ends the run with this message; the run's entry writes it to the console
+  // and the log before it returns the exit code.
   [[noreturn]] void stop(const std::string& text, int exit_code = 2);
 };
 

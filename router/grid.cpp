@@ -76,7 +76,6 @@ void RouterContext::say(const std::string& text) {
 }
 
 void RouterContext::stop(const std::string& text, int exit_code) {
-  say(text);
   throw RouterStop(text, exit_code);
 }
 

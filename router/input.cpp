@@ -12,39 +12,22 @@ namespace {
 
 constexpr float kRepeatMark = -99999.0f;
 
-bool free_numbers(const std::string& line, float& x, float& y) {
-  std::vector<double> v;
-  std::string word;
-  auto flush = [&]() -> bool {
-    if (word.empty()) return true;
-    double d = 0.0;
-    if (!psys::parse_double(word, d)) return false;
-    v.push_back(d);
-    word.clear();
-    return true;
-  };
-  for (char c : line) {
-    if (c == ' ' || c == '\t' || c == ',' || c == ';') {
-      if (!flush()) return false;
-    } else {
-      word.push_back(c);
-    }
-  }
-  if (!flush() || v.size() < 2) return false;
-  x = static_cast<float>(v[0]);
-  y = static_cast<float>(v[1]);
-  return true;
-}
+struct Word {
+  std::string text;
+  std::size_t end = 0; // column after the word's last character
+};
 
-// The words of the line sit right-aligned in columns 1-8 and 9-16.
-bool fits_columns(const std::string& line) {
-  for (std::size_t i = 16; i < line.size(); ++i)
-    if (!std::isspace(static_cast<unsigned char>(line[i]))) return false;
-  for (std::size_t edge : {std::size_t(8)})
-    if (edge < line.size() && edge > 0 && !std::isspace(static_cast<unsigned char>(line[edge - 1])) &&
-        !std::isspace(static_cast<unsigned char>(line[edge])))
-      return false; // one word runs across the column boundary
-  return true;
+std::vector<Word> words_of(const std::string& line) {
+  std::vector<Word> w;
+  std::size_t i = 0;
+  auto sep = [](char c) { return c == ' ' || c == '\t' || c == ',' || c == ';'; };
+  while (i < line.size()) {
+    while (i < line.size() && sep(line[i])) ++i;
+    std::size_t b = i;
+    while (i < line.size() && !sep(line[i])) ++i;
+    if (i > b) w.push_back({line.substr(b, i - b), i});
+  }
+  return w;
 }
 
 void read_net_record(RouterContext& ctx, PassFiles& f, long long n_values) {
@@ -70,10 +53,16 @@ long long read_count(RouterContext& ctx, PassFiles& f) {
 bool parse_gabar(const std::string& raw, float& x, float& y) {
   std::string line = raw;
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-  bool marks = line.find_first_of(".,;\t") != std::string::npos;
-  if (marks || !fits_columns(line)) {
-    if (free_numbers(line, x, y)) return true;
-    if (!marks) return false;
+  std::vector<Word> w = words_of(line);
+  // Two words right-aligned in columns 1-8 and 9-16, or one word running
+  // through both fields: the fixed columns (implied decimals included).
+  bool columns = (w.size() >= 2 && w[0].end == 8 && w[1].end == 16) || w.size() < 2;
+  if (!columns) {
+    double a = 0.0, b = 0.0;
+    if (!psys::parse_double(w[0].text, a) || !psys::parse_double(w[1].text, b)) return false;
+    x = static_cast<float>(a);
+    y = static_cast<float>(b);
+    return true;
   }
   return field_f(line, 0, 8, 2, x) && field_f(line, 8, 8, 2, y);
 }

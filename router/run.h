@@ -54,6 +54,8 @@ std::int32_t atrcod_pen(int code);
 void atrcod(RouterContext& ctx, PointSlot& attr, PointSlot& end, int code);
 // The 17 characters of a BAD.G point line (flag 1: ends in ",:").
 std::string crdchr(float x, float y, int flag);
+// "S" + the pass in four digits + ".I".
+std::string result_name(int pass);
 void g4_xyz(RouterContext& ctx, PassFiles& f);
 void flmrak(RouterContext& ctx, PassFiles& f);
 void endpas(RouterContext& ctx, PassFiles& f);

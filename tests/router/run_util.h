@@ -68,4 +68,28 @@ inline std::string ascii(corbeth::RouterContext& ctx) {
   return s;
 }
 
+// Routing task text: header, nets (their values, trailing value included),
+// end block.
+inline std::string task_text(const std::vector<float>& p, const std::vector<std::vector<float>>& nets,
+                             bool end_block = true) {
+  std::string s;
+  for (int i = 0; i < 8; ++i) s += psys::fortran_f(p[static_cast<std::size_t>(i)], 8, i < 6 ? 2 : 4);
+  s += psys::fortran_i(2, 8) + "\r\n";
+  auto block = [&](const std::vector<float>& v) {
+    s += psys::fortran_i(static_cast<long long>(v.size()), 8) + "\r\n";
+    std::string line;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      line += psys::fortran_f(v[i], 8, 2);
+      if ((i + 1) % 10 == 0 || i + 1 == v.size()) {
+        s += line + "\r\n";
+        line.clear();
+      }
+    }
+    if (v.empty()) s += "\r\n";
+  };
+  for (const auto& n : nets) block(n);
+  if (end_block) block({9888.0f});
+  return s;
+}
+
 } // namespace rtest

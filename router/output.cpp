@@ -1,0 +1,278 @@
+// Trace output after each net and the files at the end of a pass: the trace
+// list BURDA.DAT, the work drawing MRAK.I, the failure files REV.DAT, BAD.G
+// and BAD.I, the result drawing S<pass>.I and the next pass's TRPOVT.DAT.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/sys/sys.h"
+#include "router/run.h"
+
+namespace corbeth {
+
+namespace {
+
+void must(RouterContext& ctx, bool ok, const std::string& file) {
+  if (!ok) ctx.stop(file + " cannot be written.", 3);
+}
+
+std::string i8s(std::initializer_list<long long> v) {
+  std::string s;
+  for (long long x : v) s += psys::fortran_i(x, 8);
+  return s;
+}
+
+// Four digits, a point and two truncated decimals; false when the value does
+// not fit those seven characters.
+bool coord7(float v, std::string& out) {
+  if (!(v >= 0.0f && v < 10000.0f)) {
+    out = "****.**";
+    return false;
+  }
+  int ip = static_cast<int>(v);
+  int d[4] = {ip / 1000, ip / 100 - 10 * (ip / 1000), ip / 10 - 10 * (ip / 100), ip - 10 * (ip / 10)};
+  float t10 = v * 10.0f;
+  float t100 = v * 100.0f;
+  int tenths = static_cast<int>(t10) - 10 * ip;
+  int hundredths = static_cast<int>(t100) - 100 * ip - 10 * tenths;
+  out.clear();
+  for (int k : d) out += static_cast<char>('0' + k);
+  out += '.';
+  out += static_cast<char>('0' + std::clamp(tenths, 0, 9));
+  out += static_cast<char>('0' + std::clamp(hundredths, 0, 9));
+  return true;
+}
+
+void write_mrak_record(RouterContext& ctx, PassFiles& f, const PointSlot* s, int n) {
+  must(ctx, f.mrak.pair(s, n), "MRAK.I");
+}
+
+void append_bad(RouterContext& ctx, PassFiles& f, float x1, float y1, float x2, float y2) {
+  SlotBuffer<kOutSlots>& b = ctx.badbuf;
+  if (b.n >= kOutSlots) flush_bad(ctx, f);
+  if (b.n == 0) b.clear_all();
+  b.push(x1, y1);
+  b.push(x2, y2);
+  PointSlot a;
+  a.set_x(0.0f);
+  a.set_y_int(2);
+  b.push_raw(a);
+  b.push(kEndX, 0.0f);
+}
+
+int pair_index(RouterContext& ctx, float x1, float y1) {
+  if (ctx.run.pass == 1) return ctx.run.polylines;
+  int cx = ctx.cell_x(x1), cy = ctx.cell_y(y1);
+  int pins = ctx.pinsav.npin / 2;
+  for (int j = 1; j <= pins; ++j)
+    if (ctx.cell_x(ctx.pinsav.pin(2 * j - 1)) == cx && ctx.cell_y(ctx.pinsav.pin(2 * j)) == cy)
+      return j == 1 ? 1 : j - 1;
+  return ctx.run.polylines;
+}
+
+void wrrev(RouterContext& ctx, PassFiles& f, float x1, float y1, float x2, float y2) {
+  int net = ctx.run.pass == 1 ? ctx.run.net_to_route : ctx.run.current.net;
+  must(ctx, f.rev.line(i8s({5, net, pair_index(ctx, x1, y1)})), "REV.DAT");
+  const float v[5] = {x1, y1, x2, y2, 9999.0f};
+  must(ctx, f.rev.values(v, 5, 8, 2), "REV.DAT");
+}
+
+void wrbadg(RouterContext& ctx, PassFiles& f, float x1, float y1, float x2, float y2) {
+  must(ctx, f.badg.line("LOM :"), "BAD.G");
+  must(ctx, f.badg.line(crdchr(x1, y1, 1)), "BAD.G");
+  must(ctx, f.badg.line(crdchr(x2, y2, 0)), "BAD.G");
+  std::string t;
+  if (!coord7(x1, t) || !coord7(y1, t) || !coord7(x2, t) || !coord7(y2, t))
+    ctx.say("BAD.G: a coordinate of the failed connection does not fit 0000.00 .. 9999.99");
+}
+
+// One record of the trace buffer: the trace list and the run's length.
+void g4(RouterContext& ctx, PassFiles& f, int first, int n, int kind) {
+  if (n > kTraceSlots) ctx.say(" /G4/  N >1024  = " + std::to_string(n));
+  const auto& tb = ctx.search.trbuf;
+  if (kind == 12 && n >= 2) {
+    must(ctx, f.burda.line(psys::fortran_i(n, 4)), "BURDA.DAT");
+    std::vector<float> xs, ys;
+    for (int k = 0; k < n; ++k) {
+      xs.push_back(tb.at(first + k).x());
+      ys.push_back(tb.at(first + k).y());
+    }
+    xs.push_back(ctx.pinlst.trailing());
+    must(ctx, f.burda.values(xs.data(), n + 1, 8, 2), "BURDA.DAT");
+    must(ctx, f.burda.values(ys.data(), n, 8, 2), "BURDA.DAT");
+  }
+  if (kind == 11 || n >= 2) {
+    float len = 0.0f;
+    if (kind == 11) {
+      float dx = tb.at(first + 1).x() - tb.at(first).x();
+      float dy = tb.at(first + 1).y() - tb.at(first).y();
+      float a = dx * dx;
+      float b = dy * dy;
+      len = std::sqrt(a + b);
+    } else {
+      for (int k = 1; k < n; ++k) {
+        float dx = tb.at(first + k).x() - tb.at(first + k - 1).x();
+        float dy = tb.at(first + k).y() - tb.at(first + k - 1).y();
+        float a = dx * dx;
+        float b = dy * dy;
+        len = len + std::sqrt(a + b);
+      }
+    }
+    ctx.run.total_length = ctx.run.total_length + len;
+  }
+}
+
+} // namespace
+
+std::int32_t atrcod_pen(int code) { return code > 8 ? code - 8 : code; }
+
+void atrcod(RouterContext& ctx, PointSlot& attr, PointSlot& end, int code) {
+  attr.set_y_int(atrcod_pen(code) & 0xff);
+  if (std::fabs(end.y() - kEndX) <= 0.0001f)
+    end.set_y(0.0f);
+  else
+    end.set_y(ctx.pinlst.trailing());
+}
+
+std::string crdchr(float x, float y, int flag) {
+  std::string a, b;
+  coord7(x, a);
+  coord7(y, b);
+  return a + "," + b + (flag == 1 ? ",:" : ";;");
+}
+
+void flmrak(RouterContext& ctx, PassFiles& f) {
+  SlotBuffer<kOutSlots>& m = ctx.mrkbuf;
+  if (m.n > 0) {
+    m.at(m.n).set_x(kEndX);
+    write_mrak_record(ctx, f, m.slot.data(), m.n);
+  }
+  m.clear_all();
+}
+
+void flush_bad(RouterContext& ctx, PassFiles& f) {
+  must(ctx, f.bad.pair(ctx.badbuf.slot.data(), ctx.badbuf.n), "BAD.I");
+  ctx.badbuf.clear_all();
+}
+
+void g4_xyz(RouterContext& ctx, PassFiles& f) {
+  auto& tb = ctx.search.trbuf;
+  int npt = tb.n;
+  if (npt + ctx.mrkbuf.n > 511) flmrak(ctx, f);
+  int s = 1;
+  bool routed = false, failed = false;
+  for (int i = 1; i <= npt; ++i) {
+    if (!tb.at(i).is_end()) continue;
+    int kind = 12;
+    float ey = tb.at(i).y();
+    if (ey < 0.0f && ey != -999.0f) {
+      kind = 11;
+      ctx.run.polylines = to_i16(ctx.run.polylines + 1, "polyline count");
+    }
+    ctx.run.net_result = static_cast<std::int16_t>(kind);
+    (kind == 12 ? routed : failed) = true;
+    int n = i - s - 1;
+    if (n > 0) {
+      if (s > kTraceSlots) ctx.say(" /G4 -XYZ/  I0 > 1024 = " + std::to_string(s));
+      g4(ctx, f, s, n, kind);
+      if (kind == 12) {
+        ctx.run.polylines = to_i16(ctx.run.polylines + 1, "polyline count");
+        atrcod(ctx, tb.at(i - 1), tb.at(i), ctx.run.pass == 1 ? 12 : 9);
+        int len = i - s + 1;
+        if (ctx.mrkbuf.n + len > kOutSlots) flmrak(ctx, f);
+        if (len > kOutSlots) {
+          // Longer than the buffer: written as a record of its own.
+          write_mrak_record(ctx, f, &tb.at(s), len);
+        } else {
+          for (int k = s; k <= i; ++k) {
+            bool end = tb.at(k).is_end();
+            int before = ctx.mrkbuf.n;
+            ctx.mrkbuf.push_raw(tb.at(k));
+            if (end && before >= 450) flmrak(ctx, f);
+          }
+        }
+      } else {
+        ctx.run.failed_conns = to_i16(ctx.run.failed_conns + 1, "failed connections");
+        float x1 = tb.at(s).x(), y1 = tb.at(s).y(), x2 = tb.at(s + 1).x(), y2 = tb.at(s + 1).y();
+        wrrev(ctx, f, x1, y1, x2, y2);
+        wrbadg(ctx, f, x1, y1, x2, y2);
+        // Every failed connection goes to BAD.I once, whatever the pass.
+        append_bad(ctx, f, x1, y1, x2, y2);
+      }
+    }
+    s = i + 1;
+  }
+  tb.n = 0;
+  if (routed && failed) ctx.run.net_result = 5;
+}
+
+void endpas(RouterContext& ctx, PassFiles& f) {
+  f.task.close();
+  must(ctx, f.badg.line("END;"), "BAD.G");
+  std::string badg_path = f.badg.path();
+  must(ctx, f.badg.close(), "BAD.G");
+  TextIn check;
+  std::string l1, l2;
+  bool none = !check.open(badg_path) || !check.read_line(l1) || !check.read_line(l2) ||
+              l2.substr(0, 4) == "END;";
+  check.close();
+  if (none) {
+    psys::delete_file(badg_path);
+    // BAD.I starts again with one empty record.
+    must(ctx, f.bad.close() && f.bad.open(ctx.path("BAD.I")) && f.bad.pair(nullptr, 0), "BAD.I");
+  }
+  must(ctx, f.rev.line(psys::fortran_i(1, 8)), "REV.DAT");
+  must(ctx, f.rev.line(psys::fortran_f(9888.0, 8, 2)), "REV.DAT");
+  must(ctx, f.rev.close(), "REV.DAT");
+}
+
+std::string result_name(int pass) {
+  return "S" + psys::fortran_i(pass, 4, 4) + ".I";
+}
+
+void respas(RouterContext& ctx, PassFiles& f) {
+  (void)f;
+  std::string name = result_name(ctx.run.pass);
+  DrawingReader in;
+  DrawingWriter m2, res;
+  bool opened = in.open(ctx.path("MRAK.I"));
+  must(ctx, m2.open(ctx.path("MRAK2.I")), "MRAK2.I");
+  must(ctx, res.open(ctx.path(name)), name);
+  std::vector<PointSlot> pts;
+  while (opened) {
+    std::int16_t n = 0;
+    if (in.count(n) != DrawingReader::kOk || n <= 0) break;
+    if (n > kOutSlots || in.points(pts, n) != DrawingReader::kOk) break;
+    must(ctx, m2.pair(pts.data(), n), "MRAK2.I");
+    must(ctx, res.pair(pts.data(), n), name);
+  }
+  in.close();
+  must(ctx, m2.close(), "MRAK2.I");
+  must(ctx, res.close(), name);
+
+  TextIn rev;
+  if (!rev.open(ctx.path("REV.DAT"))) return;
+  TextOut trp;
+  must(ctx, trp.open(ctx.path("TRPOVT.DAT")), "TRPOVT.DAT");
+  std::string line;
+  float hdr[8] = {};
+  if (!rev.read_line(line)) return;
+  for (int i = 0; i < 8; ++i) field_f(line, i < 6 ? i * 8 : 48 + (i - 6) * 8, 8, i < 6 ? 2 : 4, hdr[i]);
+  std::string h;
+  for (int i = 0; i < 8; ++i) h += psys::fortran_f(hdr[i], 8, i < 6 ? 2 : 4);
+  must(ctx, trp.line(h), "TRPOVT.DAT");
+  for (;;) {
+    long long c = 0, net = 0, pair = 0;
+    if (!rev.read_line(line) || !field_i(line, 0, 8, c) || !field_i(line, 8, 8, net) ||
+        !field_i(line, 16, 8, pair))
+      break;
+    must(ctx, trp.line(i8s({c, net, pair})), "TRPOVT.DAT");
+    int n = c <= 0 ? 0 : static_cast<int>(std::min<long long>(c, kMaxPinValues));
+    std::vector<float> v(static_cast<std::size_t>(std::max(n, 1)));
+    if (!rev.values(v.data(), n, 8, 2)) break;
+    if (n > 0) must(ctx, trp.values(v.data(), n, 8, 2), "TRPOVT.DAT");
+    if (c <= 3) break;
+  }
+  must(ctx, trp.close(), "TRPOVT.DAT");
+}
+
+} // namespace corbeth
