@@ -1,4 +1,4 @@
-#include "companions/common/record_files.h"
+#include "companions/common/drawing_records.h"
 #include "companions/stebbon/stebbon.h"
 #include "tests/companions/records_test_util.h"
 
@@ -9,26 +9,17 @@ using namespace rectest;
 
 namespace {
 
-struct Entry {
-  std::uint32_t x, y;
-};
+using Entry = rec::DrawingEntry;
 using PairRecord = std::vector<Entry>;
 
-// Reads a drawing file back as its record pairs, checking the pairing.
 std::vector<PairRecord> read_pairs(const std::string& name) {
   std::vector<PairRecord> pairs;
-  rec::SegmentedReader r;
+  rec::DrawingRecordReader r;
   EXPECT_EQ(r.open(name), rec::kOk);
-  std::string count, data;
-  while (r.read_record(count) == rec::kOk) {
-    EXPECT_EQ(count.size(), 2u);
-    EXPECT_EQ(r.read_record(data), rec::kOk);
-    const int n = rec::get_i16(count.data());
-    EXPECT_EQ(data.size(), static_cast<std::size_t>(n) * 8);
-    PairRecord p;
-    for (int i = 0; i < n; ++i) p.push_back({rec::get_u32(&data[i * 8]), rec::get_u32(&data[i * 8 + 4])});
-    pairs.push_back(p);
-  }
+  PairRecord p;
+  int rc;
+  while ((rc = r.next(p)) == rec::kOk) pairs.push_back(p);
+  EXPECT_EQ(rc, rec::kEndOfData);
   return pairs;
 }
 
@@ -39,26 +30,22 @@ struct Item {
   float width = 0;
 };
 
-// Items of a drawing; the points before a record's last end pair continue
-// the item that ends in a following record.
+// Items of a drawing, joined across records as the splitter does.
 std::vector<Item> read_items(const std::vector<PairRecord>& pairs) {
+  rec::DrawingItemSplitter splitter;
+  std::vector<rec::DrawingItemSplitter::Item> raw;
+  for (const PairRecord& p : pairs) splitter.feed(p, raw);
+  EXPECT_EQ(splitter.pending(), 0u) << "entries after the last end pair";
   std::vector<Item> items;
-  std::vector<Entry> pending;
-  for (const PairRecord& p : pairs)
-    for (const Entry& e : p) {
-      pending.push_back(e);
-      if (e.x != kStebbonEndMark) continue;
-      Item it;
-      for (std::size_t i = 0; i + 2 < pending.size(); ++i)
-        it.points.push_back({rec::get_f32(&pending[i].x), rec::get_f32(&pending[i].y)});
-      const Entry& attr = pending[pending.size() - 2];
-      it.kind = rec::get_f32(&attr.x);
-      it.attr = attr.y;
-      it.width = rec::get_f32(&e.y);
-      items.push_back(it);
-      pending.clear();
-    }
-  EXPECT_TRUE(pending.empty()) << "entries after the last end pair";
+  for (const auto& entries : raw) {
+    Item it;
+    for (std::size_t i = 0; i + 2 < entries.size(); ++i)
+      it.points.push_back({rec::get_f32(&entries[i].x), rec::get_f32(&entries[i].y)});
+    it.kind = rec::get_f32(&entries[entries.size() - 2].x);
+    it.attr = entries[entries.size() - 2].y;
+    it.width = rec::get_f32(&entries.back().y);
+    items.push_back(it);
+  }
   return items;
 }
 
