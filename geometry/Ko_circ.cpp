@@ -465,14 +465,9 @@ int ko_isct_line_trellip(linepar t[2], const line* l, trellip* arc) {
     if (!ko_conv_cpoint_to_ellpar(&par[i], &arc->e, &q)) return 0;
   }
   bool first = on_trellip(arc, par[0]);
-  bool second = false;
-  if (k == 2) {
-    // A point at -pi/pi counts once for an arc through pi.
-    if (arc->start > arc->end && arc->start >= -kPi && arc->end <= kPi)
-      second = (arc->start <= par[1] && par[1] < kPi) || par[1] <= arc->end;
-    else
-      second = on_trellip(arc, par[1]);
-  }
+  // Both points by the same rule: a second point at parameter pi lies on an
+  // arc through pi as much as a first one does.
+  bool second = k == 2 && on_trellip(arc, par[1]);
   if (!first && second) t[0] = t[1];
   return int(first) + int(second);
 }
@@ -505,7 +500,8 @@ double ko_deriv_point_trellip(const trellip* arc, const cpoint* p) {
   double best = ko_dist_cpoints(&prev, p);
   double t = start;
   double stop = start + sweep;
-  while (t <= stop) {
+  bool at_end = false;
+  for (double chords = 0; t <= stop && chords <= kMaxChords; ++chords) {
     double ct = std::cos(t), st = std::sin(t);
     double rho = std::sqrt(e.a * e.a * ct * ct + e.b * e.b * st * st);
     if (rho <= KO_LMES_PREC) break;
@@ -514,15 +510,20 @@ double ko_deriv_point_trellip(const trellip* arc, const cpoint* p) {
     t += step;
     cpoint P;
     if (sweep < kTwoPi && t >= stop)
-      P = E;
+      P = E, at_end = true;
     else if (t >= start + kTwoPi)
-      P = S;
+      P = S, at_end = true;
     else
       ko_conv_ellpar_to_cpoint(&P, &e, t);
     segment chord{prev, P};
     double d = ko_deriv_segment_cpoint(&chord, p);
     if (d < best) best = d;
     prev = P;
+  }
+  if (!at_end) { // the chord bound ended the walk early: close it at the end
+    segment chord{prev, sweep < kTwoPi ? E : S};
+    double d = ko_deriv_segment_cpoint(&chord, p);
+    if (d < best) best = d;
   }
   return best;
 }

@@ -11,7 +11,8 @@
 namespace lumet {
 
 double reduce_angle(double a) {
-  double r = a - std::trunc(a / kTwoPi) * kTwoPi;
+  // fmod is the exact remainder, so even a huge value lands within 2pi of 0.
+  double r = std::fmod(a, kTwoPi);
   return std::isfinite(r) ? r : 0.0;
 }
 

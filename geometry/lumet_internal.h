@@ -49,7 +49,8 @@ namespace lumet {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 
-// a - trunc(a / 2pi) * 2pi: the reduction the arc normal forms use.
+// a - trunc(a / 2pi) * 2pi, the reduction the arc normal forms use; 0 for
+// a value that is not finite.
 KO_HIDDEN double reduce_angle(double a);
 
 // A polyline of up to 5 points on the stack, for rectangle and text outlines.
