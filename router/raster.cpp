@@ -1,5 +1,6 @@
 // Grid build: every cell free, then every item of the board drawing turned
 // into obstacle cells.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/sys/sys.h"
