@@ -4,13 +4,6 @@
 
 namespace corbeth {
 
-namespace {
-constexpr unsigned char kLead = 0x4B;
-constexpr unsigned char kEndByte = 0x82;
-constexpr unsigned char kMore = 129;
-constexpr std::size_t kSeg = 128;
-} // namespace
-
 // ---- text output -----------------------------------------------------------------
 
 TextOut::~TextOut() { close(); }
@@ -116,133 +109,91 @@ bool field_i(std::string_view line, int col, int w, long long& out) {
 
 // ---- drawing output -------------------------------------------------------------
 
-DrawingWriter::~DrawingWriter() { close(); }
-
 bool DrawingWriter::open(const std::string& path) {
   close();
   path_ = path;
   failed_ = false;
-  f_ = psys::open_file(path, "wb");
-  if (!f_) return false;
-  if (std::fputc(kLead, f_) == EOF) failed_ = true;
-  return !failed_;
-}
-
-bool DrawingWriter::record(const void* data, std::size_t size) {
-  if (!f_) return false;
-  const auto* p = static_cast<const unsigned char*>(data);
-  do {
-    std::size_t take = size > kSeg ? kSeg : size;
-    unsigned char len = size > kSeg ? kMore : static_cast<unsigned char>(take);
-    if (std::fputc(len, f_) == EOF || std::fwrite(p, 1, take, f_) != take ||
-        std::fputc(len, f_) == EOF) {
-      failed_ = true;
-      return false;
-    }
-    p += take;
-    size -= take;
-  } while (size > 0);
-  return true;
+  return f_.open(path) == rec::kOk;
 }
 
 bool DrawingWriter::pair(const PointSlot* slots, int n) {
-  if (n < 0 || n > INT16_MAX) return false;
-  std::int16_t c = static_cast<std::int16_t>(n);
-  unsigned char cb[2] = {static_cast<unsigned char>(c & 0xff),
-                         static_cast<unsigned char>((c >> 8) & 0xff)};
-  if (!record(cb, 2)) return false;
-  if (n == 0) return record(cb, 0); // the empty point record of an empty pair
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(n) * 8);
+  if (!f_.is_open() || n < 0 || n > INT16_MAX) return false;
+  std::string c;
+  rec::put_i16(c, static_cast<std::int16_t>(n));
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(n) * 8);
   for (int i = 0; i < n; ++i) {
-    std::uint32_t w[2] = {slots[i].xw, slots[i].yw};
-    for (int k = 0; k < 2; ++k)
-      for (int b = 0; b < 4; ++b)
-        bytes[static_cast<std::size_t>(i) * 8 + k * 4 + b] =
-            static_cast<unsigned char>((w[k] >> (8 * b)) & 0xff);
+    rec::put_u32(bytes, slots[i].xw);
+    rec::put_u32(bytes, slots[i].yw);
   }
-  return record(bytes.data(), bytes.size());
+  if (f_.write_record(c) != rec::kOk || f_.write_record(bytes) != rec::kOk) failed_ = true;
+  return !failed_;
 }
 
 bool DrawingWriter::close(bool remove) {
-  if (!f_) return !failed_;
-  if (std::fputc(kEndByte, f_) == EOF) failed_ = true;
-  if (std::fclose(f_) != 0) failed_ = true;
-  f_ = nullptr;
-  if (remove) psys::delete_file(path_);
-  return !failed_;
+  if (!f_.is_open()) return !failed_;
+  if (f_.close(remove ? rec::Disposition::Delete : rec::Disposition::Keep) != rec::kOk) failed_ = true;
+  return !failed_ || remove;
 }
 
 // ---- drawing input ----------------------------------------------------------------
 
-DrawingReader::~DrawingReader() { close(); }
-
 bool DrawingReader::open(const std::string& path) {
   close();
   path_ = path;
+  held_ = false;
   if (!psys::file_exists(path)) return false;
-  f_ = psys::open_file(path, "rb");
-  if (!f_) return false;
-  if (std::fgetc(f_) != kLead) {
-    close();
-    return false;
-  }
-  return true;
+  return f_.open(path) == rec::kOk;
 }
 
-DrawingReader::Status DrawingReader::record(std::vector<unsigned char>& bytes, std::size_t limit) {
-  bytes.clear();
-  if (!f_) return kError;
-  for (;;) {
-    int len = std::fgetc(f_);
-    if (len == EOF) return bytes.empty() ? kEnd : kError; // a file cut short ends the data
-    if (len == kEndByte && bytes.empty()) return kEnd;
-    if (len > kMore) return kError;
-    std::size_t take = len == kMore ? kSeg : static_cast<std::size_t>(len);
-    if (bytes.size() + take > limit) return kError;
-    std::size_t at = bytes.size();
-    bytes.resize(at + take);
-    if (take && std::fread(bytes.data() + at, 1, take, f_) != take) return kError;
-    if (std::fgetc(f_) != len) return kError;
-    if (len != kMore) return kOk;
+DrawingReader::Status DrawingReader::record(std::string& bytes, std::size_t limit) {
+  if (held_) {
+    held_ = false;
+    bytes.swap(held_bytes_);
+    return bytes.size() > limit ? kError : kOk;
   }
+  if (!f_.is_open()) return kError;
+  f_.set_max_record(limit);
+  int r = f_.read_record(bytes);
+  if (r == rec::kEndOfData) return kEnd;
+  return r == rec::kOk ? kOk : kError;
 }
 
 DrawingReader::Status DrawingReader::count(std::int16_t& n) {
-  std::vector<unsigned char> b;
+  std::string b;
   Status s = record(b, 64);
   if (s != kOk) return s;
   if (b.size() < 2) return kError;
-  n = static_cast<std::int16_t>(b[0] | (b[1] << 8));
+  n = rec::get_i16(b.data());
   return kOk;
 }
 
 DrawingReader::Status DrawingReader::points(std::vector<PointSlot>& out, int n) {
   out.clear();
-  std::vector<unsigned char> b;
-  Status s = record(b, static_cast<std::size_t>(n > 0 ? n : 0) * 8 + 64);
+  std::string b;
+  if (n < 0) return kError;
+  Status s = record(b, static_cast<std::size_t>(n) * 8 + 64);
   if (s != kOk) return kError;
-  if (n < 0 || b.size() < static_cast<std::size_t>(n) * 8) return kError;
+  if (b.size() < static_cast<std::size_t>(n) * 8) return kError;
   out.resize(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
-    const unsigned char* p = b.data() + static_cast<std::size_t>(i) * 8;
-    out[static_cast<std::size_t>(i)].xw = p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
-    out[static_cast<std::size_t>(i)].yw = p[4] | (p[5] << 8) | (p[6] << 16) | (std::uint32_t(p[7]) << 24);
+    out[static_cast<std::size_t>(i)].xw = rec::get_u32(b.data() + static_cast<std::size_t>(i) * 8);
+    out[static_cast<std::size_t>(i)].yw = rec::get_u32(b.data() + static_cast<std::size_t>(i) * 8 + 4);
   }
   return kOk;
 }
 
 void DrawingReader::skip_empty() {
-  if (!f_) return;
-  long at = std::ftell(f_);
-  int a = std::fgetc(f_);
-  int b = a == 0 ? std::fgetc(f_) : EOF;
-  if (a == 0 && b == 0) return;
-  std::fseek(f_, at, SEEK_SET);
+  std::string b;
+  if (record(b, 64) != kOk) return; // the end: nothing to hold
+  if (b.empty()) return;
+  held_bytes_.swap(b);
+  held_ = true;
 }
 
 void DrawingReader::close(bool remove) {
-  if (f_) std::fclose(f_);
-  f_ = nullptr;
+  held_ = false;
+  if (f_.is_open()) f_.close();
   if (remove && !path_.empty()) psys::delete_file(path_);
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "companions/common/record_files.h"
 #include "router/slots.h"
 
 namespace corbeth {
@@ -76,17 +77,15 @@ public:
   DrawingWriter() = default;
   DrawingWriter(const DrawingWriter&) = delete;
   DrawingWriter& operator=(const DrawingWriter&) = delete;
-  ~DrawingWriter();
   bool open(const std::string& path);
-  bool is_open() const { return f_ != nullptr; }
-  // One count record and, when n > 0, one point record of n slots.
+  bool is_open() const { return f_.is_open(); }
+  // One count record and one point record of n slots (empty when n is 0).
   bool pair(const PointSlot* slots, int n);
   bool close(bool remove = false); // writes the end byte first
   const std::string& path() const { return path_; }
 
 private:
-  bool record(const void* data, std::size_t size);
-  std::FILE* f_ = nullptr;
+  rec::SegmentedWriter f_;
   std::string path_;
   bool failed_ = false;
 };
@@ -97,23 +96,24 @@ public:
   DrawingReader() = default;
   DrawingReader(const DrawingReader&) = delete;
   DrawingReader& operator=(const DrawingReader&) = delete;
-  ~DrawingReader();
   bool open(const std::string& path); // false when missing or the lead byte is wrong
-  bool is_open() const { return f_ != nullptr; }
+  bool is_open() const { return f_.is_open(); }
   // Reads one record (at most `limit` bytes are accepted).
-  Status record(std::vector<unsigned char>& bytes, std::size_t limit = 1u << 20);
+  Status record(std::string& bytes, std::size_t limit = 1u << 20);
   // Count record: its first two bytes as a signed 16-bit count.
   Status count(std::int16_t& n);
   // Point record of n pairs into `out` (kError when it holds fewer bytes).
   Status points(std::vector<PointSlot>& out, int n);
-  // Consumes an empty record when one follows (the point record of a count 0).
+  // Consumes the empty point record that follows a count of 0, when there is one.
   void skip_empty();
   void close(bool remove = false);
   const std::string& path() const { return path_; }
 
 private:
-  std::FILE* f_ = nullptr;
+  rec::SegmentedReader f_;
   std::string path_;
+  bool held_ = false; // a record read ahead by skip_empty
+  std::string held_bytes_;
 };
 
 // Reads a whole drawing file: every count record and point record in turn.
