@@ -1,2 +1,0 @@
-// Placeholder until this component's code lands; remove it then.
-extern "C" int orv_placeholder_companions_specific() { return 0; }
