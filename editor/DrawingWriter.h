@@ -1,0 +1,32 @@
+// Writes the plot database as a drawing file (through Stebbon, bound by
+// export number in g_companions) with its .ppb companion: the working drawing and blocs
+// (mode 0) and the router's input drawings (modes 1 to 4).
+//
+// .ppb companion: per text item, in item order, a 32-bit length, the text
+// entity's first 120 bytes and its text record with origin and height in
+// millimetres (origin relative to the base point for a bloc).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+struct list_db;
+
+enum DrawingWriteMode : std::int32_t {
+  kWriteWorking = 0,  // DrawingPath (a bloc while SaveBlocState is 4)
+  kWriteRis = 1,      // Ris.i, router's first input
+  kWriteRisM = 2,     // Ris_m.i, board view
+  kWriteRis2 = 3,     // Ris2.i, router's later passes; no texts, no companion
+  kWriteRispr = 4,    // Rispr.i, principal-scheme view
+};
+
+// Width of a text in the entity's font and the font's descent, both in the
+// logical units of the drawing (world micrometres). `fontDesc` is the
+// entity's 60-byte font description.
+using TextMeasureFn = bool (*)(const void* fontDesc, std::string_view text, double* width, double* descent);
+// Installs the measuring function (the shell's, measuring in the main
+// window's device context); returns the previous one.
+TextMeasureFn SetTextMeasure(TextMeasureFn fn);
+
+// Writes the drawing; false after a reported failure (nothing usable written).
+bool WriteDrawingFile(list_db* db, std::int32_t mode);

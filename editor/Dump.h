@@ -1,0 +1,53 @@
+// The plot-database dump Handler.dat and the two idioms built on it.
+//
+// Stream: per item of the list, from the head, one kind byte, then for a live
+// entity its bytes: the whole entity for arcs (104), circles (88), ellipses
+// (104), segments (88) and elliptic arcs (120); for a polyline its 32-bit
+// point count, the 56-byte header, the closed flag and the points; for a text
+// its 32-bit length, the first 120 bytes and the text record. A deleted entity
+// (kind 4) and kinds 3 and above 8 leave only the kind byte. The stream ends
+// with 0xFF. The reload puts every entity at the head again, so each
+// compaction reverses the order in which the list is walked; callers and
+// stored files depend on that.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct list_db;
+
+inline constexpr int kNoEntityLimit = -1;
+
+// The dump of db; with a limit the walk stops before an item once that many
+// live entities are in the stream (a deleted entity's byte is not counted).
+std::string DumpDb(const list_db* db, int maxEntities = kNoEntityLimit);
+
+struct DumpLoadResult {
+  int added = 0;           // live entities added to the database
+  bool complete = true;    // false: the stream ended inside an item, which was dropped
+  bool addFailed = false;  // the store refused an entity
+};
+// Adds the entities of a dump stream to db. Every count is bounded by the
+// bytes left; a limit stops before an item once that many were added.
+DumpLoadResult LoadDbFromDump(list_db* db, std::string_view stream, int maxEntities = kNoEntityLimit);
+
+// Writes the bytes as the file, checking open, write and close.
+bool WriteDumpFile(const std::string& path, std::string_view stream);
+
+// Handler.dat in the folder of DrawingPath, entering that folder; empty when
+// the folder does not exist.
+std::string HandlerPath();
+
+// Both leave the drawing folder current. False (with a message for the
+// writer) when the file cannot be written or read.
+bool SaveDbToHandler(const list_db* db);
+bool LoadDbFromHandler(list_db* db);
+
+// Compaction: dump PlotDb, build a fresh database from the dump and replace
+// PlotDb by it. On any failure PlotDb stays as it was and the failure is
+// reported.
+bool CompactPlotDb();
+// Commit: the compaction, then the working drawing rewritten from PlotDb.
+// Nothing is written when the compaction failed.
+bool CommitPlotDb();

@@ -1,0 +1,103 @@
+// Byte access to plot entities as the object store keeps them: a 56-byte
+// entity header, then the kind's geometry record. The dump and the drawing
+// writer copy an entity out of the store before they look at it, because
+// store addresses do not survive further store calls.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "objects/tessary/tessary.h"
+
+namespace plotbytes {
+
+// Entity kinds (the high byte of the object type).
+enum Kind : std::uint8_t {
+  kArc = 0,
+  kCircle = 1,
+  kEllipse = 2,
+  kPair = 3,
+  kDeleted = 4,
+  kSegment = 5,
+  kPolyline = 6,
+  kText = 7,
+  kEllArc = 8,
+};
+
+// Header words.
+inline constexpr size_t kPen = 0, kLineType = 4, kWidth = 8, kMark = 16, kGrouped = 20, kRole = 24,
+                        kOwner = 28, kOwnerIndex = 32, kNumber = 36, kRef1 = 40;
+inline constexpr size_t kHeaderSize = 56;
+// Whole entity sizes of the fixed kinds.
+inline constexpr size_t kArcSize = 104, kCircleSize = 88, kEllipseSize = 104, kSegmentSize = 88,
+                        kEllArcSize = 120;
+// Polyline: closed flag, count, points.
+inline constexpr size_t kPolyClosed = 56, kPolyCount = 60, kPolyPoints = 64;
+// Text: font description (60) and 4 spare bytes, then the text record.
+inline constexpr size_t kTextFont = 56, kTextRecord = 120;
+inline constexpr size_t kTextLen = kTextRecord + 48, kTextChars = kTextRecord + 52;
+inline constexpr size_t kTextRecordFixed = 56; // text record without its characters
+
+// Entity roles.
+inline constexpr std::int32_t kRoleContact = 2, kRoleDesignator = 3, kRoleConnection = 6,
+                              kRoleMarker = 7;
+
+// Size of the fixed kinds; 0 for kinds with a variable size or no bytes.
+inline size_t FixedSize(std::uint8_t kind) {
+  switch (kind) {
+  case kArc: return kArcSize;
+  case kCircle: return kCircleSize;
+  case kEllipse: return kEllipseSize;
+  case kSegment: return kSegmentSize;
+  case kEllArc: return kEllArcSize;
+  default: return 0;
+  }
+}
+
+template <typename T>
+T Get(std::string_view bytes, size_t offset) {
+  T v{};
+  if (offset + sizeof(T) <= bytes.size()) std::memcpy(&v, bytes.data() + offset, sizeof(T));
+  return v;
+}
+
+template <typename T>
+void Put(std::string& bytes, size_t offset, T v) {
+  if (offset + sizeof(T) <= bytes.size()) std::memcpy(bytes.data() + offset, &v, sizeof(T));
+}
+
+// The list's items from the head, newest first: f(item handle, kind).
+template <typename F>
+void ForEachItem(const list_db* db, F&& f) {
+  if (!db) return;
+  obj_handle h = db->head;
+  while (!vx_is_null(h) && vx_get_obj_type(h) == db->pair_type) {
+    obj_handle item = vx_get_first_obj(h);
+    f(item, vx_type_kind(vx_get_obj_type(item)));
+    h = vx_get_second_obj(h);
+  }
+}
+
+// A copy of an entity's bytes.
+inline std::string CopyEntity(obj_handle item) {
+  std::uint32_t size = vx_get_boxed_obj_size(item);
+  const void* data = vx_get_obj_data_ptr(item);
+  if (!data) return std::string();
+  return std::string(static_cast<const char*>(data), size);
+}
+
+// Writes one 32-bit header word of the stored entity in place.
+inline void PutHeaderWord(obj_handle item, size_t offset, std::int32_t v) {
+  if (vx_get_boxed_obj_size(item) < offset + 4) return;
+  void* data = vx_get_obj_data_ptr(item);
+  if (data) std::memcpy(static_cast<char*>(data) + offset, &v, 4);
+}
+
+// Deletes the stored entity in place: kind byte 4.
+inline void MarkDeleted(obj_handle item) {
+  if (obj_cell* cell = vx_get_obj_ptr(item)) cell->type = vx_make_type(vx_type_family(cell->type), kDeleted);
+}
+
+} // namespace plotbytes

@@ -1,0 +1,209 @@
+#include "core_plot_fixtures.h"
+#include "core_test_support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "editor/CoreMessages.h"
+#include "editor/Dump.h"
+
+using namespace fx;
+
+namespace {
+
+std::string U32(uint32_t v) { return Bytes(v); }
+
+struct Db {
+  list_db* db = vxpl_create_db();
+  ~Db() {
+    if (db) vxpl_destroy_db(db);
+  }
+};
+
+} // namespace
+
+class CoreDump : public CoreTempDir {
+protected:
+  void SetUp() override {
+    CoreTempDir::SetUp();
+    g_doc.DrawingPath = path("Untitl.i");
+  }
+  void TearDown() override {
+    if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
+    g_doc.PlotDb = nullptr;
+    CoreTempDir::TearDown();
+  }
+};
+
+TEST_F(CoreDump, EmptyDatabaseIsTheEndByteAlone) {
+  Db a, b;
+  EXPECT_EQ(DumpDb(a.db), "\xFF");
+  DumpLoadResult r = LoadDbFromDump(b.db, "\xFF");
+  EXPECT_EQ(r.added, 0);
+  EXPECT_TRUE(r.complete);
+  EXPECT_TRUE(vx_is_empty_list_db(b.db));
+}
+
+TEST_F(CoreDump, CircleDeletedSegmentAndPolylineGiveTheDocumentedBytes) {
+  Db a;
+  Buffer pl = Polyline(Header(2, 1, 300.0, 1), false, {{0, 0}, {1000, 0}, {1000, 2000}});
+  ASSERT_TRUE(vxpl_add_polyline(a.db, pl.as<plot_polyline>()));
+  plot_segment seg = Segment(Header(0, 0, 0.0, 2), 1, 2, 3, 4);
+  ASSERT_TRUE(vxpl_add_segment(a.db, &seg));
+  DeleteHead(a.db);
+  plot_circle c = Circle(Header(3, 0, 500.0, 3), 100, 200, 50);
+  ASSERT_TRUE(vxpl_add_circle(a.db, &c));
+
+  const plot_polyline* p = pl.as<plot_polyline>();
+  std::string expect = "\x01" + Bytes(c) + "\x04" + "\x06" + U32(3) + Bytes(p->h) + U32(0) +
+                       Bytes(p->pl.p[0], 48) + "\xFF";
+  std::string dump = DumpDb(a.db);
+  ASSERT_EQ(dump.size(), 204u);
+  EXPECT_EQ(dump, expect);
+
+  Db b;
+  DumpLoadResult r = LoadDbFromDump(b.db, dump);
+  EXPECT_EQ(r.added, 2);
+  auto walked = Walk(b.db);
+  ASSERT_EQ(walked.size(), 2u);
+  EXPECT_EQ(walked[0], "\x06" + std::string(reinterpret_cast<const char*>(p), vxpl_polyline_entity_size(3)));
+  EXPECT_EQ(walked[1], "\x01" + Bytes(c));
+}
+
+TEST_F(CoreDump, TextAndOnePointPolylineRoundTrip) {
+  Db a;
+  Buffer t = Text(Header(1, 0, 0.0, 1), "Hello", 10, 20, 3000);
+  ASSERT_TRUE(vxpl_add_text(a.db, t.as<plot_text>()));
+  std::string dump = DumpDb(a.db);
+  std::string textBytes(reinterpret_cast<const char*>(t.as<plot_text>()), 181);
+  EXPECT_EQ(dump, "\x07" + U32(5) + textBytes + "\xFF");
+
+  Buffer one = Polyline(Header(0, 0, 0.0, 2), true, {{7, 8}});
+  ASSERT_TRUE(vxpl_add_polyline(a.db, one.as<plot_polyline>()));
+  Db b;
+  LoadDbFromDump(b.db, DumpDb(a.db));
+  auto walked = Walk(b.db);
+  ASSERT_EQ(walked.size(), 2u);
+  EXPECT_EQ(walked[0], "\x07" + textBytes); // reversed
+  EXPECT_EQ(walked[1], "\x06" + std::string(reinterpret_cast<const char*>(one.as<plot_polyline>()), 80));
+}
+
+TEST_F(CoreDump, TwoCompactionsGiveTheOriginalOrderAndBytesBack) {
+  g_doc.PlotDb = vxpl_create_db();
+  plot_segment s = Segment(Header(1, 2, 250.0, 1), 0, 0, 5000, 5000);
+  plot_arc arc = Arc(Header(2, 0, 0.0, 2), 0, 0, 5000, 0.5, 1.5);
+  plot_ellip el = Ellipse(Header(3, 0, 0.0, 3), 1, 2, 0.6, 0.8, 30, 20);
+  plot_trellip ea = EllArc(Header(4, 0, 0.0, 4), 1, 2, 0.0, 1.0, 30, 20, 0.1, 3.0);
+  Buffer t = Text(Header(5, 0, 0.0, 5), "AB", 10, 20, 3000);
+  ASSERT_TRUE(vxpl_add_segment(g_doc.PlotDb, &s));
+  ASSERT_TRUE(vxpl_add_arc(g_doc.PlotDb, &arc));
+  ASSERT_TRUE(vxpl_add_ellip(g_doc.PlotDb, &el));
+  ASSERT_TRUE(vxpl_add_trellip(g_doc.PlotDb, &ea));
+  ASSERT_TRUE(vxpl_add_text(g_doc.PlotDb, t.as<plot_text>()));
+  auto before = Walk(g_doc.PlotDb);
+
+  ASSERT_TRUE(CompactPlotDb());
+  auto once = Walk(g_doc.PlotDb);
+  EXPECT_EQ(std::vector<std::string>(before.rbegin(), before.rend()), once);
+  ASSERT_TRUE(CompactPlotDb());
+  EXPECT_EQ(Walk(g_doc.PlotDb), before);
+  EXPECT_EQ(read("Handler.dat")[0], once[0][0]); // the dump that built the current database
+}
+
+TEST_F(CoreDump, CutStreamKeepsEveryCompleteItemAndDropsTheRest) {
+  Db a;
+  plot_circle c = Circle(Header(), 1, 2, 3);
+  Buffer pl = Polyline(Header(), false, {{0, 0}, {1, 1}});
+  Buffer t = Text(Header(), "xyz", 0, 0, 100);
+  ASSERT_TRUE(vxpl_add_text(a.db, t.as<plot_text>()));
+  ASSERT_TRUE(vxpl_add_polyline(a.db, pl.as<plot_polyline>()));
+  ASSERT_TRUE(vxpl_add_circle(a.db, &c));
+  std::string dump = DumpDb(a.db);
+  const size_t ends[] = {1 + 88, 1 + 88 + 1 + 4 + 56 + 4 + 32, dump.size() - 1};
+  for (size_t cut = 0; cut < dump.size(); ++cut) {
+    Db b;
+    DumpLoadResult r = LoadDbFromDump(b.db, std::string_view(dump).substr(0, cut));
+    int expect = 0;
+    for (size_t e : ends) expect += cut >= e;
+    EXPECT_EQ(r.added, expect) << cut;
+    EXPECT_EQ(Walk(b.db).size(), static_cast<size_t>(expect)) << cut;
+  }
+}
+
+TEST_F(CoreDump, CountsLargerThanTheFileAreRefused) {
+  std::string header(56, '\0');
+  struct Case {
+    const char* what;
+    std::string stream;
+  } cases[] = {
+      {"polyline count", "\x06" + U32(0x7FFFFFFF) + header + U32(0) + std::string(32, '\0')},
+      {"text length", "\x07" + U32(0xFFFFFFF0u) + std::string(200, 'a')},
+      {"short circle", "\x01" + std::string(40, '\0')},
+  };
+  for (const auto& c : cases) {
+    Db b;
+    DumpLoadResult r = LoadDbFromDump(b.db, c.stream);
+    EXPECT_FALSE(r.complete) << c.what;
+    EXPECT_EQ(r.added, 0) << c.what;
+  }
+  // Unknown kinds, pairs and deleted entities carry no bytes.
+  Db b;
+  plot_circle c = Circle(Header(), 1, 2, 3);
+  EXPECT_EQ(LoadDbFromDump(b.db, std::string("\x04\x03\x09\x01", 4) + Bytes(c) + "\xFF").added, 1);
+}
+
+TEST_F(CoreDump, LimitStopsBeforeTheItemPastTheCount) {
+  Db a;
+  plot_circle c1 = Circle(Header(0, 0, 0, 1), 1, 1, 1), c2 = Circle(Header(0, 0, 0, 2), 2, 2, 2);
+  plot_segment s = Segment(Header(), 0, 0, 1, 1);
+  ASSERT_TRUE(vxpl_add_circle(a.db, &c1));
+  ASSERT_TRUE(vxpl_add_segment(a.db, &s));
+  DeleteHead(a.db);
+  ASSERT_TRUE(vxpl_add_circle(a.db, &c2));
+  EXPECT_EQ(DumpDb(a.db, 1), "\x01" + Bytes(c2) + "\xFF");
+  EXPECT_EQ(DumpDb(a.db, 2), "\x01" + Bytes(c2) + "\x04" + "\x01" + Bytes(c1) + "\xFF");
+  Db b;
+  EXPECT_EQ(LoadDbFromDump(b.db, DumpDb(a.db), 1).added, 1);
+  EXPECT_EQ(Walk(b.db)[0], "\x01" + Bytes(c2));
+}
+
+// A dump that cannot be written leaves the database and the working drawing
+// as they were, and says so.
+TEST_F(CoreDump, UnwritableDumpChangesNothing) {
+  enum How { ReadOnlyFolder, FullDevice, MissingFolder };
+  for (How how : {ReadOnlyFolder, FullDevice, MissingFolder}) {
+    SCOPED_TRACE(how);
+    std::string folder = path("d" + std::to_string(how));
+    ASSERT_TRUE(psys::create_dir(folder));
+    ASSERT_TRUE(psys::write_file(folder + "/Untitl.i", "old drawing"));
+    g_doc.DrawingPath = folder + "/Untitl.i";
+    if (how == ReadOnlyFolder) {
+      ASSERT_TRUE(psys::create_dir(folder + "/Handler.dat")); // root ignores the folder's mode
+      ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    } else if (how == FullDevice) {
+      ASSERT_EQ(symlink("/dev/full", (folder + "/Handler.dat").c_str()), 0);
+    } else {
+      g_doc.DrawingPath = folder + "/gone/Untitl.i";
+    }
+    g_doc.PlotDb = vxpl_create_db();
+    plot_circle c = Circle(Header(), 1, 2, 3);
+    ASSERT_TRUE(vxpl_add_circle(g_doc.PlotDb, &c));
+    list_db* before = g_doc.PlotDb;
+    auto walked = Walk(before);
+
+    std::string shown;
+    auto old = SetCoreMessageHandler([&](std::string_view t) { shown = t; });
+    EXPECT_FALSE(CommitPlotDb());
+    SetCoreMessageHandler(old);
+
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(g_doc.PlotDb, before);
+    EXPECT_EQ(Walk(g_doc.PlotDb), walked);
+    std::string drawing;
+    psys::read_file(folder + "/Untitl.i", drawing);
+    EXPECT_EQ(drawing, "old drawing");
+    chmod(folder.c_str(), 0755);
+    vxpl_destroy_db(g_doc.PlotDb);
+    g_doc.PlotDb = nullptr;
+  }
+}
