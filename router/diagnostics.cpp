@@ -1,0 +1,38 @@
+// Diagnostics of the search.
+#include "router/diagnostics.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/sys/sys.h"
+
+namespace corbeth {
+
+bool diag_enabled(const RouterContext& ctx) {
+  const char* env = std::getenv(kDiagEnv);
+  if (env && *env && std::strcmp(env, "0") != 0) return true;
+  return psys::file_exists(ctx.path(kDiagSwitchFile));
+}
+
+std::string diag_line(const RouterContext& ctx) {
+  const SearchStats& s = ctx.search.stats;
+  const WaveState& w = ctx.search.wavst;
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "pass %d net %d conn %d result %d expansions %ld reached %ld peak_open %ld",
+                ctx.run.pass, ctx.run.net_to_route, ctx.run.connections, w.result,
+                static_cast<long>(s.expansions), static_cast<long>(s.cells_reached),
+                static_cast<long>(s.peak_open));
+  return buf;
+}
+
+void diag_connection(RouterContext& ctx) {
+  if (!diag_enabled(ctx)) return;
+  std::FILE* f = psys::open_file(ctx.path(kDiagLogFile), "ab");
+  if (!f) return;
+  const std::string line = diag_line(ctx);
+  std::fprintf(f, "%s\r\n", line.c_str());
+  std::fclose(f);
+}
+
+} // namespace corbeth

@@ -1,0 +1,379 @@
+// The wave search. Every reached cell holds base * 10000 + LF, LF = 10 * cost
+// + d, so the cell itself records both its cost and the direction it was
+// reached from; the trace-back follows those digits. The open list is an
+// unsorted array; the cheapest entry is remembered as the list best, and the
+// cheapest cell found during the current expansion waits outside the list as
+// the hot entry. Ties are broken exactly as below, because they decide which
+// of several equal paths is laid.
+#include "router/search.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "router/pick.h"
+#include "router/traceback.h"
+
+namespace corbeth {
+
+namespace {
+
+constexpr int kOrder8[8] = {1, 5, 2, 6, 3, 7, 4, 8};
+constexpr int kOrder4[4] = {1, 2, 3, 4};
+
+// Result of one insertion into the open structures.
+enum class Ins { Ok, Full };
+
+inline std::int16_t i16(int v) { return static_cast<std::int16_t>(v); }
+
+inline bool is_wave_value(int v) { return v > kWaveBase && v < 30000 && v != kCrossOpen; }
+
+int manhattan(int ax, int ay, int bx, int by) { return std::abs(ax - bx) + std::abs(ay - by); }
+
+void extend_visited(WaveState& w, int x, int y) {
+  if (w.vis_xmin > w.vis_xmax) { // empty box
+    w.vis_xmin = w.vis_xmax = i16(x);
+    w.vis_ymin = w.vis_ymax = i16(y);
+    return;
+  }
+  if (x < w.vis_xmin) w.vis_xmin = i16(x);
+  if (x > w.vis_xmax) w.vis_xmax = i16(x);
+  if (y < w.vis_ymin) w.vis_ymin = i16(y);
+  if (y > w.vis_ymax) w.vis_ymax = i16(y);
+}
+
+// Appends (LF, x, y); Full when the list would pass mxopen words.
+Ins append(RouterContext& ctx, int lf, int x, int y) {
+  OpenList& o = ctx.search.opnlst;
+  if (o.count + 3 > mxopen) return Ins::Full;
+  o.word[o.count + 1] = i16(lf);
+  o.word[o.count + 2] = i16(x);
+  o.word[o.count + 3] = i16(y);
+  o.count = i16(o.count + 3);
+  SearchStats& s = ctx.search.stats;
+  s.peak_open = std::max<std::int32_t>(s.peak_open, o.count / 3);
+  return Ins::Ok;
+}
+
+// Finds the entry of cell (x, y); sets the in-list flag and its position.
+void lookup(RouterContext& ctx, int x, int y) {
+  OpenList& o = ctx.search.opnlst;
+  WaveState& w = ctx.search.wavst;
+  w.in_list = 0;
+  w.list_pos = 0;
+  for (int k = 3; k <= mxopen && o.word[k] != 0; k += 3) {
+    if (o.word[k - 1] == x && o.word[k] == y) {
+      w.in_list = 1;
+      w.list_pos = i16(k);
+      return;
+    }
+  }
+}
+
+// Insertion of a newly valued cell. first_ring: ties with the hot entry go to
+// the hot entry; in the cost step they go to the list.
+Ins insert(RouterContext& ctx, int lf, int x, int y, bool first_ring) {
+  OpenList& o = ctx.search.opnlst;
+  const int c = lf / 10, hot = o.hot_v / 10;
+  if (first_ring ? c <= hot : c < hot) {
+    if (o.hot_v == kEmptyEntry) {
+      o.hot_v = i16(lf), o.hot_x = i16(x), o.hot_y = i16(y);
+      return Ins::Ok;
+    }
+    // The hot entry always moves into the list; it becomes the list best only
+    // when it is cheaper than the present one.
+    if (hot < o.best_v / 10) o.best_v = o.hot_v, o.best_x = o.hot_x, o.best_y = o.hot_y;
+    if (append(ctx, o.hot_v, o.hot_x, o.hot_y) == Ins::Full) return Ins::Full;
+    o.hot_v = i16(lf), o.hot_x = i16(x), o.hot_y = i16(y);
+    return Ins::Ok;
+  }
+  if (c <= o.best_v / 10) o.best_v = i16(lf), o.best_x = i16(x), o.best_y = i16(y);
+  return append(ctx, lf, x, y);
+}
+
+void report_lf(RouterContext& ctx, int lf) {
+  ctx.say("/G2  FUM/ ********  LF.GE.9990   = " + std::to_string(lf));
+}
+
+// Wave value of a cell that the cost terms give; a negative cost (possible
+// only with negative task weights) is taken as 0 so that no wave value can
+// fall into the range of the trace codes.
+int wave_lf(int cost, int d) { return 10 * std::max(cost, 0) + d; }
+
+// Cost step of neighbour (x, y) entered by d from the cell being expanded.
+Ins fum(RouterContext& ctx, int x, int y, int d, int g, int h) {
+  const RouteParams& p = ctx.rtprm;
+  const int arrival = ctx.run.arrival_dir;
+  const int v = ctx.mget(x, y);
+  int bend = 0, band = 0, base = 1;
+  if (v == kCrossOpen) {
+    base = 2;
+    band = trunc_real(p(6));
+  }
+  if (d != arrival) bend = trunc_real(p(5));
+  const float f = (d >= 5 && d != arrival) ? 1.414f : 1.0f;
+  const WaveState& w = ctx.search.wavst;
+  float r = p(3) * f;
+  r = r * static_cast<float>(manhattan(w.goal_x, w.goal_y, x, y));
+  r = r + static_cast<float>(g);
+  r = r + p(4);
+  r = r - static_cast<float>(h);
+  r = r + static_cast<float>(bend);
+  r = r + static_cast<float>(band);
+  const int lf = wave_lf(trunc_real(r), d);
+  if (lf >= mxlf) {
+    report_lf(ctx, lf);
+    return Ins::Ok;
+  }
+  const int old = v - base * 10000;
+  if (!(old == 0 || lf / 10 < old / 10)) return Ins::Ok;
+  if (w.in_list) {
+    opnmin(ctx, 1);
+    opnmin(ctx, 0);
+  }
+  ctx.mput(x, y, i16(base * 10000 + lf));
+  ++ctx.search.stats.cells_reached;
+  return insert(ctx, lf, x, y, false);
+}
+
+enum class Ring { Goal, Full, Done };
+
+// The cells around the start.
+Ring first_ring(RouterContext& ctx) {
+  const RouteParams& p = ctx.rtprm;
+  WaveState& w = ctx.search.wavst;
+  const bool eight = ctx.mode() == 0;
+  const int n = eight ? 8 : 4;
+  for (int k = 0; k < n; ++k) {
+    const int d = eight ? kOrder8[k] : kOrder4[k];
+    const int x = w.start_x + kDirDx[d], y = w.start_y + kDirDy[d];
+    ctx.run.arrival_dir = i16(d);
+    const int a = wvtest(ctx, x, y, d, true);
+    if (a == kRefused) continue;
+    if (a == kGoal) return Ring::Goal;
+    const int v = ctx.mget(x, y);
+    const int base = v == kCrossOpen ? 2 : 1;
+    const int band = base == 2 ? trunc_real(p(6)) : 0;
+    float r = p(3) * static_cast<float>(manhattan(w.goal_x, w.goal_y, x, y));
+    r = r + p(4);
+    r = r + static_cast<float>(band);
+    const int lf = wave_lf(trunc_real(r), d);
+    if (lf >= mxlf) {
+      report_lf(ctx, lf);
+      continue;
+    }
+    ctx.mput(x, y, i16(base * 10000 + lf));
+    ++ctx.search.stats.cells_reached;
+    if (insert(ctx, lf, x, y, true) == Ins::Full) return Ring::Full;
+  }
+  return Ring::Done;
+}
+
+// Negates a cell of the first search's front so the second search meets it.
+// Only cells that hold a wave value of this search are touched: the last
+// coordinates of an empty entry may name a cell of an earlier search.
+void negate_front_cell(RouterContext& ctx, int x, int y) {
+  if (!ctx.in_grid(x, y)) return;
+  const int v = ctx.mget(x, y);
+  if (is_wave_value(v)) ctx.mput(x, y, i16(-v));
+}
+
+void restart(RouterContext& ctx) {
+  WaveState& w = ctx.search.wavst;
+  OpenList& o = ctx.search.opnlst;
+  o.hot_v = kEmptyEntry;
+  o.best_v = kEmptyEntry;
+  w.restarted = 1;
+  o.count = 0;
+  std::swap(w.start_x, w.goal_x);
+  std::swap(w.start_y, w.goal_y);
+  negate_front_cell(ctx, o.hot_x, o.hot_y);
+  negate_front_cell(ctx, o.best_x, o.best_y);
+  for (int k = 3; k <= mxopen && o.word[k] != 0; k += 3) negate_front_cell(ctx, o.word[k - 1], o.word[k]);
+  std::fill(std::begin(o.word), std::end(o.word), std::int16_t{0});
+}
+
+void fail(RouterContext& ctx, std::int16_t code) {
+  WaveState& w = ctx.search.wavst;
+  w.result = code;
+  if (!(ctx.run.tree_flag && ctx.mode() == 1)) {
+    ctx.mput(w.start_x, w.start_y, kObstacle);
+    ctx.mput(w.goal_x, w.goal_y, kObstacle);
+  }
+  if (ctx.run.tree_flag) ctx.run.tree_records = i16(ctx.run.tree_records - 1);
+}
+
+} // namespace
+
+int trunc_real(float v) {
+  if (!(v < 1.0e6f)) return v > 0.0f ? 1000000 : 0; // also NaN: 0
+  if (v <= -1.0e6f) return -1000000;
+  return static_cast<int>(v);
+}
+
+void opnmin(RouterContext& ctx, int mode) {
+  OpenList& o = ctx.search.opnlst;
+  WaveState& w = ctx.search.wavst;
+  if (mode != 1) {
+    o.best_v = kEmptyEntry;
+    for (int k = 3; k <= mxopen && o.word[k] != 0; k += 3) {
+      if (o.word[k - 2] / 10 < o.best_v / 10) {
+        o.best_v = o.word[k - 2];
+        o.best_x = o.word[k - 1];
+        o.best_y = o.word[k];
+      }
+    }
+    return;
+  }
+  const int k = w.list_pos;
+  if (w.in_list == 0 || k < 3 || k > mxopen) return;
+  // The later words move down by one entry, up to the first empty word.
+  for (int j = k + 1; j <= mxopen; ++j) {
+    o.word[j - 3] = o.word[j];
+    if (o.word[j] == 0) break;
+  }
+  for (int q = o.count - 2; q <= o.count; ++q)
+    if (q >= 1) o.word[q] = 0;
+  o.count = i16(std::max(o.count - 3, 0));
+  w.in_list = 0;
+  w.list_pos = 0;
+}
+
+int wvtest(RouterContext& ctx, int x, int y, int d, bool first_ring) {
+  WaveState& w = ctx.search.wavst;
+  const int mode = ctx.mode();
+  w.in_list = 0;
+  w.list_pos = 0;
+  if (!ctx.in_grid(x, y)) return kRefused;
+  extend_visited(w, x, y);
+  if (x < w.box_xmin || x > w.box_xmax || y < w.box_ymin || y > w.box_ymax) return kRefused;
+  const int v = ctx.mget(x, y);
+  if (mode == 0 && d >= 5) {
+    // The two cells that a diagonal move passes at its corner.
+    const int sx = -kDirDx[d], sy = -kDirDy[d];
+    if (ctx.mget(x + sx, y) == kObstacle || ctx.mget(x, y + sy) == kObstacle) return kRefused;
+  }
+  const bool tree_goal = v == kTreeCell && (mode != 0 || d == ctx.run.arrival_dir);
+  if (tree_goal || v < 0 || (x == w.goal_x && y == w.goal_y)) {
+    if (!w.restarted) {
+      w.meet_x = i16(x), w.meet_y = i16(y);
+    } else {
+      w.meet2_x = i16(x), w.meet2_y = i16(y);
+      w.meet2_dir = i16(std::abs(v) % 10);
+    }
+    return kGoal;
+  }
+  if (v == kObstacle) return kRefused;
+  if (mode == 1 && v > kWaveBase && v < 30000) return kRefused;
+  if (v > kCrossOpen && v < 30000) return kRefused;
+  if (v > 30000) ctx.mput(x, y, kFree);
+  if (v >= 9991 && v <= 9998) {
+    const int t = v % 10;
+    const bool axes_counted = mode == 0 || t <= 4;
+    if (!axes_counted || kDirAxis[d] == kDirAxis[t]) return kRefused;
+    CrossedCells& cc = ctx.search.crossed;
+    if (cc.count >= CrossedCells::kMax) return kRefused; // cannot be restored later
+    cc.x[cc.count] = i16(x);
+    cc.y[cc.count] = i16(y);
+    cc.code[cc.count] = i16(v);
+    ++cc.count;
+    ctx.mput(x, y, kCrossOpen);
+    return kAdmissible;
+  }
+  if (!first_ring && v % 10000 != 0) lookup(ctx, x, y);
+  return kAdmissible;
+}
+
+void wavrun(RouterContext& ctx) {
+  WaveState& w = ctx.search.wavst;
+  OpenList& o = ctx.search.opnlst;
+  const RouteParams& p = ctx.rtprm;
+  const bool eight = ctx.mode() == 0;
+  const int ndir = eight ? 8 : 4;
+  const int* order = eight ? kOrder8 : kOrder4;
+
+  std::fill(std::begin(o.word), std::end(o.word), std::int16_t{0});
+  o.count = 0;
+  ctx.search.crossed.count = 0;
+  const int m = ctx.mrgn;
+  auto clamp16 = [](int v) { return i16(std::clamp(v, -32768, 32767)); };
+  w.box_xmin = clamp16(std::min(w.start_x, w.goal_x) - m);
+  w.box_xmax = clamp16(std::max(w.start_x, w.goal_x) + m);
+  w.box_ymin = clamp16(std::min(w.start_y, w.goal_y) - m);
+  w.box_ymax = clamp16(std::max(w.start_y, w.goal_y) + m);
+
+  for (;;) { // once, or twice after a restart
+    const Ring ring = first_ring(ctx);
+    if (ring == Ring::Goal) return;
+    if (ring == Ring::Full || o.hot_v == kEmptyEntry) return fail(ctx, kBoxedIn);
+
+    bool restarted_now = false;
+    while (!restarted_now) {
+      w.steps = i16(w.steps + 1);
+      ctx.search.stats.expansions = w.steps;
+      if (w.steps >= kRestartAt) {
+        if (w.steps >= mxopen) return fail(ctx, kBudgetSpent);
+        if (!ctx.run.tree_flag && !w.restarted) {
+          restart(ctx);
+          restarted_now = true;
+          continue;
+        }
+      }
+      // The current cell: the hot entry unless the list holds a cheaper one.
+      int cx, cy;
+      bool from_list = false;
+      if (o.hot_v / 10 <= o.best_v / 10) {
+        if (o.hot_v == kEmptyEntry) { // nothing left anywhere
+          ctx.run.wave_failures = i16(std::min(ctx.run.wave_failures + 1, 32767));
+          return fail(ctx, kFrontEmpty);
+        }
+        cx = o.hot_x, cy = o.hot_y;
+      } else {
+        cx = o.best_x, cy = o.best_y;
+        from_list = true;
+        if (o.hot_v != kEmptyEntry && append(ctx, o.hot_v, o.hot_x, o.hot_y) == Ins::Full)
+          return fail(ctx, kBoxedIn);
+      }
+      const int v = ctx.mget(cx, cy);
+      const int arrival = std::abs(v) % 10;
+      ctx.run.arrival_dir = i16(arrival);
+      const int g = (std::abs(v) % 10000) / 10;
+      const int h = trunc_real(p(3) * static_cast<float>(manhattan(w.goal_x, w.goal_y, cx, cy)));
+      o.hot_v = kEmptyEntry;
+
+      for (int k = 0; k < ndir; ++k) {
+        const int d = order[k];
+        if (d == kDirOpposite[arrival]) continue;
+        const int nx = cx + kDirDx[d], ny = cy + kDirDy[d];
+        const int a = wvtest(ctx, nx, ny, d, false);
+        if (a == kRefused) continue;
+        if (a == kGoal) {
+          ctx.run.arrival_dir = i16(d);
+          return;
+        }
+        if (fum(ctx, nx, ny, d, g, h) == Ins::Full) return fail(ctx, kBoxedIn);
+      }
+
+      if (o.hot_v == kEmptyEntry && o.best_v == kEmptyEntry && o.word[3] == 0) {
+        ctx.run.wave_failures = i16(std::min(ctx.run.wave_failures + 1, 32767));
+        return fail(ctx, kFrontEmpty);
+      }
+      lookup(ctx, cx, cy);
+      if (w.in_list) {
+        // A removed entry that was the list best leaves the best stale when
+        // the cell came from the hot entry: rescan then as well.
+        const bool was_best = o.best_x == cx && o.best_y == cy;
+        opnmin(ctx, 1);
+        if (from_list || was_best) opnmin(ctx, 0);
+      }
+    }
+  }
+}
+
+void route_connection(RouterContext& ctx) {
+  pickpr(ctx);
+  if (ctx.search.wavst.result == kRouted) wavrun(ctx);
+  trfin(ctx);
+}
+
+} // namespace corbeth
