@@ -53,7 +53,8 @@ StoreDebug& store_debug() {
 // ---- VXPageManager ------------------------------------------------------------
 
 VXPageManager::VXPageManager(uint32_t page_size, int32_t max_locked)
-    : max_locked_(max_locked), page_size_(page_size) {}
+    : max_locked_(max_locked < 0 ? 0 : max_locked >= kQueueRoom ? kQueueRoom - 1 : max_locked),
+      page_size_(page_size) {}
 
 VXPageManager::~VXPageManager() {
   FreeAll();
@@ -65,17 +66,16 @@ bool VXPageManager::AddPage(uint32_t bytes) {
   if (bytes == 0) bytes = page_size_;
   StoreDebug& debug = store_debug();
   if (debug.page_budget == 0) return false;
-  // The table grows five entries at a time.
-  if (pages_.size() == pages_.capacity()) {
-    try {
-      pages_.reserve(pages_.capacity() + 5);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-  }
   psys::MemBlock* block = psys::mem_alloc(bytes, true);
   if (!block) return false;
-  pages_.push_back(PageLog{block, bytes, nullptr});
+  // The table grows geometrically, so that a drawing of many pages does not
+  // copy it over and over.
+  try {
+    pages_.push_back(PageLog{block, bytes, nullptr});
+  } catch (const std::bad_alloc&) {
+    psys::mem_free(block);
+    return false;
+  }
   if (debug.page_budget > 0) --debug.page_budget;
   return true;
 }
