@@ -34,19 +34,7 @@ bool write_table(const std::vector<std::string>& table) {
   return f.close() == rec::kOk;
 }
 
-} // namespace
-
-const char* report() { return g_report.c_str(); }
-
-} // namespace specific
-
-using namespace specific;
-
-extern "C" {
-
-std::int32_t specific_ISQ = 0;
-
-std::int32_t specific_obspel() {
+std::int32_t obspel() {
   g_report.clear();
   std::vector<std::string> records;
   const bool have_list = read_lines(kList, records);
@@ -76,6 +64,27 @@ std::int32_t specific_obspel() {
   if (!written) g_report = "Podspec.txt could not be written";
   else if (sheets < 0) g_report = "a sheet file could not be written";
   return written && sheets >= 0 ? 1 : 0;
+}
+
+} // namespace
+
+const char* report() { return g_report.c_str(); }
+
+} // namespace specific
+
+using namespace specific;
+
+extern "C" {
+
+std::int32_t specific_ISQ = 0;
+
+std::int32_t specific_obspel() {
+  try {
+    return obspel();
+  } catch (...) { // nothing is thrown across the library boundary
+    g_report = "the specification could not be built (out of memory)";
+    return 0;
+  }
 }
 
 const CompanionExport specific_exports[] = {

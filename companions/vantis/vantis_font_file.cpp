@@ -106,7 +106,12 @@ extern "C" std::int32_t vantis_alf() {
   g_report.clear();
   GlyphTable& table = glyph_table();
   table.clear();
-  load(table);
+  try {
+    load(table);
+  } catch (...) { // nothing is thrown across the library boundary
+    table.clear();
+    g_report = "the font could not be loaded (out of memory)";
+  }
   table.publish();
   return g_report.empty() ? 1 : 0;
 }

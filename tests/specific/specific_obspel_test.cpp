@@ -164,6 +164,17 @@ TEST(SpecificObspel, EmptyListGivesAnEmptyTableAndNoSheet) {
   EXPECT_EQ(read("Podspec.txt"), "");
 }
 
+TEST(SpecificObspel, FilesThatCannotBeWrittenGiveAnErrorResult) {
+  for (const char* blocked : {"Podspec.txt", "0001.g"}) {
+    SCOPED_TRACE(blocked);
+    SpecificTestFolder folder;
+    folder.put("Podspec.blk", podspec_blk(diodes(2)));
+    ASSERT_TRUE(psys::create_dir(psys::join_path(folder.path(), blocked)));
+    EXPECT_EQ(specific_obspel(), 0);
+    EXPECT_NE(std::string(specific::report()), "");
+  }
+}
+
 TEST(SpecificExports, TableBindsEveryNumber) {
   ASSERT_EQ(specific_export_count, 2);
   EXPECT_EQ(specific_exports[0].number, 1);
