@@ -36,7 +36,7 @@ std::string_view FieldReader::take(int w) {
     if (w > 0) pos_ += static_cast<std::size_t>(w);
     return {};
   }
-  std::string_view field = line_.substr(pos_, static_cast<std::size_t>(w));
+  std::string_view field = std::string_view(line_).substr(pos_, static_cast<std::size_t>(w));
   pos_ += static_cast<std::size_t>(w);
   return field;
 }

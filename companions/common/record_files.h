@@ -215,7 +215,7 @@ private:
 // field that does not hold a number (later fields read nothing).
 class FieldReader {
 public:
-  explicit FieldReader(std::string_view line) : line_(line) {}
+  explicit FieldReader(std::string_view line) : line_(line) {} // keeps its own copy
   FieldReader& i(int w, long long& out);
   FieldReader& i(int w, std::int32_t& out);
   FieldReader& i(int w, std::int16_t& out);
@@ -229,7 +229,7 @@ public:
 
 private:
   std::string_view take(int w);
-  std::string_view line_;
+  std::string line_;
   std::size_t pos_ = 0;
   bool ok_ = true;
 };

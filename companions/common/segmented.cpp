@@ -28,6 +28,7 @@ SegmentedWriter::~SegmentedWriter() {
 }
 
 int SegmentedWriter::open(std::string_view name, Status status) {
+  if (file_) close(); // a file left open still gets its end byte
   int rc = open_file(name, status, Access::Truncate, "open");
   if (rc != kOk) return rc;
   if (std::fputc(kSegLead, file_) == EOF) return fail(kWriteFailed, "write");
