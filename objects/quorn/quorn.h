@@ -11,7 +11,8 @@
 // Alignment: an entity's data address (vx_get_obj_data_ptr) is only 4-byte
 // aligned, because each data block starts with its 4-byte size word. Copy an
 // entity out and back with memcpy (or vxpl_read_entity / vxpl_write_entity)
-// rather than reading doubles through a cast pointer.
+// rather than reading doubles through a cast pointer (vxpl_get / vxpl_put
+// in C++).
 #pragma once
 
 #include <stddef.h>
@@ -130,7 +131,7 @@ int32_t vxpl_add_trellip(list_db* db, const plot_trellip* e);
 uint32_t vxpl_polyline_entity_size(uint32_t n); // 56 + ko_get_polyline_sizen(n)
 uint32_t vxpl_text_entity_size(uint32_t len);   // 120 + ko_get_text_sizen(len)
 
-// The kind byte of an item (its type's high byte).
+// The kind byte of an item (its type's high byte); 4 for the null handle.
 uint8_t vxpl_entity_kind(obj_handle item);
 // Deletes an item in place: its kind byte becomes 4.
 void vxpl_delete_entity(obj_handle item);
@@ -263,4 +264,17 @@ static_assert(sizeof(plot_trellip) == 120 && offsetof(plot_trellip, e) == 56);
 static_assert(sizeof(hpgl_token) == 8);
 static_assert(sizeof(hpgl_circ_params) == 32);
 static_assert(sizeof(hpgl_arc_params) == 24);
+
+// A copy of an item's entity of a fixed layout (zero-filled where the item
+// is shorter), and the way back; safe whatever the item's alignment.
+template <class Entity>
+inline Entity vxpl_get(obj_handle item) {
+  Entity e{};
+  vxpl_read_entity(item, &e, sizeof e);
+  return e;
+}
+template <class Entity>
+inline uint32_t vxpl_put(obj_handle item, const Entity& e) {
+  return vxpl_write_entity(item, &e, sizeof e);
+}
 #endif

@@ -79,7 +79,9 @@ uint32_t vxpl_text_entity_size(uint32_t len) {
   return static_cast<uint32_t>(offsetof(plot_text, t)) + ko_get_text_sizen(len);
 }
 
-uint8_t vxpl_entity_kind(obj_handle item) { return vx_type_kind(vx_get_obj_type(item)); }
+uint8_t vxpl_entity_kind(obj_handle item) {
+  return vx_is_null(item) ? static_cast<uint8_t>(VXPL_DELETED) : vx_type_kind(vx_get_obj_type(item));
+}
 
 void vxpl_delete_entity(obj_handle item) {
   obj_cell* c = vx_get_obj_ptr(item);

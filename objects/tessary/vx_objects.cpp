@@ -46,7 +46,7 @@ void release_leaf(obj_handle h) {
 void drop(obj_handle h, obj_handle& pending) {
   if (vx_is_null(h)) return;
   obj_cell* c = cell_at(h);
-  if (c->refcount == VX_PERMANENT_COUNT) return;
+  if (c->refcount == VX_PERMANENT_COUNT || c->refcount == 0) return;
   if (--c->refcount > 0) return;
   if (c->form == VX_PAIR)
     push_pending(c, pending), pending = h;

@@ -32,14 +32,6 @@ std::vector<obj_handle> items(const list_db* db) {
   return out;
 }
 
-template <class T>
-T read(obj_handle item) {
-  T e;
-  std::memset(&e, 0, sizeof e);
-  vxpl_read_entity(item, &e, sizeof e);
-  return e;
-}
-
 std::vector<cpoint> polyline_points(obj_handle item) {
   std::vector<uint64_t> buf((vx_get_boxed_obj_size(item) + 7) / 8);
   vxpl_read_entity(item, buf.data(), vx_get_boxed_obj_size(item));
@@ -100,7 +92,7 @@ TEST_F(QuornHpgl, PointBufferAndOpenPath) {
   obj_handle item = vx_get_first_obj(db_->head);
   EXPECT_EQ(vxpl_entity_kind(item), VXPL_POLYLINE);
   EXPECT_EQ(vx_get_boxed_obj_size(item), 16u * 3 + 64);
-  auto e = read<plot_polyline>(item);
+  auto e = vxpl_get<plot_polyline>(item);
   EXPECT_EQ(e.h.pen, 2);
   EXPECT_EQ(e.h.line_type, 4);
   EXPECT_EQ(e.h.width, 1.0);
@@ -139,14 +131,14 @@ TEST_F(QuornHpgl, CircleBuilderByChordAngle) {
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(vxpl_entity_kind(all[0]), c.kind);
     if (c.kind == VXPL_CIRCLE) {
-      auto e = read<plot_circle>(all[0]);
+      auto e = vxpl_get<plot_circle>(all[0]);
       EXPECT_EQ(e.chord_angle, 1.0);
       EXPECT_EQ(e.c.centre.x, 1000.0);
       EXPECT_EQ(e.c.r, 500.0);
       EXPECT_EQ(e.h.pen, 3);
       continue;
     }
-    EXPECT_EQ(read<plot_polyline>(all[0]).pl.closed, 0u);
+    EXPECT_EQ(vxpl_get<plot_polyline>(all[0]).pl.closed, 0u);
     std::vector<cpoint> pts = polyline_points(all[0]);
     ASSERT_EQ(pts.size(), c.points);
     const cpoint centre{1000, 2000};
@@ -173,7 +165,7 @@ TEST_F(QuornHpgl, ArcBuilderByChordAngle) {
   // Quarter arc counter-clockwise from angle 0.
   hpgl_arc_params ccw{2500, 0, 0, 0, 90, 0};
   vxpl_add_hpgl_arc(&pen, db_.get(), &ccw, 1, 2);
-  auto arc = read<plot_arc>(vx_get_first_obj(db_->head));
+  auto arc = vxpl_get<plot_arc>(vx_get_first_obj(db_->head));
   EXPECT_EQ(vxpl_entity_kind(vx_get_first_obj(db_->head)), VXPL_ARC);
   EXPECT_EQ(arc.chord_angle, 1.0);
   EXPECT_EQ(arc.h.width, 1.0);
@@ -186,7 +178,7 @@ TEST_F(QuornHpgl, ArcBuilderByChordAngle) {
   // A clockwise sweep is stored reversed, still counter-clockwise.
   hpgl_arc_params cw{0, 1000, 0, 0, -90, 5}; // a0 = 90 degrees
   vxpl_add_hpgl_arc(&pen, db_.get(), &cw, 0, 0);
-  arc = read<plot_arc>(vx_get_first_obj(db_->head));
+  arc = vxpl_get<plot_arc>(vx_get_first_obj(db_->head));
   EXPECT_NEAR(std::cos(arc.arc.start), 1.0, 1e-9); // a0 - 90 = 0
   EXPECT_NEAR(arc.arc.end, kPi / 2, 1e-9);
   EXPECT_NEAR(pen.x, 1000, 1e-6);
@@ -200,7 +192,7 @@ TEST_F(QuornHpgl, ArcBuilderByChordAngle) {
   ASSERT_EQ(segs.size(), 4u);
   cpoint from{1000, 0};
   for (size_t i = 0; i < segs.size(); ++i) {
-    auto s = read<plot_segment>(segs[segs.size() - 1 - i]); // oldest first
+    auto s = vxpl_get<plot_segment>(segs[segs.size() - 1 - i]); // oldest first
     EXPECT_EQ(vxpl_entity_kind(segs[i]), VXPL_SEGMENT);
     EXPECT_NEAR(s.s.p1.x, from.x, 1e-9);
     EXPECT_NEAR(s.s.p1.y, from.y, 1e-9);
