@@ -3,7 +3,11 @@
 #include <cmath>
 
 #include "platform/sys/sys.h"
+#include "router/pick.h"
+#include "router/restamp.h"
 #include "router/run.h"
+#include "router/search.h"
+#include "router/traceback.h"
 
 namespace corbeth {
 
@@ -358,7 +362,14 @@ struct Runner {
 
 } // namespace
 
-SearchSteps default_search_steps() { return {}; }
+SearchSteps default_search_steps() {
+  SearchSteps s;
+  s.pick = pickpr;
+  s.wave = wavrun;
+  s.finish = trfin;
+  s.restamp = fixnet;
+  return s;
+}
 
 int rtmain(const RunOptions& opts) {
   Runner r(opts);

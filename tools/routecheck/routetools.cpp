@@ -1,0 +1,485 @@
+#include "tools/routecheck/routetools.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <numeric>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/sys/sys.h"
+#include "router/run.h"
+
+namespace routetools {
+
+using corbeth::PointSlot;
+
+namespace {
+
+using Record = std::vector<PointSlot>;
+using Item = std::vector<PointSlot>; // points, attribute, end
+
+Item make_item(const std::vector<std::pair<float, float>>& pts, float kind, int pen) {
+  Item it;
+  for (auto [x, y] : pts) {
+    PointSlot s;
+    s.set(x, y);
+    it.push_back(s);
+  }
+  PointSlot a;
+  a.set_x(kind);
+  a.set_y_int(pen);
+  it.push_back(a);
+  PointSlot e;
+  e.set(corbeth::kEndX, 0.0f);
+  it.push_back(e);
+  return it;
+}
+
+// Items packed into point records of at most 511 pairs, never split.
+std::vector<Record> pack(const std::vector<Item>& items) {
+  std::vector<Record> recs;
+  Record cur;
+  for (const Item& it : items) {
+    if (!cur.empty() && cur.size() + it.size() > 511) {
+      recs.push_back(cur);
+      cur.clear();
+    }
+    cur.insert(cur.end(), it.begin(), it.end());
+  }
+  if (!cur.empty()) recs.push_back(cur);
+  return recs;
+}
+
+std::vector<Item> items_of(const std::vector<Record>& recs) {
+  std::vector<Item> out;
+  Item cur;
+  for (const Record& r : recs)
+    for (const PointSlot& s : r) {
+      cur.push_back(s);
+      if (s.is_end()) {
+        out.push_back(cur);
+        cur.clear();
+      }
+    }
+  return out;
+}
+
+std::string f82(double v) { return psys::fortran_f(v, 8, 2); }
+
+struct TempFolder {
+  std::string path;
+  TempFolder() {
+    std::string t = (std::filesystem::temp_directory_path() / "routecheck-XXXXXX").string();
+    std::vector<char> b(t.begin(), t.end());
+    b.push_back('\0');
+    if (mkdtemp(b.data())) path = b.data();
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
+struct Net {
+  std::vector<std::pair<float, float>> pins;
+};
+
+struct DisjointSets {
+  std::vector<int> p;
+  int add() {
+    p.push_back(static_cast<int>(p.size()));
+    return static_cast<int>(p.size()) - 1;
+  }
+  int find(int a) {
+    while (p[static_cast<std::size_t>(a)] != a) a = p[static_cast<std::size_t>(a)] = p[static_cast<std::size_t>(p[static_cast<std::size_t>(a)])];
+    return a;
+  }
+  void join(int a, int b) { p[static_cast<std::size_t>(find(a))] = find(b); }
+};
+
+double seg_dist(double px, double py, double x1, double y1, double x2, double y2) {
+  double dx = x2 - x1, dy = y2 - y1;
+  double l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? std::clamp(((px - x1) * dx + (py - y1) * dy) / l2, 0.0, 1.0) : 0.0;
+  double qx = x1 + t * dx - px, qy = y1 + t * dy - py;
+  return std::sqrt(qx * qx + qy * qy);
+}
+
+long long key_of(float x, float y) {
+  return (static_cast<long long>(std::llround(x * 100.0)) << 32) ^
+         static_cast<long long>(std::llround(y * 100.0) & 0xffffffffLL);
+}
+
+struct Trace {
+  int drawing = 0;
+  int net = -1;
+  std::vector<std::pair<float, float>> pts;
+};
+
+} // namespace
+
+std::string author(const std::string& description, const std::string& dir) {
+  float bw = 100, bh = 100, p[8] = {2, 0, 1, 1, 5, 20, 1, 1};
+  bool layers = false;
+  std::vector<Item> items;
+  std::vector<std::vector<float>> nets;
+  std::istringstream in(description);
+  std::string line;
+  int no = 0;
+  while (std::getline(in, line)) {
+    ++no;
+    if (auto h = line.find('#'); h != std::string::npos) line.erase(h);
+    std::istringstream ls(line);
+    std::string word;
+    if (!(ls >> word)) continue;
+    std::vector<float> v;
+    std::string tok;
+    std::string flag;
+    while (ls >> tok) {
+      double d = 0;
+      if (!psys::parse_double(tok, d)) {
+        if (word == "layers") {
+          flag = tok;
+          continue;
+        }
+        return "line " + std::to_string(no) + ": not a number: " + tok;
+      }
+      v.push_back(static_cast<float>(d));
+    }
+    auto need = [&](std::size_t n, bool at_least = false) {
+      return at_least ? v.size() >= n : v.size() == n;
+    };
+    auto points = [&](std::size_t from) {
+      std::vector<std::pair<float, float>> pts;
+      for (std::size_t i = from; i + 1 < v.size(); i += 2) pts.emplace_back(v[i], v[i + 1]);
+      return pts;
+    };
+    std::string bad = "line " + std::to_string(no) + ": wrong values for " + word;
+    if (word == "board") {
+      if (!need(2)) return bad;
+      bw = v[0];
+      bh = v[1];
+    } else if (word == "mode") {
+      if (!need(1)) return bad;
+      p[0] = v[0];
+    } else if (word == "costs") {
+      if (!need(5)) return bad;
+      for (int i = 0; i < 5; ++i) p[i + 1] = v[static_cast<std::size_t>(i)];
+    } else if (word == "step") {
+      if (!need(2)) return bad;
+      p[6] = v[0];
+      p[7] = v[1];
+    } else if (word == "layers") {
+      layers = flag == "Y" || flag == "y";
+    } else if (word == "line" || word == "poly") {
+      if (!need(4, true) || v.size() % 2) return bad;
+      items.push_back(make_item(points(0), 0.0f, word == "poly" ? 11 : 1));
+    } else if (word == "circle") {
+      if (!need(3)) return bad;
+      items.push_back(make_item({{v[2], 0}, {0, v[2]}, {v[0], v[1]}}, 1.0f, 1));
+    } else if (word == "arc") {
+      if (!need(5)) return bad;
+      items.push_back(make_item({{v[3], v[4]}, {v[2], 0}, {0, v[2]}, {v[0], v[1]}}, 2.0f, 1));
+    } else if (word == "contact") {
+      if (!need(2)) return bad;
+      items.push_back(make_item({{v[0], v[1]}}, 100.0f, 1));
+    } else if (word == "net") {
+      if (!need(1, true) || v.size() % 2 == 0) return bad;
+      std::vector<float> vals(v.begin() + 1, v.end());
+      vals.push_back(v[0]);
+      for (std::size_t i = 0; i + 1 < vals.size(); i += 2)
+        items.push_back(make_item({{vals[i], vals[i + 1]}}, 100.0f, 1));
+      nets.push_back(vals);
+    } else {
+      return "line " + std::to_string(no) + ": unknown directive " + word;
+    }
+  }
+  auto recs = pack(items);
+  if (!corbeth::write_drawing(psys::join_path(dir, "RIS.I"), recs) ||
+      !corbeth::write_drawing(psys::join_path(dir, "RIS2.I"), recs))
+    return "the board drawings cannot be written";
+  std::string t;
+  for (int i = 0; i < 8; ++i) t += psys::fortran_f(p[i], 8, i < 6 ? 2 : 4);
+  t += psys::fortran_i(2, 8) + "\r\n";
+  auto block = [&](const std::vector<float>& vals) {
+    t += psys::fortran_i(static_cast<long long>(vals.size()), 8) + "\r\n";
+    std::string l;
+    for (std::size_t i = 0; i < vals.size(); ++i) {
+      l += f82(vals[i]);
+      if ((i + 1) % 10 == 0 || i + 1 == vals.size()) {
+        t += l + "\r\n";
+        l.clear();
+      }
+    }
+  };
+  for (const auto& n : nets) block(n);
+  block({9888.0f});
+  if (!psys::write_file(psys::join_path(dir, "VESKD8.DAT"), t) ||
+      !psys::write_file(psys::join_path(dir, "gabar"), f82(bw) + f82(bh) + "\r\n") ||
+      !psys::write_file(psys::join_path(dir, "Sloitr.dat"), layers ? "Y" : "N"))
+    return "the task files cannot be written";
+  return {};
+}
+
+std::string dump(const std::string& path) {
+  std::vector<Record> recs;
+  if (!corbeth::read_drawing(path, recs)) return "cannot read " + path + "\n";
+  std::ostringstream o;
+  int r = 0;
+  for (const Record& rec : recs) {
+    o << "record " << ++r << ": " << rec.size() << " pairs\n";
+    std::string pts;
+    int k = 0;
+    for (const PointSlot& s : rec) {
+      if (s.is_end()) {
+        o << "  item " << pts << " width " << s.y() << "\n";
+        pts.clear();
+        k = 0;
+        continue;
+      }
+      ++k;
+      pts += "(" + std::to_string(s.x()) + ", " + std::to_string(s.y()) + ") ";
+      (void)k;
+    }
+    if (!pts.empty()) o << "  unfinished " << pts << "\n";
+  }
+  // Kind and pen read off the attribute pairs, as a second listing.
+  for (const Item& it : items_of(recs)) {
+    if (it.size() < 2) continue;
+    const PointSlot& a = it[it.size() - 2];
+    o << "kind " << a.x() << " pen " << (a.y_int() & 0xff) << " points " << it.size() - 2 << "\n";
+  }
+  return o.str();
+}
+
+CheckReport check(const std::string& dir, std::string& error) {
+  CheckReport rep;
+  auto problem = [&](const std::string& s) {
+    ++rep.violations;
+    if (rep.problems.size() < 50) rep.problems.push_back(s);
+  };
+  // Task.
+  corbeth::RouterContext ctx;
+  TempFolder tmp;
+  ctx.dir = tmp.path;
+  std::vector<Net> nets;
+  try {
+    corbeth::TextIn task;
+    if (!task.open(psys::join_path(dir, "VESKD8.DAT"))) {
+      error = "VESKD8.DAT cannot be read";
+      return rep;
+    }
+    std::string line;
+    task.read_line(line);
+    for (int i = 0; i < 8; ++i)
+      corbeth::field_f(line, i < 6 ? i * 8 : 48 + (i - 6) * 8, 8, i < 6 ? 2 : 4, ctx.rtprm.p[static_cast<std::size_t>(i)]);
+    for (;;) {
+      long long n = 0;
+      if (!task.read_line(line) || !corbeth::field_i(line, 0, 8, n) || n == 1) break;
+      if (n > corbeth::kMaxPinValues) {
+        error = "a net of more than 500 values";
+        return rep;
+      }
+      int k = n < 0 ? 0 : static_cast<int>(n);
+      if (!task.values(ctx.pinlst.values.data(), k, 8, 2)) break;
+      ctx.pinlst.npin = static_cast<std::int16_t>(k);
+      Net net;
+      if (k > 0) {
+        corbeth::duppin(ctx.pinlst, ctx.pinsav);
+        for (int i = 1; i + 1 < ctx.pinlst.npin; i += 2) net.pins.emplace_back(ctx.pinlst.pin(i), ctx.pinlst.pin(i + 1));
+      }
+      nets.push_back(net);
+    }
+    std::string g;
+    psys::read_file(psys::join_path(dir, "gabar"), g);
+    if (!corbeth::parse_gabar(g.substr(0, g.find('\n')), ctx.board_x, ctx.board_y)) {
+      error = "gabar cannot be read";
+      return rep;
+    }
+    ctx.geo.sx = ctx.rtprm(7);
+    ctx.geo.sy = ctx.rtprm(8);
+    corbeth::PassFiles f;
+    if (!f.board.open(psys::join_path(dir, "RIS.I"))) {
+      error = "RIS.I cannot be read";
+      return rep;
+    }
+    corbeth::grdbld(ctx, f);
+  } catch (const corbeth::RouterStop& e) {
+    error = e.what();
+    return rep;
+  }
+  const int nx = ctx.geo.nx, ny = ctx.geo.ny, mode = ctx.mode();
+  std::vector<std::int16_t> board(static_cast<std::size_t>(nx) * ny);
+  for (int y = 1; y <= ny; ++y)
+    for (int x = 1; x <= nx; ++x) board[static_cast<std::size_t>(y - 1) * nx + x - 1] = ctx.mget(x, y);
+  ctx.mclose_delete();
+
+  std::unordered_map<long long, int> pin_net;
+  std::map<long long, int> pin_cells; // cell -> net
+  for (std::size_t n = 0; n < nets.size(); ++n) {
+    const auto& pins = nets[n].pins;
+    if (pins.size() < 2) continue;
+    ++rep.nets;
+    rep.connections += static_cast<int>(pins.size()) - 1;
+    for (std::size_t k = 0; k < pins.size(); ++k) {
+      pin_net[key_of(pins[k].first, pins[k].second)] = static_cast<int>(n);
+      pin_cells[static_cast<long long>(ctx.cell_x(pins[k].first)) * 65536 + ctx.cell_y(pins[k].second)] = static_cast<int>(n);
+      if (k > 0) {
+        double dx = std::fabs(pins[k].first - pins[k - 1].first), dy = std::fabs(pins[k].second - pins[k - 1].second);
+        rep.bound += mode == 0 ? std::max(dx, dy) + (std::sqrt(2.0) - 1.0) * std::min(dx, dy) : dx + dy;
+      }
+    }
+  }
+
+  // Result drawings.
+  std::vector<Trace> traces;
+  for (int d = 1;; ++d) {
+    std::string name = corbeth::result_name(d);
+    if (!psys::file_exists(psys::join_path(dir, name))) break;
+    std::vector<Record> recs;
+    if (!corbeth::read_drawing(psys::join_path(dir, name), recs)) {
+      error = name + " cannot be read";
+      return rep;
+    }
+    rep.passes = d;
+    for (const Item& it : items_of(recs)) {
+      if (it.size() < 4 || it[it.size() - 2].x() != 0.0f) continue;
+      Trace t;
+      t.drawing = d;
+      for (std::size_t i = 0; i + 2 < it.size(); ++i) t.pts.emplace_back(it[i].x(), it[i].y());
+      traces.push_back(t);
+    }
+  }
+  rep.traces = static_cast<int>(traces.size());
+  for (const char* name : {"SL3.I", "SL6.I"}) {
+    std::vector<Record> recs;
+    if (corbeth::read_drawing(psys::join_path(dir, name), recs))
+      for (const Item& it : items_of(recs))
+        if (it.size() >= 2 && it[it.size() - 2].x() == 108.0f) ++rep.vias;
+  }
+  std::vector<int> failed_in_net(nets.size(), 0);
+  {
+    std::vector<Record> recs;
+    if (corbeth::read_drawing(psys::join_path(dir, "BAD.I"), recs))
+      for (const Item& it : items_of(recs)) {
+        ++rep.failed;
+        auto pn = pin_net.find(key_of(it[0].x(), it[0].y()));
+        if (pn != pin_net.end()) ++failed_in_net[static_cast<std::size_t>(pn->second)];
+      }
+  }
+
+  // Nets of the traces, and their connectivity.
+  DisjointSets ds;
+  std::vector<std::vector<int>> pin_node(nets.size());
+  for (std::size_t n = 0; n < nets.size(); ++n)
+    for (std::size_t k = 0; k < nets[n].pins.size(); ++k) pin_node[n].push_back(ds.add());
+  std::vector<int> trace_node;
+  auto pin_at = [&](float x, float y) -> int {
+    auto it = pin_net.find(key_of(x, y));
+    return it == pin_net.end() ? -1 : it->second;
+  };
+  for (Trace& t : traces) {
+    trace_node.push_back(ds.add());
+    int a = pin_at(t.pts.back().first, t.pts.back().second);
+    int b = pin_at(t.pts.front().first, t.pts.front().second);
+    t.net = a >= 0 ? a : b;
+    if (t.net < 0) problem("a trace of " + corbeth::result_name(t.drawing) + " from (" +
+                           std::to_string(t.pts.front().first) + ", " + std::to_string(t.pts.front().second) +
+                           ") has no end on a pin");
+  }
+  // A branch joins an earlier trace at a grid point: within the same cell.
+  const double join_tol = 0.75 * std::max(ctx.geo.sx, ctx.geo.sy);
+  for (std::size_t i = 0; i < traces.size(); ++i) {
+    const Trace& t = traces[i];
+    if (t.net < 0) continue;
+    for (const auto& e : {t.pts.front(), t.pts.back()}) {
+      bool joined = false;
+      const auto& pins = nets[static_cast<std::size_t>(t.net)].pins;
+      for (std::size_t k = 0; k < pins.size(); ++k)
+        if (key_of(pins[k].first, pins[k].second) == key_of(e.first, e.second)) {
+          ds.join(trace_node[i], pin_node[static_cast<std::size_t>(t.net)][k]);
+          joined = true;
+        }
+      if (joined) continue;
+      for (std::size_t j = 0; j < traces.size() && !joined; ++j) {
+        if (j == i || traces[j].net != t.net) continue;
+        const auto& q = traces[j].pts;
+        for (std::size_t s = 0; s + 1 < q.size(); ++s)
+          if (seg_dist(e.first, e.second, q[s].first, q[s].second, q[s + 1].first, q[s + 1].second) <= join_tol) {
+            ds.join(trace_node[i], trace_node[j]);
+            joined = true;
+            break;
+          }
+      }
+      if (!joined)
+        problem("net " + std::to_string(t.net + 1) + ": a trace end (" + std::to_string(e.first) + ", " +
+                std::to_string(e.second) + ") is neither on a pin nor on the net's traces");
+    }
+  }
+  for (std::size_t n = 0; n < nets.size(); ++n) {
+    if (nets[n].pins.size() < 2) continue;
+    int root = ds.find(pin_node[n][0]);
+    bool all = true;
+    for (int p : pin_node[n]) all = all && ds.find(p) == root;
+    if (all)
+      ++rep.nets_connected;
+    else if (failed_in_net[n] == 0)
+      problem("net " + std::to_string(n + 1) + " is not connected and no failure is recorded for it");
+  }
+
+  // Length, bends, and the cells of every trace.
+  std::map<std::pair<int, long long>, std::pair<int, int>> owner; // (drawing, cell) -> (net, axis)
+  for (const Trace& t : traces) {
+    for (std::size_t s = 0; s + 1 < t.pts.size(); ++s) {
+      double dx = t.pts[s + 1].first - t.pts[s].first, dy = t.pts[s + 1].second - t.pts[s].second;
+      rep.length += std::sqrt(dx * dx + dy * dy);
+      if (s > 0) {
+        double ex = t.pts[s].first - t.pts[s - 1].first, ey = t.pts[s].second - t.pts[s - 1].second;
+        if (std::fabs(ex * dy - ey * dx) > 1e-6) ++rep.bends;
+      }
+      if (t.net < 0) continue;
+      int cx1 = ctx.cell_x(t.pts[s].first), cy1 = ctx.cell_y(t.pts[s].second);
+      int cx2 = ctx.cell_x(t.pts[s + 1].first), cy2 = ctx.cell_y(t.pts[s + 1].second);
+      int n = std::max(std::abs(cx2 - cx1), std::abs(cy2 - cy1));
+      int axis = cy1 == cy2 ? 0 : (cx1 == cx2 ? 1 : 2);
+      for (int k = 0; k <= n; ++k) {
+        int cx = n ? cx1 + (cx2 - cx1) * k / n : cx1, cy = n ? cy1 + (cy2 - cy1) * k / n : cy1;
+        if (cx < 1 || cy < 1 || cx > nx || cy > ny) {
+          problem("net " + std::to_string(t.net + 1) + ": a trace leaves the board");
+          break;
+        }
+        long long cell = static_cast<long long>(cx) * 65536 + cy;
+        auto pc = pin_cells.find(cell);
+        bool own_pin = pc != pin_cells.end() && pc->second == t.net;
+        if (!own_pin && board[static_cast<std::size_t>(cy - 1) * nx + cx - 1] == corbeth::kObstacle)
+          problem("net " + std::to_string(t.net + 1) + ": a trace on an obstacle at cell (" + std::to_string(cx) +
+                  ", " + std::to_string(cy) + ")");
+        auto [it, fresh] = owner.emplace(std::make_pair(t.drawing, cell), std::make_pair(t.net, axis));
+        if (fresh || it->second.first == t.net) continue;
+        if (mode == 1 && axis != 2 && it->second.second != 2 && axis != it->second.second)
+          ++rep.crossings;
+        else
+          problem("nets " + std::to_string(it->second.first + 1) + " and " + std::to_string(t.net + 1) +
+                  " share cell (" + std::to_string(cx) + ", " + std::to_string(cy) + ")");
+      }
+    }
+  }
+  return rep;
+}
+
+std::string format(const CheckReport& r) {
+  std::ostringstream o;
+  o << "nets " << r.nets << ", connected " << r.nets_connected << "\n";
+  o << "connections " << r.connections << ", traces " << r.traces << ", failed " << r.failed << "\n";
+  o << "passes " << r.passes << "\n";
+  o << "length " << psys::format_fixed(r.length, 0, 2) << ", bound " << psys::format_fixed(r.bound, 0, 2) << "\n";
+  o << "bends " << r.bends << ", crossings " << r.crossings << ", vias " << r.vias << "\n";
+  o << "violations " << r.violations << "\n";
+  for (const auto& p : r.problems) o << "  " << p << "\n";
+  return o.str();
+}
+
+} // namespace routetools

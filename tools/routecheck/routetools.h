@@ -1,0 +1,50 @@
+// Tools around the router: a board and task author, a drawing dumper and a
+// checker of routing results. Used by the router's tests and its benchmark.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace routetools {
+
+// Writes RIS.I, RIS2.I, VESKD8.DAT, gabar and Sloitr.dat into `dir` from a
+// description, one directive a line ('#' starts a comment):
+//   board W H            board size (gabar)
+//   mode P1              0 (45 degrees), 1 (scheme) or 2 (90 degrees)
+//   costs P2 P3 P4 P5 P6 the other task parameters
+//   step SX SY           cell steps
+//   layers Y|N           the layer switch
+//   line x1 y1 x2 y2 ... an open polyline obstacle
+//   poly x1 y1 x2 y2 ... a closed polyline obstacle
+//   circle cx cy r       a circle obstacle
+//   arc cx cy r a0 a1    a circular arc obstacle (degrees)
+//   contact x y          a contact (one cell)
+//   net V x1 y1 x2 y2 .. a net: its trailing value and its pins
+// Every pin also gets a contact item in the board drawing.
+// Returns an empty string on success, else the reason.
+std::string author(const std::string& description, const std::string& dir);
+
+// The records and items of a drawing file as text.
+std::string dump(const std::string& path);
+
+struct CheckReport {
+  int nets = 0;            // nets of the task with two pins or more
+  int nets_connected = 0;  // all pins joined by traces
+  int connections = 0;     // pins - 1 over all nets
+  int traces = 0;          // trace items in the result drawings
+  int failed = 0;          // connections in BAD.I
+  int passes = 0;          // result drawings S0001.I ...
+  double length = 0.0;     // total trace length
+  double bound = 0.0;      // sum over the nets of the chained pin distances (Manhattan or octile)
+  int bends = 0;
+  int crossings = 0;       // cells where traces of two nets cross (mode 1)
+  int vias = 0;            // via items of the layer drawings
+  int violations = 0;
+  std::vector<std::string> problems; // one line per violation (the first 50)
+};
+
+// Reads the task, the board and the results in `dir`.
+CheckReport check(const std::string& dir, std::string& error);
+std::string format(const CheckReport& r);
+
+} // namespace routetools
