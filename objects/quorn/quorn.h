@@ -22,6 +22,16 @@
 #include "geometry/lumet.h"
 #include "objects/tessary/tessary.h"
 
+// The 60-byte Windows logical font kept in text entities.
+#ifdef __cplusplus
+#include "platform/gdi/font_description.h"
+typedef gdi::FontDescription vxpl_font_description;
+#else
+typedef struct vxpl_font_description {
+  uint8_t bytes[60];
+} vxpl_font_description;
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -96,13 +106,12 @@ typedef struct plot_polyline {
   polyline pl;
 } plot_polyline;
 
-// The font description is the 60-byte Windows logical font (gdi's
-// FontDescription: height, width, escapement and orientation in tenths of a
-// degree, ..., face name); kept here as bytes so that the record has no
-// alignment of its own. Length L: L + 176 bytes (vxpl_text_entity_size).
+// The font description holds height, width, escapement and orientation in
+// tenths of a degree, ..., and the face name ("Redarazi" selects the stroke
+// font). Length L: L + 176 bytes (vxpl_text_entity_size).
 typedef struct plot_text {
   entity_header h;
-  uint8_t font[60];
+  vxpl_font_description font;
   uint8_t reserved[4];
   text t;
 } plot_text;
@@ -258,6 +267,7 @@ static_assert(sizeof(plot_circle) == 88 && offsetof(plot_circle, chord_angle) ==
 static_assert(sizeof(plot_ellip) == 104 && offsetof(plot_ellip, e) == 56);
 static_assert(sizeof(plot_segment) == 88 && offsetof(plot_segment, s) == 56);
 static_assert(sizeof(plot_polyline) == 80 && offsetof(plot_polyline, pl) == 56);
+static_assert(sizeof(vxpl_font_description) == 60);
 static_assert(sizeof(plot_text) == 176 && offsetof(plot_text, font) == 56 &&
               offsetof(plot_text, reserved) == 116 && offsetof(plot_text, t) == 120);
 static_assert(sizeof(plot_trellip) == 120 && offsetof(plot_trellip, e) == 56);

@@ -93,7 +93,7 @@ Buffer make_text(const char* s, double x, double y, double height_um) {
   Buffer b(vxpl_text_entity_size(len));
   auto* e = b.as<plot_text>();
   e->h = header(6);
-  std::memset(e->font, 0x5A, sizeof e->font);
+  std::memset(&e->font, 0x5A, sizeof e->font);
   e->t.origin = cpoint{x, y};
   e->t.dir = direct{0.0, 1.0};
   e->t.align = 2;
