@@ -180,6 +180,8 @@ typedef struct trpolynom3 {
   double t0;
   double t1;
 } trpolynom3;
+// A chain of pieces is an array of them without a header.
+typedef trpolynom3 trpolynom3s;
 
 // A line of text of exactly len characters (code page 1251) from offset 52;
 // the byte size is len + 56 (ko_get_text_size).
@@ -319,7 +321,7 @@ int ko_get_bezier_pnt(cpoint* out, const bezier* bz, double t);
 int ko_get_bezier_tangent(vect* out, const bezier* bz, double t);
 // out has room for n-1 pieces. Returns 1, or 0 (nothing written) when the
 // points cannot carry a spline (fewer than two, repeated neighbours).
-int ko_conv_cubspline_to_trpolynom3s(const polyline* points, trpolynom3* out);
+int ko_conv_cubspline_to_trpolynom3s(const polyline* points, trpolynom3s* out);
 void ko_get_polynom3_pnt(cpoint* out, const polynom3* p, double t);
 void ko_get_polynom3_tangent(vect* out, const polynom3* p, double t);
 int ko_progon3(uint32_t n, const double* a, const double* b, const double* c, const double* d, double* x);

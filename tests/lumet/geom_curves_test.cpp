@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -334,6 +335,30 @@ TEST(GeomEllipse, Boxes) {
     trellip arc{e, k.start, k.end};
     ko_get_trellip_dims(&r, &arc);
     expect_rect(r, k.box.x1, k.box.y1, k.box.x2, k.box.y2);
+  }
+}
+
+TEST(GeomEllipse, ArcBoxesHoldEverySampledPoint) {
+  // Turned ellipses and arcs with both ends anywhere in (-pi, pi]: the box
+  // equals the extent of points sampled along the arc.
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<double> angle(-kPi, kPi), size(1, 100);
+  for (int k = 0; k < 400; ++k) {
+    double F = angle(gen);
+    ellip e{{size(gen), size(gen)}, {std::sin(F), std::cos(F)}, size(gen), size(gen)};
+    double start = angle(gen), end = angle(gen);
+    double sweep = end - start <= 0 ? end - start + 2 * kPi : end - start;
+    xy_rect want{1e300, 1e300, -1e300, -1e300};
+    for (int i = 0; i <= 2000; ++i) {
+      cpoint q;
+      ko_conv_ellpar_to_cpoint(&q, &e, start + sweep * i / 2000);
+      want = xy_rect{std::fmin(want.x1, q.x), std::fmin(want.y1, q.y), std::fmax(want.x2, q.x), std::fmax(want.y2, q.y)};
+    }
+    trellip arc{e, start, end};
+    xy_rect got;
+    ko_get_trellip_dims(&got, &arc);
+    SCOPED_TRACE(testing::Message() << "F " << F << " a " << e.a << " b " << e.b << " " << start << ".." << end);
+    expect_rect(got, want.x1, want.y1, want.x2, want.y2, 0.01);
   }
 }
 
