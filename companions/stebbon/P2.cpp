@@ -68,8 +68,8 @@ using namespace stebbon;
 
 extern "C" std::int32_t stebbon_naqpr(const char* name) {
   Writer& w = writer();
-  // A drawing left unfinished is closed first, so its file stays well formed.
-  if (w.active) finish();
+  // A drawing left unfinished is written out first rather than lost.
+  if (w.active) stebbon_crinpf();
   stebbon_kkk.count = 0;
   stebbon_kkk.current = 1;
   stebbon_kkk.highest = 0;

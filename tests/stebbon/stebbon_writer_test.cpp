@@ -186,6 +186,17 @@ TEST_F(Stebbon, FailedOpenIsReportedByEveryLaterCall) {
   EXPECT_EQ(hex(slurp(path("ok.i"))), "4B 02 00 00 02 00 00 82");
 }
 
+TEST_F(Stebbon, UnfinishedDrawingIsWrittenBeforeTheNextStarts) {
+  ASSERT_EQ(stebbon_naqpr("first.i"), 0);
+  write_item(3, 0, 1);
+  ASSERT_EQ(stebbon_naqpr("second.i"), 0);
+  ASSERT_EQ(stebbon_crinpf(), 0);
+  auto items = read_items(read_pairs("first.i"));
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].points.size(), 3u);
+  EXPECT_EQ(hex(slurp(path("second.i"))), "4B 02 00 00 02 00 00 82");
+}
+
 TEST_F(Stebbon, FullDiskIsReportedByTheFinish) {
   ASSERT_EQ(stebbon_naqpr("/dev/full"), 0);
   write_item(400, 0, 1);
