@@ -3,6 +3,7 @@
 #include "platform/sys/sys.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QCursor>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -98,6 +99,14 @@ int showModal(QDialog& dialog) {
   if (g_driver) return g_driver->modal(dialog);
   int r = dialog.exec();
   return r == QDialog::Accepted ? mrOk : (r == 0 ? mrCancel : r);
+}
+
+bool chooseColor(QWidget* parent, unsigned& colorref) {
+  if (g_driver) return g_driver->colorDialog(colorref);
+  QColor c = QColorDialog::getColor(colorFromRef(colorref), parent);
+  if (!c.isValid()) return false;
+  colorref = refFromColor(c);
+  return true;
 }
 
 bool FileDialog::Execute(QWidget* parent) {

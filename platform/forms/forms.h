@@ -60,6 +60,11 @@ public:
   virtual int modal(QDialog& dialog) = 0;
   // Sets FileName (and FilterIndex); false for Cancel.
   virtual bool fileDialog(FileDialog& dialog) = 0;
+  // Sets the chosen colour (0x00BBGGRR); false for Cancel.
+  virtual bool colorDialog(unsigned& colorref) {
+    (void)colorref;
+    return false;
+  }
 };
 void setDialogDriver(DialogDriver* driver);
 DialogDriver* dialogDriver();
@@ -90,6 +95,9 @@ public:
 private:
   Kind kind_;
 };
+
+// The colour dialog: true with the chosen colour on OK.
+bool chooseColor(QWidget* parent, unsigned& colorref);
 
 // ---- controls ----------------------------------------------------------------
 // A radio button whose click handler also runs when it is checked in code.

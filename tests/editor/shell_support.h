@@ -1,0 +1,52 @@
+// Test support for the editor's windows: one offscreen application for the
+// whole test program, and a dialog driver that answers as data.
+#pragma once
+
+#include "platform/forms/forms.h"
+
+#include <QApplication>
+
+#include <string>
+#include <vector>
+
+inline QApplication& ShellApp() {
+  static int argc = 1;
+  static char name[] = "dorvik_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    auto* a = qobject_cast<QApplication*>(QCoreApplication::instance());
+    return a ? a : new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+struct ScriptedDialogs : forms::DialogDriver {
+  std::vector<std::string> messages;
+  int messageAnswer = forms::mrOk;
+  int modalAnswer = forms::mrCancel;
+  bool colorAnswer = false;
+  unsigned colorChosen = 0;
+  std::string fileChosen;
+
+  int messageBox(const std::string& text, const std::string&, int) override {
+    messages.push_back(text);
+    return messageAnswer;
+  }
+  int modal(QDialog&) override { return modalAnswer; }
+  bool fileDialog(forms::FileDialog& d) override {
+    if (fileChosen.empty()) return false;
+    d.FileName = fileChosen;
+    return true;
+  }
+  bool colorDialog(unsigned& c) override {
+    if (colorAnswer) c = colorChosen;
+    return colorAnswer;
+  }
+};
+
+// Installs a scripted driver for the lifetime of a test.
+struct DriverScope {
+  ScriptedDialogs dialogs;
+  DriverScope() { forms::setDialogDriver(&dialogs); }
+  ~DriverScope() { forms::setDialogDriver(nullptr); }
+};
