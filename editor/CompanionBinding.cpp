@@ -1,19 +1,5 @@
 #include "editor/CompanionBinding.h"
 
-// The tables are looked up weakly, so that a library built without its table
-// is reported by the binding instead of failing the program's load with a
-// message about a symbol that nobody can act on.
-extern "C" {
-extern const CompanionExport stebbon_exports[] __attribute__((weak));
-extern const std::int32_t stebbon_export_count __attribute__((weak));
-extern const CompanionExport pilmar_exports[] __attribute__((weak));
-extern const std::int32_t pilmar_export_count __attribute__((weak));
-extern const CompanionExport vantis_exports[] __attribute__((weak));
-extern const std::int32_t vantis_export_count __attribute__((weak));
-extern const CompanionExport specific_exports[] __attribute__((weak));
-extern const std::int32_t specific_export_count __attribute__((weak));
-}
-
 namespace {
 
 ExportTable table_of(const char* library, const CompanionExport* entries, const std::int32_t* count) {

@@ -7,6 +7,7 @@
 
 #include "companions/common/exports.h"
 #include "companions/pilmar/pilmar.h"
+#include "companions/specific/specific.h"
 #include "companions/stebbon/stebbon.h"
 #include "companions/vantis/vantis.h"
 
@@ -14,7 +15,7 @@
 #include <initializer_list>
 #include <string>
 
-// One library's table. `entries` is null when the library does not publish one.
+// One library's table.
 struct ExportTable {
   const char* library;
   const CompanionExport* entries;
@@ -43,7 +44,7 @@ bool BindRequired(const ExportTable& table, std::initializer_list<ExportNeed> ne
 // The message for an export that a library does not offer.
 std::string MissingExportMessage(const char* library, std::int32_t number);
 
-using specific_obspel_fn = void (*)(void);
+using specific_obspel_fn = std::int32_t (*)(void);
 using vantis_alf_fn = std::int32_t (*)(void);
 using vantis_gradx_fn = void (*)(std::int32_t, float, float, float, float, float, float, const char*, std::int32_t);
 

@@ -27,6 +27,14 @@ TEST(Binding, BindsByNumberFromTheLinkedTables) {
   EXPECT_EQ(bind(PilmarExportTable(), 8), reinterpret_cast<void*>(&pilmar_zpkoor));
   EXPECT_EQ(bind(VantisExportTable(), 6), reinterpret_cast<void*>(&vantis_gradx));
   EXPECT_EQ(bind(ExportTable{"none", nullptr, 0}, 1), nullptr);
+
+  std::string message;
+  ASSERT_TRUE(BindCompanionLibraries(message)) << message;
+  EXPECT_EQ(g_companions.naqpr, &stebbon_naqpr);
+  EXPECT_EQ(g_companions.zakrfile, &pilmar_zakrfile);
+  EXPECT_EQ(g_companions.XLTS, vantis_XLTS);
+  EXPECT_EQ(g_companions.ISQ, &specific_ISQ);
+  EXPECT_EQ(g_companions.obspel, &specific_obspel);
 }
 
 TEST(Binding, EveryNeededNumberIsBoundOrNamedWhenMissing) {
