@@ -215,7 +215,8 @@ private:
 
     double width = 0.0, descent = 0.0;
     std::string_view chars(e.data() + kTextChars, len);
-    if (!g_measure(e.data() + kTextFont, chars, &width, &descent)) width = descent = 0.0;
+    if (!g_measure(e.data() + kTextFont, chars, &width, &descent))
+      fixed_text_measure(e.data() + kTextFont, chars, &width, &descent);
     alignas(8) unsigned char boxBuf[8 + 5 * 16] = {};
     ::polyline* box = reinterpret_cast<::polyline*>(boxBuf);
     ko_get_text_dimsa(box, width, descent, t);

@@ -5,6 +5,8 @@
 
 #include "editor/CoreMessages.h"
 #include "editor/DrawingWriter.h"
+#include "editor/TextMeasure.h"
+#include "platform/gdi/recording_device_context.h"
 
 using namespace fx;
 
@@ -202,6 +204,20 @@ TEST_F(CoreDrawingWriter, TextItemAndCompanionRecord) {
           std::string(reinterpret_cast<const char*>(e) + 174, 4);
   EXPECT_EQ(read("M/Untitl.ppb"), want);
   EXPECT_EQ(Walk(db)[0].substr(1 + 16, 4), Bytes(int32_t{1})); // mark
+}
+
+TEST_F(CoreDrawingWriter, TextBoxIsMeasuredInTheGivenContext) {
+  Buffer t = Text(Header(), "AB", 10000, 20000, 3000, 1000);
+  std::memcpy(reinterpret_cast<char*>(&t.as<plot_text>()->font) + 4, "\x2C\x01\x00\x00", 4); // character width 300
+  ASSERT_TRUE(vxpl_add_text(db, t.as<plot_text>()));
+  gdi::RecordingDeviceContext dc; // text mapping: one logical unit a pixel
+  SetTextMeasureContext(&dc);
+  bool ok = WriteDrawingFile(db, 0);
+  SetTextMeasureContext(nullptr);
+  ASSERT_TRUE(ok);
+  auto items = written();
+  ASSERT_EQ(items.size(), 1u);
+  ExpectPoints(items[0], {{10, 20}, {10.6f, 20}, {10.6f, 23}, {10, 23}, {10, 20}});
 }
 
 TEST_F(CoreDrawingWriter, BlocHoldsOnlyPickedEntitiesRelativeToTheBasePoint) {

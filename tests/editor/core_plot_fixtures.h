@@ -86,8 +86,9 @@ inline Buffer Text(entity_header h, std::string_view s, double x, double y, doub
   b.store.assign((vxpl_text_entity_size(static_cast<uint32_t>(s.size())) + 7) / 8 + 1, 0.0);
   plot_text* e = b.as<plot_text>();
   e->h = h;
-  std::memcpy(e->font, &fontHeight, 4);
-  std::memcpy(e->font + 28, "Arial Cyr", 9);
+  char* font = reinterpret_cast<char*>(&e->font);
+  std::memcpy(font, &fontHeight, 4);
+  std::memcpy(font + 28, "Arial Cyr", 9);
   e->t.origin = {x, y};
   e->t.dir = {0.0, 1.0};
   e->t.height = height;

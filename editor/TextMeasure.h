@@ -1,0 +1,12 @@
+// Text boxes of the drawing writer are measured in a device context whose
+// logical units are world micrometres: the shell hands in the main window's
+// context once its mapping is set. Without one the writer uses fixed
+// measures (see DrawingWriter.cpp), so the logic runs without a window.
+#pragma once
+
+namespace gdi {
+class DeviceContext;
+}
+
+// Null goes back to the fixed measures. The context must outlive its use.
+void SetTextMeasureContext(gdi::DeviceContext* dc);
