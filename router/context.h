@@ -137,6 +137,9 @@ struct RunState {
   std::int16_t arrival_dir = 2;   // arrival direction of the search
   std::int16_t net_connections = 0; // connections picked in the current net
   std::int16_t polylines = 0;       // records of the net written so far
+  // Pair index of each connection of the current net, in routing order
+  // (later passes route pairs read from TRPOVT.DAT, one record each).
+  std::array<std::int16_t, kMaxPinValues / 2> net_pairs{};
   // Report counters of the pass.
   std::int16_t connections = 0, finished_nets = 0, routed_nets = 0, unrouted_nets = 0,
                partly_nets = 0, failed_conns = 0;

@@ -59,19 +59,23 @@ void append_bad(RouterContext& ctx, PassFiles& f, float x1, float y1, float x2, 
   b.push(kEndX, 0.0f);
 }
 
-int pair_index(RouterContext& ctx, float x1, float y1) {
+// Pass 1: the failure is the net's n-th record, so n is its pair. On later
+// passes each connection routes the pair read from TRPOVT.DAT, and the net's
+// records come in the order of its connections (junction marks aside), so the
+// record's ordinal names its pair. (Looking the pair up by the cell of the
+// record's first pin names the pair before it whenever the pick kept the ends
+// in order, and the failed pair would never be routed again.)
+int pair_index(const RouterContext& ctx, int ordinal) {
   if (ctx.run.pass == 1) return ctx.run.polylines;
-  int cx = ctx.cell_x(x1), cy = ctx.cell_y(y1);
-  int pins = ctx.pinsav.npin / 2;
-  for (int j = 1; j <= pins; ++j)
-    if (ctx.cell_x(ctx.pinsav.pin(2 * j - 1)) == cx && ctx.cell_y(ctx.pinsav.pin(2 * j)) == cy)
-      return j == 1 ? 1 : j - 1;
-  return ctx.run.polylines;
+  if (ordinal >= 1 && ordinal <= ctx.run.net_connections &&
+      ordinal <= static_cast<int>(ctx.run.net_pairs.size()))
+    return ctx.run.net_pairs[static_cast<std::size_t>(ordinal - 1)];
+  return ctx.run.pair;
 }
 
-void wrrev(RouterContext& ctx, PassFiles& f, float x1, float y1, float x2, float y2) {
+void wrrev(RouterContext& ctx, PassFiles& f, int ordinal, float x1, float y1, float x2, float y2) {
   int net = ctx.run.pass == 1 ? ctx.run.net_to_route : ctx.run.current.net;
-  must(ctx, f.rev.line(i8s({5, net, pair_index(ctx, x1, y1)})), "REV.DAT");
+  must(ctx, f.rev.line(i8s({5, net, pair_index(ctx, ordinal)})), "REV.DAT");
   const float v[5] = {x1, y1, x2, y2, 9999.0f};
   must(ctx, f.rev.values(v, 5, 8, 2), "REV.DAT");
 }
@@ -159,9 +163,11 @@ void g4_xyz(RouterContext& ctx, PassFiles& f) {
   int npt = tb.n;
   if (npt + ctx.mrkbuf.n > 511) flmrak(ctx, f);
   int s = 1;
+  int ordinal = 0; // connection of the record (junction marks are not connections)
   bool routed = false, failed = false;
   for (int i = 1; i <= npt; ++i) {
     if (!tb.at(i).is_end()) continue;
+    if (i < 2 || tb.at(i - 1).x() != 102.0f) ++ordinal;
     int kind = 12;
     float ey = tb.at(i).y();
     if (ey < 0.0f && ey != -999.0f) {
@@ -193,7 +199,7 @@ void g4_xyz(RouterContext& ctx, PassFiles& f) {
       } else {
         ctx.run.failed_conns = to_i16(ctx.run.failed_conns + 1, "failed connections");
         float x1 = tb.at(s).x(), y1 = tb.at(s).y(), x2 = tb.at(s + 1).x(), y2 = tb.at(s + 1).y();
-        wrrev(ctx, f, x1, y1, x2, y2);
+        wrrev(ctx, f, ordinal, x1, y1, x2, y2);
         wrbadg(ctx, f, x1, y1, x2, y2);
         // Every failed connection goes to BAD.I once, whatever the pass.
         append_bad(ctx, f, x1, y1, x2, y2);

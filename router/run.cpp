@@ -171,6 +171,8 @@ struct Runner {
     RunState& r = ctx.run;
     r.connections = to_i16(r.connections + 1, "connections");
     r.net_connections = to_i16(r.net_connections + 1, "net connections");
+    if (r.net_connections <= static_cast<int>(r.net_pairs.size()))
+      r.net_pairs[static_cast<std::size_t>(r.net_connections - 1)] = r.pair;
     opts.steps.pick(ctx);
     if (ctx.search.wavst.result == 0) opts.steps.wave(ctx);
     Clock a, b;

@@ -158,6 +158,7 @@ def main():
                 seed += 1
                 desc, real = make_board(nx, ny, dens, nets, multi, long_spans, mode, seed)
                 folder = tempfile.mkdtemp(prefix="corbeth-bench-")
+                c = {}
                 try:
                     with open(os.path.join(folder, "board.txt"), "w") as f:
                         f.write(desc)
@@ -183,7 +184,11 @@ def main():
                         "" if status == 0 else "  exit %d" % status))
                     sys.stdout.flush()
                 finally:
-                    shutil.rmtree(folder, ignore_errors=True)
+                    # A run with violations stays for a look.
+                    if c.get("violations", 0) > 0:
+                        print("    kept for inspection: " + folder)
+                    else:
+                        shutil.rmtree(folder, ignore_errors=True)
     print("p1%: connections routed in pass 1; all%: after all passes (A* baseline: one pass).")
     print("t/lee, t/A*: Corbeth's whole-run time over the baseline's routing time;")
     print("c/lee, c/A*: Corbeth's completion after all passes over the baseline's.")

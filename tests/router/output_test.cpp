@@ -92,23 +92,27 @@ TEST(OutputNet, TraceListLengthAndDrawingItems) {
             "       5       1       3\r\n   20.00    5.00    0.00    0.00 9999.00\r\n");
 }
 
-TEST(OutputNet, LaterPassPairIndexFromTheSavedPins) {
+TEST(OutputNet, LaterPassFailureKeepsThePairItWasRouting) {
   NetFixture n;
   n.ctx.run.pass = 2;
   n.ctx.run.current.net = 4;
-  n.record({{20, 5}, {10, 0}}, -6.0f); // first pin is the net's third pin
-  n.record({{0, 0}, {10, 0}}, -6.0f);  // first pin is the first: index 1
-  n.record({{50, 50}, {10, 0}}, -6.0f); // no pin matches: polyline count
+  // The net's connections routed pairs 2 and 1; the pick may have put either
+  // pin first, and the records are written only after the last connection.
+  n.ctx.run.net_connections = 2;
+  n.ctx.run.net_pairs[0] = 2;
+  n.ctx.run.net_pairs[1] = 1;
+  n.ctx.run.pair = 1;
+  n.record({{10, 0}, {20, 5}}, -6.0f);
+  n.record({{10, 0}, {0, 0}}, -6.0f);
   g4_xyz(n.ctx, n.f);
   n.close();
   EXPECT_EQ(n.dir.read("REV.DAT"),
-            "       5       4       2\r\n   20.00    5.00   10.00    0.00 9999.00\r\n"
-            "       5       4       1\r\n    0.00    0.00   10.00    0.00 9999.00\r\n"
-            "       5       4       3\r\n   50.00   50.00   10.00    0.00 9999.00\r\n");
+            "       5       4       2\r\n   10.00    0.00   20.00    5.00 9999.00\r\n"
+            "       5       4       1\r\n   10.00    0.00    0.00    0.00 9999.00\r\n");
   std::vector<std::vector<PointSlot>> bad;
   ASSERT_TRUE(read_drawing(n.dir.file("BAD.I"), bad));
   EXPECT_TRUE(bad.empty()); // still in the buffer
-  EXPECT_EQ(n.ctx.badbuf.n, 12);
+  EXPECT_EQ(n.ctx.badbuf.n, 8);
 }
 
 TEST(OutputNet, BuffersWriteOutBeforeTheyOverflow) {
