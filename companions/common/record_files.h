@@ -158,14 +158,16 @@ private:
   bool written_ = false;
 };
 
-// Direct-access text records of `length` characters plus CR LF.
+// Direct-access text records of `length` characters plus CR LF. Unbuffered,
+// like BinaryRecordFile: other code may edit the file between two calls.
 class TextRecordFile : public RecordFileBase {
 public:
   int open(std::string_view name, Status status, int length = 80);
   // Writes record `record` (from 1), blank-padded or cut to the length.
   // A record beyond the end of the file extends it (gaps become blank records).
   int write(int record, std::string_view text);
-  // Reads the record's characters (without CR LF). kEndOfFile beyond the end.
+  // Reads the record's characters (without CR LF); a short last line is
+  // blank-padded to the length. kEndOfFile beyond the end.
   int read(int record, std::string& text);
   // Number of whole records in the file.
   int records();
@@ -184,7 +186,7 @@ public:
   // Writing beyond the end extends the file (gaps become zero records).
   int write(int record, const void* data, std::size_t size);
   // Reads the first `size` bytes of the record (at most the length).
-  // kEndOfFile when the record is not (wholly) in the file.
+  // kEndOfFile when the file ends before those bytes.
   int read(int record, void* dst, std::size_t size);
   int records();
   int close(Disposition disp = Disposition::Keep);
