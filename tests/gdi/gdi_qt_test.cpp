@@ -11,12 +11,25 @@ using namespace gdi;
 
 namespace {
 
-void ensure_app() {
-  static int argc = 1;
-  static char name[] = "gdi_tests";
-  static char* argv[] = {name, nullptr};
-  if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-}
+// Fonts need an application object; it is made once and destroyed when the
+// tests end, so that nothing it holds is left behind.
+class AppEnvironment : public ::testing::Environment {
+public:
+  void TearDown() override { delete app_; }
+  static void ensure() {
+    static int argc = 1;
+    static char name[] = "gdi_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance()) app_ = new QGuiApplication(argc, argv);
+  }
+
+private:
+  static inline QGuiApplication* app_ = nullptr;
+};
+
+const auto* const app_environment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+void ensure_app() { AppEnvironment::ensure(); }
 
 QImage white_image(int w, int h) {
   QImage img(w, h, QImage::Format_RGB32);
