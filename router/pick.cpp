@@ -144,6 +144,7 @@ int encl8b(RouterContext& ctx, int x, int y) {
 }
 
 void pickpr(RouterContext& ctx) {
+  ctx.search.stats = SearchStats{}; // a refused pick reports no search
   if (ctx.run.tree_flag)
     pickt(ctx);
   else

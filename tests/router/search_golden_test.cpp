@@ -246,3 +246,40 @@ TEST(SearchGolden, TreeNetJoinsEarlierTrace) {
   };
   EXPECT_EQ(b.rows(), want);
 }
+
+// The same tree in mode 0: a tree cell is a goal only when entered straight
+// on, so the diagonal step past the wall corner is refused and the branch
+// meets the trace straight from above. Its last leg is bent onto a pin that
+// lies off its grid point; the join search then finds no leg ending in the
+// join cell, and the first point stays where it met the trace.
+TEST(SearchGolden, TreeNetInEightDirections) {
+  Board b(0, {
+                 "#########",
+                 "####c####",
+                 "####.####",
+                 "####.####",
+                 "####.####",
+                 "#a.....b#",
+                 "#########",
+             });
+  b.net({'a', 'b', 'c'}, {{0, 0}, {0, 0}, {0.3f, 0.0f}});
+  auto& run = b.ctx.run;
+  run.idx = 5;
+  run.net_connections = 1;
+  corbeth::route_connection(b.ctx);
+  expect_points(b.record(1), {{1, 1}, {7, 1}}, "first branch");
+  EXPECT_FLOAT_EQ(b.record_end(1), 5.0f);
+
+  run.idx = 7;
+  run.net_connections = 2;
+  corbeth::route_connection(b.ctx);
+  EXPECT_EQ(b.ctx.search.wavst.result, 0);
+  expect_points(b.record(2), {{4, 1}, {4, 5}, {4.3f, 5}}, "second branch");
+  EXPECT_FLOAT_EQ(b.record_end(2), 3.0f);
+  EXPECT_EQ(b.ctx.search.trbuf.n, 9); // no junction record in this mode
+  EXPECT_EQ(b.rows()[1], "####0####");
+  EXPECT_EQ(b.rows()[5], "#0000000#");
+
+  corbeth::fixnet(b.ctx);
+  for (const std::string& r : b.rows()) EXPECT_EQ(r, "#########");
+}
