@@ -452,6 +452,14 @@ bool DeviceContext::text_out(std::int32_t x, std::int32_t y, std::string_view te
   return true;
 }
 
+bool DeviceContext::bit_blt(std::int32_t x, std::int32_t y, const Bitmap& picture) {
+  if (picture.width <= 0 || picture.height <= 0 ||
+      picture.pixels.size() != std::size_t(picture.width) * std::size_t(picture.height))
+    return false;
+  device_blit(lp_to_dp(Point{x, y}), picture);
+  return true;
+}
+
 bool DeviceContext::text_extent(std::string_view text, Size* out) {
   if (!out) return false;
   DeviceFont f = device_font();

@@ -164,6 +164,9 @@ public:
   // `text` is code page 1251; exactly text.size() characters are written.
   bool text_out(std::int32_t x, std::int32_t y, std::string_view text);
   bool text_extent(std::string_view text, Size* out);
+  // Copies a picture unscaled with its top-left corner at the device point of
+  // (x, y); the raster operation in force combines it with the surface.
+  bool bit_blt(std::int32_t x, std::int32_t y, const Bitmap& picture);
   bool text_metrics(TextMetrics* out);
 
   // The selections as they reach the device.
@@ -179,6 +182,7 @@ protected:
   virtual void device_arc(const Rect& box, Point start, Point end) = 0;
   virtual void device_pixel(Point p, ColorRef color) = 0;
   virtual void device_text(Point origin, std::string_view text, const DeviceFont& font) = 0;
+  virtual void device_blit(Point top_left, const Bitmap& picture) = 0;
   virtual DeviceTextMeasure measure_text(const DeviceFont& font, std::string_view text) = 0;
 
   // Unselects everything; implementations call it in their destructors.

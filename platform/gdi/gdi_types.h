@@ -2,7 +2,9 @@
 // rectangles, colours, and the enumerations of modes and styles.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace gdi {
 
@@ -112,6 +114,14 @@ constexpr std::uint32_t Bottom = 0x10;
 constexpr std::uint32_t Baseline = 0x20;
 constexpr std::uint32_t VerticalMask = 0x30;
 } // namespace text_align
+
+// A picture in memory: rows from the top, one colour per pixel.
+struct Bitmap {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::vector<ColorRef> pixels; // width * height, row after row
+  ColorRef at(std::int32_t x, std::int32_t y) const { return pixels[std::size_t(y) * width + x]; }
+};
 
 // Affine transform of the advanced graphics mode:
 //   x' = x * m11 + y * m21 + dx,  y' = x * m12 + y * m22 + dy.

@@ -265,6 +265,23 @@ void QtDeviceContext::device_pixel(Point p, ColorRef color) {
   painter_->fillRect(QRect(p.x, p.y, 1, 1), to_qcolor(color));
 }
 
+void QtDeviceContext::device_blit(Point p, const Bitmap& picture) {
+  if (!painter_ || !painter_->isActive()) return;
+  QImage img(picture.width, picture.height, QImage::Format_RGB32);
+  for (std::int32_t y = 0; y < picture.height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (std::int32_t x = 0; x < picture.width; ++x) {
+      const ColorRef c = picture.at(x, y);
+      row[x] = qRgb(red_of(c), green_of(c), blue_of(c));
+    }
+  }
+  if (rop() == RasterOp::Copy)
+    painter_->setCompositionMode(QPainter::CompositionMode_Source);
+  else
+    apply_rop();
+  painter_->drawImage(QPoint(p.x, p.y), img);
+}
+
 QFont QtDeviceContext::make_font(const DeviceFont& font, double* sx, double* sy) const {
   QFont f(QString::fromLatin1(family_name(font.family)));
   f.setStyleStrategy(QFont::NoFontMerging);

@@ -35,6 +35,7 @@ protected:
   void device_arc(const Rect& box, Point start, Point end) override;
   void device_pixel(Point p, ColorRef color) override;
   void device_text(Point origin, std::string_view text, const DeviceFont& font) override;
+  void device_blit(Point top_left, const Bitmap& picture) override;
   DeviceTextMeasure measure_text(const DeviceFont& font, std::string_view text) override;
 
 private:

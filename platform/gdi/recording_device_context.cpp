@@ -68,6 +68,13 @@ void RecordingDeviceContext::device_text(Point origin, std::string_view text, co
   records_.push_back(std::move(r));
 }
 
+void RecordingDeviceContext::device_blit(Point p, const Bitmap& picture) {
+  RecordedPrimitive r = start(RecordedPrimitive::Kind::Blit);
+  r.points = {p};
+  r.box = Rect{p.x, p.y, p.x + picture.width, p.y + picture.height};
+  records_.push_back(std::move(r));
+}
+
 DeviceTextMeasure RecordingDeviceContext::fixed_measure(const DeviceFont& font, std::string_view text) {
   double cell = font.cell_height > 0 ? font.cell_height : 16.0;
   if (font.em_height) cell /= 0.8;

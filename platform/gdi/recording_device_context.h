@@ -11,13 +11,13 @@
 namespace gdi {
 
 struct RecordedPrimitive {
-  enum class Kind : std::uint8_t { Line, Polygon, Ellipse, Arc, Pixel, Text };
+  enum class Kind : std::uint8_t { Line, Polygon, Ellipse, Arc, Pixel, Text, Blit };
   Kind kind = Kind::Line;
   // Line: from, to. Polygon: every ring's points in turn (see counts).
-  // Arc: the start and end radial points. Pixel, Text: the point.
+  // Arc: the start and end radial points. Pixel, Text, Blit: the point.
   std::vector<Point> points;
   std::vector<int> counts; // Polygon: points per ring
-  Rect box{};              // Ellipse, Arc: normalised device box
+  Rect box{};              // Ellipse, Arc: normalised device box; Blit: the area covered
   DevicePen pen{};
   BrushDesc brush{};
   RasterOp rop = RasterOp::Copy;
@@ -56,6 +56,7 @@ protected:
   void device_arc(const Rect& box, Point start, Point end) override;
   void device_pixel(Point p, ColorRef color) override;
   void device_text(Point origin, std::string_view text, const DeviceFont& font) override;
+  void device_blit(Point top_left, const Bitmap& picture) override;
   DeviceTextMeasure measure_text(const DeviceFont& font, std::string_view text) override;
 
 private:

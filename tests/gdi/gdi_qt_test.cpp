@@ -109,3 +109,50 @@ TEST(GdiQt, TextIsMeasuredAndDrawnInTheMappedFamily) {
   dc.end();
   EXPECT_GT(dark_pixels(img), 20);
 }
+
+TEST(GdiQt, ArcsRunCounterClockwiseOnTheSurface) {
+  struct Case {
+    Point start, end;
+    bool upper_right, lower_left;
+  };
+  // Box (0, 0)-(40, 40): from three o'clock to twelve is the upper-right
+  // quarter; the other way round is the remaining three quarters; equal rays
+  // give the whole ellipse.
+  const Case cases[] = {
+      {{40, 20}, {20, 0}, true, false},
+      {{20, 0}, {40, 20}, false, true},
+      {{40, 20}, {40, 20}, true, true},
+  };
+  for (const Case& k : cases) {
+    QImage img = white_image(41, 41);
+    {
+      QtDeviceContext dc(&img);
+      dc.arc(0, 0, 40, 40, k.start.x, k.start.y, k.end.x, k.end.y);
+    }
+    auto dark_near = [&](int cx, int cy) {
+      for (int y = cy - 2; y <= cy + 2; ++y)
+        for (int x = cx - 2; x <= cx + 2; ++x)
+          if (qGray(img.pixel(x, y)) < 128) return true;
+      return false;
+    };
+    EXPECT_EQ(dark_near(34, 6), k.upper_right) << k.end.x;
+    EXPECT_EQ(dark_near(6, 34), k.lower_left) << k.end.x;
+  }
+}
+
+TEST(GdiQt, PicturesAreCopiedAtTheirDevicePlace) {
+  QImage img = white_image(20, 20);
+  Bitmap pic;
+  pic.width = 2;
+  pic.height = 1;
+  pic.pixels = {rgb(255, 0, 0), rgb(0, 0, 255)};
+  {
+    QtDeviceContext dc(&img);
+    EXPECT_TRUE(dc.bit_blt(3, 4, pic));
+    pic.pixels.pop_back();
+    EXPECT_FALSE(dc.bit_blt(0, 0, pic)); // size and pixels disagree
+  }
+  EXPECT_EQ(img.pixel(3, 4), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(4, 4), qRgb(0, 0, 255));
+  EXPECT_EQ(img.pixel(5, 4), qRgb(255, 255, 255));
+}

@@ -163,12 +163,17 @@ TEST(GraphAreas, MarkerShapes) {
     const cpoint p{100.5, 200.5};
     ko_styled_cpoint_draw(&p, &ms, &dc);
     EXPECT_EQ(lines_of(dc).size(), k.lines) << int(k.shape);
-    for (const RecordedPrimitive& r : dc.records())
-      if (r.kind == Kind::Line) EXPECT_EQ(r.pen.color, gdi::rgb(255, 0, 0));
+    for (const RecordedPrimitive& r : dc.records()) {
+      if (r.kind == Kind::Line) {
+        EXPECT_EQ(r.pen.color, gdi::rgb(255, 0, 0));
+      }
+    }
     if (k.other != Kind::Line) {
       auto others = dc.records_of(k.other);
       ASSERT_EQ(others.size(), 1u) << int(k.shape);
-      if (k.other == Kind::Pixel) EXPECT_EQ(others[0].points[0], (Point{100, 200}));
+      if (k.other == Kind::Pixel) {
+        EXPECT_EQ(others[0].points[0], (Point{100, 200}));
+      }
       if (k.shape == 0 && k.other == Kind::Ellipse) {
         EXPECT_EQ(others[0].box, (gdi::Rect{95, 195, 105, 205}));
         EXPECT_EQ(others[0].brush.color, gdi::rgb(255, 0, 0));
@@ -177,7 +182,9 @@ TEST(GraphAreas, MarkerShapes) {
     if (k.shape == 2) {
       EXPECT_EQ(lines_of(dc)[0], (std::pair<Point, Point>{{100, 195}, {100, 205}}));
     }
-    if (k.lines == 0 && k.other == Kind::Line) EXPECT_TRUE(dc.records().empty()) << int(k.shape);
+    if (k.lines == 0 && k.other == Kind::Line) {
+      EXPECT_TRUE(dc.records().empty()) << int(k.shape);
+    }
     EXPECT_EQ(dc.selected(gdi::ObjectKind::Pen), gdi::stock_object(gdi::StockObject::BlackPen));
   }
 }
