@@ -20,12 +20,7 @@ struct Clock {
   void read() { t = psys::hundredths_since_midnight(); }
 };
 
-// Elapsed hundredths; a run across midnight wraps instead of going negative.
-std::int64_t elapsed(const Clock& a, const Clock& b) {
-  std::int64_t d = b.t - a.t;
-  if (d < 0) d += kDay;
-  return d;
-}
+std::int64_t elapsed(const Clock& a, const Clock& b) { return elapsed_hundredths(a.t, b.t); }
 
 struct Runner {
   const RunOptions& opts;
@@ -363,6 +358,12 @@ struct Runner {
 };
 
 } // namespace
+
+std::int64_t elapsed_hundredths(std::int64_t start, std::int64_t end) {
+  std::int64_t d = end - start;
+  if (d < 0) d += kDay;
+  return d;
+}
 
 SearchSteps default_search_steps() {
   SearchSteps s;

@@ -66,6 +66,10 @@ void flush_bad(RouterContext& ctx, PassFiles& f);
 void laysw(RouterContext& ctx);
 
 // ---- the run -------------------------------------------------------------------------
+// Hundredths of a second from one clock reading (since midnight) to the next;
+// a run across midnight wraps instead of going negative.
+std::int64_t elapsed_hundredths(std::int64_t start, std::int64_t end);
+
 // The per-connection steps of the search, replaceable for tests.
 struct SearchSteps {
   void (*pick)(RouterContext&) = nullptr;     // pickpr

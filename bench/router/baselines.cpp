@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <queue>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/sys/sys.h"
@@ -160,7 +161,9 @@ private:
         target = p;
       }
     ++gen_;
-    using Entry = std::pair<int, int>; // (key, cell)
+    // (f, -g, cell): among equal f the deepest cell first, so an open grid
+    // is crossed straight instead of flooding the whole band of equal f.
+    using Entry = std::tuple<int, int, int>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
     std::queue<int> fifo;
     auto push = [&](int c, int g, int from) {
@@ -168,7 +171,7 @@ private:
       cost_[static_cast<std::size_t>(c)] = g;
       from_[static_cast<std::size_t>(c)] = from;
       if (astar_)
-        open.emplace(g + heuristic(c, target), c);
+        open.emplace(g + heuristic(c, target), -g, c);
       else
         fifo.push(c);
     };
@@ -180,10 +183,10 @@ private:
     while (astar_ ? !open.empty() : !fifo.empty()) {
       int c;
       if (astar_) {
-        auto [key, cell] = open.top();
+        auto [key, neg_g, cell] = open.top();
         open.pop();
         c = cell;
-        if (key - heuristic(c, target) > cost_[static_cast<std::size_t>(c)]) continue; // stale
+        if (-neg_g > cost_[static_cast<std::size_t>(c)]) continue; // stale
       } else {
         c = fifo.front();
         fifo.pop();

@@ -147,3 +147,8 @@ TEST(RunPasses, StopsExitNonZeroAndLeaveTheMessage) {
   EXPECT_NE(run(dir2), 0);
   EXPECT_NE(dir2.read("CORBETH.LOG").find("gabar"), std::string::npos);
 }
+
+TEST(RunClock, ElapsedTimeAcrossMidnightIsNotNegative) {
+  EXPECT_EQ(elapsed_hundredths(100, 350), 250);
+  EXPECT_EQ(elapsed_hundredths(8639990, 20), 30); // 23:59:59.90 to 00:00:00.20
+}
