@@ -18,11 +18,14 @@ bool diag_enabled(const RouterContext& ctx) {
 std::string diag_line(const RouterContext& ctx) {
   const SearchStats& s = ctx.search.stats;
   const WaveState& w = ctx.search.wavst;
-  char buf[160];
-  std::snprintf(buf, sizeof buf, "pass %d net %d conn %d result %d expansions %ld reached %ld peak_open %ld",
+  const int bw = w.vis_xmax >= w.vis_xmin ? w.vis_xmax - w.vis_xmin + 1 : 0;
+  const int bh = w.vis_ymax >= w.vis_ymin ? w.vis_ymax - w.vis_ymin + 1 : 0;
+  char buf[200];
+  std::snprintf(buf, sizeof buf,
+                "pass %d net %d conn %d result %d expansions %ld reached %ld peak_open %ld box %dx%d",
                 ctx.run.pass, ctx.run.net_to_route, ctx.run.connections, w.result,
                 static_cast<long>(s.expansions), static_cast<long>(s.cells_reached),
-                static_cast<long>(s.peak_open));
+                static_cast<long>(s.peak_open), bw, bh);
   return buf;
 }
 

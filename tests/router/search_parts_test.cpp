@@ -315,7 +315,7 @@ TEST(SearchParts, DiagnosticsAreOffUnlessSwitchedOn) {
     corbeth::route_connection(b.ctx);
     std::string log;
     ASSERT_TRUE(psys::read_file(b.ctx.path(corbeth::kDiagLogFile), log));
-    EXPECT_NE(log.find("result 0 expansions 6 reached 6 peak_open 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("result 0 expansions 6 reached 6 peak_open 0 box 7x5"), std::string::npos) << log;
   }
   {
     setenv(corbeth::kDiagEnv, "1", 1);
