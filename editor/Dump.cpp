@@ -183,17 +183,32 @@ bool LoadDbFromHandler(list_db* db) {
 
 bool CompactPlotDb() {
   if (!g_doc.PlotDb) return false;
-  if (!SaveDbToHandler(g_doc.PlotDb)) return false;
-  // The fresh database is built before the old one goes, so that a reload
-  // that fails leaves the drawing as it was.
+  std::string path = HandlerPath();
+  if (path.empty()) {
+    ShowCoreMessage("The drawing cannot be saved: the folder of \"" + g_doc.DrawingPath + "\" does not exist.");
+    return false;
+  }
+  std::string stream = DumpDb(g_doc.PlotDb);
+  if (!WriteDumpFile(path, stream)) {
+    ShowCoreMessage("The drawing cannot be saved: \"" + path + "\" could not be written (" + errno_text() + ").");
+    return false;
+  }
+  // The database is rebuilt from what the file holds; a file that does not
+  // read back as written, or a reload that fails, leaves the drawing as it was.
+  std::string back;
+  if (!psys::read_file(path, back) || back != stream) {
+    ShowCoreMessage("The drawing cannot be saved: \"" + path + "\" does not read back as written.");
+    return false;
+  }
   list_db* fresh = vxpl_create_db();
   if (!fresh) {
     ShowCoreMessage("The drawing cannot be rebuilt: out of memory.");
     return false;
   }
-  if (!LoadDbFromHandler(fresh)) {
+  DumpLoadResult r = LoadDbFromDump(fresh, back);
+  if (!r.complete || r.addFailed) {
     vxpl_destroy_db(fresh);
-    ShowCoreMessage("The drawing cannot be rebuilt from \"" + HandlerPath() + "\".");
+    ShowCoreMessage("The drawing cannot be rebuilt from \"" + path + "\": out of memory.");
     return false;
   }
   vxpl_destroy_db(g_doc.PlotDb);
