@@ -23,6 +23,10 @@ constexpr double kPi = 3.14159265358979323846;
 // coordinates never reach the rasteriser and cut edges stay out of sight.
 constexpr double kClipMargin = 4096.0;
 
+// Ellipses wider or taller than this many pixels are drawn as polygons.
+constexpr double kLargeShape = 32768.0;
+constexpr int kLargeShapePoints = 20000;
+
 QColor to_qcolor(ColorRef c) { return QColor(red_of(c), green_of(c), blue_of(c)); }
 
 struct ClipBox {
@@ -92,6 +96,41 @@ std::vector<QPointF> clip_ring(const ClipBox& b, std::vector<QPointF> ring) {
   if (ring.empty()) return ring;
   pass([&](const QPointF& p) { return p.y() <= b.y2; }, [&](const QPointF& a, const QPointF& c) { return at_y(a, c, b.y2); });
   return ring;
+}
+
+// Points of the ellipse in the box from parameter angle a0 over `span`
+// degrees, counter-clockwise on the surface: a coarse walk, refined where a
+// chord (widened by how far the curve can stray from it) meets the clip box,
+// so that the visible part stays within a fraction of a pixel of the curve.
+std::vector<QPointF> ellipse_points(const Rect& b, double a0, double span, const ClipBox& clip) {
+  const double cx = (double(b.left) + b.right) / 2.0, cy = (double(b.top) + b.bottom) / 2.0;
+  const double rx = (double(b.right) - b.left) / 2.0, ry = (double(b.bottom) - b.top) / 2.0;
+  const double rmin = std::max(1.0, std::min(rx, ry)), rmax = std::max(rx, ry);
+  const double tightest = rmin * rmin / rmax; // smallest radius of curvature
+  auto at = [&](double deg) {
+    const double t = deg * kPi / 180.0;
+    return QPointF(cx + rx * std::cos(t), cy - ry * std::sin(t));
+  };
+  const int n = std::max(2, static_cast<int>(kLargeShapePoints * span / 360.0));
+  std::vector<QPointF> pts;
+  pts.reserve(n + 1);
+  pts.push_back(at(a0));
+  for (int i = 1; i <= n; ++i) {
+    const double d0 = a0 + span * (i - 1) / n, d1 = a0 + span * i / n;
+    const QPointF p0 = pts.back(), p1 = at(d1);
+    const double chord = std::hypot(p1.x() - p0.x(), p1.y() - p0.y());
+    const double stray = chord * chord / (8.0 * tightest) + 1.0;
+    const ClipBox wide{clip.x1 - stray, clip.y1 - stray, clip.x2 + stray, clip.y2 + stray};
+    double x0 = p0.x(), y0 = p0.y(), x1 = p1.x(), y1 = p1.y();
+    if (clip_segment(wide, x0, y0, x1, y1)) {
+      // Pieces short enough to stray less than half a pixel.
+      const double piece = std::sqrt(4.0 * tightest);
+      const int k = static_cast<int>(std::min(100000.0, std::ceil(chord / piece)));
+      for (int j = 1; j < k; ++j) pts.push_back(at(d0 + (d1 - d0) * j / k));
+    }
+    pts.push_back(p1);
+  }
+  return pts;
 }
 
 } // namespace
@@ -232,7 +271,23 @@ void QtDeviceContext::device_ellipse(const Rect& b) {
   apply_rop();
   apply_pen();
   apply_brush();
-  painter_->drawEllipse(QRectF(b.left, b.top, double(b.right) - b.left, double(b.bottom) - b.top));
+  const double w = double(b.right) - b.left, h = double(b.bottom) - b.top;
+  if (w <= kLargeShape && h <= kLargeShape) {
+    painter_->drawEllipse(QRectF(b.left, b.top, w, h));
+    return;
+  }
+  // Far larger than any surface: a fine polygon cut to the surface instead of
+  // curves that the rasteriser would subdivide without end.
+  Size s = device_size();
+  const ClipBox box{-kClipMargin, -kClipMargin, s.cx + kClipMargin, s.cy + kClipMargin};
+  std::vector<QPointF> ring = ellipse_points(b, 0.0, 360.0, box);
+  ring = clip_ring(box, std::move(ring));
+  if (ring.size() < 2) return;
+  QPainterPath path;
+  path.moveTo(ring[0]);
+  for (std::size_t i = 1; i < ring.size(); ++i) path.lineTo(ring[i]);
+  path.closeSubpath();
+  painter_->drawPath(path);
 }
 
 void QtDeviceContext::device_arc(const Rect& b, Point start, Point end) {
@@ -253,8 +308,18 @@ void QtDeviceContext::device_arc(const Rect& b, Point start, Point end) {
   apply_rop();
   apply_pen();
   painter_->setBrush(Qt::NoBrush);
-  painter_->drawArc(QRectF(b.left, b.top, 2 * rx, 2 * ry), static_cast<int>(std::lround(a0 * 16)),
-                    static_cast<int>(std::lround(span * 16)));
+  if (2 * rx <= kLargeShape && 2 * ry <= kLargeShape) {
+    painter_->drawArc(QRectF(b.left, b.top, 2 * rx, 2 * ry), static_cast<int>(std::lround(a0 * 16)),
+                      static_cast<int>(std::lround(span * 16)));
+    return;
+  }
+  Size s = device_size();
+  const ClipBox box{-kClipMargin, -kClipMargin, s.cx + kClipMargin, s.cy + kClipMargin};
+  const std::vector<QPointF> pts = ellipse_points(b, a0, span, box);
+  for (std::size_t i = 1; i < pts.size(); ++i) {
+    double x0 = pts[i - 1].x(), y0 = pts[i - 1].y(), x1 = pts[i].x(), y1 = pts[i].y();
+    if (clip_segment(box, x0, y0, x1, y1)) painter_->drawLine(QPointF(x0, y0), QPointF(x1, y1));
+  }
 }
 
 void QtDeviceContext::device_pixel(Point p, ColorRef color) {
@@ -332,6 +397,11 @@ void QtDeviceContext::device_text(Point origin, std::string_view text, const Dev
   QFontMetricsF fm(f);
   const QString s = QString::fromUtf8(psys::cp1251_to_utf8(text).c_str());
   const double w = fm.horizontalAdvance(s);
+  // A text that cannot reach the surface whatever its turn is not drawn.
+  const double reach = (w * sx + (fm.ascent() + fm.descent()) * sy) + 1.0;
+  const Size dev = device_size();
+  if (origin.x < -reach || origin.y < -reach || origin.x > dev.cx + reach || origin.y > dev.cy + reach)
+    return;
   double x = 0.0, y = 0.0;
   switch (text_align() & text_align::HorizontalMask) {
   case text_align::Center: x = -w / 2.0; break;

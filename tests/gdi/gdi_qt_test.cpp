@@ -156,3 +156,30 @@ TEST(GdiQt, PicturesAreCopiedAtTheirDevicePlace) {
   EXPECT_EQ(img.pixel(4, 4), qRgb(0, 0, 255));
   EXPECT_EQ(img.pixel(5, 4), qRgb(255, 255, 255));
 }
+
+TEST(GdiQt, HugeEllipsesAndArcsDrawTheirVisiblePart) {
+  const int R = 1000000000;
+  for (bool whole : {true, false}) {
+    QImage img = white_image(40, 40);
+    {
+      QtDeviceContext dc(&img);
+      dc.select_object(stock_object(StockObject::NullBrush));
+      // The right-most part of the curve passes down the column x = 20.
+      if (whole)
+        dc.ellipse(20 - 2 * R, 20 - R, 20, 20 + R);
+      else
+        // From 26.6 degrees below the centre to as far above: no sampled point
+        // of the walk need fall near the widest point.
+        dc.arc(20 - 2 * R, 20 - R, 20, 20 + R, 20, 20 + R / 2, 20, 20 - R / 2);
+    }
+    int dark_in_column = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 18; x <= 21; ++x)
+        if (qGray(img.pixel(x, y)) < 128) {
+          ++dark_in_column;
+          break;
+        }
+    EXPECT_GT(dark_in_column, 30) << whole;
+    EXPECT_EQ(img.pixel(5, 20), qRgb(255, 255, 255)) << whole;
+  }
+}
