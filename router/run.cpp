@@ -32,6 +32,8 @@ struct Runner {
     ctx.dir = o.dir;
     ctx.win.cfg_x = o.window_x;
     ctx.win.cfg_y = o.window_y;
+    ctx.win.fail_read_at = o.fail_tile_read_at;
+    ctx.win.fail_write_at = o.fail_tile_write_at;
     ctx.log_path = ctx.path("CORBETH.LOG");
   }
 

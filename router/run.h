@@ -83,6 +83,8 @@ struct RunOptions {
   std::string dir = ".";
   int window_x = kDefaultWindowX, window_y = kDefaultWindowY;
   SearchSteps steps = default_search_steps();
+  // Fault injection for tests: fail the n-th tile read or write (0: never).
+  long fail_tile_read_at = 0, fail_tile_write_at = 0;
 };
 
 // Runs the router in opts.dir; returns the exit status (0 on its ordinary end).

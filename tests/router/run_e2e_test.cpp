@@ -37,12 +37,15 @@ struct RouterRun {
   routetools::CheckReport rep;
   std::string report;
 
-  RouterRun(const std::string& board, int mode, bool layers, int window = 0) {
+  RouterRun(const std::string& board, int mode, bool layers, int window = 0, long fail_write = 0,
+            long fail_read = 0) {
     std::string desc = board + "mode " + std::to_string(mode) + "\nlayers " + (layers ? "Y" : "N") + "\n";
     EXPECT_EQ(routetools::author(desc, dir.path), "");
     RunOptions o;
     o.dir = dir.path;
     if (window) o.window_x = o.window_y = window;
+    o.fail_tile_write_at = fail_write;
+    o.fail_tile_read_at = fail_read;
     status = rtmain(o);
     std::string err;
     rep = routetools::check(dir.path, err);
@@ -126,6 +129,16 @@ TEST(RunEndToEnd, ResultsDoNotDependOnPaging) {
   RouterRun paged(kSmallBoard, 0, true, 16); // 61 x 41 cells in 16 x 16 tiles
   paged.expect_clean();
   for (const char* n : {"S0001.I", "SL1.I", "SL2.I", "SL3.I"}) EXPECT_EQ(whole.dir.read(n), paged.dir.read(n)) << n;
+}
+
+TEST(RunEndToEnd, PagingFailureEndsTheRunWithItsMessage) {
+  for (int write : {1, 0}) {
+    RouterRun r(kSmallBoard, 2, false, 16, write ? 5 : 0, write ? 0 : 5);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.dir.read("CORBETH.LOG").find(write ? "ошибка при записи" : "ошибка при чтении"), std::string::npos);
+    EXPECT_NE(r.report.find("/M1CG/"), std::string::npos);
+    for (const char* n : {"REV.DAT", "BURDA.DAT", "MRAK2.I", "VESKM1.SCR"}) EXPECT_FALSE(r.dir.exists(n)) << n;
+  }
 }
 
 TEST(RunEndToEnd, TheProgramRunsInItsFolder) {
