@@ -558,12 +558,11 @@ int hatch(ko_hdc dc, const fill_area_style* f, xy_rect B, const void* shape, Cro
     lo = R[0];
     hi = R[2];
   }
-  double k0 = std::max(0.0, std::ceil((lo - first) / gap));
+  const double k0 = std::max(0.0, std::ceil((lo - first) / gap));
   const double k1 = std::floor((hi - first) / gap);
   if (!(k0 <= k1)) return 1;
-  const double kend = std::min(k1, k0 + KO_MAX_HATCH_LINES - 1);
-  for (double k = k0; k <= kend; k += 1.0) {
-    const double at = first + k * gap;
+  for (long i = 0; i < KO_MAX_HATCH_LINES && k0 + i <= k1; ++i) {
+    const double at = first + (k0 + i) * gap;
     hl.origin = vertical ? cpoint{at, 0.0} : cpoint{X0, at};
     linepar t = 0.0;
     if (ko_isct_lines(&t, &hl, &stop) == 1) {

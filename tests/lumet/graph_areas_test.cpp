@@ -69,6 +69,10 @@ TEST(GraphAreas, HatchingIsBoundedAndCutToTheSurface) {
   EXPECT_GT(n, 50u);
   EXPECT_LT(n, 200u);
 
+  // Far out, where adding the spacing no longer changes a coordinate.
+  PolylineBuf far(true, {{1e25, 1e25}, {2e25, 1e25}, {2e25, 2e25}});
+  ASSERT_EQ(ko_filled_polyline_draw(far.get(), &f, &unbounded), 1);
+
   fill_area_style zero_dir = hatch_style(0, 2);
   zero_dir.hatch = direct{0, 0};
   PolylineBuf square(true, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
