@@ -160,6 +160,15 @@ void QtDeviceContext::end() {
   if (own_painter_ && painter_ && painter_->isActive()) painter_->end();
 }
 
+bool QtDeviceContext::resume() {
+  if (!own_painter_ || !device_) return painter_ && painter_->isActive();
+  if (painter_->isActive()) return true;
+  if (!painter_->begin(device_)) return false;
+  painter_->setRenderHint(QPainter::Antialiasing, false);
+  painter_->setRenderHint(QPainter::TextAntialiasing, false);
+  return true;
+}
+
 Size QtDeviceContext::device_size() const {
   if (!device_) return {0, 0};
   return {device_->width(), device_->height()};

@@ -24,8 +24,11 @@ public:
   Size device_size() const override;
   Size device_dpi() const override;
 
-  // Ends the context's own painter early (so that its image can be read).
+  // Ends the context's own painter (so that its image can be read or shown)
+  // and begins it again; mapping, selections and settings are kept, since
+  // they live in the context, not in the painter.
   void end();
+  bool resume();
   QPainter* painter() const { return painter_; }
 
 protected:

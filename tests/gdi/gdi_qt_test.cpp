@@ -67,6 +67,25 @@ TEST(GdiQt, NotXorLineDrawnTwiceRestoresTheImage) {
   }
 }
 
+TEST(GdiQt, ResumingKeepsTheMappingAndTheSelections) {
+  QImage img = white_image(20, 20);
+  QtDeviceContext dc(&img);
+  dc.set_map_mode(MapMode::Anisotropic);
+  dc.set_window_ext(10, 10);
+  dc.set_viewport_ext(1, -1);
+  dc.set_viewport_org(0, 19);
+  dc.set_rop(RasterOp::NotXor);
+  dc.move_to(20, 50);
+  dc.end();
+  EXPECT_EQ(img.pixel(2, 14), qRgb(255, 255, 255)); // nothing drawn yet
+  ASSERT_TRUE(dc.resume());
+  dc.line_to(150, 50); // from (2, 14) to (15, 14) on the surface
+  dc.end();
+  EXPECT_EQ(img.pixel(2, 14), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(14, 14), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(2, 13), qRgb(255, 255, 255));
+}
+
 TEST(GdiQt, FilledPolygonAndHugeCoordinates) {
   QImage img = white_image(40, 40);
   {
