@@ -14,21 +14,23 @@ void default_hook(const char* message) {
   std::fflush(stderr);
 }
 
-// Default visibility: a program linked with exported symbols makes every
-// library's copy of this layer use the program's hook.
-std::atomic<AssertHook> g_hook{&default_hook};
-
 } // namespace
+
+namespace detail {
+// External, default visibility: a program linked with exported symbols makes
+// every shared library's copy of this layer use the program's hook.
+std::atomic<AssertHook> assert_hook{&default_hook};
+} // namespace detail
 
 std::string assertion_message(const char* expr, const char* file, int line) {
   return std::string("Assertion failed: ") + expr + ", file " + file + ", line " + std::to_string(line);
 }
 
-void set_assert_hook(AssertHook hook) { g_hook.store(hook ? hook : &default_hook); }
+void set_assert_hook(AssertHook hook) { detail::assert_hook.store(hook ? hook : &default_hook); }
 
 void assert_failed(const char* expr, const char* file, int line) {
   std::string msg = assertion_message(expr, file, line);
-  g_hook.load()(msg.c_str());
+  detail::assert_hook.load()(msg.c_str());
   std::abort();
 }
 
