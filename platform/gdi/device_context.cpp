@@ -67,6 +67,8 @@ void DeviceContext::set_fixed_extents() {
 
 MapMode DeviceContext::set_map_mode(MapMode mode) {
   MapMode old = map_mode_;
+  // Asking again for the isotropic mode keeps the extents already set.
+  if (mode == old && mode == MapMode::Isotropic) return old;
   map_mode_ = mode;
   if (mode == MapMode::Anisotropic) return old;
   set_fixed_extents();

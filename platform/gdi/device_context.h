@@ -71,8 +71,8 @@ public:
   // ---- mapping -------------------------------------------------------------
   MapMode map_mode() const { return map_mode_; }
   // Returns the previous mode. The fixed modes set their own extents;
-  // Isotropic starts from the extents of LoMetric; Anisotropic keeps the
-  // extents in force.
+  // Isotropic starts from the extents of LoMetric (unless it is already in
+  // force); Anisotropic keeps the extents in force.
   MapMode set_map_mode(MapMode mode);
   Size window_ext() const { return window_ext_; }
   Size viewport_ext() const { return viewport_ext_; }

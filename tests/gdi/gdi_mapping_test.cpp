@@ -114,6 +114,9 @@ TEST(GdiMapping, FixedModesAndModeSwitches) {
   dc.set_map_mode(MapMode::Text);
   dc.set_map_mode(MapMode::Isotropic);
   EXPECT_EQ(dc.window_ext(), (Size{254, 254}));
+  dc.set_window_ext(1000, 1000);
+  dc.set_map_mode(MapMode::Isotropic);
+  EXPECT_EQ(dc.window_ext(), (Size{1000, 1000}));
 }
 
 TEST(GdiMapping, WorldTransformOnlyInAdvancedMode) {
