@@ -337,7 +337,8 @@ bool WriteDrawingFile(list_db* db, std::int32_t mode) {
 
   const std::string written = g_doc.DrawingPath;
   restore();
-  if (mode == kWriteRis || mode == kWriteRisM || mode == kWriteRis2) {
+  // The router reads the copies in the start folder; a drawing that failed stays where it is.
+  if (ok && (mode == kWriteRis || mode == kWriteRisM || mode == kWriteRis2)) {
     std::string start = workfiles::EnterStartFolder();
     if (!start.empty()) {
       psys::copy_file(written, workfiles::WorkFilePath(start, kTargets[mode].drawing));

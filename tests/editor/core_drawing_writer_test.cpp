@@ -341,6 +341,18 @@ TEST_F(CoreDrawingWriter, UnwritableDrawingIsReported) {
   auto old = SetCoreMessageHandler([&](std::string_view t) { shown = t; });
   EXPECT_FALSE(WriteDrawingFile(db, 0));
   EXPECT_FALSE(WriteDrawingFile(db, 1));
+  EXPECT_FALSE(shown.empty());
+
+  // A router drawing that cannot be written is not copied for the router.
+  ASSERT_TRUE(psys::create_dir(path("start")));
+  g_doc.StartFolder = path("start") + "/";
+  write("start/Ris.i", "previous run");
+  ASSERT_TRUE(psys::create_dir(path("M/Ris.i")));
+  g_doc.DrawingPath = path("M/Untitl.i");
+  shown.clear();
+  EXPECT_FALSE(WriteDrawingFile(db, 1));
   SetCoreMessageHandler(old);
   EXPECT_FALSE(shown.empty());
+  EXPECT_EQ(read("start/Ris.i"), "previous run");
+  EXPECT_EQ(g_doc.DrawingPath, path("M/Untitl.i"));
 }
