@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QStatusTipEvent>
+#include <QWindow>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -288,6 +290,8 @@ void TMainForm::FormCreate() {
   std::string start = psys::current_dir();
   if (start.empty() || start.back() != '/') start += '/';
   g_doc.StartFolder = start;
+  // The active-form change of the class library is the focus window change here.
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { UpdateMenuItems(); });
   SpeedButton2->setEnabled(false);
   ScrollBar1->setEnabled(false);
   ScrollBar2->setEnabled(false);
@@ -325,7 +329,16 @@ void TMainForm::FormResize() {
 
 // ---- small handlers ---------------------------------------------------------------------
 
-void TMainForm::ApplicationHint() { StatusBar->SimpleText = StatusBar->currentMessage(); }
+void TMainForm::ApplicationHint() { StatusBar->SimpleText = hint_; }
+
+bool TMainForm::event(QEvent* e) {
+  if (e->type() == QEvent::StatusTip) {
+    hint_ = static_cast<QStatusTipEvent*>(e)->tip();
+    ApplicationHint();
+    return true;
+  }
+  return QMainWindow::event(e);
+}
 
 void TMainForm::UpdateMenuItems() {
   if (!FileOpenItem->isEnabled()) FileCloseItem->setEnabled(true);

@@ -145,6 +145,7 @@ protected:
   void closeEvent(QCloseEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* e) override;
 
 private:
   void BuildMenus();
@@ -152,6 +153,7 @@ private:
   std::map<std::string, QAction*> items_;
   std::map<std::string, QMenu*> menus_;
   int cursorShape_ = crDefault;
+  QString hint_; // the application's current hint
   bool destroyed_ = false;
 };
 
