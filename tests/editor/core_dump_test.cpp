@@ -13,6 +13,22 @@ namespace {
 
 std::string U32(uint32_t v) { return Bytes(v); }
 
+// A fixture of hex bytes; lines starting with '#' are comments.
+std::string HexFixture(const char* name) {
+  std::string text, out;
+  psys::read_file(std::string(ORV_FIXTURE_DIR) + "/editor/" + name, text);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.empty() || line[0] == '#') continue;
+    for (size_t i = 0; i + 1 < line.size(); i += 3) out += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
+  }
+  return out;
+}
+
 struct Db {
   list_db* db = vxpl_create_db();
   ~Db() {
@@ -60,6 +76,7 @@ TEST_F(CoreDump, CircleDeletedSegmentAndPolylineGiveTheDocumentedBytes) {
   std::string dump = DumpDb(a.db);
   ASSERT_EQ(dump.size(), 204u);
   EXPECT_EQ(dump, expect);
+  EXPECT_EQ(dump, HexFixture("dump_circle_deleted_polyline.hex"));
 
   Db b;
   DumpLoadResult r = LoadDbFromDump(b.db, dump);
