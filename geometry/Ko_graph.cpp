@@ -92,7 +92,7 @@ GdiObject* copy_of_current_pen(ko_hdc dc) {
 
 // Moves the pen (draw false) or draws a line (draw true) to a world point.
 // Points beyond the 32-bit logical range are placed exactly in device space.
-void pen_goto(ko_hdc dc, double x, double y, bool draw) {
+void ko_pen_goto(ko_hdc dc, double x, double y, bool draw) {
   if (std::isnan(x) || std::isnan(y)) return;
   switch (dc->map_mode()) {
   case MapMode::Text:
@@ -124,7 +124,7 @@ void pen_goto(ko_hdc dc, double x, double y, bool draw) {
     dc->move_to_device(p);
 }
 
-void pen_goto(ko_hdc dc, const cpoint& p, bool draw) { pen_goto(dc, p.x, p.y, draw); }
+void ko_pen_goto(ko_hdc dc, const cpoint& p, bool draw) { ko_pen_goto(dc, p.x, p.y, draw); }
 
 // ---- dashing ------------------------------------------------------------------------
 
@@ -184,7 +184,7 @@ public:
   // One edge a -> b. With `end_draws` the piece that reaches b is drawn
   // whatever its entry (a dashed segment always ends with ink); otherwise the
   // entry's kind decides, and the next edge goes on inside the same entry.
-  void edge(const cpoint& a, const cpoint& b, bool end_draws) {
+  void ko_dash_segment(const cpoint& a, const cpoint& b, bool end_draws) {
     const double L = std::hypot(b.x - a.x, b.y - a.y);
     if (!(L > kPrec) || !std::isfinite(L)) return; // nothing to walk along
     const double ux = (b.x - a.x) / L, uy = (b.y - a.y) / L;
@@ -193,19 +193,19 @@ public:
     if (have_view_) {
       if (!clip_interval(view_, a, ux, uy, L, &s0, &s1)) {
         advance(L);
-        pen_goto(dc_, b, false);
+        ko_pen_goto(dc_, b, false);
         return;
       }
       whole = s0 <= 0.0 && s1 >= L;
     }
     if (s0 > 0.0) {
       advance(s0);
-      pen_goto(dc_, point(a, ux, uy, s0), false);
+      ko_pen_goto(dc_, point(a, ux, uy, s0), false);
     }
     const cpoint end = s1 >= L ? b : point(a, ux, uy, s1);
     const double pieces = (s1 - s0) / pat_.total * static_cast<double>(work_.size());
     if (pieces > static_cast<double>(budget_)) {
-      pen_goto(dc_, end, true);
+      ko_pen_goto(dc_, end, true);
       advance(s1 - s0);
       budget_ = 0;
     } else {
@@ -213,7 +213,7 @@ public:
     }
     if (!whole && s1 < L) {
       advance(L - s1);
-      pen_goto(dc_, b, false);
+      ko_pen_goto(dc_, b, false);
     }
   }
 
@@ -262,7 +262,7 @@ private:
       const bool reached = s >= to - kPrec;
       const cpoint P = reached ? end : point(a, ux, uy, s);
       const bool draw = (reached && end_draws) || i % 2 == 0;
-      pen_goto(dc_, P, draw);
+      ko_pen_goto(dc_, P, draw);
       --budget_;
       if (reached) {
         work_[i] -= to - done;
@@ -275,7 +275,7 @@ private:
         refill();
       }
       if (budget_ <= 0) { // the rest solid
-        pen_goto(dc_, end, true);
+        ko_pen_goto(dc_, end, true);
         k_ = i;
         advance(to - done);
         return;
@@ -296,9 +296,9 @@ private:
 
 void polyline_solid(const polyline* pl, ko_hdc dc) {
   if (pl->n == 0) return;
-  pen_goto(dc, pl->p[0], false);
-  for (uint32_t i = 1; i < pl->n; ++i) pen_goto(dc, pl->p[i], true);
-  if (pl->closed && pl->n > 1) pen_goto(dc, pl->p[0], true);
+  ko_pen_goto(dc, pl->p[0], false);
+  for (uint32_t i = 1; i < pl->n; ++i) ko_pen_goto(dc, pl->p[i], true);
+  if (pl->closed && pl->n > 1) ko_pen_goto(dc, pl->p[0], true);
 }
 
 void polyline_dashed(const polyline* pl, ko_hdc dc, const Pattern& pat) {
@@ -307,21 +307,21 @@ void polyline_dashed(const polyline* pl, ko_hdc dc, const Pattern& pat) {
     return;
   }
   if (pl->n == 0) return;
-  pen_goto(dc, pl->p[0], false);
+  ko_pen_goto(dc, pl->p[0], false);
   Dasher dasher(dc, pat);
-  for (uint32_t i = 1; i < pl->n; ++i) dasher.edge(pl->p[i - 1], pl->p[i], false);
-  if (pl->closed && pl->n > 1) dasher.edge(pl->p[pl->n - 1], pl->p[0], false);
+  for (uint32_t i = 1; i < pl->n; ++i) dasher.ko_dash_segment(pl->p[i - 1], pl->p[i], false);
+  if (pl->closed && pl->n > 1) dasher.ko_dash_segment(pl->p[pl->n - 1], pl->p[0], false);
 }
 
 void segment_dashed(const segment* s, ko_hdc dc, const Pattern& pat) {
-  pen_goto(dc, s->p1, false);
+  ko_pen_goto(dc, s->p1, false);
   const double L = std::hypot(s->p2.x - s->p1.x, s->p2.y - s->p1.y);
   if (pat.solid() || !(L > kPrec)) {
-    pen_goto(dc, s->p2, true);
+    ko_pen_goto(dc, s->p2, true);
     return;
   }
   Dasher dasher(dc, pat);
-  dasher.edge(s->p1, s->p2, true);
+  dasher.ko_dash_segment(s->p1, s->p2, true);
 }
 
 template <class F> void for_each_member(const polylines* set, F f) {
@@ -400,14 +400,14 @@ void trellip_solid(const trellip* arc, ko_hdc dc, double step, bool test_empty) 
   if (test_empty && (std::fabs(arc->start - arc->end) <= kPrec || (e.a <= kPrec && e.b <= kPrec))) return;
   if (e.a <= kPrec) {
     const cpoint u{e.b * e.axis.cos, e.b * e.axis.sin};
-    pen_goto(dc, e.centre.x + u.x, e.centre.y + u.y, false);
-    pen_goto(dc, e.centre.x - u.x, e.centre.y - u.y, true);
-    pen_goto(dc, e.centre.x + u.x, e.centre.y + u.y, true);
+    ko_pen_goto(dc, e.centre.x + u.x, e.centre.y + u.y, false);
+    ko_pen_goto(dc, e.centre.x - u.x, e.centre.y - u.y, true);
+    ko_pen_goto(dc, e.centre.x + u.x, e.centre.y + u.y, true);
     return;
   }
   walk_chords(
-      *arc, step, false, [&](const cpoint& S) { pen_goto(dc, S, false); },
-      [&](const cpoint& P) { pen_goto(dc, P, true); });
+      *arc, step, false, [&](const cpoint& S) { ko_pen_goto(dc, S, false); },
+      [&](const cpoint& P) { ko_pen_goto(dc, P, true); });
 }
 
 void trellip_dashed(const trellip* arc, ko_hdc dc, double step, const curve_font* font) {
@@ -430,11 +430,11 @@ void trellip_dashed(const trellip* arc, ko_hdc dc, double step, const curve_font
   walk_chords(
       *arc, step, flat,
       [&](const cpoint& S) {
-        pen_goto(dc, S, false);
+        ko_pen_goto(dc, S, false);
         prev = S;
       },
       [&](const cpoint& P) {
-        dasher.edge(prev, P, false);
+        dasher.ko_dash_segment(prev, P, false);
         prev = P;
       });
 }
@@ -675,8 +675,8 @@ void ko_create_fill_area_style_by_logbrush(fill_area_style* out, const ko_logbru
 
 void ko_segment_draw(const segment* s, ko_hdc dc) {
   if (!s || !dc) return;
-  pen_goto(dc, s->p1, false);
-  pen_goto(dc, s->p2, true);
+  ko_pen_goto(dc, s->p1, false);
+  ko_pen_goto(dc, s->p2, true);
 }
 
 void ko_segment_draw16(const segment* s, ko_hdc dc, const curve_font* font) {
@@ -932,8 +932,8 @@ void ko_styled_cpoint_draw(const cpoint* p, const marker_style* ms, ko_hdc dc) {
   if (shape < 0 || shape > 6) return;
   TempObject pen(dc, gdi::create_pen(PenStyle::Solid, 0, c));
   auto line = [&](double x1, double y1, double x2, double y2) {
-    pen_goto(dc, x1, y1, false);
-    pen_goto(dc, x2, y2, true);
+    ko_pen_goto(dc, x1, y1, false);
+    ko_pen_goto(dc, x2, y2, true);
   };
   switch (shape) {
   case 1:
@@ -952,17 +952,17 @@ void ko_styled_cpoint_draw(const cpoint* p, const marker_style* ms, ko_hdc dc) {
     break;
   }
   case 5:
-    pen_goto(dc, x - h, y - h, false);
-    pen_goto(dc, x + h, y - h, true);
-    pen_goto(dc, x + h, y + h, true);
-    pen_goto(dc, x - h, y + h, true);
-    pen_goto(dc, x - h, y - h, true);
+    ko_pen_goto(dc, x - h, y - h, false);
+    ko_pen_goto(dc, x + h, y - h, true);
+    ko_pen_goto(dc, x + h, y + h, true);
+    ko_pen_goto(dc, x - h, y + h, true);
+    ko_pen_goto(dc, x - h, y - h, true);
     break;
   case 6:
-    pen_goto(dc, x - h, y - h, false);
-    pen_goto(dc, x + h, y - h, true);
-    pen_goto(dc, x, y + h, true);
-    pen_goto(dc, x - h, y - h, true);
+    ko_pen_goto(dc, x - h, y - h, false);
+    ko_pen_goto(dc, x + h, y - h, true);
+    ko_pen_goto(dc, x, y + h, true);
+    ko_pen_goto(dc, x - h, y - h, true);
     break;
   default: break;
   }
