@@ -165,6 +165,7 @@ struct RouterContext {
   SearchState search;
 
   std::string log_path; // console messages are mirrored here when set
+  std::FILE* log = nullptr; // opened at the first message
 
   RouterContext();
   ~RouterContext();

@@ -59,6 +59,7 @@ RouterContext::RouterContext() = default;
 
 RouterContext::~RouterContext() {
   if (win.swap) std::fclose(win.swap);
+  if (log) std::fclose(log);
 }
 
 std::string RouterContext::path(const std::string& name) const {
@@ -69,9 +70,10 @@ void RouterContext::say(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
   std::fflush(stderr);
   if (log_path.empty()) return;
-  if (std::FILE* f = psys::open_file(log_path, "ab")) {
-    std::fprintf(f, "%s\r\n", text.c_str());
-    std::fclose(f);
+  if (!log) log = psys::open_file(log_path, "ab");
+  if (log) {
+    std::fprintf(log, "%s\r\n", text.c_str());
+    std::fflush(log);
   }
 }
 

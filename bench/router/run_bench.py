@@ -34,11 +34,11 @@ def find_tool(start, name):
 def run_measured(cmd, cwd, env=None):
     """Runs cmd, returns (exit status, seconds, peak resident KiB)."""
     t0 = time.perf_counter()
-    p = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    # The console goes nowhere: a full pipe would stall the child while we wait.
+    p = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(p.pid, 0)
     sec = time.perf_counter() - t0
-    p.stdout.read()
-    p.stderr.read()
+    p.returncode = os.waitstatus_to_exitcode(status)
     return os.waitstatus_to_exitcode(status), sec, usage.ru_maxrss
 
 
