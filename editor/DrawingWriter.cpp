@@ -74,6 +74,7 @@ public:
 
   bool failed() const { return failed_; }
   bool companionWritten() const { return companionWritten_; }
+  bool companionFailed() const { return companionFailed_; }
 
   void entity(obj_handle item, std::uint8_t kind) {
     switch (kind) {
@@ -248,8 +249,6 @@ private:
   bool markerWritten_ = false;
   bool failed_ = false;
   bool companionWritten_ = false;
-
-public:
   bool companionFailed_ = false;
 };
 
@@ -331,7 +330,7 @@ bool WriteDrawingFile(list_db* db, std::int32_t mode) {
   if (companion) {
     bool closed = std::fclose(companion) == 0;
     if (!w.companionWritten()) psys::delete_file(companionPath);
-    else if (!closed || w.companionFailed_) ok = false;
+    else if (!closed || w.companionFailed()) ok = false;
   }
   if (!ok) ShowCoreMessage("The drawing \"" + g_doc.DrawingPath + "\" could not be written completely.");
 
