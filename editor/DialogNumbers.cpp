@@ -3,6 +3,12 @@
 #include "platform/forms/forms.h"
 #include "platform/sys/sys.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cctype>
@@ -38,4 +44,25 @@ QString FormatSignificant(double value, int digits) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
   return QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
+}
+
+OneValueControls BuildOneValueDialog(QDialog* dialog, const char* caption, const char* label, const char* start,
+                                     std::function<bool()> onOk) {
+  dialog->setWindowTitle(caption);
+  auto* lay = new QVBoxLayout(dialog);
+  OneValueControls c{new QLabel(label, dialog), new QLineEdit(start, dialog), new QPushButton("OK", dialog),
+                     new QPushButton("Cancel", dialog)};
+  lay->addWidget(c.label);
+  lay->addWidget(c.edit);
+  auto* row = new QHBoxLayout;
+  row->addWidget(c.ok);
+  row->addWidget(c.cancel);
+  lay->addLayout(row);
+  c.edit->setFocus();
+  c.ok->setDefault(true);
+  QObject::connect(c.ok, &QPushButton::clicked, dialog, [dialog, onOk] {
+    if (onOk()) dialog->accept();
+  });
+  QObject::connect(c.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  return c;
 }

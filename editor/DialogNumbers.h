@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // The number at the start of the text. A text that does not start with a
@@ -14,3 +16,20 @@ double LeadingNumber(const QString& text);
 // Shortest text of a value with at most `digits` significant digits
 // ("0.3", "1.4", "1", "2.5e-05").
 QString FormatSignificant(double value, int digits);
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The layout of the one-value dialogs (rotation, scale): a label, an edit
+// with its start text, OK and Cancel. OK runs `onOk` and closes the dialog
+// only when that stored the value.
+struct OneValueControls {
+  QLabel* label;
+  QLineEdit* edit;
+  QPushButton* ok;
+  QPushButton* cancel;
+};
+OneValueControls BuildOneValueDialog(QDialog* dialog, const char* caption, const char* label, const char* start,
+                                     std::function<bool()> onOk);

@@ -3,35 +3,18 @@
 #include "editor/DialogNumbers.h"
 #include "editor/EditorState.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 
 TRotate* Rotate = nullptr;
 
 TRotate::TRotate(QWidget* parent) : QDialog(parent) {
-  setWindowTitle("Rotating");
-  auto* lay = new QVBoxLayout(this);
-  Corner = new QLabel("Enter a corner", this);
-  Edit1 = new QLineEdit("0", this);
-  Button1 = new QPushButton("OK", this);
-  Button2 = new QPushButton("Cancel", this);
-  lay->addWidget(Corner);
-  lay->addWidget(Edit1);
-  auto* row = new QHBoxLayout;
-  row->addWidget(Button1);
-  row->addWidget(Button2);
-  lay->addLayout(row);
-  Edit1->setFocus();
-  Button1->setDefault(true);
-  connect(Button1, &QPushButton::clicked, this, [this] {
-    if (Button1Click()) accept();
-  });
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  const OneValueControls c = BuildOneValueDialog(this, "Rotating", "Enter a corner", "0", [this] { return Button1Click(); });
+  Corner = c.label;
+  Edit1 = c.edit;
+  Button1 = c.ok;
+  Button2 = c.cancel;
 }
 
 bool TRotate::Button1Click() {

@@ -3,35 +3,18 @@
 #include "editor/DialogNumbers.h"
 #include "editor/EditorState.h"
 
-#include "platform/forms/forms.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
+
+#include "platform/forms/forms.h"
 
 TScale* Scale = nullptr;
 
 TScale::TScale(QWidget* parent) : QDialog(parent) {
-  setWindowTitle("Scale");
-  auto* lay = new QVBoxLayout(this);
-  Label1 = new QLabel("   Enter scale  koeff  ", this);
-  Edit1 = new QLineEdit("1.", this);
-  Button1 = new QPushButton("OK", this);
-  Button2 = new QPushButton("Cancel", this);
-  lay->addWidget(Label1);
-  lay->addWidget(Edit1);
-  auto* row = new QHBoxLayout;
-  row->addWidget(Button1);
-  row->addWidget(Button2);
-  lay->addLayout(row);
-  Edit1->setFocus();
-  Button1->setDefault(true);
-  connect(Button1, &QPushButton::clicked, this, [this] {
-    if (Button1Click()) accept();
-  });
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  const OneValueControls c = BuildOneValueDialog(this, "Scale", "   Enter scale  koeff  ", "1.", [this] { return Button1Click(); });
+  Label1 = c.label;
+  Edit1 = c.edit;
+  Button1 = c.ok;
+  Button2 = c.cancel;
 }
 
 bool TScale::Button1Click() {
