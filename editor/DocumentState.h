@@ -56,6 +56,9 @@ struct DocumentState {
 
 extern DocumentState g_doc;
 
+// Closes whichever of the four streams are open and nulls their holders.
+void CloseDocumentStreams();
+
 // Back to the values at program start. Closes no stream and destroys no
 // database: the caller does that first (Close owns the order).
 void ResetDocumentState();

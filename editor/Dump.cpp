@@ -173,13 +173,15 @@ bool SaveDbToHandler(const list_db* db) {
   return true;
 }
 
-bool LoadDbFromHandler(list_db* db) {
-  std::string path = HandlerPath();
+bool LoadDumpFile(list_db* db, const std::string& path, int maxEntities, DumpLoadResult* result) {
   std::string stream;
   if (path.empty() || !psys::read_file(path, stream)) return false;
-  DumpLoadResult r = LoadDbFromDump(db, stream);
+  DumpLoadResult r = LoadDbFromDump(db, stream, maxEntities);
+  if (result) *result = r;
   return !r.addFailed;
 }
+
+bool LoadDbFromHandler(list_db* db) { return LoadDumpFile(db, HandlerPath()); }
 
 bool CompactPlotDb() {
   if (!g_doc.PlotDb) return false;

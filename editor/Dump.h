@@ -32,6 +32,11 @@ struct DumpLoadResult {
 // bytes left; a limit stops before an item once that many were added.
 DumpLoadResult LoadDbFromDump(list_db* db, std::string_view stream, int maxEntities = kNoEntityLimit);
 
+// Reads a dump file (Handler.dat, its snapshot copy, Handler1.dat) into db.
+// False when the file cannot be read or the store refused an entity.
+bool LoadDumpFile(list_db* db, const std::string& path, int maxEntities = kNoEntityLimit,
+                  DumpLoadResult* result = nullptr);
+
 // Writes the bytes as the file, checking open, write and close.
 bool WriteDumpFile(const std::string& path, std::string_view stream);
 

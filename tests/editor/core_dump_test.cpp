@@ -169,6 +169,19 @@ TEST_F(CoreDump, CountsLargerThanTheFileAreRefused) {
   EXPECT_EQ(LoadDbFromDump(b.db, std::string("\x04\x03\x09\x01", 4) + Bytes(c) + "\xFF").added, 1);
 }
 
+TEST_F(CoreDump, DumpFilesAreReadWithTheirLimit) {
+  Db a, b;
+  plot_circle c1 = Circle(Header(0, 0, 0, 1), 1, 1, 1), c2 = Circle(Header(0, 0, 0, 2), 2, 2, 2);
+  ASSERT_TRUE(vxpl_add_circle(a.db, &c1));
+  ASSERT_TRUE(vxpl_add_circle(a.db, &c2));
+  ASSERT_TRUE(WriteDumpFile(path("Handler1.dat"), DumpDb(a.db)));
+  DumpLoadResult r;
+  EXPECT_TRUE(LoadDumpFile(b.db, path("Handler1.dat"), 1, &r));
+  EXPECT_EQ(r.added, 1);
+  EXPECT_EQ(Walk(b.db), std::vector<std::string>{"\x01" + Bytes(c2)});
+  EXPECT_FALSE(LoadDumpFile(b.db, path("none.dat")));
+}
+
 TEST_F(CoreDump, LimitStopsBeforeTheItemPastTheCount) {
   Db a;
   plot_circle c1 = Circle(Header(0, 0, 0, 1), 1, 1, 1), c2 = Circle(Header(0, 0, 0, 2), 2, 2, 2);

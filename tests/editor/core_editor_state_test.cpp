@@ -50,3 +50,13 @@ TEST(CoreDocumentState, ResetKeepsOnlyTheStartFolder) {
   EXPECT_EQ(g_doc.PlotDb, nullptr);
   g_doc.StartFolder.clear();
 }
+
+TEST(CoreDocumentState, StreamsAreClosedOnceAndForgotten) {
+  g_doc.CompanionFile = std::tmpfile();
+  g_doc.SpecListFile = std::tmpfile();
+  CloseDocumentStreams();
+  CloseDocumentStreams(); // nothing left to close twice
+  EXPECT_EQ(g_doc.CompanionFile, nullptr);
+  EXPECT_EQ(g_doc.SpecListFile, nullptr);
+  EXPECT_EQ(g_doc.DocumentFile, nullptr);
+}
