@@ -253,6 +253,25 @@ TEST_F(CoreDrawingWriter, BlocHoldsOnlyPickedEntitiesRelativeToTheBasePoint) {
   ExpectPoints(items[3], {{1, 0}, {0, 1}, {1, 0}}); // radius unshifted, centre shifted
 }
 
+TEST_F(CoreDrawingWriter, PickedEntitiesComeBackUnpickedExceptCopiesInASeries) {
+  entity_header picked = Header();
+  picked.mark = 0;
+  plot_segment s = Segment(picked, 0, 0, 1, 1);
+  plot_circle c = Circle(picked, 0, 0, 1);
+  for (int copyKind : {0, 2}) {
+    SCOPED_TRACE(copyKind);
+    list_db* one = vxpl_create_db();
+    ASSERT_TRUE(vxpl_add_circle(one, &c));
+    ASSERT_TRUE(vxpl_add_segment(one, &s));
+    g_ed.CopyKind = copyKind;
+    ASSERT_TRUE(WriteDrawingFile(one, 0));
+    auto w = Walk(one);
+    EXPECT_EQ(w[0].substr(1 + 16, 4), Bytes(int32_t{1})); // segments always
+    EXPECT_EQ(w[1].substr(1 + 16, 4), Bytes(int32_t{copyKind == 2 ? 0 : 1}));
+    vxpl_destroy_db(one);
+  }
+}
+
 TEST_F(CoreDrawingWriter, TemporaryMarkersAreDroppedAndCounted) {
   entity_header m = Header();
   m.role = 7;
