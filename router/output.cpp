@@ -247,7 +247,7 @@ void respas(RouterContext& ctx, PassFiles& f) {
   while (opened) {
     std::int16_t n = 0;
     if (in.count(n) != DrawingReader::kOk || n <= 0) break;
-    if (n > kOutSlots || in.points(pts, n) != DrawingReader::kOk) break;
+    if (in.points(pts, n) != DrawingReader::kOk) break;
     must(ctx, m2.pair(pts.data(), n), "MRAK2.I");
     must(ctx, res.pair(pts.data(), n), name);
   }

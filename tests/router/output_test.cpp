@@ -144,3 +144,25 @@ TEST(OutputNet, BuffersWriteOutBeforeTheyOverflow) {
   EXPECT_EQ(bad[0].size(), 512u);
   EXPECT_EQ(bad[1].size(), 88u);
 }
+
+TEST(OutputNet, ItemLongerThanTheBufferReachesTheResultDrawing) {
+  NetFixture n;
+  std::vector<std::pair<float, float>> pts;
+  for (int k = 0; k < 600; ++k) pts.emplace_back(static_cast<float>(k % 2 ? k - 1 : k), static_cast<float>(k / 2));
+  n.record(pts, 600.0f);
+  g4_xyz(n.ctx, n.f);
+  flmrak(n.ctx, n.f);
+  n.f.rev.line("    2.00    0.00    1.00    1.00    5.00   20.00  1.0000  1.0000");
+  n.f.rev.line("       1");
+  n.f.rev.line(" 9888.00");
+  n.close();
+  respas(n.ctx, n.f);
+  std::vector<std::vector<PointSlot>> s1;
+  ASSERT_TRUE(read_drawing(n.dir.file("S0001.I"), s1));
+  ASSERT_EQ(s1.size(), 1u);
+  EXPECT_EQ(s1[0].size(), 602u);
+  EXPECT_EQ(n.dir.read("MRAK2.I"), n.dir.read("S0001.I"));
+  EXPECT_EQ(n.dir.read("TRPOVT.DAT"),
+            "    2.00    0.00    1.00    1.00    5.00   20.00  1.0000  1.0000\r\n"
+            "       1       0       0\r\n 9888.00\r\n");
+}
