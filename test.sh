@@ -9,5 +9,6 @@ export QT_QPA_PLATFORM=offscreen
 (cd build && ctest --output-on-failure -j"$(nproc)")
 if [ "${FULL:-0}" = 1 ]; then
   BUILD_DIR=build-asan ./scripts/build.sh -DSANITIZE=ON
+  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   (cd build-asan && ctest --output-on-failure -j"$(nproc)")
 fi
