@@ -6,8 +6,10 @@
 #include "editor/CompanionBinding.h"
 #include "editor/Curp.h"
 #include "editor/Penchg.h"
+#include "editor/TextMeasure.h"
 #include "editor/about.h"
 
+#include "platform/gdi/qt_device_context.h"
 #include "platform/sys/sys.h"
 
 #include <QAction>
@@ -116,7 +118,16 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMainForm::~TMainForm() {
+  SetTextMeasureContext(nullptr);
   if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::UpdateMeasureContext() {
+  if (!measureDc_) {
+    measureImage_ = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
+    measureDc_ = std::make_unique<gdi::QtDeviceContext>(measureImage_.get());
+  }
+  if (ApplyViewMapping(*measureDc_, Geometry())) SetTextMeasureContext(measureDc_.get());
 }
 
 QAction* TMainForm::item(const std::string& name) const {

@@ -15,6 +15,10 @@
 #include "editor/ViewSettings.h"
 #include "platform/forms/forms.h"
 
+namespace gdi {
+class QtDeviceContext;
+}
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -154,6 +158,11 @@ private:
   std::map<std::string, QMenu*> menus_;
   int cursorShape_ = crDefault;
   QString hint_; // the application's current hint
+  // A context with the main window's mapping in which the document code
+  // measures texts between paints.
+  std::unique_ptr<QImage> measureImage_;
+  std::unique_ptr<gdi::QtDeviceContext> measureDc_;
+  void UpdateMeasureContext();
   bool destroyed_ = false;
 };
 

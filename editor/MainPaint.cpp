@@ -15,6 +15,7 @@ void TMainForm::FormPaint() {
   buffer.fill(Qt::white);
   gdi::QtDeviceContext dc(&buffer);
   if (!ApplyViewMapping(dc, Geometry())) return;
+  UpdateMeasureContext();
   // The sheet's outline, so that an empty drawing shows where the sheet lies.
   xy_rect sheet;
   RectMmToWorld(&sheet, SheetFormat);
