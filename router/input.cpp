@@ -187,9 +187,14 @@ void duppin(PinList& pl, PinList& saved) {
 }
 
 void nxtnet(RouterContext& ctx, PassFiles& f) {
+  // The picks rewrite the pins they join to the tree in `pin`; the saved list
+  // still names every pin of the net. Blocking by `pin` would leave the cell
+  // of such a pin as it was, and after a failed tree connection in mode 1 that
+  // cell still holds the tree mark 0, which the next net's wave takes for its
+  // own tree: a trace of that net would end on this net's pin.
   auto block = [&](int i) {
-    if (i < 1 || i + 1 > kMaxPinValues) return;
-    int cx = ctx.cell_x(ctx.pinlst.pin(i)), cy = ctx.cell_y(ctx.pinlst.pin(i + 1));
+    if (i < 1 || i + 1 > kMaxPinValues || i + 1 > ctx.pinsav.npin) return;
+    int cx = ctx.cell_x(ctx.pinsav.pin(i)), cy = ctx.cell_y(ctx.pinsav.pin(i + 1));
     if (ctx.in_grid(cx, cy)) ctx.mput(cx, cy, kObstacle);
   };
   if (ctx.run.pass == 1) {

@@ -157,3 +157,23 @@ TEST(InputTask, BrokenOrMissingInputsStop) {
     EXPECT_FLOAT_EQ(ctx.board_x, 250.0f);
   }
 }
+
+// The tree pick writes trace points over pins in `pin`; the finished net must
+// still block every one of its own pins, or a cell left as tree mark 0 by a
+// failed connection becomes a goal for the next net's wave.
+TEST(InputTask, FinishedNetBlocksItsSavedPins) {
+  TaskFixture t(rtest::task_text(kParams, {{1, 1, 5, 1, 9, 1, 9, 7, 0}, {2, 2, 4, 4, 0}}));
+  t.ctx.win.cfg_x = t.ctx.win.cfg_y = 64;
+  opnnet(t.ctx, t.f, 1);
+  t.ctx.mopen(12, 10);
+  for (int y = 1; y <= 10; ++y)
+    for (int x = 1; x <= 12; ++x) t.ctx.mput(x, y, kFree);
+  t.ctx.mput(t.ctx.cell_x(9), t.ctx.cell_y(1), kTreeCell); // left by a failed search
+  t.ctx.pinlst.pin(5) = 5.0f; // the pick replaced pin 3 by a trace point
+  t.ctx.pinlst.pin(6) = 3.0f;
+  t.ctx.run.idx = 9;
+  nxtnet(t.ctx, t.f);
+  for (auto [x, y] : {std::pair{1, 1}, {5, 1}, {9, 1}, {9, 7}})
+    EXPECT_EQ(t.ctx.mget(t.ctx.cell_x(x), t.ctx.cell_y(y)), kObstacle) << x << "," << y;
+  EXPECT_FLOAT_EQ(t.ctx.pinlst.pin(1), 2.0f); // and the next net was read
+}

@@ -366,8 +366,14 @@ CheckReport check(const std::string& dir, std::string& error) {
     if (corbeth::read_drawing(psys::join_path(dir, "BAD.I"), recs))
       for (const Item& it : items_of(recs)) {
         ++rep.failed;
-        auto pn = pin_net.find(key_of(it[0].x(), it[0].y()));
-        if (pn != pin_net.end()) ++failed_in_net[static_cast<std::size_t>(pn->second)];
+        // The tree pick may have put a trace point in place of the first pin.
+        for (std::size_t k = 0; k < 2 && k < it.size(); ++k) {
+          auto pn = pin_net.find(key_of(it[k].x(), it[k].y()));
+          if (pn != pin_net.end()) {
+            ++failed_in_net[static_cast<std::size_t>(pn->second)];
+            break;
+          }
+        }
       }
   }
 
