@@ -70,10 +70,19 @@ ClientArea::ClientArea(TMainForm* form) : QWidget(form), form_(form) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void ClientArea::invalidate() {
+  paintPending_ = true;
+  update();
+}
+
 void ClientArea::paintEvent(QPaintEvent*) {
-  // A paint message completes the armed command and redraws the drawing
-  // into the back buffer; the widget itself only shows the buffer.
-  form_->FormPaint();
+  // After an invalidation the paint handler completes the armed command and
+  // redraws the drawing into the back buffer; otherwise (an exposure, a
+  // preview drawn by a mouse handler) the buffer is shown as it stands.
+  if (paintPending_) {
+    paintPending_ = false;
+    form_->FormPaint();
+  }
   QPainter p(this);
   p.drawImage(0, 0, buffer_);
 }
@@ -82,6 +91,7 @@ void ClientArea::resizeEvent(QResizeEvent*) {
   QImage next(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
   next.fill(Qt::white);
   buffer_ = next;
+  paintPending_ = true;
   form_->LayoutClient();
   form_->FormResize();
 }
@@ -335,8 +345,12 @@ void TMainForm::ComputeDrawAreaRect() {
 void TMainForm::FormResize() {
   g_ed.PaintClientRect = ScreenRect{0, 0, ClientWidth(), ClientHeight()};
   ComputeDrawAreaRect();
-  Client->update();
+  Invalidate();
 }
+
+void TMainForm::Invalidate() { Client->invalidate(); }
+
+void TMainForm::ShowBuffer() { Client->update(); }
 
 // ---- small handlers ---------------------------------------------------------------------
 

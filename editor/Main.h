@@ -33,6 +33,9 @@ class ClientArea : public QWidget {
 public:
   explicit ClientArea(TMainForm* form);
   QImage& backBuffer() { return buffer_; }
+  // The next paint runs the form's paint handler before showing the buffer.
+  void invalidate();
+  bool paintPending() const { return paintPending_; }
 
 protected:
   void paintEvent(QPaintEvent*) override;
@@ -44,6 +47,7 @@ protected:
 private:
   TMainForm* form_;
   QImage buffer_;
+  bool paintPending_ = true;
 };
 
 // The font of the font dialog: the face, the height in logical units as the
@@ -144,6 +148,10 @@ public:
 
   // The back buffer every handler draws on; the widget only copies it.
   QImage& BackBuffer();
+  // Repaint: the paint handler redraws the buffer at the next paint.
+  void Invalidate();
+  // Shows what a handler drew on the buffer (a preview) without repainting.
+  void ShowBuffer();
 
 protected:
   void closeEvent(QCloseEvent* e) override;

@@ -167,6 +167,24 @@ TEST_F(ShellMainWindow, DrawAreaFollowsTheWindowSize) {
   MainForm->hide();
 }
 
+TEST_F(ShellMainWindow, PreviewsSurviveAPaintUntilTheWindowIsInvalidated) {
+  MainForm->show();
+  QApplication::processEvents();
+  MainForm->Client->repaint();
+  QImage& buffer = MainForm->BackBuffer();
+  ASSERT_FALSE(buffer.isNull());
+  const QPoint p(buffer.width() / 2, buffer.height() / 2);
+  buffer.setPixel(p, qRgb(255, 0, 0));
+  MainForm->ShowBuffer();
+  MainForm->Client->repaint();
+  EXPECT_EQ(MainForm->BackBuffer().pixel(p), qRgb(255, 0, 0));
+  MainForm->Invalidate();
+  MainForm->Client->repaint();
+  EXPECT_FALSE(MainForm->Client->paintPending());
+  EXPECT_EQ(MainForm->BackBuffer().pixel(p), qRgb(255, 255, 255));
+  MainForm->hide();
+}
+
 TEST_F(ShellMainWindow, PickBoxCursor) {
   QImage img = CursrecImage();
   ASSERT_EQ(img.size(), QSize(32, 32));
