@@ -4,7 +4,7 @@
 
 namespace rec {
 
-int BinaryRecordFile::open(std::string_view name, Status status, int length) {
+int DirectRecordFile::open_direct(std::string_view name, Status status, int length) {
   if (length < 1) {
     name_ = std::string(name);
     return fail(kBadArgument, "open");

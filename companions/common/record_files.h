@@ -158,11 +158,21 @@ private:
   bool written_ = false;
 };
 
-// Direct-access text records of `length` characters plus CR LF. Unbuffered,
-// like BinaryRecordFile: other code may edit the file between two calls.
-class TextRecordFile : public RecordFileBase {
+// A file of fixed-length records read and written in place. Unbuffered:
+// other code may edit the file between two calls.
+class DirectRecordFile : public RecordFileBase {
 public:
-  int open(std::string_view name, Status status, int length = 80);
+  int length() const { return length_; }
+
+protected:
+  int open_direct(std::string_view name, Status status, int length);
+  int length_ = 0;
+};
+
+// Direct-access text records of `length` characters plus CR LF.
+class TextRecordFile : public DirectRecordFile {
+public:
+  int open(std::string_view name, Status status, int length = 80) { return open_direct(name, status, length); }
   // Writes record `record` (from 1), blank-padded or cut to the length.
   // A record beyond the end of the file extends it (gaps become blank records).
   int write(int record, std::string_view text);
@@ -172,16 +182,12 @@ public:
   // Number of whole records in the file.
   int records();
   int close(Disposition disp = Disposition::Keep);
-  int length() const { return length_; }
-
-private:
-  int length_ = 80;
 };
 
 // Direct-access binary records of `length` bytes.
-class BinaryRecordFile : public RecordFileBase {
+class BinaryRecordFile : public DirectRecordFile {
 public:
-  int open(std::string_view name, Status status, int length);
+  int open(std::string_view name, Status status, int length) { return open_direct(name, status, length); }
   // Writes `size` bytes (at most the length) and zero-pads the record.
   // Writing beyond the end extends the file (gaps become zero records).
   int write(int record, const void* data, std::size_t size);
@@ -190,10 +196,6 @@ public:
   int read(int record, void* dst, std::size_t size);
   int records();
   int close(Disposition disp = Disposition::Keep);
-  int length() const { return length_; }
-
-private:
-  int length_ = 0;
 };
 
 // Builds one text record from fixed-width fields. Values too wide for their

@@ -89,18 +89,6 @@ int TextFile::close(Disposition disp) {
 
 // ---- direct-access text records ----------------------------------------------
 
-int TextRecordFile::open(std::string_view name, Status status, int length) {
-  if (length < 1) {
-    name_ = std::string(name);
-    return fail(kBadArgument, "open");
-  }
-  length_ = length;
-  int rc = open_file(name, status, Access::ReadWrite, "open");
-  // Records are read and written in place while other code may touch the
-  // same file between calls: no stdio buffer may hold stale bytes.
-  if (rc == kOk) std::setvbuf(file_, nullptr, _IONBF, 0);
-  return rc;
-}
 
 int TextRecordFile::records() {
   if (!file_) return 0;
