@@ -96,22 +96,32 @@ void ClientArea::resizeEvent(QResizeEvent*) {
   form_->FormResize();
 }
 
+namespace {
+
+// Positions reach the handlers clamped to the cursor confinement (kept in
+// screen coordinates), as a confined cursor could not leave it.
+QPoint ConfinedPosition(QWidget* w, QMouseEvent* e) {
+  QPoint s = w->mapToGlobal(e->position().toPoint());
+  int sx = s.x(), sy = s.y();
+  forms::clampToClip(sx, sy);
+  return w->mapFromGlobal(QPoint(sx, sy));
+}
+
+} // namespace
+
 void ClientArea::mousePressEvent(QMouseEvent* e) {
-  form_->MousDn(ButtonOf(e->button()), e->position().toPoint().x(), e->position().toPoint().y());
+  const QPoint p = ConfinedPosition(this, e);
+  form_->MousDn(ButtonOf(e->button()), p.x(), p.y());
 }
 
 void ClientArea::mouseReleaseEvent(QMouseEvent* e) {
-  form_->MousUp(ButtonOf(e->button()), e->position().toPoint().x(), e->position().toPoint().y());
+  const QPoint p = ConfinedPosition(this, e);
+  form_->MousUp(ButtonOf(e->button()), p.x(), p.y());
 }
 
 void ClientArea::mouseMoveEvent(QMouseEvent* e) {
-  int x = e->position().toPoint().x(), y = e->position().toPoint().y();
-  // Positions are clamped to the cursor confinement (screen coordinates).
-  QPoint s = mapToGlobal(QPoint(x, y));
-  int sx = s.x(), sy = s.y();
-  forms::clampToClip(sx, sy);
-  QPoint c = mapFromGlobal(QPoint(sx, sy));
-  form_->FormMouseMove(c.x(), c.y());
+  const QPoint p = ConfinedPosition(this, e);
+  form_->FormMouseMove(p.x(), p.y());
 }
 
 // ---- main window --------------------------------------------------------------------
