@@ -20,34 +20,34 @@ void write_pair(const StebbonBuffer& b, int first, int n) {
   w.file.write_record(pairs);
 }
 
+// Writes every buffer of the open drawing, in order, through `emit`, then
+// finishes the file.
+template <class Emit>
+std::int32_t write_buffers(Emit emit) {
+  Writer& w = writer();
+  if (!w.active) return w.failure ? w.failure : rec::kNotOpen;
+  StebbonBuffer& b = stebbon_kkk;
+  bufwr();
+  const std::int32_t highest = b.highest;
+  for (std::int32_t r = 1; r <= highest; ++r) {
+    b.current = r;
+    bufrd();
+    emit(b);
+  }
+  return finish();
+}
+
 } // namespace
 } // namespace stebbon
 
 using namespace stebbon;
 
 extern "C" std::int32_t stebbon_crinpf(void) {
-  Writer& w = writer();
-  if (!w.active) return w.failure ? w.failure : rec::kNotOpen;
-  StebbonBuffer& b = stebbon_kkk;
-  bufwr();
-  const std::int32_t highest = b.highest;
-  for (std::int32_t r = 1; r <= highest; ++r) {
-    b.current = r;
-    bufrd();
-    write_pair(b, 0, b.count);
-  }
-  return finish();
+  return write_buffers([](const StebbonBuffer& b) { write_pair(b, 0, b.count); });
 }
 
 extern "C" std::int32_t stebbon_konblk(void) {
-  Writer& w = writer();
-  if (!w.active) return w.failure ? w.failure : rec::kNotOpen;
-  StebbonBuffer& b = stebbon_kkk;
-  bufwr();
-  const std::int32_t highest = b.highest;
-  for (std::int32_t r = 1; r <= highest; ++r) {
-    b.current = r;
-    bufrd();
+  return write_buffers([](const StebbonBuffer& b) {
     int start = 0;
     for (int i = 0; i < b.count; ++i) {
       if (b.x[i] == kStebbonEndMark) {
@@ -59,6 +59,5 @@ extern "C" std::int32_t stebbon_konblk(void) {
     // of more than 509 points) get a record pair of their own; the item goes
     // on in the next record pair, as crinpf writes it too.
     if (start < b.count) write_pair(b, start, b.count - start);
-  }
-  return finish();
+  });
 }
