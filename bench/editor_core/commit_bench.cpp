@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/DocumentState.h"
-#include "editor/Dump.h"
-#include "editor/DrawingWriter.h"
+#include "editor/state/DocumentState.h"
+#include "editor/document/Dump.h"
+#include "editor/document/DrawingWriter.h"
 #include "objects/quorn/quorn.h"
 #include "platform/sys/sys.h"
 

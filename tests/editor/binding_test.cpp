@@ -1,4 +1,4 @@
-#include "editor/CompanionBinding.h"
+#include "editor/shell/CompanionBinding.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "editor/CoreMessages.h"
-#include "editor/DrawingWriter.h"
-#include "editor/TextMeasure.h"
+#include "editor/state/CoreMessages.h"
+#include "editor/document/DrawingWriter.h"
+#include "editor/document/TextMeasure.h"
 #include "platform/gdi/recording_device_context.h"
 
 using namespace fx;

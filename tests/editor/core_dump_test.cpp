@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "editor/CoreMessages.h"
-#include "editor/Dump.h"
+#include "editor/state/CoreMessages.h"
+#include "editor/document/Dump.h"
 
 using namespace fx;
 

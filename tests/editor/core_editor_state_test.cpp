@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "editor/DocumentState.h"
-#include "editor/EditorState.h"
+#include "editor/state/DocumentState.h"
+#include "editor/state/EditorState.h"
 
 TEST(CoreEditorState, LoadTimeValuesAndTheTwoResets) {
   ResetEditorState();

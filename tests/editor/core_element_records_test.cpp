@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "editor/CoreMessages.h"
-#include "editor/ElementRecords.h"
+#include "editor/state/CoreMessages.h"
+#include "editor/document/ElementRecords.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "editor/DocumentState.h"
-#include "editor/EditorState.h"
+#include "editor/state/DocumentState.h"
+#include "editor/state/EditorState.h"
 #include "platform/sys/sys.h"
 
 class CoreTempDir : public ::testing::Test {

@@ -1,6 +1,6 @@
 #include "core_test_support.h"
 
-#include "editor/WorkFiles.h"
+#include "editor/document/WorkFiles.h"
 
 using namespace workfiles;
 

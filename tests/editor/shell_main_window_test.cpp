@@ -1,8 +1,8 @@
-#include "editor/DocumentState.h"
-#include "editor/EditorState.h"
-#include "editor/Main.h"
-#include "editor/StartUp.h"
-#include "editor/ViewSettings.h"
+#include "editor/state/DocumentState.h"
+#include "editor/state/EditorState.h"
+#include "editor/shell/Main.h"
+#include "editor/shell/StartUp.h"
+#include "editor/render/ViewSettings.h"
 
 #include "shell_support.h"
 

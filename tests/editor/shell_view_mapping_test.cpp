@@ -1,4 +1,4 @@
-#include "editor/ViewSettings.h"
+#include "editor/render/ViewSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +98,7 @@ TEST(ShellViewMapping, NoMappingWhileAZoomWindowIsDrawnFromTheSheet) {
 
 } // namespace
 
-#include "editor/EditorState.h"
+#include "editor/state/EditorState.h"
 #include "platform/gdi/recording_device_context.h"
 
 namespace {

@@ -1,5 +1,0 @@
-#include "editor/Parvesk.h"
-
-TForm1* Form1 = nullptr;
-
-TForm1::TForm1(QWidget* parent) : QDialog(parent) { setWindowTitle("Parameters of routing"); }

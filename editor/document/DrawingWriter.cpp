@@ -1,0 +1,349 @@
+#include "editor/document/DrawingWriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "companions/stebbon/stebbon.h"
+#include "editor/shell/CompanionBinding.h"
+#include "editor/state/CoreMessages.h"
+#include "editor/state/DocumentState.h"
+#include "editor/state/EditorState.h"
+#include "editor/document/PlotEntityBytes.h"
+#include "editor/document/WorkFiles.h"
+#include "geometry/lumet.h"
+#include "platform/sys/sys.h"
+
+using namespace plotbytes;
+
+namespace {
+
+constexpr double kRadToDeg = 180.0 / M_PI;
+constexpr size_t kMaxDrawingName = 256; // what the drawing-file library reads of a name
+
+// Without the shell's measure: a character cell of the font's height (an em
+// height is 0.8 of the cell), descent 0.2 of the cell, every character as
+// wide as the font's width or else half the cell.
+bool fixed_text_measure(const void* fontDesc, std::string_view text, double* width, double* descent) {
+  std::int32_t h = 0, w = 0;
+  std::memcpy(&h, fontDesc, 4);
+  std::memcpy(&w, static_cast<const char*>(fontDesc) + 4, 4);
+  double cell = h > 0 ? h : h < 0 ? -h / 0.8 : 16.0;
+  double ch = w != 0 ? std::abs(w) : cell / 2;
+  *width = ch * static_cast<double>(text.size());
+  *descent = 0.2 * cell;
+  return true;
+}
+
+TextMeasureFn g_measure = fixed_text_measure;
+
+struct Target {
+  const char* drawing;
+  const char* companion; // null: none
+};
+const Target kTargets[] = {
+    {nullptr, nullptr}, {"Ris.i", "Ris.ppb"}, {"Ris_m.i", "Ris_m.ppb"}, {"Ris2.i", nullptr}, {"Rispr.i", "Rispr.ppb"}};
+
+// First number of the routing task file, read as an integer into the first
+// routing parameter; left as it was when the file cannot be read.
+void read_route_task_kind(const std::string& dir) {
+  std::string text;
+  if (!psys::read_file(workfiles::WorkFilePath(dir, "Veskd8.dat"), text)) return;
+  std::string first = text.substr(0, text.find_first_of("\r\n"));
+  g_doc.RouteParams[0] = static_cast<float>(std::trunc(psys::leading_number(first)));
+}
+
+std::string with_extension(const std::string& path, const char* ext) {
+  std::string name = psys::file_name_of(path);
+  size_t dot = name.rfind('.');
+  std::string base = dot == std::string::npos ? path : path.substr(0, path.size() - (name.size() - dot));
+  return base + ext;
+}
+
+class Writer {
+public:
+  Writer(const CompanionCalls& calls, std::int32_t mode, bool bloc, bool board, std::FILE* companion)
+      : calls_(calls), mode_(mode), bloc_(bloc), board_(board), companion_(companion) {
+    if (bloc_) {
+      baseX_ = g_ed.CurrentPoint.x;
+      baseY_ = g_ed.CurrentPoint.y;
+    }
+  }
+
+  bool failed() const { return failed_; }
+  bool companionWritten() const { return companionWritten_; }
+  bool companionFailed() const { return companionFailed_; }
+
+  void entity(obj_handle item, std::uint8_t kind) {
+    switch (kind) {
+    case kSegment: onSegment(item); break;
+    case kPolyline: onPolyline(item); break;
+    case kCircle:
+    case kArc:
+    case kEllipse:
+    case kEllArc: onCurve(item, kind); break;
+    case kText: onText(item); break;
+    default: break; // pairs, deleted entities and unknown kinds
+    }
+  }
+
+private:
+  float mmX(double x) const { return static_cast<float>((x - baseX_) * 0.001); }
+  float mmY(double y) const { return static_cast<float>((y - baseY_) * 0.001); }
+  static float mm(double v) { return static_cast<float>(v * 0.001); }
+
+  void emit(const std::vector<float>& x, const std::vector<float>& y, std::int16_t kind, std::int32_t pen,
+            std::int32_t ltype, double width, std::int16_t n = -1) {
+    if (failed_ || x.empty()) return;
+    if (n < 0) n = static_cast<std::int16_t>(x.size());
+    if (calls_.perev(x.data(), y.data(), n, kind, static_cast<std::int16_t>(pen),
+                     static_cast<std::int16_t>(ltype), mm(width)) != 0)
+      failed_ = true;
+  }
+
+  bool skipUnpicked(const std::string& e) const { return bloc_ && Get<std::int32_t>(e, kMark) == 1; }
+  void setMark(obj_handle item) const {
+    if (g_ed.CopyKind != 2) PutHeaderWord(item, kMark, 1);
+  }
+  // Temporary markers go as they are met.
+  bool dropMarker(obj_handle item, const std::string& e) const {
+    if (Get<std::int32_t>(e, kRole) != kRoleMarker) return false;
+    MarkDeleted(item);
+    --g_doc.EntityCount;
+    return true;
+  }
+
+  void onSegment(obj_handle item) {
+    std::string e = CopyEntity(item);
+    std::int32_t role = Get<std::int32_t>(e, kRole), ref1 = Get<std::int32_t>(e, kRef1);
+    if (role == kRoleContact && mode_ == kWriteRispr) return;
+    if (skipUnpicked(e)) return;
+    if (bloc_ && role == kRoleContact && ref1 == 0 && markerWritten_) return;
+    PutHeaderWord(item, kMark, 1);
+    if (dropMarker(item, e)) return;
+    double x1 = Get<double>(e, 56), y1 = Get<double>(e, 64), x2 = Get<double>(e, 72), y2 = Get<double>(e, 80);
+    std::int32_t pen = Get<std::int32_t>(e, kPen) & 0xFFFF, lt = Get<std::int32_t>(e, kLineType) & 0xFFFF;
+    double width = Get<double>(e, kWidth);
+    if (role == kRoleContact) {
+      std::vector<float> x{mmX(x1)}, y{mmY(y1)};
+      if (ref1 != 0 && bloc_ && !markerWritten_) emit(x, y, 77, pen, 1, width);
+      emit(x, y, ref1 == 0 ? 77 : 100, pen, 1, width);
+      markerWritten_ = true;
+      return;
+    }
+    emit({mmX(x1), mmX(x2)}, {mmY(y1), mmY(y2)}, 0, pen, lt, width);
+  }
+
+  void onPolyline(obj_handle item) {
+    std::string e = CopyEntity(item);
+    std::int32_t role = Get<std::int32_t>(e, kRole);
+    if (role == kRoleConnection && mode_ != kWriteWorking) return;
+    if (skipUnpicked(e)) return;
+    setMark(item);
+    if (dropMarker(item, e)) return;
+    bool closed = Get<std::uint32_t>(e, kPolyClosed) == 1;
+    if (board_ && role != kRoleDesignator && (!closed || mode_ == kWriteRis2)) return;
+    std::uint32_t n = Get<std::uint32_t>(e, kPolyCount);
+    size_t room = e.size() > kPolyPoints ? (e.size() - kPolyPoints) / 16 : 0;
+    if (n > room) n = static_cast<std::uint32_t>(room);
+    std::int32_t pen = Get<std::int32_t>(e, kPen) & 0xFFFF, lt = Get<std::int32_t>(e, kLineType) & 0xFFFF;
+    double width = Get<double>(e, kWidth);
+    std::vector<float> x, y;
+    x.reserve(kStebbonChunk);
+    y.reserve(kStebbonChunk);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      x.push_back(mmX(Get<double>(e, kPolyPoints + 16 * size_t{i})));
+      y.push_back(mmY(Get<double>(e, kPolyPoints + 16 * size_t{i} + 8)));
+      std::uint32_t toWrite = n - i + static_cast<std::uint32_t>(x.size()) - 1; // these included
+      bool last = i + 1 == n;
+      if (x.size() == static_cast<size_t>(kStebbonChunk) || last) {
+        emit(x, y, 0, last && closed ? pen + 10 : pen, lt, width, static_cast<std::int16_t>(std::min<std::uint32_t>(toWrite, 32767)));
+        x.clear();
+        y.clear();
+      }
+    }
+  }
+
+  void onCurve(obj_handle item, std::uint8_t kind) {
+    std::string e = CopyEntity(item);
+    if (skipUnpicked(e)) return;
+    if (board_ && Get<std::int32_t>(e, kRole) != kRoleDesignator) return;
+    setMark(item);
+    std::int32_t pen = Get<std::int32_t>(e, kPen) & 0xFFFF, lt = Get<std::int32_t>(e, kLineType) & 0xFFFF;
+    double width = Get<double>(e, kWidth);
+    if (kind == kCircle || kind == kArc) {
+      double cx = Get<double>(e, 64), cy = Get<double>(e, 72), r = Get<double>(e, 80);
+      if (kind == kCircle) {
+        emit({mm(r), 0.0f, mmX(cx)}, {0.0f, mm(r), mmY(cy)}, 1, pen, lt, width);
+        return;
+      }
+      double s = Get<double>(e, 88) * kRadToDeg, en = Get<double>(e, 96) * kRadToDeg;
+      if (s > en) {
+        std::swap(s, en);
+        r = -r;
+      }
+      emit({static_cast<float>(s), mm(r), 0.0f, mmX(cx)}, {static_cast<float>(en), 0.0f, mm(r), mmY(cy)}, 2, pen, lt,
+           width);
+      return;
+    }
+    double cx = Get<double>(e, 56), cy = Get<double>(e, 64), sn = Get<double>(e, 72), cs = Get<double>(e, 80);
+    double a = Get<double>(e, 88), b = Get<double>(e, 96);
+    float t0 = 0.0f, t1 = 360.0f;
+    if (kind == kEllArc) {
+      t0 = static_cast<float>(Get<double>(e, 104) * kRadToDeg);
+      t1 = static_cast<float>(Get<double>(e, 112) * kRadToDeg);
+    }
+    emit({mm(a), static_cast<float>(cs), mmX(cx), t0}, {static_cast<float>(sn), mm(b), mmY(cy), t1},
+         kind == kEllArc ? 16 : 6, pen, lt, width);
+  }
+
+  void onText(obj_handle item) {
+    std::string e = CopyEntity(item);
+    std::int32_t role = Get<std::int32_t>(e, kRole);
+    if (skipUnpicked(e)) return;
+    if (board_ && (role != kRoleDesignator || mode_ == kWriteRis2 ||
+                   (mode_ == kWriteRis && g_doc.ModelView == kViewBoard)))
+      return;
+    setMark(item);
+    e = CopyEntity(item); // the companion keeps the header as the writer leaves it
+    std::uint32_t len = Get<std::uint32_t>(e, kTextLen);
+    if (e.size() < kTextChars + 4) return;
+    if (len > e.size() - kTextChars - 4) len = static_cast<std::uint32_t>(e.size() - kTextChars - 4);
+    Put<std::uint32_t>(e, kTextLen, len);
+    const ::text* t = reinterpret_cast<const ::text*>(e.data() + kTextRecord);
+
+    double width = 0.0, descent = 0.0;
+    std::string_view chars(e.data() + kTextChars, len);
+    if (!g_measure(e.data() + kTextFont, chars, &width, &descent))
+      fixed_text_measure(e.data() + kTextFont, chars, &width, &descent);
+    alignas(8) unsigned char boxBuf[8 + 5 * 16] = {};
+    ::polyline* box = reinterpret_cast<::polyline*>(boxBuf);
+    ko_get_text_dimsa(box, width, descent, t);
+    std::vector<float> x, y;
+    for (int i = 0; i < 5; ++i) {
+      const cpoint& p = box->p[mode_ == kWriteWorking || mode_ == kWriteRispr ? i : 0];
+      x.push_back(mmX(p.x));
+      y.push_back(mmY(p.y));
+    }
+    emit(x, y, Get<std::int32_t>(e, kOwnerIndex) == 1 ? 15 : 14, 0, 2, Get<double>(e, kWidth));
+
+    if (!companion_) return;
+    std::string rec(4, '\0');
+    std::memcpy(rec.data(), &len, 4);
+    std::string head = e.substr(0, kTextRecord + kTextRecordFixed + len);
+    Put<double>(head, kTextRecord + 0, (t->origin.x - baseX_) * 0.001);
+    Put<double>(head, kTextRecord + 8, (t->origin.y - baseY_) * 0.001);
+    Put<double>(head, kTextRecord + 40, t->height * 0.001);
+    rec += head;
+    if (std::fwrite(rec.data(), 1, rec.size(), companion_) != rec.size()) companionFailed_ = true;
+    companionWritten_ = true;
+  }
+
+  const CompanionCalls& calls_;
+  std::int32_t mode_;
+  bool bloc_, board_;
+  std::FILE* companion_;
+  double baseX_ = 0.0, baseY_ = 0.0;
+  bool markerWritten_ = false;
+  bool failed_ = false;
+  bool companionWritten_ = false;
+  bool companionFailed_ = false;
+};
+
+} // namespace
+
+TextMeasureFn SetTextMeasure(TextMeasureFn fn) {
+  TextMeasureFn old = g_measure;
+  g_measure = fn ? fn : fixed_text_measure;
+  return old;
+}
+
+bool WriteDrawingFile(list_db* db, std::int32_t mode) {
+  if (mode < kWriteWorking || mode > kWriteRispr) return false;
+  CompanionCalls& c = g_companions;
+  if (!c.naqpr || !c.perev || !c.crinpf || !c.konblk) { // bound at start-up; without the shell, here
+    std::string message;
+    if (!BindRequired(StebbonExportTable(),
+                      {{5, reinterpret_cast<void**>(&c.naqpr)}, {7, reinterpret_cast<void**>(&c.perev)},
+                       {3, reinterpret_cast<void**>(&c.crinpf)}, {4, reinterpret_cast<void**>(&c.konblk)}},
+                      message)) {
+      ShowCoreMessage(message);
+      return false;
+    }
+  }
+  const CompanionCalls& calls = g_companions;
+
+  const std::string oldPath = g_doc.DrawingPath;
+  const std::int32_t oldView = g_doc.ModelView;
+  std::string dir;
+  std::string companionPath;
+  bool board = false;
+  if (mode != kWriteWorking) {
+    dir = workfiles::EnterDrawingFolder();
+    if (dir.empty()) {
+      ShowCoreMessage("The router's drawings cannot be written: the folder of \"" + oldPath + "\" does not exist.");
+      return false;
+    }
+    g_doc.DrawingPath = workfiles::WorkFilePath(dir, kTargets[mode].drawing);
+    if (kTargets[mode].companion) companionPath = workfiles::WorkFilePath(dir, kTargets[mode].companion);
+    if (mode == kWriteRis || mode == kWriteRispr) read_route_task_kind(dir);
+    std::int32_t task = static_cast<std::int32_t>(g_doc.RouteParams[0]);
+    if (mode == kWriteRis) {
+      board = task == 0 || task == 2;
+      if (!board && g_doc.ModelView == kViewBoard) g_doc.ModelView = kViewScheme;
+    } else if (mode == kWriteRisM) {
+      g_doc.ModelView = kViewScheme;
+    } else if (mode == kWriteRis2) {
+      board = true;
+    }
+  } else {
+    std::string ext = psys::lower_extension(g_doc.DrawingPath);
+    if (ext == ".i" || ext == ".b") {
+      g_doc.CompanionPath = with_extension(g_doc.DrawingPath, ".ppb");
+      companionPath = g_doc.CompanionPath;
+    }
+  }
+
+  auto restore = [&] {
+    g_doc.ModelView = oldView;
+    if (mode != kWriteWorking && mode != kWriteRispr) g_doc.DrawingPath = oldPath;
+  };
+
+  if (g_doc.DrawingPath.size() > kMaxDrawingName) {
+    ShowCoreMessage("The drawing's path is longer than 256 characters: \"" + g_doc.DrawingPath + "\".");
+    restore();
+    return false;
+  }
+  if (calls.naqpr(g_doc.DrawingPath.c_str()) != 0) {
+    calls.crinpf(); // releases the library's state; writes nothing
+    ShowCoreMessage("The drawing \"" + g_doc.DrawingPath + "\" cannot be written.");
+    restore();
+    return false;
+  }
+  std::FILE* companion = companionPath.empty() ? nullptr : psys::open_file(companionPath, "wb");
+  const bool bloc = g_ed.SaveBlocState == 4;
+  Writer w(calls, mode, bloc, board, companion);
+  plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t kind) { w.entity(item, kind); });
+  bool ok = (bloc ? calls.konblk() : calls.crinpf()) == 0 && !w.failed();
+  if (companion) {
+    bool closed = std::fclose(companion) == 0;
+    if (!w.companionWritten()) psys::delete_file(companionPath);
+    else if (!closed || w.companionFailed()) ok = false;
+  }
+  if (!ok) ShowCoreMessage("The drawing \"" + g_doc.DrawingPath + "\" could not be written completely.");
+
+  const std::string written = g_doc.DrawingPath;
+  restore();
+  // The router reads the copies in the start folder; a drawing that failed stays where it is.
+  if (ok && (mode == kWriteRis || mode == kWriteRisM || mode == kWriteRis2)) {
+    std::string start = workfiles::EnterStartFolder();
+    if (!start.empty()) {
+      psys::copy_file(written, workfiles::WorkFilePath(start, kTargets[mode].drawing));
+      if (kTargets[mode].companion && psys::file_exists(companionPath))
+        psys::copy_file(companionPath, workfiles::WorkFilePath(start, kTargets[mode].companion));
+    }
+  }
+  return ok;
+}

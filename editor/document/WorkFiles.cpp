@@ -1,0 +1,106 @@
+#include "editor/document/WorkFiles.h"
+
+#include <sys/stat.h>
+
+#include "editor/state/DocumentState.h"
+#include "platform/sys/sys.h"
+
+namespace workfiles {
+
+namespace {
+
+bool is_regular_file(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Model subfolder of dir when one exists, else dir itself.
+std::string with_model_subfolder(const std::string& dir) {
+  std::string sub = WorkFilePath(dir, "Model");
+  return psys::dir_exists(sub) ? sub : dir;
+}
+
+// A relative name that stays inside its folder: no root, no "..".
+bool stays_inside(std::string_view relName) {
+  std::string n = psys::to_slashes(relName);
+  if (n.empty() || n[0] == '/') return false;
+  size_t pos = 0;
+  while (pos <= n.size()) {
+    size_t next = n.find('/', pos);
+    if (next == std::string::npos) next = n.size();
+    if (n.compare(pos, next - pos, "..") == 0 && next - pos == 2) return false;
+    pos = next + 1;
+  }
+  return true;
+}
+
+std::string enter(const std::string& dir) {
+  if (dir.empty() || !psys::set_current_dir(dir)) return std::string();
+  return dir;
+}
+
+} // namespace
+
+std::string WorkFilePath(std::string_view dir, std::string_view relName) {
+  if (dir.empty()) return std::string();
+  return psys::resolve_path(psys::join_path(dir, relName));
+}
+
+bool IsRealFolder(std::string_view dir) {
+  std::string d = psys::to_slashes(dir);
+  return !d.empty() && d[0] == '/' && psys::dir_exists(psys::resolve_path(d));
+}
+
+std::string ModelWorkDir() {
+  if (!IsRealFolder(g_doc.ModelFolder)) return std::string();
+  return with_model_subfolder(psys::resolve_path(psys::to_slashes(g_doc.ModelFolder)));
+}
+
+std::string DrawingDir(bool thenModel) {
+  if (g_doc.DrawingPath.empty()) return std::string();
+  std::string dir = psys::folder_of(psys::resolve_path(g_doc.DrawingPath));
+  if (!IsRealFolder(dir)) return std::string();
+  return thenModel ? with_model_subfolder(dir) : dir;
+}
+
+std::string SnapshotDir() {
+  if (g_doc.ModelFolder.empty()) return std::string();
+  return WorkFilePath(g_doc.ModelFolder, "Tmp");
+}
+
+std::string EnterModelFolder() { return enter(ModelWorkDir()); }
+
+std::string EnterStartFolder() {
+  return IsRealFolder(g_doc.StartFolder) ? enter(psys::resolve_path(g_doc.StartFolder)) : std::string();
+}
+
+std::string EnterDrawingFolder(bool thenModel) { return enter(DrawingDir(thenModel)); }
+
+bool DeleteWorkFile(std::string_view dir, std::string_view relName) {
+  if (!IsRealFolder(dir) || !stays_inside(relName)) return false;
+  std::string d = psys::resolve_path(psys::to_slashes(dir));
+  if (d == "/") return false;
+  std::string path = WorkFilePath(d, relName);
+  if (!is_regular_file(path)) return true; // missing, or a folder of that name: nothing to do
+  return psys::delete_file(path);
+}
+
+std::string NumberedResultName(int k) {
+  std::string digits = psys::format_int(k, 4);
+  for (char& c : digits)
+    if (c == ' ') c = '0';
+  return "S" + digits + ".I";
+}
+
+std::vector<std::string> NumberedResults(std::string_view dir) {
+  std::vector<std::string> out;
+  if (dir.empty()) return out;
+  for (int k = 1;; ++k) {
+    std::string path = WorkFilePath(dir, NumberedResultName(k));
+    if (!is_regular_file(path)) break;
+    out.push_back(path);
+  }
+  return out;
+}
+
+} // namespace workfiles

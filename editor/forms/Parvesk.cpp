@@ -1,0 +1,5 @@
+#include "editor/forms/Parvesk.h"
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(QWidget* parent) : QDialog(parent) { setWindowTitle("Parameters of routing"); }
