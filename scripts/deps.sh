@@ -3,7 +3,8 @@
 # missing; apt-get update runs at most once.
 set -euo pipefail
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev googletest
-          libbenchmark-dev hershey-fonts-data fonts-liberation2 fontconfig xvfb xauth locales)
+          libbenchmark-dev hershey-fonts-data fonts-liberation2 fontconfig xvfb xauth locales
+          xdotool ccache gerbv hp2xx python3 python3-ezdxf python3-pil poppler-utils imagemagick)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
