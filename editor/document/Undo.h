@@ -1,0 +1,64 @@
+// The single-level undo: the snapshot taken when a command is armed or a
+// file operation is about to change the drawing, and its restore.
+//
+// The snapshot lives in workfiles::SnapshotDir() (the model folder's Tmp):
+// Handler.dat, the database as the dump writes it, and flat copies of the
+// model's work files while its element records exist. Snapshot, restore and
+// the clean-up all use that one folder.
+#pragma once
+
+#include <array>
+
+struct list_db;
+
+namespace undo {
+
+// The model files the snapshot copies, in order, relative to the model
+// folder; each copy lies in the snapshot folder under its bare name.
+inline constexpr std::array<const char*, 9> kCopiedFiles = {
+    "Serv\\Zapis.ink", "Serv\\Nvesk.ink", "Serv\\Shcepn.g", "Serv\\Prizn.dat", "Serv\\Prizn1.dat",
+    "Veskd8.dat",      "Untitl.i",       "Untitl.ppb",     "Podspec.blk"};
+
+// True when the Zapis.ink at path holds at least one element record: its
+// header (the first line's number, blanks and NULs dropped) is neither 0
+// nor 1.
+bool HasElementRecords(const char* zapisPath);
+
+} // namespace undo
+
+// Deletes every temporary marker (a segment or polyline of role 7) in place;
+// EntityCount goes down by one for each.
+void PurgeTempObjects(list_db* db);
+
+// Writes the database snapshot, at most EntityCount live entities. Creates the
+// snapshot folder. False when the folder or the file cannot be written, in
+// which case no snapshot file is left (Undo then finds none). A null database
+// writes nothing and is no failure.
+bool SaveUndoDb(const list_db* db);
+
+// Copies the model files into the snapshot folder when the model has element
+// records. Copies of an earlier snapshot are removed first, so a restore
+// never mixes two snapshots. False when a copy failed.
+bool SaveUndoFiles();
+
+// Removes the file copies of an earlier snapshot (the contact-set commands
+// take no file snapshot but must not leave an old one to be restored).
+void DropUndoFileCopies();
+
+// The snapshot idiom: purge the markers, save the database, note
+// EntityCount, and copy the model files when the model regime or the model
+// files are active (unless withFiles is false). True when a snapshot was
+// taken; false (with a message saying that Undo is not available) when it
+// could not be written.
+bool TakeUndoSnapshot(bool withFiles = true);
+
+// Reads the database snapshot into db (a fresh, empty database), at most
+// SnapshotEntityCount entities, then deletes the snapshot file. 1 when the
+// snapshot existed, else 0.
+int LoadUndoDb(list_db* db);
+
+// Moves the file copies back over the model files when the copied Zapis.ink
+// has element records. A model file whose copy failed keeps its snapshot
+// copy and is named in a message. A Serv file or Veskd8.dat that had no copy
+// at the snapshot is removed, so the restored files belong together.
+bool RestoreUndoFiles();

@@ -1,0 +1,198 @@
+// The undo snapshot and its restore, on real files in a temporary model.
+#include "core_plot_fixtures.h"
+#include "core_test_support.h"
+
+#include <string>
+
+#include "editor/document/Dump.h"
+#include "editor/document/Undo.h"
+#include "editor/document/WorkFiles.h"
+#include "editor/state/CoreMessages.h"
+
+namespace {
+
+class CoreUndo : public CoreTempDir {
+protected:
+  void SetUp() override {
+    CoreTempDir::SetUp();
+    previous_ = SetCoreMessageHandler([this](std::string_view t) { messages_.emplace_back(t); });
+    g_doc.PlotDb = vxpl_create_db();
+  }
+  void TearDown() override {
+    if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
+    g_doc.PlotDb = nullptr;
+    SetCoreMessageHandler(previous_);
+    CoreTempDir::TearDown();
+  }
+  // Markers are temporary: they are not counted when they are added.
+  void addSegments(int n, int role = 0) {
+    for (int i = 0; i < n; ++i) {
+      entity_header h = fx::Header(0, 0, 0.0, g_doc.EntityCount + 1);
+      h.role = role;
+      plot_segment s = fx::Segment(h, i, 0, i + 10, 0);
+      ASSERT_TRUE(vxpl_add_segment(g_doc.PlotDb, &s));
+      if (role != 7) ++g_doc.EntityCount;
+    }
+  }
+  // A model whose Zapis.ink header says `header`, with the other files.
+  void modelWithFiles(const char* header) {
+    makeModel();
+    g_doc.ModelRegime = 1;
+    write("Model/Serv/Zapis.ink", std::string(header) + "\r\n");
+    write("Model/Serv/Nvesk.ink", "nvesk");
+    write("Model/Serv/Shcepn.g", "shcepn");
+    write("Model/Serv/Prizn.dat", "prizn");
+    write("Model/Serv/Prizn1.dat", "M");
+    write("Model/Veskd8.dat", "task");
+    write("Model/Untitl.i", "drawing");
+    write("Model/Untitl.ppb", "texts");
+    write("Model/Podspec.blk", "0");
+  }
+  int copiesInTmp() const {
+    int n = 0;
+    for (const char* rel : undo::kCopiedFiles) {
+      std::string name = rel;
+      name = name.substr(name.find_last_of('\\') + 1);
+      n += psys::file_exists(path("Model/Tmp/" + name)) ? 1 : 0;
+    }
+    return n;
+  }
+  std::vector<std::string> messages_;
+  CoreMessageHandler previous_;
+};
+
+TEST_F(CoreUndo, SnapshotAndLoadGiveTheSameEntitiesAndUseTheSnapshotUp) {
+  makeModel();
+  addSegments(3);
+  const std::string before = DumpDb(g_doc.PlotDb);
+  ASSERT_TRUE(TakeUndoSnapshot());
+  EXPECT_EQ(g_doc.SnapshotEntityCount, 3);
+  EXPECT_EQ(read("Model/Tmp/Handler.dat"), before);
+
+  list_db* fresh = vxpl_create_db();
+  EXPECT_EQ(LoadUndoDb(fresh), 1);
+  // The reload puts each entity at the head: the walk is reversed once.
+  list_db* again = vxpl_create_db();
+  LoadDbFromDump(again, DumpDb(fresh));
+  EXPECT_EQ(DumpDb(again), before);
+  EXPECT_FALSE(psys::file_exists(path("Model/Tmp/Handler.dat")));
+  vxpl_destroy_db(fresh);
+  vxpl_destroy_db(again);
+
+  list_db* none = vxpl_create_db();
+  EXPECT_EQ(LoadUndoDb(none), 0);
+  vxpl_destroy_db(none);
+}
+
+TEST_F(CoreUndo, MarkersArePurgedAndTheCountLimitsTheSnapshot) {
+  makeModel();
+  g_doc.EntityCount = 0;
+  addSegments(2, 7); // two temporary markers
+  ASSERT_TRUE(TakeUndoSnapshot());
+  EXPECT_EQ(g_doc.EntityCount, -2);
+  // Only the two deleted kind bytes and the end byte.
+  EXPECT_EQ(read("Model/Tmp/Handler.dat"), std::string("\x04\x04\xFF", 3));
+
+  // More live entities than the counter says: only the newest ones are kept.
+  g_doc.EntityCount = 0;
+  addSegments(3);
+  g_doc.EntityCount = 1;
+  ASSERT_TRUE(TakeUndoSnapshot());
+  list_db* fresh = vxpl_create_db();
+  EXPECT_EQ(LoadUndoDb(fresh), 1);
+  EXPECT_EQ(DumpDb(fresh).size(), 1 + 88 + 1u);
+  vxpl_destroy_db(fresh);
+}
+
+TEST_F(CoreUndo, FileSnapshotOnlyWithElementRecordsAndNeverMixed) {
+  struct Row {
+    const char* header;
+    int regime;
+    int copies;
+  };
+  for (Row row : {Row{"3", 1, 9}, Row{"1", 1, 0}, Row{"0", 1, 0}, Row{"   3 ", 0, 0}}) {
+    SCOPED_TRACE(row.header);
+    modelWithFiles(row.header);
+    g_doc.ModelRegime = row.regime;
+    ASSERT_TRUE(TakeUndoSnapshot());
+    EXPECT_EQ(copiesInTmp(), row.copies);
+    psys::set_current_dir(dir_);
+    std::system(("rm -rf '" + path("Model") + "'").c_str());
+  }
+  // A later snapshot of a model without records leaves no copy of an
+  // earlier one behind.
+  modelWithFiles("3");
+  ASSERT_TRUE(TakeUndoSnapshot());
+  EXPECT_EQ(copiesInTmp(), 9);
+  write("Model/Serv/Zapis.ink", "1\r\n");
+  ASSERT_TRUE(TakeUndoSnapshot());
+  EXPECT_EQ(copiesInTmp(), 0);
+}
+
+TEST_F(CoreUndo, RestorePutsTheFilesBackAndRemovesFilesMadeSince) {
+  makeModel();
+  g_doc.ModelRegime = 1;
+  write("Model/Serv/Zapis.ink", "3\r\n");
+  write("Model/Serv/Prizn.dat", "prizn");
+  ASSERT_TRUE(TakeUndoSnapshot());
+  // The command then changes and adds files.
+  write("Model/Serv/Prizn.dat", "changed");
+  write("Model/Serv/Nvesk.ink", "a net made since");
+  write("Model/Veskd8.dat", "task made since");
+  write("Model/Untitl.i", "kept: not a net file");
+
+  EXPECT_TRUE(RestoreUndoFiles());
+  EXPECT_EQ(read("Model/Serv/Prizn.dat"), "prizn");
+  EXPECT_EQ(read("Model/Serv/Zapis.ink"), "3\r\n");
+  EXPECT_FALSE(psys::file_exists(path("Model/Serv/Nvesk.ink")));
+  EXPECT_FALSE(psys::file_exists(path("Model/Veskd8.dat")));
+  EXPECT_TRUE(psys::file_exists(path("Model/Untitl.i")));
+  EXPECT_EQ(copiesInTmp(), 0);
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(CoreUndo, FailedRestoreKeepsBothFilesAndSaysWhich) {
+  makeModel();
+  g_doc.ModelRegime = 1;
+  write("Model/Serv/Zapis.ink", "3\r\n");
+  write("Model/Serv/Prizn.dat", "prizn");
+  ASSERT_TRUE(TakeUndoSnapshot());
+  // A folder stands where the file must go back.
+  ASSERT_EQ(std::remove(path("Model/Serv/Prizn.dat").c_str()), 0);
+  ASSERT_TRUE(psys::create_dir(path("Model/Serv/Prizn.dat")));
+
+  EXPECT_FALSE(RestoreUndoFiles());
+  EXPECT_TRUE(psys::file_exists(path("Model/Tmp/Prizn.dat")));
+  EXPECT_TRUE(psys::dir_exists(path("Model/Serv/Prizn.dat")));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].find("Prizn.dat"), std::string::npos);
+}
+
+TEST_F(CoreUndo, SnapshotThatCannotBeWrittenLeavesNoneAndSaysSo) {
+  makeModel();
+  addSegments(3);
+  write("Model/Tmp", "a file where the folder belongs");
+  EXPECT_FALSE(TakeUndoSnapshot());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].find("Undo is not available"), std::string::npos);
+
+  list_db* fresh = vxpl_create_db();
+  EXPECT_EQ(LoadUndoDb(fresh), 0);
+  vxpl_destroy_db(fresh);
+}
+
+TEST_F(CoreUndo, ElementTestReadsTheHeaderLikeTheRecords) {
+  struct Row {
+    const char* bytes;
+    bool records;
+  };
+  for (Row row : {Row{"3\r\n", true}, Row{"         2\r\n", true}, Row{"1\r\n", false}, Row{"0\r\n", false},
+                  Row{"", false}, Row{"  1 2\r\n", true}}) {
+    SCOPED_TRACE(row.bytes);
+    write("Zapis.ink", row.bytes);
+    EXPECT_EQ(undo::HasElementRecords(path("Zapis.ink").c_str()), row.records);
+  }
+  EXPECT_FALSE(undo::HasElementRecords(path("missing.ink").c_str()));
+}
+
+} // namespace
