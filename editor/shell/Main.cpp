@@ -400,8 +400,6 @@ void TMainForm::closeEvent(QCloseEvent* e) {
   QMainWindow::closeEvent(e);
 }
 
-void TMainForm::FileExitItemClick() { close(); }
-
 void TMainForm::About1Click() {
   if (AboutBox) forms::showModal(*AboutBox);
 }

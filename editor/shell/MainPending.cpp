@@ -16,7 +16,6 @@ void TMainForm::RenewFcoord1Click() {}
 void TMainForm::Savebloc1Click() {}
 void TMainForm::Saveas1Click() {}
 void TMainForm::Print1Click() {}
-void TMainForm::FileCloseItemClick() {}
 void TMainForm::Zurezeduation1Click() {}
 void TMainForm::Zoomin1Click() {}
 void TMainForm::Zoom2Click() {}
@@ -55,7 +54,6 @@ void TMainForm::add3Click() {}
 void TMainForm::N2Click() {}
 void TMainForm::N3Click() {}
 void TMainForm::PreviousG1Click() {}
-void TMainForm::Undo1Click() {}
 void TMainForm::Move1Click() {}
 void TMainForm::Rotate1Click() {}
 void TMainForm::Mirror1Click() {}
@@ -84,4 +82,3 @@ void TMainForm::MousUp(int, int, int) {}
 void TMainForm::FormMouseMove(int, int) {}
 void TMainForm::ScrollHor(int) {}
 void TMainForm::ScrolVert(int) {}
-void TMainForm::FormDestroy() {}

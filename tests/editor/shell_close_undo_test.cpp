@@ -1,0 +1,181 @@
+// Close, Undo and the work-file clean-up, run from the main window's menu.
+#include "core_plot_fixtures.h"
+#include "shell_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "editor/document/Dump.h"
+#include "editor/document/Undo.h"
+#include "editor/shell/Controls.h"
+#include "editor/shell/FileCommands.h"
+#include "editor/shell/Main.h"
+#include "editor/shell/StartUp.h"
+#include "editor/state/DocumentState.h"
+#include "editor/state/EditorState.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+class ShellCloseUndo : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    ShellApp();
+    ResetEditorState();
+    ResetDocumentState();
+    CreateForms();
+  }
+  static void TearDownTestSuite() { DestroyForms(); }
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/orv_close_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    saved_ = psys::current_dir();
+    g_doc.StartFolder = dir_ + "/";
+    ASSERT_TRUE(psys::create_dir(dir_ + "/Model"));
+    ASSERT_TRUE(psys::create_dir(dir_ + "/Model/Serv"));
+  }
+  void TearDown() override {
+    if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
+    g_doc.PlotDb = nullptr;
+    ResetDocumentState();
+    psys::set_current_dir(saved_);
+    (void)std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  std::string p(const std::string& rel) const { return dir_ + "/" + rel; }
+  void put(const std::string& rel, const std::string& bytes = "x") {
+    psys::create_dir(psys::folder_of(p(rel)));
+    ASSERT_TRUE(psys::write_file(p(rel), bytes));
+  }
+  bool has(const std::string& rel) const { return psys::file_exists(p(rel)); }
+
+  // An open document of three segments in the model folder, committed once.
+  void openDocument(int regime) {
+    g_doc.ModelRegime = regime;
+    g_doc.ModelFolder = p("Model");
+    g_doc.DrawingPath = p("Model/Untitl.i");
+    g_doc.CompanionPath = p("Model/Untitl.ppb");
+    g_doc.PlotDb = vxpl_create_db();
+    for (int i = 0; i < 3; ++i) {
+      plot_segment s = fx::Segment(fx::Header(0, 0, 0.0, i + 1), i, 0, i + 5, 5);
+      ASSERT_TRUE(vxpl_add_segment(g_doc.PlotDb, &s));
+    }
+    g_doc.EntityCount = 3;
+    ASSERT_TRUE(CommitPlotDb());
+  }
+
+  // The user's way: the menu item's action, as a click or shortcut fires it.
+  static void choose(QAction* a) {
+    ASSERT_TRUE(a->isEnabled());
+    a->trigger();
+    QApplication::processEvents();
+  }
+
+  std::string dir_, saved_;
+};
+
+TEST_F(ShellCloseUndo, CloseOfAModelRemovesItsWorkFilesUpToTheFirstMissingResult) {
+  openDocument(1);
+  for (const char* f : {"Model/Serv/Zapis.ink", "Model/Serv/Nvesk.ink", "Model/Veskd8.dat", "Model/Ris.i",
+                        "Model/S0001.I", "Model/S0002.I", "Model/S0004.I", "Model/Bad.i", "Model/Podspec.blk",
+                        "Model/Tmp/Handler.dat", "Model/Tmp/Zapis.ink"})
+    put(f);
+  MainForm->FileCloseItem->setEnabled(true);
+  choose(MainForm->FileCloseItem);
+
+  for (const char* gone : {"Model/Serv/Zapis.ink", "Model/Serv/Nvesk.ink", "Model/Veskd8.dat", "Model/Ris.i",
+                           "Model/S0001.I", "Model/S0002.I", "Model/Bad.i", "Model/Podspec.blk", "Model/Untitl.i",
+                           "Model/Untitl.ppb", "Model/Handler.dat", "Model/Tmp/Handler.dat"})
+    EXPECT_FALSE(has(gone)) << gone;
+  EXPECT_TRUE(has("Model/S0004.I"));
+  EXPECT_TRUE(psys::dir_exists(p("Model/Serv")));
+  EXPECT_FALSE(psys::dir_exists(p("Model/Tmp")));
+
+  EXPECT_EQ(g_doc.PlotDb, nullptr);
+  EXPECT_EQ(g_doc.ModelRegime, 0);
+  EXPECT_EQ(g_doc.EntityCount, 0);
+  EXPECT_TRUE(g_doc.ModelFolder.empty());
+  EXPECT_TRUE(g_doc.DrawingPath.empty());
+  EXPECT_EQ(psys::current_dir(), dir_);
+  EXPECT_EQ(MainForm->windowTitle(), "Tolvane");
+  EXPECT_EQ(MainForm->StatusBar->panelText(1), "Coords of Cursor");
+  for (const char* n : kCloseEnabled) EXPECT_TRUE(ControlEnabled(*MainForm, n)) << n;
+  for (const char* n : kCloseDisabled) EXPECT_FALSE(ControlEnabled(*MainForm, n)) << n;
+  for (const char* n : kCloseDisabledWithoutGrid) EXPECT_FALSE(ControlEnabled(*MainForm, n)) << n;
+}
+
+TEST_F(ShellCloseUndo, CloseOfADraftKeepsTheDrawingAndOnlyANonEmptyCompanion) {
+  for (const char* companion : {"", "t"}) {
+    SCOPED_TRACE(*companion ? "one byte" : "empty");
+    openDocument(0);
+    put("Model/Untitl.ppb", companion);
+    put("Model/Tmp/Zapis.ink"); // a copy left by a snapshot stays in DRAFT
+    put("Model/Tmp/Handler.dat");
+    MainForm->FileCloseItemClick();
+    EXPECT_TRUE(has("Model/Untitl.i"));
+    EXPECT_EQ(has("Model/Untitl.ppb"), *companion != '\0');
+    EXPECT_FALSE(has("Model/Handler.dat"));
+    EXPECT_FALSE(has("Model/Tmp/Handler.dat"));
+    EXPECT_TRUE(has("Model/Tmp/Zapis.ink"));
+  }
+  // Nothing in the current folder goes when no document is open.
+  put("Handler.dat");
+  put("Untitl.i");
+  psys::set_current_dir(dir_);
+  MainForm->FileCloseItemClick();
+  MainForm->FileCloseItemClick();
+  EXPECT_TRUE(has("Handler.dat"));
+  EXPECT_TRUE(has("Untitl.i"));
+}
+
+TEST_F(ShellCloseUndo, UndoRestoresTheSnapshotThenASecondUndoClosesTheDocument) {
+  openDocument(0);
+  const std::string snapshot = DumpDb(g_doc.PlotDb);
+  ASSERT_TRUE(TakeUndoSnapshot());
+  MainForm->Undo1->setEnabled(true);
+  // A command changes the drawing.
+  plot_circle c = fx::Circle(fx::Header(0, 0, 0.0, 4), 0, 0, 10);
+  ASSERT_TRUE(vxpl_add_circle(g_doc.PlotDb, &c));
+  g_doc.EntityCount = 4;
+  ASSERT_TRUE(CommitPlotDb());
+
+  // Ctrl+Z is not bound: the menu's action is what the user reaches.
+  choose(MainForm->Undo1);
+  ASSERT_NE(g_doc.PlotDb, nullptr);
+  EXPECT_EQ(g_doc.EntityCount, 3);
+  EXPECT_EQ(DumpDb(g_doc.PlotDb), snapshot);
+  EXPECT_FALSE(has("Model/Tmp/Handler.dat"));
+  EXPECT_FALSE(MainForm->Undo1->isEnabled());
+  EXPECT_TRUE(MainForm->Delete1->isEnabled());
+  // Committed: the dump holds the same entities (in the reload's order).
+  EXPECT_EQ(psys::file_size(p("Model/Handler.dat")), static_cast<std::int64_t>(snapshot.size()));
+
+  MainForm->Undo1Click();
+  EXPECT_EQ(g_doc.PlotDb, nullptr);
+  EXPECT_TRUE(g_doc.DrawingPath.empty());
+  EXPECT_FALSE(MainForm->Undo1->isEnabled());
+  EXPECT_TRUE(MainForm->FileOpenItem->isEnabled());
+}
+
+TEST_F(ShellCloseUndo, UndoInAModelPutsTheFilesBack) {
+  openDocument(1);
+  put("Model/Serv/Zapis.ink", "3\r\n");
+  put("Model/Serv/Prizn.dat", "before");
+  ASSERT_TRUE(TakeUndoSnapshot());
+  put("Model/Serv/Prizn.dat", "after");
+  put("Model/Serv/Shcepn.g", "made since");
+  MainForm->Undo1Click();
+  std::string prizn;
+  ASSERT_TRUE(psys::read_file(p("Model/Serv/Prizn.dat"), prizn));
+  EXPECT_EQ(prizn, "before");
+  EXPECT_FALSE(has("Model/Serv/Shcepn.g"));
+}
+
+} // namespace
