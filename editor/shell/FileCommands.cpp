@@ -18,6 +18,7 @@
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "objects/quorn/quorn.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -84,6 +85,39 @@ void finish_close(TMainForm& f, bool fromUndo) {
 }
 
 } // namespace
+
+void TMainForm::NewPelmora1Click() {
+  SetControlsEnabled(*this, kNewDrawingDisabled, false);
+  SetControlsEnabled(*this, kNewDrawingEnabled, true);
+  g_doc.ModelFilesActive = 0;
+  g_doc.ModelRegime = 0;
+  if (g_doc.DocumentKind <= 0) {
+    SheetFormat[0] = 0;
+    SheetFormat[1] = 0;
+    SheetFormat[2] = 420;
+    SheetFormat[3] = 297;
+  }
+  g_doc.DocumentKind = kDocDrawing;
+  MainViewSettings.rect[0] = 0;
+  MainViewSettings.rect[1] = 0;
+  MainViewSettings.rect[2] = SheetFormat[2];
+  MainViewSettings.rect[3] = SheetFormat[3];
+  RectMmToWorld(&ViewWorldRect, MainViewSettings.rect);
+  Invalidate();
+
+  // The working drawing lies in the start folder's Model when there is one.
+  workfiles::EnterStartFolder();
+  std::string folder = psys::current_dir();
+  if (psys::dir_exists(psys::join_path(folder, "Model")) && psys::set_current_dir(psys::join_path(folder, "Model")))
+    folder = psys::current_dir();
+  g_doc.ModelFolder = folder;
+  g_doc.DrawingPath = workfiles::WorkFilePath(folder, workfiles::kWorkingDrawing);
+  g_doc.CompanionPath = workfiles::WorkFilePath(folder, "Untitl.ppb");
+  setWindowTitle(QString::fromStdString(psys::cp1251_to_utf8(g_doc.DrawingPath) + "              DRAFT"));
+
+  SetControlsEnabled(*this, kNewDrawingDrawEnabled, true);
+  SetControlsEnabled(*this, kNewDrawingDrawDisabled, false);
+}
 
 void TMainForm::FileCloseItemClick() {
   CleanUpWorkFiles(false);

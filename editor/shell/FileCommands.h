@@ -20,3 +20,14 @@ inline constexpr const char* kCloseDisabledWithoutGrid[] = {"Zoomin1", "Zoom1", 
 inline constexpr const char* kUndoEnabledWithEntities[] = {
     "Rotate1", "Mirror1", "Delete1", "Scale1", "Zoomin1", "Saveas1", "Savebloc1",
     "Print1",  "Zoom1",   "Zoom2",   "All1",   "Orig1",   "Redraw1"};
+
+// NewPelmora: before the regime is set, then after the caption.
+inline constexpr const char* kNewDrawingDisabled[] = {"FileOpenItem", "OpenBtn", "NewModel1", "NewPelmora1",
+                                                      "ReadTest1"};
+inline constexpr const char* kNewDrawingEnabled[] = {"SpeedButton2", "add1", "Selectacomponent1", "Preview1",
+                                                     "SpeedButton4"};
+inline constexpr const char* kNewDrawingDrawEnabled[] = {
+    "FileCloseItem", "Polyline1", "Polylinefilled1", "Square1",    "Rectfilled1", "Circle1",   "Ellarc1",
+    "Ellips1",       "Arc1",      "Text1",           "Textout1",   "Textrect1",   "Textdraft1", "Freecont1",
+    "Fastencont1"};
+inline constexpr const char* kNewDrawingDrawDisabled[] = {"Connection1", "Show1"};

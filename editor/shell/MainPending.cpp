@@ -3,7 +3,6 @@
 // that lands moves its handler out of this file.
 #include "editor/shell/Main.h"
 
-void TMainForm::NewPelmora1Click() {}
 void TMainForm::NewModel1Click() {}
 void TMainForm::FileOpenItemClick() {}
 void TMainForm::Selectacomponent1Click() {}

@@ -13,6 +13,7 @@
 
 #include "editor/document/Dump.h"
 #include "editor/document/Undo.h"
+#include "editor/render/ViewSettings.h"
 #include "editor/shell/Controls.h"
 #include "editor/shell/FileCommands.h"
 #include "editor/shell/Main.h"
@@ -176,6 +177,37 @@ TEST_F(ShellCloseUndo, UndoInAModelPutsTheFilesBack) {
   ASSERT_TRUE(psys::read_file(p("Model/Serv/Prizn.dat"), prizn));
   EXPECT_EQ(prizn, "before");
   EXPECT_FALSE(has("Model/Serv/Shcepn.g"));
+}
+
+TEST_F(ShellCloseUndo, NewDrawingStartsADraftInTheStartFoldersModel) {
+  struct Row {
+    int kind;
+    bool modelFolder;
+    int sheetWidth; // what the sheet is after NewPelmora
+  };
+  for (Row row : {Row{0, true, 420}, Row{-1, false, 420}, Row{1, true, 297}}) {
+    SCOPED_TRACE(row.kind);
+    MainForm->FileCloseItemClick();
+    if (!row.modelFolder) (void)std::system(("rm -rf '" + p("Model") + "'").c_str());
+    else psys::create_dir(p("Model"));
+    g_doc.DocumentKind = row.kind;
+    const int chosen[4] = {0, 0, 297, 210};
+    for (int i = 0; i < 4; ++i) SheetFormat[i] = chosen[i];
+    choose(MainForm->NewPelmora1);
+
+    const std::string folder = row.modelFolder ? p("Model") : dir_;
+    EXPECT_EQ(g_doc.ModelFolder, folder);
+    EXPECT_EQ(g_doc.DrawingPath, folder + "/Untitl.i");
+    EXPECT_EQ(MainForm->windowTitle().toStdString(), folder + "/Untitl.i              DRAFT");
+    EXPECT_EQ(g_doc.DocumentKind, 1);
+    EXPECT_EQ(g_doc.ModelRegime, 0);
+    EXPECT_EQ(SheetFormat[2], row.sheetWidth);
+    EXPECT_EQ(ViewWorldRect.x2, row.sheetWidth * 1000.0);
+    EXPECT_EQ(g_doc.PlotDb, nullptr);
+    for (const char* n : kNewDrawingDrawEnabled) EXPECT_TRUE(ControlEnabled(*MainForm, n)) << n;
+    for (const char* n : kNewDrawingDisabled) EXPECT_FALSE(ControlEnabled(*MainForm, n)) << n;
+    EXPECT_FALSE(ControlEnabled(*MainForm, "Connection1"));
+  }
 }
 
 } // namespace
