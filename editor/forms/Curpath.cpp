@@ -8,7 +8,7 @@
 
 TForm5* Form5 = nullptr;
 
-TForm5::TForm5(QWidget* parent) : QDialog(parent) {
+TForm5::TForm5(QWidget* parent) : forms::Dialog(parent) {
   setWindowTitle("Current path");
   auto* grid = new QGridLayout(this);
   DirectoryListBox1 = new forms::DirectoryListBox(this);
@@ -18,6 +18,7 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
   Edit1 = new QLineEdit("Model", this);
   OK = new QPushButton("OK", this);
   Cancel = new QPushButton("Cancel", this);
+  setCancelButton(Cancel);
   grid->addWidget(Edit1, 0, 0, 1, 2);
   grid->addWidget(DirectoryListBox1, 1, 0);
   grid->addWidget(FileListBox1, 1, 1);

@@ -9,7 +9,7 @@
 
 TRtextForm* RtextForm = nullptr;
 
-TRtextForm::TRtextForm(QWidget* parent) : QDialog(parent) {
+TRtextForm::TRtextForm(QWidget* parent) : forms::Dialog(parent) {
   setWindowTitle("Dialog:text");
   auto* grid = new QGridLayout(this);
   Bevel1 = new QFrame(this);
@@ -35,6 +35,7 @@ TRtextForm::TRtextForm(QWidget* parent) : QDialog(parent) {
   OKBtn = new QPushButton("OK", this);
   CancelBtn = new QPushButton("Cancel", this);
   CancelBtn->setDefault(true);
+  setCancelButton(CancelBtn);
   grid->addWidget(Text, 0, 0);
   grid->addWidget(Memo1, 1, 0, 1, 2);
   grid->addWidget(Label1, 2, 0);
