@@ -50,7 +50,14 @@ void TForm5::DirectoryListBox1Change() {
 }
 
 bool TForm5::OKClick() {
-  std::string folder = forms::cpstr(Edit1->text());
+  std::string folder;
+  if (!forms::pathFromText(this, Edit1->text(), folder)) {
+    Edit1->setText(forms::qstr(DirectoryListBox1->Directory()));
+    return false;
+  }
+  // A relative name means a folder in the one the list shows, not in
+  // whatever folder the process happens to be in.
+  folder = psys::join_path(DirectoryListBox1->Directory(), folder);
   if (!psys::dir_exists(folder) && !psys::create_dir(folder)) {
     Edit1->setText(forms::qstr(DirectoryListBox1->Directory()));
     return false;
