@@ -46,6 +46,10 @@ TRtextForm::TRtextForm(QWidget* parent) : forms::Dialog(parent) {
   grid->addWidget(Edit2, 4, 1);
   grid->addWidget(Label4, 5, 0);
   grid->addWidget(ComboBox2, 5, 1);
+  // The bevel frames the parameters behind them, inside the layout, so it
+  // never covers the "Text" label.
+  grid->addWidget(Bevel1, 2, 0, 4, 2);
+  Bevel1->lower();
   grid->addWidget(OKBtn, 6, 0);
   grid->addWidget(CancelBtn, 6, 1);
   Memo1->setFocus();
