@@ -90,12 +90,12 @@ int RecordFileBase::open_file(std::string_view name, Status status, Access acces
   if (status == Status::New && exists) return fail(kAlreadyExists, op);
   if (access == Access::Read) {
     if (!exists) return fail(kNotFound, op);
-    file_ = std::fopen(path_.c_str(), "rb");
+    file_ = psys::open_file(path_, "rb");
   } else if (access == Access::Truncate || !exists) {
-    file_ = std::fopen(path_.c_str(), "w+b");
+    file_ = psys::open_file(path_, "w+b");
   } else {
-    file_ = std::fopen(path_.c_str(), "r+b");
-    if (!file_ && (errno == EACCES || errno == EROFS || errno == EPERM)) file_ = std::fopen(path_.c_str(), "rb");
+    file_ = psys::open_file(path_, "r+b");
+    if (!file_ && (errno == EACCES || errno == EROFS || errno == EPERM)) file_ = psys::open_file(path_, "rb");
   }
   if (!file_) return fail(kOpenFailed, op);
   return kOk;

@@ -302,7 +302,7 @@ void DeleteElementRecord(std::int32_t line, std::int32_t count) {
     psys::delete_file(tmp);
     return;
   }
-  if (std::rename(tmp.c_str(), prizn.c_str()) != 0) psys::delete_file(tmp);
+  if (!psys::rename_file(tmp, prizn)) psys::delete_file(tmp);
 }
 
 void TransformElementPosition(const double point[2], std::int32_t elem, double angle, double scale) {

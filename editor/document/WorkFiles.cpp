@@ -1,7 +1,5 @@
 #include "editor/document/WorkFiles.h"
 
-#include <sys/stat.h>
-
 #include "editor/state/DocumentState.h"
 #include "platform/sys/sys.h"
 
@@ -9,10 +7,7 @@ namespace workfiles {
 
 namespace {
 
-bool is_regular_file(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool is_regular_file(const std::string& path) { return psys::file_exists(path); }
 
 // Model subfolder of dir when one exists, else dir itself.
 std::string with_model_subfolder(const std::string& dir) {

@@ -56,7 +56,7 @@ const char* LineTypeName(int index) { return index >= 0 && index <= 6 ? kLineDas
 
 const char* PhotoplotterWidthText(int pen) { return pen >= 1 && pen <= 5 ? kPhotoWidths[pen - 1] : nullptr; }
 
-TCrpen1::TCrpen1(QWidget* parent) : QDialog(parent) {
+TCrpen1::TCrpen1(QWidget* parent) : forms::Dialog(parent) {
   setWindowTitle("Curpen");
   auto* grid = new QGridLayout(this);
   Label1 = new QLabel("Number of pen ", this);
@@ -85,6 +85,7 @@ TCrpen1::TCrpen1(QWidget* parent) : QDialog(parent) {
   Button1 = new QPushButton("OK", this);
   Button2 = new QPushButton("Cancel", this);
   Button2->setDefault(true);
+  setCancelButton(Button2);
   grid->addWidget(Label1, 0, 0);
   grid->addWidget(Edit1, 0, 1);
   grid->addWidget(UpDowncol, 0, 2);
@@ -135,9 +136,12 @@ void TCrpen1::FormActivate() {
   Edit2->setText(forms::qstr(Saved.widthText));
   tline->setText(forms::qstr(Saved.typeText));
   const int pen = static_cast<int>(LeadingNumber(Edit1->text()));
+  // The range of the set first: a position set under the other set's
+  // maximum would be cut to it (a saved pen 7 became 5 after a showing in
+  // the photoplotter set).
+  UpDowncol->setMax(PhotoplotterSet() ? 5 : 8);
   UpDowncol->setPosition(pen);
   if (!PhotoplotterSet()) {
-    UpDowncol->setMax(8);
     const std::string w = forms::cpstr(Edit2->text());
     if (w == "0.3" || w == "0.28" || w == "0.64" || w == "1.4") Edit2->setText("0.");
     Shapecol->setBrushColor(PenColorRef(pen - 1, &MainViewSettings));
@@ -146,7 +150,6 @@ void TCrpen1::FormActivate() {
   } else {
     Edit2->setMaxLength(4);
     Shapecol->setBrushColor(kPureBlue);
-    UpDowncol->setMax(5);
     if (const char* w = PhotoplotterWidthText(UpDowncol->Position())) {
       Edit2->setText(w);
       Preview.width = static_cast<float>(LeadingNumber(Edit2->text()));

@@ -3,7 +3,7 @@
 // paint handler reads them when it creates an entity.
 #pragma once
 
-#include <QDialog>
+#include "platform/forms/dialog.h"
 #include <QImage>
 
 #include <cstdint>
@@ -42,7 +42,7 @@ struct oldf {
   PenStyleRecord style;
 };
 
-class TCrpen1 : public QDialog {
+class TCrpen1 : public forms::Dialog {
 public:
   explicit TCrpen1(QWidget* parent = nullptr);
   void FormCreate();

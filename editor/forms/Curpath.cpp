@@ -8,7 +8,7 @@
 
 TForm5* Form5 = nullptr;
 
-TForm5::TForm5(QWidget* parent) : QDialog(parent) {
+TForm5::TForm5(QWidget* parent) : forms::Dialog(parent) {
   setWindowTitle("Current path");
   auto* grid = new QGridLayout(this);
   DirectoryListBox1 = new forms::DirectoryListBox(this);
@@ -18,6 +18,7 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
   Edit1 = new QLineEdit("Model", this);
   OK = new QPushButton("OK", this);
   Cancel = new QPushButton("Cancel", this);
+  setCancelButton(Cancel);
   grid->addWidget(Edit1, 0, 0, 1, 2);
   grid->addWidget(DirectoryListBox1, 1, 0);
   grid->addWidget(FileListBox1, 1, 1);
@@ -49,7 +50,14 @@ void TForm5::DirectoryListBox1Change() {
 }
 
 bool TForm5::OKClick() {
-  std::string folder = forms::cpstr(Edit1->text());
+  std::string folder;
+  if (!forms::pathFromText(this, Edit1->text(), folder)) {
+    Edit1->setText(forms::qstr(DirectoryListBox1->Directory()));
+    return false;
+  }
+  // A relative name means a folder in the one the list shows, not in
+  // whatever folder the process happens to be in.
+  folder = psys::join_path(DirectoryListBox1->Directory(), folder);
   if (!psys::dir_exists(folder) && !psys::create_dir(folder)) {
     Edit1->setText(forms::qstr(DirectoryListBox1->Directory()));
     return false;

@@ -1,14 +1,14 @@
 // The folder chooser ("Current path").
 #pragma once
 
-#include <QDialog>
+#include "platform/forms/dialog.h"
 
 #include "platform/forms/forms.h"
 
 class QLineEdit;
 class QPushButton;
 
-class TForm5 : public QDialog {
+class TForm5 : public forms::Dialog {
 public:
   explicit TForm5(QWidget* parent = nullptr);
   void FormCreate();

@@ -4,17 +4,19 @@
 #include "editor/state/EditorState.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <cmath>
 
 TRotate* Rotate = nullptr;
 
-TRotate::TRotate(QWidget* parent) : QDialog(parent) {
+TRotate::TRotate(QWidget* parent) : forms::Dialog(parent) {
   const OneValueControls c = BuildOneValueDialog(this, "Rotating", "Enter a corner", "0", [this] { return Button1Click(); });
   Corner = c.label;
   Edit1 = c.edit;
   Button1 = c.ok;
   Button2 = c.cancel;
+  setCancelButton(Button2);
 }
 
 bool TRotate::Button1Click() {

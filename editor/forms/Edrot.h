@@ -1,13 +1,13 @@
 // The rotation-angle dialog ("Rotating").
 #pragma once
 
-#include <QDialog>
+#include "platform/forms/dialog.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TRotate : public QDialog {
+class TRotate : public forms::Dialog {
 public:
   explicit TRotate(QWidget* parent = nullptr);
   // OK: stores the angle in radians and arms the rotation. An entry that is

@@ -4,17 +4,19 @@
 #include "editor/state/EditorState.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "platform/forms/forms.h"
 
 TScale* Scale = nullptr;
 
-TScale::TScale(QWidget* parent) : QDialog(parent) {
+TScale::TScale(QWidget* parent) : forms::Dialog(parent) {
   const OneValueControls c = BuildOneValueDialog(this, "Scale", "   Enter scale  koeff  ", "1.", [this] { return Button1Click(); });
   Label1 = c.label;
   Edit1 = c.edit;
   Button1 = c.ok;
   Button2 = c.cancel;
+  setCancelButton(Button2);
 }
 
 bool TScale::Button1Click() {

@@ -1,13 +1,13 @@
 // The scale-factor dialog ("Scale").
 #pragma once
 
-#include <QDialog>
+#include "platform/forms/dialog.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TScale : public QDialog {
+class TScale : public forms::Dialog {
 public:
   explicit TScale(QWidget* parent = nullptr);
   // OK: stores the factor and arms the scaling. A factor of 0 or an entry

@@ -25,7 +25,7 @@ constexpr GostSize kGost[] = {
 
 } // namespace
 
-TFormat0::TFormat0(QWidget* parent) : QDialog(parent) {
+TFormat0::TFormat0(QWidget* parent) : forms::Dialog(parent) {
   setWindowTitle(forms::qstr("\xD4\xEE\xF0\xEC\xE0\xF2 \xEB\xE8\xF1\xF2\xE0")); // "Формат листа"
   auto* grid = new QGridLayout(this);
   Label1 = new QLabel(forms::qstr("\xE5\xE4\xE8\xED\xE8\xF6\xFB \xE8\xE7\xEC\xE5\xF0\xE5\xED\xE8\xFF \xEC\xEC"), this);
@@ -40,6 +40,7 @@ TFormat0::TFormat0(QWidget* parent) : QDialog(parent) {
   gost->OnClick = [this] { gostClick(); };
   ok = new QPushButton("OK", this);
   cancel = new QPushButton("Cancel", this);
+  setCancelButton(cancel);
   grid->addWidget(Label1, 0, 0, 1, 2);
   grid->addWidget(Label2, 1, 0);
   grid->addWidget(Width, 1, 1);

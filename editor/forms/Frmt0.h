@@ -2,7 +2,7 @@
 // standard sizes A4 to A0 to choose from.
 #pragma once
 
-#include <QDialog>
+#include "platform/forms/dialog.h"
 
 #include <cstdint>
 #include <string>
@@ -22,7 +22,7 @@ struct formatkas {
   std::int32_t gostIndex = 1; // -1 when the size is no standard size
 };
 
-class TFormat0 : public QDialog {
+class TFormat0 : public forms::Dialog {
 public:
   explicit TFormat0(QWidget* parent = nullptr);
   void Format0Create();

@@ -20,7 +20,7 @@ constexpr unsigned kPureBlue = 0x00FF0000;
 float StoredWidth(double w) { return w > 0.001 ? static_cast<float>(w) : 1.0f; }
 } // namespace
 
-TOKBottomDlg::TOKBottomDlg(QWidget* parent) : QDialog(parent) {
+TOKBottomDlg::TOKBottomDlg(QWidget* parent) : forms::Dialog(parent) {
   setWindowTitle("OutPen");
   auto* grid = new QGridLayout(this);
   Label1 = new QLabel("Number", this);
@@ -45,6 +45,7 @@ TOKBottomDlg::TOKBottomDlg(QWidget* parent) : QDialog(parent) {
   OKBtn = new QPushButton("OK", this);
   OKBtn->setDefault(true);
   CancelBtn = new QPushButton("Cancel", this);
+  setCancelButton(CancelBtn);
   grid->addWidget(Label1, 0, 0);
   grid->addWidget(Edit1, 0, 1);
   grid->addWidget(UpDown1, 0, 2);

@@ -3,7 +3,7 @@
 // between the two pen sets.
 #pragma once
 
-#include <QDialog>
+#include "platform/forms/dialog.h"
 
 #include <string>
 
@@ -25,7 +25,7 @@ struct oldform {
 
 extern int EditedPenIndex; // the pen whose width Edit2 shows; -1 none
 
-class TOKBottomDlg : public QDialog {
+class TOKBottomDlg : public forms::Dialog {
 public:
   explicit TOKBottomDlg(QWidget* parent = nullptr);
   void OKBotActive();

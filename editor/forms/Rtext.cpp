@@ -9,7 +9,7 @@
 
 TRtextForm* RtextForm = nullptr;
 
-TRtextForm::TRtextForm(QWidget* parent) : QDialog(parent) {
+TRtextForm::TRtextForm(QWidget* parent) : forms::Dialog(parent) {
   setWindowTitle("Dialog:text");
   auto* grid = new QGridLayout(this);
   Bevel1 = new QFrame(this);
@@ -35,6 +35,7 @@ TRtextForm::TRtextForm(QWidget* parent) : QDialog(parent) {
   OKBtn = new QPushButton("OK", this);
   CancelBtn = new QPushButton("Cancel", this);
   CancelBtn->setDefault(true);
+  setCancelButton(CancelBtn);
   grid->addWidget(Text, 0, 0);
   grid->addWidget(Memo1, 1, 0, 1, 2);
   grid->addWidget(Label1, 2, 0);
@@ -45,6 +46,10 @@ TRtextForm::TRtextForm(QWidget* parent) : QDialog(parent) {
   grid->addWidget(Edit2, 4, 1);
   grid->addWidget(Label4, 5, 0);
   grid->addWidget(ComboBox2, 5, 1);
+  // The bevel frames the parameters behind them, inside the layout, so it
+  // never covers the "Text" label.
+  grid->addWidget(Bevel1, 2, 0, 4, 2);
+  Bevel1->lower();
   grid->addWidget(OKBtn, 6, 0);
   grid->addWidget(CancelBtn, 6, 1);
   Memo1->setFocus();

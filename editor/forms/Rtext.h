@@ -3,7 +3,7 @@
 // reads the height box.
 #pragma once
 
-#include <QDialog>
+#include "platform/forms/dialog.h"
 
 #include "platform/forms/forms.h"
 
@@ -13,7 +13,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QFrame;
 
-class TRtextForm : public QDialog {
+class TRtextForm : public forms::Dialog {
 public:
   explicit TRtextForm(QWidget* parent = nullptr);
 

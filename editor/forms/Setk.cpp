@@ -14,7 +14,7 @@
 
 TGridOn* GridOn = nullptr;
 
-TGridOn::TGridOn(QWidget* parent) : QDialog(parent) {
+TGridOn::TGridOn(QWidget* parent) : forms::Dialog(parent) {
   setWindowTitle("GridOn");
   auto* lay = new QVBoxLayout(this);
   Label1 = new QLabel("Grid step  [mm]", this);
@@ -24,6 +24,7 @@ TGridOn::TGridOn(QWidget* parent) : QDialog(parent) {
   RadioGroup1->setItemIndex(2);
   Button1 = new QPushButton("OK", this);
   Button2 = new QPushButton("Cancel", this);
+  setCancelButton(Button2);
   lay->addWidget(Label1);
   lay->addWidget(Edit2);
   lay->addWidget(RadioGroup1);

@@ -1,7 +1,7 @@
 // The grid dialog ("GridOn"): grid step and the tie to grid knots.
 #pragma once
 
-#include <QDialog>
+#include "platform/forms/dialog.h"
 
 #include "platform/forms/forms.h"
 
@@ -9,7 +9,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TGridOn : public QDialog {
+class TGridOn : public forms::Dialog {
 public:
   explicit TGridOn(QWidget* parent = nullptr);
   void OnCreat();

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolButton>
@@ -239,6 +240,7 @@ void TMainForm::BuildComponents() {
 
   StatusBar = new forms::StatusPanels({150, 180}, Client);
   StatusBar->setPanelText(1, "Coords of Cursor");
+  StatusBar->setPanelAlignment(1, Qt::AlignCenter);
 
   ScrollBar1 = new QScrollBar(Qt::Horizontal, Client);
   ScrollBar1->setRange(0, 50);
@@ -414,5 +416,33 @@ void TMainForm::OutPen1Click() {
 
 void TMainForm::LoadStrokeFont() {
   // The font files lie in the start folder, which is current at creation.
-  if (g_companions.alf) g_companions.alf();
+  StrokeFontProblem.clear();
+  if (!g_companions.alf || g_companions.alf() == 1) return;
+  std::string missing;
+  for (const char* name : {"let1.dat", "let2.dat"})
+    if (!psys::file_exists(name)) missing += std::string(missing.empty() ? "" : ", ") + name;
+  const std::string folder = psys::current_dir();
+  StrokeFontProblem = missing.empty()
+                          ? "The stroke font files let1.dat and let2.dat in " + folder +
+                                " are damaged: texts in the stroke font will be drawn incompletely."
+                          : "The stroke font file " + missing + " is missing in " + folder +
+                                ": texts in the stroke font will not be drawn.";
+}
+
+void TMainForm::moveEvent(QMoveEvent* e) {
+  const ScreenRect before = g_ed.DrawAreaRect;
+  ComputeDrawAreaRect();
+  const int dx = g_ed.DrawAreaRect.left - before.left, dy = g_ed.DrawAreaRect.top - before.top;
+  // A command armed before the move confined the cursor to the old place:
+  // the confinement moves with the window. The whole-screen rectangle that
+  // ends a confinement does not move.
+  const forms::ClipRect clip = forms::clipCursorRect();
+  const ScreenRect& saved = g_ed.SavedClipRect;
+  const bool confined = !(clip.left == saved.left && clip.top == saved.top && clip.right == saved.right &&
+                          clip.bottom == saved.bottom);
+  if (confined && (dx != 0 || dy != 0)) {
+    const forms::ClipRect moved{clip.left + dx, clip.top + dy, clip.right + dx, clip.bottom + dy};
+    forms::clipCursor(&moved);
+  }
+  QMainWindow::moveEvent(e);
 }

@@ -172,6 +172,17 @@ private:
   std::unique_ptr<gdi::QtDeviceContext> measureDc_;
   void UpdateMeasureContext();
   bool destroyed_ = false;
+
+  // Start-up problems and window moves (shell)
+public:
+  // Why the stroke font did not load (empty when it did); main() shows it
+  // once the window is up, so creating the forms never waits on a box.
+  std::string StrokeFontProblem;
+
+protected:
+  // The drawing area's screen rectangle and an active cursor confinement
+  // follow the window when it moves.
+  void moveEvent(QMoveEvent* e) override;
 };
 
 extern TMainForm* MainForm;

@@ -13,6 +13,7 @@
 #include "editor/forms/Setk.h"
 #include "editor/forms/Viewelem.h"
 #include "editor/forms/about.h"
+#include "editor/state/CoreMessages.h"
 
 #include "platform/forms/forms.h"
 #include "platform/sys/sys.h"
@@ -20,10 +21,13 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <utility>
 
 const char* ApplicationTitle() { return "Dorvik"; }
 
 namespace {
+
+CoreMessageHandler g_previousCoreHandler;
 
 void ShowAssertion(const char* message) {
   std::fprintf(stderr, "%s\n", message);
@@ -35,6 +39,11 @@ void ShowAssertion(const char* message) {
 void CreateForms() {
   QApplication::setApplicationName(ApplicationTitle());
   psys::set_assert_hook(&ShowAssertion);
+  // Failures of the document code (a drawing that cannot be saved, a dump
+  // that fails) reach the user, not only standard error.
+  g_previousCoreHandler = SetCoreMessageHandler([](std::string_view text) {
+    forms::messageBox(MainForm, text, ApplicationTitle(), forms::mbOK);
+  });
   MainForm = new TMainForm();
   Crpen1 = new TCrpen1(MainForm);
   Rotate = new TRotate(MainForm);
@@ -51,6 +60,8 @@ void CreateForms() {
 }
 
 void DestroyForms() {
+  SetCoreMessageHandler(std::move(g_previousCoreHandler));
+  g_previousCoreHandler = nullptr;
   // The dialogs are children of the main window and go with it.
   delete MainForm;
   MainForm = nullptr;
@@ -66,4 +77,18 @@ void DestroyForms() {
   Form5 = nullptr;
   Viewcomp = nullptr;
   Format0 = nullptr;
+}
+
+bool CheckStartFolder(std::string& message) {
+  if (!psys::current_dir().empty()) return true;
+  const std::string native = psys::current_dir_native();
+  message = "Dorvik cannot start in the folder \"" + native +
+            "\": code page 1251, in which the drawings and lists record their paths, cannot hold its name. "
+            "Start it from a folder named in Latin or Cyrillic letters.";
+  return false;
+}
+
+void ShowStartMessages() {
+  if (MainForm && !MainForm->StrokeFontProblem.empty())
+    forms::messageBox(MainForm, MainForm->StrokeFontProblem, ApplicationTitle(), forms::mbOK);
 }

@@ -18,6 +18,12 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(ApplicationTitle());
   std::string message;
+  if (!CheckStartFolder(message)) {
+    // The name is UTF-8 that the code page cannot hold: shown as it is.
+    std::fprintf(stderr, "%s\n", message.c_str());
+    forms::messageBoxText(nullptr, QString::fromStdString(message), QString(ApplicationTitle()), forms::mbOK);
+    return 1;
+  }
   if (!BindCompanionLibraries(message)) {
     std::fprintf(stderr, "%s\n", message.c_str());
     forms::messageBox(nullptr, message, ApplicationTitle(), forms::mbOK);
@@ -25,6 +31,7 @@ int main(int argc, char** argv) {
   }
   CreateForms();
   MainForm->show();
+  ShowStartMessages();
   int rc = app.exec();
   DestroyForms();
   return rc;

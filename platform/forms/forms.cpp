@@ -29,6 +29,20 @@ QString qstr(std::string_view cp1251) { return QString::fromStdString(psys::cp12
 
 std::string cpstr(const QString& text) { return psys::utf8_to_cp1251(text.toStdString()); }
 
+void refuseName(QWidget* parent, const QString& name) {
+  const QString text = QStringLiteral("The name \"%1\" has characters that code page 1251 cannot hold, so the "
+                                      "drawings and lists cannot record it. Rename it or choose another one.")
+                           .arg(name);
+  messageBoxText(parent, text, QApplication::applicationName(), mbOK);
+}
+
+bool pathFromText(QWidget* parent, const QString& name, std::string& out) {
+  if (psys::utf8_to_cp1251_exact(name.toStdString(), out)) return true;
+  refuseName(parent, name);
+  out.clear();
+  return false;
+}
+
 // ---- filters ----------------------------------------------------------------------
 
 std::vector<FilterEntry> parseFilter(std::string_view filter) {
@@ -75,11 +89,12 @@ bool filterMatches(std::string_view pattern, std::string_view fileName) {
 void setDialogDriver(DialogDriver* driver) { g_driver = driver; }
 DialogDriver* dialogDriver() { return g_driver; }
 
-int messageBox(QWidget* parent, std::string_view text, std::string_view caption, int buttons) {
-  if (g_driver) return g_driver->messageBox(std::string(text), std::string(caption), buttons);
+namespace {
+
+int showMessageBox(QWidget* parent, const QString& text, const QString& caption, int buttons) {
   QMessageBox box(parent);
-  box.setWindowTitle(qstr(caption));
-  box.setText(qstr(text));
+  box.setWindowTitle(caption);
+  box.setText(text);
   if (buttons == mbOKCancel) {
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
   } else if (buttons == mbYesNo) {
@@ -93,6 +108,22 @@ int messageBox(QWidget* parent, std::string_view text, std::string_view caption,
   case QMessageBox::No: return mrNo;
   default: return mrCancel;
   }
+}
+
+} // namespace
+
+int messageBox(QWidget* parent, std::string_view text, std::string_view caption, int buttons) {
+  if (g_driver) return g_driver->messageBox(std::string(text), std::string(caption), buttons);
+  return showMessageBox(parent, qstr(text), qstr(caption), buttons);
+}
+
+int DialogDriver::messageBoxText(const QString& text, const QString& caption, int buttons) {
+  return messageBox(cpstr(text), cpstr(caption), buttons);
+}
+
+int messageBoxText(QWidget* parent, const QString& text, const QString& caption, int buttons) {
+  if (g_driver) return g_driver->messageBoxText(text, caption, buttons);
+  return showMessageBox(parent, text, caption, buttons);
 }
 
 int showModal(QDialog& dialog) {
@@ -121,7 +152,7 @@ bool FileDialog::Execute(QWidget* parent) {
       for (const std::string& p : filterPatterns(e.pattern)) pats << QString::fromStdString(p);
       qfilters << qstr(e.caption) + " (" + pats.join(' ') + ")";
     }
-    QFileDialog dlg(parent, qstr(Title), QString::fromStdString(InitialDir.empty() ? psys::current_dir() : InitialDir));
+    QFileDialog dlg(parent, qstr(Title), qstr(InitialDir.empty() ? psys::current_dir() : InitialDir));
     dlg.setNameFilters(qfilters);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     if (FilterIndex >= 1 && FilterIndex <= qfilters.size()) dlg.selectNameFilter(qfilters.at(FilterIndex - 1));
@@ -134,8 +165,10 @@ bool FileDialog::Execute(QWidget* parent) {
     }
     if (!DefaultExt.empty()) dlg.setDefaultSuffix(QString::fromStdString(DefaultExt[0] == '.' ? DefaultExt.substr(1) : DefaultExt));
     if (!FileName.empty()) dlg.selectFile(qstr(FileName));
-    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
-      FileName = cpstr(dlg.selectedFiles().first());
+    std::string chosen;
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() &&
+        pathFromText(parent, dlg.selectedFiles().first(), chosen)) {
+      FileName = chosen;
       FilterIndex = static_cast<int>(qfilters.indexOf(dlg.selectedNameFilter())) + 1;
       ok = true;
     }
@@ -306,6 +339,14 @@ QString StatusPanels::panelText(int i) const {
   return i >= 0 && i < panelCount() ? panels_[static_cast<size_t>(i)]->text() : QString();
 }
 
+void StatusPanels::setPanelAlignment(int i, Qt::Alignment alignment) {
+  if (i >= 0 && i < panelCount()) panels_[static_cast<size_t>(i)]->setAlignment(alignment);
+}
+
+Qt::Alignment StatusPanels::panelAlignment(int i) const {
+  return i >= 0 && i < panelCount() ? panels_[static_cast<size_t>(i)]->alignment() : Qt::Alignment();
+}
+
 void StatusPanels::setPanelText(int i, const QString& text) {
   if (i >= 0 && i < panelCount()) panels_[static_cast<size_t>(i)]->setText(text);
 }
@@ -315,11 +356,25 @@ void StatusPanels::setPanelText(int i, const QString& text) {
 DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent), dir_(psys::current_dir()) {
   refill();
   connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-    std::string name = cpstr(item->text());
-    std::string target = name == ".." ? psys::folder_of(dir_) : psys::join_path(dir_, name);
-    if (target.empty()) target = "/";
-    if (setDirectory(target) && OnChange) OnChange();
+    if (openEntry(item) && OnChange) OnChange();
   });
+}
+
+namespace {
+// Entries the list shows but the system cannot address carry this mark.
+constexpr int kRefusedRole = Qt::UserRole + 1;
+} // namespace
+
+bool DirectoryListBox::openEntry(QListWidgetItem* item) {
+  if (!item) return false;
+  if (item->data(kRefusedRole).toBool()) {
+    refuseName(this, item->text());
+    return false;
+  }
+  std::string name = cpstr(item->text());
+  std::string target = name == ".." ? psys::folder_of(dir_) : psys::join_path(dir_, name);
+  if (target.empty()) target = "/";
+  return setDirectory(target);
 }
 
 bool DirectoryListBox::setDirectory(const std::string& dir) {
@@ -333,8 +388,14 @@ bool DirectoryListBox::setDirectory(const std::string& dir) {
 void DirectoryListBox::refill() {
   clear();
   if (dir_ != "/") addItem(QStringLiteral(".."));
-  for (const std::string& name : psys::list_dir(dir_, "*", true))
-    if (psys::dir_exists(psys::join_path(dir_, name))) addItem(qstr(name));
+  std::vector<std::string> refused;
+  for (const std::string& name : psys::list_subdirs(dir_, &refused)) addItem(qstr(name));
+  // Folders the code page cannot name are shown as they are, so the user
+  // sees them, and refused when opened.
+  for (const std::string& name : refused) {
+    auto* item = new QListWidgetItem(QString::fromStdString(name), this);
+    item->setData(kRefusedRole, true);
+  }
 }
 
 FileListBox::FileListBox(QWidget* parent) : QListWidget(parent), dir_(psys::current_dir()) { refill(); }

@@ -36,6 +36,12 @@ enum MsgButtons { mbOK = 0, mbOKCancel = 1, mbYesNo = 4 };
 // Texts inside the system are code page 1251; these convert at the Qt boundary.
 QString qstr(std::string_view cp1251);
 std::string cpstr(const QString& text);
+// A file or folder name typed or chosen in a widget, as the system holds it
+// (1251). A name the code page cannot hold is refused with a message naming
+// it (caption: the application's name) and false returned; it is never
+// turned into '?'.
+bool pathFromText(QWidget* parent, const QString& name, std::string& out);
+void refuseName(QWidget* parent, const QString& name);
 
 // ---- filters ---------------------------------------------------------------
 // A filter string "Caption|pattern|Caption|pattern".
@@ -56,6 +62,9 @@ class DialogDriver {
 public:
   virtual ~DialogDriver() = default;
   virtual int messageBox(const std::string& text, const std::string& caption, int buttons) = 0;
+  // A message with characters 1251 cannot hold (a refused name); by default
+  // answered as above with those characters as '?'.
+  virtual int messageBoxText(const QString& text, const QString& caption, int buttons);
   // May set the dialog's controls and click its buttons; returns the modal result.
   virtual int modal(QDialog& dialog) = 0;
   // Sets FileName (and FilterIndex); false for Cancel.
@@ -71,6 +80,8 @@ DialogDriver* dialogDriver();
 
 // The class library's message box: caption, text, buttons; waits for the user.
 int messageBox(QWidget* parent, std::string_view text, std::string_view caption, int buttons = mbOK);
+// The same for a text in Unicode: a message naming a name 1251 cannot hold.
+int messageBoxText(QWidget* parent, const QString& text, const QString& caption, int buttons = mbOK);
 // Shows a dialog modally (or lets the driver answer it).
 int showModal(QDialog& dialog);
 
@@ -189,6 +200,8 @@ public:
   QString panelText(int i) const;
   void setPanelText(int i, const QString& text);
   int panelCount() const { return static_cast<int>(panels_.size()); }
+  void setPanelAlignment(int i, Qt::Alignment alignment);
+  Qt::Alignment panelAlignment(int i) const;
   QString SimpleText;
 
 private:
@@ -204,6 +217,9 @@ public:
   std::string Directory() const { return dir_; }
   bool setDirectory(const std::string& dir); // false when it does not exist
   std::function<void()> OnChange;
+  // Opens the entry as a double click does: ".." or a subfolder; a folder
+  // whose name 1251 cannot hold is refused with a message. True when opened.
+  bool openEntry(QListWidgetItem* item);
 
 private:
   void refill();

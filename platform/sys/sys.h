@@ -13,17 +13,31 @@
 namespace psys {
 
 // ---- paths and files -------------------------------------------------------
+// Inside the system a path is held the way its records store it: code page
+// 1251. The file system's names are UTF-8. Every function below takes and
+// returns 1251 paths and converts only where it calls the operating system;
+// a name on disk that 1251 cannot hold is never made up with '?': it is left
+// out of listings and refused where it would enter the system.
 // Stored names use backslashes and any letter case; both are accepted here.
-// resolve_path matches every existing component without regard to case and
-// keeps the given spelling for the components that do not exist yet.
+// resolve_path matches every existing component without regard to case
+// (Latin and Cyrillic letters) and keeps the given spelling for the
+// components that do not exist yet.
 std::string to_slashes(std::string_view path);
 std::string resolve_path(std::string_view path);
+// The file-system (UTF-8) bytes of a path, resolved as above: for calls
+// into other libraries that open files themselves.
+std::string native_path(std::string_view path);
+// A file-system name as the system holds it; false when 1251 cannot hold it.
+bool system_path(std::string_view native, std::string& out);
 std::string join_path(std::string_view dir, std::string_view name);
 std::string file_name_of(std::string_view path);    // last component
 std::string folder_of(std::string_view path);       // all but the last component
 std::string lower_extension(std::string_view path); // ".i", ".plt"... lower case
 
+// The current folder; empty when it cannot be read or 1251 cannot hold its
+// name (current_dir_native then names it).
 std::string current_dir();
+std::string current_dir_native();
 bool set_current_dir(std::string_view dir);
 
 bool file_exists(std::string_view path);
@@ -32,11 +46,16 @@ std::int64_t file_size(std::string_view path); // -1 when missing
 // Refuses (returns false, touches nothing) when both names are the same file.
 bool copy_file(std::string_view from, std::string_view to);
 bool delete_file(std::string_view path);
+// Replaces `to` by `from` in one step (both in the same folder).
+bool rename_file(std::string_view from, std::string_view to);
 bool create_dir(std::string_view path);
 // Entries of a folder whose names match a pattern with * and ?, case-insensitive,
-// sorted by name. Files only unless with_dirs.
+// sorted by name. Files only unless with_dirs. Entries whose names 1251
+// cannot hold are left out; `refused` (when given) receives their UTF-8 names.
 std::vector<std::string> list_dir(std::string_view dir, std::string_view pattern,
-                                  bool with_dirs = false);
+                                  bool with_dirs = false, std::vector<std::string>* refused = nullptr);
+// The subfolders of a folder, sorted; `refused` as for list_dir.
+std::vector<std::string> list_subdirs(std::string_view dir, std::vector<std::string>* refused = nullptr);
 bool wildcard_match(std::string_view pattern, std::string_view name);
 // fopen through resolve_path; mode as for fopen (use binary modes for work files).
 std::FILE* open_file(std::string_view path, const char* mode);
@@ -63,8 +82,14 @@ std::int64_t hundredths_since_midnight();
 
 // ---- code page 1251 -------------------------------------------------------------
 std::string cp1251_to_utf8(std::string_view cp);
-// Characters outside the code page become `replacement`.
+// Characters outside the code page become `replacement`: for texts only,
+// never for names of files and folders.
 std::string utf8_to_cp1251(std::string_view utf8, char replacement = '?');
+// False (and `out` incomplete) when a character is outside the code page or
+// the text is no valid UTF-8.
+bool utf8_to_cp1251_exact(std::string_view utf8, std::string& out);
+// Letter case folded for name matching: Latin and Cyrillic letters.
+unsigned char fold_cp1251(unsigned char c);
 char32_t cp1251_to_unicode(unsigned char byte);
 int unicode_to_cp1251(char32_t cp); // -1 when not in the code page
 

@@ -109,4 +109,22 @@ std::string utf8_to_cp1251(std::string_view utf8, char replacement) {
   return out;
 }
 
+bool utf8_to_cp1251_exact(std::string_view utf8, std::string& out) {
+  out.clear();
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    int b = unicode_to_cp1251(next_utf8(utf8, i));
+    if (b < 0) return false;
+    out += static_cast<char>(b);
+  }
+  return true;
+}
+
+unsigned char fold_cp1251(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 0x20);
+  if (c >= 0xC0 && c <= 0xDF) return static_cast<unsigned char>(c + 0x20); // А..Я
+  if (c == 0xA8) return 0xB8;                                              // Ё
+  return c;
+}
+
 } // namespace psys

@@ -15,8 +15,7 @@ namespace {
 bool iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (fold_cp1251(static_cast<unsigned char>(a[i])) != fold_cp1251(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -25,19 +24,22 @@ bool exists_exact(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0;
 }
 
-// The entry of `dir` named `name` without regard to case; an exact match wins.
+// The entry of native folder `dir` whose name equals `name` (1251) without
+// regard to case; an exact match wins. `found` is the entry's native name.
 bool find_in_dir(const std::string& dir, const std::string& name, std::string& found) {
-  std::string probe = dir.empty() ? name : (dir == "/" ? "/" + name : dir + "/" + name);
+  const std::string native = cp1251_to_utf8(name);
+  std::string probe = dir.empty() ? native : (dir == "/" ? "/" + native : dir + "/" + native);
   if (exists_exact(probe)) {
-    found = name;
+    found = native;
     return true;
   }
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return false;
   bool ok = false;
   std::vector<std::string> matches;
+  std::string held;
   while (dirent* e = ::readdir(d))
-    if (iequal(e->d_name, name)) matches.emplace_back(e->d_name);
+    if (utf8_to_cp1251_exact(e->d_name, held) && iequal(held, name)) matches.emplace_back(e->d_name);
   ::closedir(d);
   if (!matches.empty()) {
     std::sort(matches.begin(), matches.end()); // deterministic when several differ only by case
@@ -47,15 +49,9 @@ bool find_in_dir(const std::string& dir, const std::string& name, std::string& f
   return ok;
 }
 
-} // namespace
-
-std::string to_slashes(std::string_view path) {
-  std::string s(path);
-  std::replace(s.begin(), s.end(), '\\', '/');
-  return s;
-}
-
-std::string resolve_path(std::string_view path) {
+// The native path of a 1251 path: every existing component matched without
+// regard to case, the rest converted as given.
+std::string resolve_native(std::string_view path) {
   std::string p = to_slashes(path);
   if (p.empty()) return p;
   std::string out;
@@ -71,7 +67,7 @@ std::string resolve_path(std::string_view path) {
     std::string comp = p.substr(pos, next - pos);
     pos = next + 1;
     if (comp.empty()) continue;
-    std::string name = comp;
+    std::string name = cp1251_to_utf8(comp);
     if (resolving && comp != "." && comp != "..") {
       std::string found;
       if (find_in_dir(out.empty() ? std::string() : (out.size() > 1 && out.back() == '/' ? out.substr(0, out.size() - 1) : out), comp, found))
@@ -84,6 +80,23 @@ std::string resolve_path(std::string_view path) {
   }
   return out;
 }
+
+} // namespace
+
+std::string to_slashes(std::string_view path) {
+  std::string s(path);
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+std::string resolve_path(std::string_view path) {
+  // Lossless: the components found on disk are names 1251 holds.
+  return utf8_to_cp1251(resolve_native(path));
+}
+
+std::string native_path(std::string_view path) { return resolve_native(path); }
+
+bool system_path(std::string_view native, std::string& out) { return utf8_to_cp1251_exact(native, out); }
 
 std::string join_path(std::string_view dir, std::string_view name) {
   std::string d = to_slashes(dir), n = to_slashes(name);
@@ -116,7 +129,7 @@ std::string lower_extension(std::string_view path) {
   return e;
 }
 
-std::string current_dir() {
+std::string current_dir_native() {
   std::vector<char> buf(4096);
   while (!::getcwd(buf.data(), buf.size())) {
     if (errno != ERANGE) return std::string();
@@ -125,32 +138,37 @@ std::string current_dir() {
   return std::string(buf.data());
 }
 
+std::string current_dir() {
+  std::string held;
+  return system_path(current_dir_native(), held) ? held : std::string();
+}
+
 bool set_current_dir(std::string_view dir) {
-  std::string r = resolve_path(dir);
+  std::string r = resolve_native(dir);
   return !r.empty() && ::chdir(r.c_str()) == 0;
 }
 
 bool file_exists(std::string_view path) {
   struct stat st;
-  std::string r = resolve_path(path);
+  std::string r = resolve_native(path);
   return !r.empty() && ::stat(r.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool dir_exists(std::string_view path) {
   struct stat st;
-  std::string r = resolve_path(path);
+  std::string r = resolve_native(path);
   return !r.empty() && ::stat(r.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::int64_t file_size(std::string_view path) {
   struct stat st;
-  std::string r = resolve_path(path);
+  std::string r = resolve_native(path);
   if (r.empty() || ::stat(r.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   return static_cast<std::int64_t>(st.st_size);
 }
 
 bool copy_file(std::string_view from, std::string_view to) {
-  std::string src = resolve_path(from), dst = resolve_path(to);
+  std::string src = resolve_native(from), dst = resolve_native(to);
   struct stat ss, ds;
   if (::stat(src.c_str(), &ss) != 0 || !S_ISREG(ss.st_mode)) return false;
   // Copying a file onto itself would truncate it first.
@@ -183,24 +201,30 @@ bool copy_file(std::string_view from, std::string_view to) {
   return ok;
 }
 
+bool rename_file(std::string_view from, std::string_view to) {
+  std::string src = resolve_native(from), dst = resolve_native(to);
+  return !src.empty() && !dst.empty() && ::rename(src.c_str(), dst.c_str()) == 0;
+}
+
 bool delete_file(std::string_view path) {
-  std::string r = resolve_path(path);
+  std::string r = resolve_native(path);
   struct stat st;
   if (r.empty() || ::stat(r.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   return ::unlink(r.c_str()) == 0;
 }
 
 bool create_dir(std::string_view path) {
-  std::string r = resolve_path(path);
+  std::string r = resolve_native(path);
   if (r.empty()) return false;
   if (::mkdir(r.c_str(), 0755) == 0) return true;
-  return errno == EEXIST && dir_exists(r);
+  struct stat st;
+  return errno == EEXIST && ::stat(r.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool wildcard_match(std::string_view pat, std::string_view name) {
   size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
   auto eq = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return fold_cp1251(static_cast<unsigned char>(a)) == fold_cp1251(static_cast<unsigned char>(b));
   };
   while (n < name.size()) {
     if (p < pat.size() && (pat[p] == '?' || eq(pat[p], name[n]))) {
@@ -220,9 +244,14 @@ bool wildcard_match(std::string_view pat, std::string_view name) {
   return p == pat.size();
 }
 
-std::vector<std::string> list_dir(std::string_view dir, std::string_view pattern, bool with_dirs) {
+namespace {
+
+enum class Entries { Files, FilesAndDirs, Dirs };
+
+std::vector<std::string> list_entries(std::string_view dir, std::string_view pattern, Entries kind,
+                                      std::vector<std::string>* refused) {
   std::vector<std::string> out;
-  std::string r = resolve_path(dir.empty() ? std::string_view(".") : dir);
+  std::string r = resolve_native(dir.empty() ? std::string_view(".") : dir);
   DIR* d = ::opendir(r.c_str());
   if (!d) return out;
   while (dirent* e = ::readdir(d)) {
@@ -230,17 +259,34 @@ std::vector<std::string> list_dir(std::string_view dir, std::string_view pattern
     if (name == "." || name == "..") continue;
     struct stat st;
     if (::stat((r + "/" + name).c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode) && !with_dirs) continue;
-    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
-    if (wildcard_match(pattern.empty() ? std::string_view("*") : pattern, name)) out.push_back(name);
+    const bool isDir = S_ISDIR(st.st_mode);
+    if (isDir ? kind == Entries::Files : (kind == Entries::Dirs || !S_ISREG(st.st_mode))) continue;
+    std::string held;
+    if (!system_path(name, held)) {
+      if (refused) refused->push_back(name);
+      continue;
+    }
+    if (wildcard_match(pattern.empty() ? std::string_view("*") : pattern, held)) out.push_back(held);
   }
   ::closedir(d);
   std::sort(out.begin(), out.end());
+  if (refused) std::sort(refused->begin(), refused->end());
   return out;
 }
 
+} // namespace
+
+std::vector<std::string> list_dir(std::string_view dir, std::string_view pattern, bool with_dirs,
+                                  std::vector<std::string>* refused) {
+  return list_entries(dir, pattern, with_dirs ? Entries::FilesAndDirs : Entries::Files, refused);
+}
+
+std::vector<std::string> list_subdirs(std::string_view dir, std::vector<std::string>* refused) {
+  return list_entries(dir, "*", Entries::Dirs, refused);
+}
+
 std::FILE* open_file(std::string_view path, const char* mode) {
-  std::string r = resolve_path(path);
+  std::string r = resolve_native(path);
   if (r.empty()) return nullptr;
   return std::fopen(r.c_str(), mode);
 }

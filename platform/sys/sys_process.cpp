@@ -18,7 +18,7 @@ std::string program_path(std::string_view start_dir, std::string_view name) {
     std::string tail = lower_extension(n);
     if (tail == ".exe") n.resize(n.size() - 4);
   }
-  return resolve_path(join_path(start_dir, n));
+  return native_path(join_path(start_dir, n));
 }
 
 } // namespace
@@ -28,12 +28,12 @@ RunResult run_program_and_wait(std::string_view start_dir, std::string_view name
   std::string prog = program_path(start_dir, name);
   struct stat st;
   if (::stat(prog.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(prog.c_str(), X_OK) != 0) {
-    r.error = "program not found: " + prog;
+    r.error = "program not found: " + utf8_to_cp1251(prog);
     return r;
   }
-  std::string wd = resolve_path(work_dir);
-  if (!dir_exists(wd)) {
-    r.error = "working folder not found: " + wd;
+  std::string wd = native_path(work_dir);
+  if (!dir_exists(work_dir)) {
+    r.error = "working folder not found: " + std::string(work_dir);
     return r;
   }
   // The child changes into its working folder between fork and exec; a pipe
@@ -74,7 +74,7 @@ RunResult run_program_and_wait(std::string_view start_dir, std::string_view name
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (n == static_cast<ssize_t>(sizeof err)) {
-    r.error = std::string("cannot start ") + prog + ": " + std::strerror(err);
+    r.error = std::string("cannot start ") + utf8_to_cp1251(prog) + ": " + std::strerror(err);
     return r;
   }
   r.started = true;

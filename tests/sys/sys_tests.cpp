@@ -98,6 +98,56 @@ TEST_F(SysFolder, StartedProgramRunsInItsWorkingFolderAndIsWaitedFor) {
   EXPECT_FALSE(missing.error.empty());
 }
 
+// Paths inside the system are code page 1251; the disk holds UTF-8 names.
+TEST_F(SysFolder, CyrillicNamesAreHeldIn1251AndFoundOnDisk) {
+  const std::string proekt = "\xCF\xF0\xEE\xE5\xEA\xF2";     // "Проект" in 1251
+  const std::string shemy = "\xD1\xF5\xE5\xEC\xFB";           // "Схемы"
+  const std::string rezistor = "\xF0\xE5\xE7\xE8\xF1\xF2\xEE\xF0.b"; // "резистор.b"
+  write("Проект/Схемы/резистор.b", "bloc");
+  const std::string root = dir_ + "/" + proekt;
+
+  std::string got;
+  ASSERT_TRUE(psys::read_file(root + "\\" + shemy + "\\" + rezistor, got));
+  EXPECT_EQ(got, "bloc");
+  // Cyrillic letters match without regard to case too: "СХЕМЫ/РЕЗИСТОР.B".
+  EXPECT_TRUE(psys::file_exists(root + "/\xD1\xD5\xC5\xCC\xDB/\xD0\xC5\xC7\xC8\xD1\xD2\xCE\xD0.B"));
+  EXPECT_EQ(psys::resolve_path(root + "/\xF1\xF5\xE5\xEC\xFB"), root + "/" + shemy);
+  EXPECT_EQ(psys::native_path(root), path("Проект"));
+
+  // Created through the system layer: the disk gets UTF-8 names.
+  const std::string novaya = "\xCD\xEE\xE2\xE0\xFF"; // "Новая"
+  ASSERT_TRUE(psys::create_dir(root + "/" + novaya));
+  EXPECT_TRUE(fs::is_directory(path("Проект/Новая")));
+  ASSERT_TRUE(psys::write_file(root + "/" + novaya + "/\xD7\xE5\xF0\xF2.i", "x"));
+  EXPECT_TRUE(fs::exists(path("Проект/Новая/Черт.i")));
+  ASSERT_TRUE(psys::rename_file(root + "/" + novaya + "/\xD7\xE5\xF0\xF2.i", root + "/" + novaya + "/b.i"));
+  EXPECT_TRUE(fs::exists(path("Проект/Новая/b.i")));
+
+  ASSERT_TRUE(psys::set_current_dir(root));
+  EXPECT_EQ(psys::current_dir(), fs::canonical(dir_).string() + "/" + proekt);
+  EXPECT_EQ(psys::list_dir(".", "*", true), (std::vector<std::string>{novaya, shemy}));
+  EXPECT_EQ(psys::list_dir(shemy, "*.B"), (std::vector<std::string>{rezistor}));
+}
+
+TEST_F(SysFolder, NamesTheCodePageCannotHoldAreLeftOutNeverMadeUp) {
+  write("中文/a.i", "x");
+  write("ok.i", "y");
+  std::vector<std::string> refused;
+  EXPECT_EQ(psys::list_dir(dir_, "*", true, &refused), (std::vector<std::string>{"ok.i"}));
+  EXPECT_EQ(refused, (std::vector<std::string>{"中文"}));
+  refused.clear();
+  EXPECT_TRUE(psys::list_subdirs(dir_, &refused).empty());
+  EXPECT_EQ(refused, (std::vector<std::string>{"中文"}));
+  std::string held;
+  EXPECT_FALSE(psys::system_path(path("中文"), held));
+  // A name never turns into '?': "?" does not find the folder.
+  EXPECT_FALSE(psys::dir_exists(path("??")));
+
+  fs::current_path(path("中文"));
+  EXPECT_EQ(psys::current_dir(), "");
+  EXPECT_EQ(psys::current_dir_native(), fs::canonical(path("中文")).string());
+}
+
 TEST(Cp1251, AllBytesRoundTrip) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
@@ -105,6 +155,11 @@ TEST(Cp1251, AllBytesRoundTrip) {
   EXPECT_EQ(psys::cp1251_to_utf8("\xC0\xE1\xA8\xB8"), "Аб" "Ёё");
   EXPECT_EQ(psys::utf8_to_cp1251("Ж€"), "\xC6\x88");
   EXPECT_EQ(psys::utf8_to_cp1251("中"), "?");
+  std::string out;
+  EXPECT_TRUE(psys::utf8_to_cp1251_exact("Ж€", out));
+  EXPECT_EQ(out, "\xC6\x88");
+  EXPECT_FALSE(psys::utf8_to_cp1251_exact("a中", out));
+  EXPECT_FALSE(psys::utf8_to_cp1251_exact("\xFF", out)); // no UTF-8
 }
 
 TEST(Numbers, FormatAndParseIgnoreTheLocale) {
