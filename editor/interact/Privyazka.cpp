@@ -1,0 +1,129 @@
+#include "editor/interact/Privyazka.h"
+
+#include "editor/interact/SnapCandidates.h"
+#include "objects/quorn/quorn.h"
+
+namespace {
+
+using snap::Candidate;
+using snap::Object;
+
+constexpr int kSnapPixels = 5;
+
+constexpr std::uint32_t kCurveKinds = VXPL_KIND_BIT(VXPL_ARC) | VXPL_KIND_BIT(VXPL_TRELLIP);
+constexpr std::uint32_t kClosedCurveKinds = VXPL_KIND_BIT(VXPL_CIRCLE) | VXPL_KIND_BIT(VXPL_ELLIP);
+constexpr std::uint32_t kLineKinds = VXPL_KIND_BIT(VXPL_SEGMENT) | VXPL_KIND_BIT(VXPL_POLYLINE);
+
+// The kinds a mode looks at: end and middle have nothing to offer on a full
+// circle or ellipse.
+std::uint32_t KindsOf(int mode) {
+  if (mode == 2 || mode == 3) return kCurveKinds | kLineKinds;
+  return kCurveKinds | kClosedCurveKinds | kLineKinds;
+}
+
+// The candidate of an object in a mode; false when the mode passes it over.
+bool ModeCandidate(int mode, const Object& o, const cpoint& p, Candidate& c) {
+  switch (o.kind) {
+  case VXPL_ARC: {
+    const trcircle& a = o.arc.arc;
+    if (mode == 1 || mode == 2) {
+      // The cursor on an arc's centre is as near to one point of it as to any.
+      if (snap::NearCentre(p, a.centre)) return false;
+      c = mode == 1 ? snap::NearestOnArc(a, p) : snap::NearerArcEnd(a, p);
+      return true;
+    }
+    const cpoint m = snap::ArcMiddle(a);
+    c = mode == 3 ? Candidate{m, ko_dist_cpoints(&p, &m)} : snap::CentreOrMiddle(a.centre, m, p);
+    return true;
+  }
+  case VXPL_TRELLIP: {
+    const trellip& a = o.ellArc.e;
+    if (mode == 1) c = snap::NearestOnEllArc(a, p);
+    if (mode == 2) c = snap::NearerEllArcEnd(a, p);
+    if (mode == 3 || mode == 4) {
+      const cpoint m = snap::EllArcMiddle(a);
+      c = mode == 3 ? Candidate{m, ko_dist_cpoints(&p, &m)} : snap::CentreOrMiddle(a.e.centre, m, p);
+    }
+    return true;
+  }
+  case VXPL_CIRCLE: {
+    const circle& k = o.circ.c;
+    if (mode == 1) {
+      if (snap::NearCentre(p, k.centre)) return false;
+      c = snap::NearestOnCircle(k, p);
+      return true;
+    }
+    if (mode != 4) return false;
+    c = Candidate{k.centre, ko_dist_cpoints(&p, &k.centre)};
+    return true;
+  }
+  case VXPL_ELLIP: {
+    const ellip& e = o.ell.e;
+    if (mode == 1) c = snap::NearestOnEllipse(e, p);
+    else if (mode == 4) c = Candidate{e.centre, ko_dist_cpoints(&p, &e.centre)};
+    else return false;
+    return true;
+  }
+  case VXPL_SEGMENT: {
+    const segment& s = o.seg.s;
+    c = mode == 1 ? snap::NearestOnSegment(s, p) : mode == 2 ? snap::NearerSegmentEnd(s, p) : snap::SegmentMiddle(s, p);
+    return true;
+  }
+  case VXPL_POLYLINE:
+    if (mode == 1 || mode == 2) c = snap::NearestOnPolyline(*o.poly, p, mode == 1 ? KO_DIST_NEAREST : KO_DIST_END);
+    else c = snap::NearestEdgeMiddle(*o.poly, p);
+    return true;
+  default: return false;
+  }
+}
+
+// The frame every mode shares: the aperture, one walk, the choice.
+snap::Choice Choose(const list_db* db, gdi::DeviceContext& dc, std::int32_t x, std::int32_t y, int mode,
+                    std::uint32_t kinds) {
+  const cpoint p{static_cast<double>(x), static_cast<double>(y)};
+  snap::Choice choice(p, snap::ApertureRadius(dc, x, y, kSnapPixels));
+  snap::Walker walk(db, kinds);
+  Object o;
+  Candidate c;
+  while (walk.next(o)) {
+    // Once a best is held only objects within R can change the choice.
+    if (choice.outOfReach(snap::ObjectBox(o))) continue;
+    if (ModeCandidate(mode, o, p, c)) choice.offer(c, snap::IsCurved(o.kind));
+  }
+  return choice;
+}
+
+void SnapPoint(list_db* db, gdi::DeviceContext& dc, std::int32_t point[2], int mode) {
+  const snap::Choice choice = Choose(db, dc, point[0], point[1], mode, KindsOf(mode));
+  if (choice.found()) snap::TruncateInto(choice.best, point);
+}
+
+} // namespace
+
+void SnapToNearestPoint(list_db* db, gdi::DeviceContext& dc, std::int32_t point[2], std::int32_t) {
+  SnapPoint(db, dc, point, 1);
+}
+
+void SnapToEndPoint(list_db* db, gdi::DeviceContext& dc, std::int32_t point[2], std::int32_t) {
+  SnapPoint(db, dc, point, 2);
+}
+
+void SnapToMiddle(list_db* db, gdi::DeviceContext& dc, std::int32_t point[2], std::int32_t) {
+  SnapPoint(db, dc, point, 3);
+}
+
+void SnapToCentre(list_db* db, gdi::DeviceContext& dc, std::int32_t point[2], std::int32_t) {
+  SnapPoint(db, dc, point, 4);
+}
+
+void PickPolylinePoint(list_db* db, std::int32_t x, std::int32_t y, double out[2], std::int32_t mode,
+                       gdi::DeviceContext& dc) {
+  out[0] = x;
+  out[1] = y;
+  if (mode != 1 && mode != 2) return;
+  // A vertex is tied to curves and polylines, never to plain segments.
+  const snap::Choice choice = Choose(db, dc, x, y, mode, KindsOf(mode) & ~VXPL_KIND_BIT(VXPL_SEGMENT));
+  if (!choice.found()) return;
+  out[0] = choice.best.x;
+  out[1] = choice.best.y;
+}
