@@ -4,6 +4,7 @@
 #include "editor/state/EditorState.h"
 #include "editor/render/ViewSettings.h"
 #include "editor/shell/CompanionBinding.h"
+#include "editor/shell/CommandLinePlot.h"
 #include "editor/forms/Curp.h"
 #include "editor/forms/Penchg.h"
 #include "editor/document/TextMeasure.h"
@@ -328,6 +329,7 @@ void TMainForm::FormCreate() {
   SpeedButton2->setEnabled(false);
   ScrollBar1->setEnabled(false);
   ScrollBar2->setEnabled(false);
+  OpenCommandLinePlot(*this);
   Edit2->setText(forms::qstr(g_doc.StartFolder));
   LayoutClient();
   g_ed.PaintClientRect = ScreenRect{0, 0, ClientWidth(), ClientHeight()};

@@ -1,4 +1,5 @@
 // Dorvik, the editor.
+#include "editor/shell/CommandLinePlot.h"
 #include "editor/shell/CompanionBinding.h"
 #include "editor/shell/Main.h"
 #include "editor/shell/StartUp.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     forms::messageBox(nullptr, message, ApplicationTitle(), forms::mbOK);
     return 1;
   }
+  if (argc > 1) SetCommandLineFile(argv[1]);
   CreateForms();
   MainForm->show();
   ShowStartMessages();

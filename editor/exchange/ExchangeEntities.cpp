@@ -1,0 +1,76 @@
+#include "editor/exchange/ExchangeEntities.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "editor/state/DocumentState.h"
+
+namespace exchange {
+
+entity_header NewHeader(std::int32_t pen, std::int32_t lineType, double width) {
+  entity_header h{};
+  h.pen = pen;
+  h.line_type = lineType;
+  h.width = width;
+  h.mark = 1;
+  h.number = ++g_doc.EntityCount;
+  return h;
+}
+
+bool AddSegment(list_db* db, const entity_header& h, cpoint a, cpoint b) {
+  plot_segment e{};
+  e.h = h;
+  e.s = segment{a, b};
+  return vxpl_add_segment(db, &e) != 0;
+}
+
+bool AddPolyline(list_db* db, const entity_header& h, const cpoint* points, std::uint32_t count, bool closed) {
+  // The entity's size has to fit the store's 32-bit block size.
+  if (count > (UINT32_MAX - 1024) / sizeof(cpoint)) return false;
+  const std::uint32_t size = vxpl_polyline_entity_size(count);
+  auto* e = static_cast<plot_polyline*>(std::calloc(1, size < sizeof(plot_polyline) ? sizeof(plot_polyline) : size));
+  if (!e) return false;
+  e->h = h;
+  e->pl.closed = closed ? 1 : 0;
+  e->pl.n = count;
+  if (count) std::memcpy(e->pl.p, points, count * sizeof(cpoint));
+  const bool ok = vxpl_add_polyline(db, e) != 0;
+  std::free(e);
+  return ok;
+}
+
+bool AddCircle(list_db* db, const entity_header& h, cpoint centre, double r) {
+  plot_circle e{};
+  e.h = h;
+  e.chord_angle = 1.0;
+  e.c = circle{centre, r};
+  return vxpl_add_circle(db, &e) != 0;
+}
+
+bool AddArc(list_db* db, const entity_header& h, cpoint centre, double r, double start, double end) {
+  plot_arc e{};
+  e.h = h;
+  e.chord_angle = 1.0;
+  e.arc = trcircle{centre, r, start, end};
+  return vxpl_add_arc(db, &e) != 0;
+}
+
+bool AddText(list_db* db, const entity_header& h, const vxpl_font_description& font, const text& record,
+             std::string_view chars) {
+  if (chars.size() > UINT32_MAX - 4096) return false;
+  const auto len = static_cast<std::uint32_t>(chars.size());
+  const std::uint32_t size = vxpl_text_entity_size(len);
+  auto* e = static_cast<plot_text*>(std::calloc(1, size < sizeof(plot_text) ? sizeof(plot_text) : size));
+  if (!e) return false;
+  e->h = h;
+  e->font = font;
+  e->t = record;
+  e->t.len = len;
+  std::memset(e->t.str, 0, sizeof e->t.str);
+  if (len) std::memcpy(e->t.str, chars.data(), len);
+  const bool ok = vxpl_add_text(db, e) != 0;
+  std::free(e);
+  return ok;
+}
+
+} // namespace exchange

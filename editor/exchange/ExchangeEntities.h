@@ -1,0 +1,38 @@
+// Entities the exchange readers add: every one is numbered from the
+// document's entity counter, marked, and stored at the head of the database.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "objects/quorn/quorn.h"
+
+namespace exchange {
+
+// A header with the pen, line type and width given, mark 1, the next entity
+// number (the counter is increased first) and every other word 0.
+entity_header NewHeader(std::int32_t pen, std::int32_t lineType, double width);
+
+// The adders build the entity around `h` and store it; false when the store
+// or the heap refused it.
+bool AddSegment(list_db* db, const entity_header& h, cpoint a, cpoint b);
+bool AddPolyline(list_db* db, const entity_header& h, const cpoint* points, std::uint32_t count, bool closed);
+bool AddCircle(list_db* db, const entity_header& h, cpoint centre, double r);
+bool AddArc(list_db* db, const entity_header& h, cpoint centre, double r, double start, double end);
+bool AddText(list_db* db, const entity_header& h, const vxpl_font_description& font, const text& record,
+             std::string_view chars);
+
+// Every item of the database from the head, deleted ones included, for the
+// writers: f(kind, item).
+template <class F>
+void ForEachItem(const list_db* db, F&& f) {
+  if (!db) return;
+  obj_handle cursor = db->head;
+  for (;;) {
+    obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS | VXPL_KIND_BIT(VXPL_DELETED));
+    if (item.page == -1) break;
+    f(vxpl_entity_kind(item), item);
+  }
+}
+
+} // namespace exchange

@@ -1,0 +1,70 @@
+// Text streams of the exchange formats: input that reads CR LF and LF alike
+// with one character of push-back, output that ends lines in CR LF, and the
+// locale-free number conversions every reader and writer shares.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace exchange {
+
+// Characters of a stream opened for reading. A CR directly before an LF is
+// dropped (the lines of files from either platform read the same); a lone
+// CR stays.
+class TextInput {
+public:
+  explicit TextInput(std::FILE* f) : f_(f) {}
+  // The next character, or EOF.
+  int get();
+  // Pushes one character back (EOF is ignored); the next get returns it.
+  void unget(int c) {
+    if (c != EOF) pushed_ = c;
+  }
+  // Reads one line without its line end into `out`; false at the end of
+  // input when nothing was read.
+  bool line(std::string& out);
+
+private:
+  std::FILE* f_;
+  int pushed_ = EOF;
+};
+
+// Text written to a stream: every "\n" of `lines` becomes CR LF; `raw`
+// writes bytes as they are. Write errors are remembered, not reported here.
+class TextOutput {
+public:
+  explicit TextOutput(std::FILE* f) : f_(f) {}
+  ~TextOutput() { flush(); }
+  TextOutput& lines(std::string_view s);
+  TextOutput& raw(std::string_view s);
+  // printf's "%.<decimals>f" with at least `width` characters, in the C
+  // locale whatever the process's locale.
+  TextOutput& fixed(double v, int decimals, int width = 0);
+  TextOutput& integer(long long v);
+  bool flush();
+  bool ok() const { return ok_; }
+
+private:
+  std::FILE* f_;
+  std::string buf_;
+  bool ok_ = true;
+};
+
+std::string FormatFixed(double v, int decimals, int width = 0);
+
+// atoi: blanks, an optional sign and the digits that follow; values beyond
+// 32 bits saturate. `used` (optional) gets the number of characters taken
+// (0 when no digit was found).
+std::int32_t ParseInt(std::string_view s, std::size_t* used = nullptr);
+// atof without exponents of other bases: blanks, an optional sign, digits
+// with one point and an optional exponent; 0 when no number starts here.
+double ParseReal(std::string_view s, std::size_t* used = nullptr);
+
+// Truncated toward zero and held to the 32-bit range; NaN gives 0.
+std::int32_t ClampToInt32(double v);
+// Held to the float range; NaN stays NaN.
+float ClampToFloat(double v);
+
+} // namespace exchange

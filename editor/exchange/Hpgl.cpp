@@ -1,0 +1,520 @@
+#include "editor/exchange/Hpgl.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "editor/exchange/ExchangeEntities.h"
+
+using exchange::TextInput;
+using exchange::TextOutput;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kPlotterUnits = 2;
+
+bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+cpoint FromPlotter(double x, double y) { return {ko_get_lunits(x, kPlotterUnits), ko_get_lunits(y, kPlotterUnits)}; }
+
+} // namespace
+
+hpgl_token ReadHpglToken(hpgl_token* out, TextInput& in) {
+  hpgl_token t{};
+  int c = in.get();
+  while (c != EOF && pl_is_delimiter(c)) c = in.get();
+  if (c == EOF) {
+    t.kind = HPGL_END;
+  } else if (IsLetter(c)) {
+    const int d = in.get();
+    if (IsLetter(d)) {
+      t.kind = HPGL_MNEMONIC;
+      t.value.letters[0] = static_cast<uint8_t>(c);
+      t.value.letters[1] = static_cast<uint8_t>(d);
+    } else {
+      t.kind = HPGL_OTHER; // the character after the single letter is used up
+    }
+  } else if (IsDigit(c) || isch(c) != 0) {
+    // Sign, digits and at most one point; a number of any length is read,
+    // its value saturating.
+    std::string digits(1, static_cast<char>(c));
+    bool real = isch(c) == 2;
+    for (;;) {
+      const int d = in.get();
+      if (IsDigit(d)) {
+        if (digits.size() < 400) digits.push_back(static_cast<char>(d));
+        else if (!real) digits.back() = '9'; // keeps the integer saturating
+      } else if (d == '.' && !real) {
+        real = true;
+        digits.push_back('.');
+      } else {
+        in.unget(d);
+        break;
+      }
+    }
+    if (real) {
+      t.kind = HPGL_REAL;
+      const double v = exchange::ParseReal(digits);
+      t.value.f = exchange::ClampToFloat(v);
+    } else {
+      t.kind = HPGL_INTEGER;
+      t.value.i = exchange::ParseInt(digits);
+    }
+  } else {
+    t.kind = HPGL_OTHER;
+  }
+  if (out) *out = t;
+  return t;
+}
+
+// ---- builders ---------------------------------------------------------------------------------
+
+void AddHpglSegment(list_db* db, const cpoint two[2], std::int32_t pen, std::int32_t lineType) {
+  // A dot (both ends equal) is drawn as a spot of 1016 micrometres.
+  const bool dot = two[0].x == two[1].x && two[0].y == two[1].y;
+  exchange::AddSegment(db, exchange::NewHeader(pen, lineType, dot ? 1016.0 : 0.0), two[0], two[1]);
+}
+
+void AddHpglPolyline(list_db* db, const cpoint* points, std::uint32_t count, bool closed, std::int32_t pen,
+                     std::int32_t lineType) {
+  exchange::AddPolyline(db, exchange::NewHeader(pen, lineType, 0.0), points, count, closed);
+}
+
+void AddHpglCircle(list_db* db, const hpgl_circ_params& c, std::int32_t pen, std::int32_t lineType) {
+  if (std::isnan(c.chord)) return;
+  if (c.chord < 10.0) {
+    exchange::AddCircle(db, exchange::NewHeader(pen, lineType, 0.0), cpoint{c.cx, c.cy}, c.radius);
+    return;
+  }
+  const int n = static_cast<int>(std::trunc(360.0 / c.chord + 1.0));
+  if (n < 3) return;
+  // Whole degrees per step, summed in single precision: the last chord
+  // closes the ring and is the longer one.
+  const float step = static_cast<float>((360 / n) * kPi / 180.0);
+  std::vector<cpoint> ring(static_cast<size_t>(n) + 1);
+  ring[0] = cpoint{c.cx + c.radius, c.cy};
+  float angle = 0.0f;
+  for (int k = 1; k < n; ++k) {
+    angle += step;
+    ring[k] = cpoint{c.cx + c.radius * std::cos(static_cast<double>(angle)),
+                     c.cy + c.radius * std::sin(static_cast<double>(angle))};
+  }
+  ring[n] = ring[0];
+  AddHpglPolyline(db, ring.data(), static_cast<std::uint32_t>(ring.size()), true, pen, lineType);
+}
+
+cpoint AddHpglArc(list_db* db, const hpgl_arc_params& a, std::int32_t pen, std::int32_t lineType) {
+  const cpoint p{a.pen_x, a.pen_y};
+  const cpoint o{a.cx, a.cy};
+  const double sweep = a.sweep, chord = a.chord;
+  if ((p.x == o.x && p.y == o.y) || !std::isfinite(sweep) || std::isnan(chord)) return p;
+  const double dx = p.x - o.x, dy = p.y - o.y;
+  const double r = std::sqrt(dx * dx + dy * dy);
+  const direct fromCentre{dy / r, dx / r};
+  const double a0 = ko_angle_by_direct(&fromCentre);
+
+  if (chord >= 10.0) {
+    const double m = std::fabs(std::trunc(sweep / chord));
+    if (!(m <= 1e6)) return p; // millions of turns are no arc
+    const double step = sweep / (m + 1.0) * kPi / 180.0;
+    cpoint ends[2] = {p, p};
+    double angle = a0;
+    for (int i = 0; i <= static_cast<int>(m); ++i) {
+      angle += step;
+      ends[0] = ends[1];
+      ends[1] = cpoint{o.x + r * std::cos(angle), o.y + r * std::sin(angle)};
+      AddHpglSegment(db, ends, pen, lineType);
+    }
+    return ends[1];
+  }
+
+  direct d1;
+  ko_direct_by_angle(&d1, a0 + sweep * kPi / 180.0);
+  const double a1 = ko_angle_by_direct(&d1);
+  // Stored arcs run counter-clockwise from start to end.
+  exchange::AddArc(db, exchange::NewHeader(pen, lineType, 0.0), o, r, sweep >= 0 ? a0 : a1, sweep >= 0 ? a1 : a0);
+  return cpoint{o.x + r * std::cos(a1), o.y + r * std::sin(a1)};
+}
+
+// ---- reader -----------------------------------------------------------------------------------
+
+namespace {
+
+// Text alignment of a label origin code; codes without an alignment of
+// their own take that of code 1 (left, on the base line).
+std::uint8_t AlignmentOfOrigin(std::int32_t code) {
+  switch (code) {
+  case 4: return 8;
+  case 7: return 5;
+  case 11: return 0;
+  case 13: return 1;
+  case 14: return 6;
+  case 16: return 7;
+  case 17: return 3;
+  case 19: return 4;
+  default: return 2;
+  }
+}
+
+class HpglReader {
+public:
+  HpglReader(list_db* db, std::FILE* f, std::int32_t plotterMode) : db_(db), in_(f), plotterMode_(plotterMode) {}
+
+  void run() {
+    next();
+    for (;;) {
+      if (tok_.kind == HPGL_END) {
+        flush();
+        return;
+      }
+      if (tok_.kind == HPGL_MNEMONIC)
+        command(hp_com_sort(tok_));
+      else
+        next();
+    }
+  }
+
+private:
+  void next() { ReadHpglToken(&tok_, in_); }
+  bool isNumber() const { return tok_.kind == HPGL_INTEGER || tok_.kind == HPGL_REAL; }
+  double numberValue() const { return tok_.kind == HPGL_INTEGER ? tok_.value.i : tok_.value.f; }
+  cpoint current() const { return FromPlotter(cx_, cy_); }
+  void addPoint(cpoint p) { path_.push_back(p); }
+
+  // The path drawn since the last flush becomes an entity; the path then
+  // starts again at the current position.
+  void flush() {
+    if (path_.size() >= 3)
+      AddHpglPolyline(db_, path_.data(), static_cast<std::uint32_t>(path_.size()), false, pen_, lineType_);
+    else if (path_.size() == 2)
+      AddHpglSegment(db_, path_.data(), pen_, lineType_);
+    path_.assign(1, current());
+  }
+
+  // Up to `max` numbers (stopping at the first other token), then the rest
+  // of the command's numbers up to the next mnemonic are skipped when
+  // `toMnemonic`. Returns how many numbers were taken.
+  int numbers(double* values, int max, bool toMnemonic) {
+    int n = 0;
+    while (tok_.kind != HPGL_END && tok_.kind != HPGL_MNEMONIC) {
+      if (isNumber()) {
+        if (n < max) values[n++] = numberValue();
+        else if (!toMnemonic) break;
+      } else if (!toMnemonic) {
+        break;
+      }
+      next();
+    }
+    return n;
+  }
+
+  void command(std::int32_t code) {
+    switch (code) {
+    case HPGL_CMD_PU: penUp(); break;
+    case HPGL_CMD_PD: penDown(); break;
+    case HPGL_CMD_PA: plotAbsolute(); break;
+    case HPGL_CMD_AA: arc(); break;
+    case HPGL_CMD_CI: circleCmd(); break;
+    case HPGL_CMD_SP: selectPen(); break;
+    case HPGL_CMD_LT: lineTypeCmd(); break;
+    case HPGL_CMD_LO:
+      next();
+      if (tok_.kind == HPGL_MNEMONIC) {
+        origin_ = 1;
+      } else if (isNumber()) {
+        origin_ = exchange::ClampToInt32(numberValue());
+        next();
+      }
+      break;
+    case HPGL_CMD_LB: label(); break;
+    case HPGL_CMD_DI: direction(); break;
+    case HPGL_CMD_SI: size(); break;
+    default: next(); break;
+    }
+  }
+
+  void penUp() {
+    down_ = false;
+    flush();
+    next();
+    // Reals take a place but give no coordinate.
+    for (int k = 0; k < 2 && isNumber(); ++k) {
+      if (tok_.kind == HPGL_INTEGER) (k == 0 ? cx_ : cy_) = tok_.value.i;
+      next();
+    }
+    path_.assign(1, current());
+  }
+
+  void penDown() {
+    down_ = true;
+    open_ = false;
+    next();
+    int k = 0;
+    for (; k < 2 && isNumber(); ++k) {
+      if (tok_.kind == HPGL_INTEGER) (k == 0 ? px_ : py_) = tok_.value.i;
+      next();
+    }
+    if (k == 2) {
+      cx_ = px_;
+      cy_ = py_;
+      addPoint(current());
+    }
+  }
+
+  void plotAbsolute() {
+    if (!open_) {
+      flush();
+      open_ = true;
+    }
+    next();
+    int k = 0;
+    while (tok_.kind != HPGL_END && tok_.kind != HPGL_MNEMONIC) {
+      if (isNumber()) {
+        if (tok_.kind == HPGL_INTEGER) (k == 0 ? px_ : py_) = tok_.value.i;
+        if (++k == 2) {
+          k = 0;
+          cx_ = px_;
+          cy_ = py_;
+          if (down_) addPoint(current());
+          else path_.assign(1, current());
+        }
+      }
+      next();
+    }
+  }
+
+  void arc() {
+    if (!down_) {
+      next();
+      return;
+    }
+    flush();
+    next();
+    double v[4] = {0, 0, 0, 0};
+    // Without a centre and a sweep there is no arc.
+    if (numbers(v, 4, false) < 3) return;
+    const cpoint from = path_.front();
+    const cpoint centre = FromPlotter(v[0], v[1]);
+    const hpgl_arc_params a{static_cast<float>(from.x),
+                            static_cast<float>(from.y),
+                            static_cast<float>(centre.x),
+                            static_cast<float>(centre.y),
+                            exchange::ClampToFloat(v[2]),
+                            exchange::ClampToFloat(v[3])};
+    const cpoint to = AddHpglArc(db_, a, pen_, lineType_);
+    path_.assign(1, to);
+    cx_ = exchange::ClampToInt32(ko_set_lunits(to.x, kPlotterUnits));
+    cy_ = exchange::ClampToInt32(ko_set_lunits(to.y, kPlotterUnits));
+  }
+
+  void circleCmd() {
+    flush();
+    next();
+    double v[2] = {0, 0};
+    if (numbers(v, 2, true) < 1) return; // no radius, no circle
+    const cpoint c = current();
+    const hpgl_circ_params p{c.x, c.y, ko_get_lunits(v[0], kPlotterUnits), v[1]};
+    AddHpglCircle(db_, p, pen_, lineType_);
+  }
+
+  void selectPen() {
+    next();
+    if (tok_.kind == HPGL_MNEMONIC) {
+      pen_ = 0;
+    } else if (isNumber()) {
+      const std::int32_t n = exchange::ClampToInt32(numberValue());
+      if (n != 0) pen_ = n - 1;
+      next();
+    }
+    // Compared without sign: a negative number gives the highest pen.
+    const std::uint32_t highest = plotterMode_ == 0 ? 4 : 7;
+    if (static_cast<std::uint32_t>(pen_) > highest) pen_ = static_cast<std::int32_t>(highest);
+  }
+
+  void lineTypeCmd() {
+    next();
+    if (tok_.kind == HPGL_MNEMONIC) {
+      lineType_ = 0;
+    } else if (isNumber()) {
+      const std::int32_t n = exchange::ClampToInt32(numberValue());
+      lineType_ = n == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max()
+                                                                : (n < 0 ? -n : n);
+      next();
+    }
+  }
+
+  void label() {
+    flush();
+    std::string chars;
+    for (int c = in_.get(); c != EOF && c != 0x03 && c != '\n'; c = in_.get()) chars.push_back(static_cast<char>(c));
+    vxpl_font_description font{};
+    font.lfHeight = exchange::ClampToInt32(labelHeight_);
+    font.lfWidth = exchange::ClampToInt32(labelWidth_);
+    // The renderer reads the escapement as a slant of the characters; the
+    // label's turn is the orientation alone.
+    font.lfEscapement = 0;
+    font.lfOrientation = exchange::ClampToInt32(-10.0 * direction_);
+    font.lfWeight = 100;
+    font.lfCharSet = gdi::kCharSetCyrillic;
+    gdi::set_face_name(font, "Redarazi");
+    text t{};
+    t.origin = path_.front();
+    ko_direct_by_angle(&t.dir, direction_ * kPi / 180.0);
+    t.align = AlignmentOfOrigin(origin_);
+    t.height = labelHeight_;
+    exchange::AddText(db_, exchange::NewHeader(pen_, lineType_, 1.0), font, t, chars);
+    do next();
+    while (tok_.kind != HPGL_END && tok_.kind != HPGL_MNEMONIC);
+  }
+
+  void direction() {
+    flush();
+    next();
+    double v[2] = {1.0, 0.0};
+    numbers(v, 2, true);
+    // The angle of (run, rise), also for a run and rise that are not a unit
+    // vector (DI 1,1 is 45 degrees).
+    const double len = std::hypot(v[0], v[1]);
+    direction_ = len > 0 && std::isfinite(len) ? std::atan2(v[1], v[0]) * 180.0 / kPi : 0.0;
+  }
+
+  void size() {
+    flush();
+    next();
+    double v[2] = {1.0, 1.0};
+    numbers(v, 2, true);
+    labelWidth_ = 25.0 * v[0];
+    labelHeight_ = 25.0 * v[1];
+  }
+
+  list_db* db_;
+  TextInput in_;
+  std::int32_t plotterMode_;
+  hpgl_token tok_{};
+  std::vector<cpoint> path_;
+  std::int32_t cx_ = 0, cy_ = 0; // current position, plotter units
+  std::int32_t px_ = 0, py_ = 0; // pending position
+  bool down_ = false;
+  bool open_ = false;
+  std::int32_t pen_ = 0, lineType_ = 0;
+  std::int32_t origin_ = 1;
+  double direction_ = 0.0; // degrees
+  double labelWidth_ = 2900.0, labelHeight_ = 3800.0;
+};
+
+} // namespace
+
+void ReadHpglFile(list_db* db, std::FILE* in, std::int32_t plotterMode) {
+  if (!db || !in) return;
+  HpglReader(db, in, plotterMode).run();
+}
+
+// ---- writer -----------------------------------------------------------------------------------
+
+namespace {
+
+// Plotter units, rounded to the nearest unit on either side of zero.
+long long ToPlotter(double micrometres) {
+  return exchange::ClampToInt32(std::floor(ko_set_lunits(micrometres, kPlotterUnits) + 0.5));
+}
+
+void Point(TextOutput& out, const char* command, cpoint p) {
+  out.raw(command).integer(ToPlotter(p.x)).raw(",").integer(ToPlotter(p.y)).lines(";\n");
+}
+
+std::uint8_t OriginOfAlignment(std::uint8_t align) {
+  static const std::uint8_t kCodes[9] = {11, 13, 1, 17, 19, 7, 14, 16, 4};
+  return align < 9 ? kCodes[align] : 1;
+}
+
+} // namespace
+
+bool WriteHpglFile(list_db* db, std::FILE* f) {
+  TextOutput out(f);
+  out.lines("IN;\n");
+  std::int32_t lastPen = -1;
+  std::vector<double> buf;
+  exchange::ForEachItem(db, [&](std::uint8_t kind, obj_handle item) {
+    if (kind == VXPL_ARC || kind == VXPL_CIRCLE || kind == VXPL_SEGMENT || kind == VXPL_POLYLINE ||
+        kind == VXPL_TEXT) {
+      const std::uint32_t size = vx_get_boxed_obj_size(item);
+      buf.assign(size / sizeof(double) + 8, 0.0);
+      vxpl_read_entity(item, buf.data(), size);
+      const auto* h = reinterpret_cast<const entity_header*>(buf.data());
+      std::int32_t pen = h->pen + 1;
+      if (pen > 8) pen = 8;
+      if (pen != lastPen) {
+        out.raw("SP").integer(pen).lines(";\nVS2;\n");
+        lastPen = pen;
+      }
+      // LT without a number is the solid line everywhere; "LT0" means dots
+      // to other plotters.
+      if (h->line_type == 0) out.lines("LT;\n");
+      else out.raw("LT").integer(h->line_type).lines(";\n");
+      switch (kind) {
+      case VXPL_SEGMENT: {
+        const auto* e = reinterpret_cast<const plot_segment*>(buf.data());
+        Point(out, "PU", e->s.p1);
+        Point(out, "PD", e->s.p2);
+        Point(out, "PU", e->s.p2);
+        break;
+      }
+      case VXPL_POLYLINE: {
+        const auto* e = reinterpret_cast<const plot_polyline*>(buf.data());
+        std::uint32_t n = e->pl.n;
+        const std::uint32_t room = (size - offsetof(plot_polyline, pl.p)) / sizeof(cpoint);
+        if (n > room) n = room;
+        if (n == 0) break;
+        Point(out, "PU", e->pl.p[0]);
+        for (std::uint32_t i = 1; i < n; ++i) Point(out, "PD", e->pl.p[i]);
+        if (e->pl.closed == 1) Point(out, "PD", e->pl.p[0]);
+        Point(out, "PU", e->pl.p[n - 1]);
+        break;
+      }
+      case VXPL_CIRCLE: {
+        const auto* e = reinterpret_cast<const plot_circle*>(buf.data());
+        Point(out, "PU", e->c.centre);
+        out.raw("PD;CI").integer(ToPlotter(e->c.r)).lines(",1;\n");
+        Point(out, "PU", e->c.centre);
+        break;
+      }
+      case VXPL_ARC: {
+        const auto* e = reinterpret_cast<const plot_arc*>(buf.data());
+        const trcircle& a = e->arc;
+        const cpoint start{a.centre.x + a.r * std::cos(a.start), a.centre.y + a.r * std::sin(a.start)};
+        // Stored arcs run counter-clockwise; one whose end angle lies below
+        // its start angle passes through zero.
+        double sweep = (a.end - a.start) * 180.0 / kPi;
+        if (sweep < 0) sweep += 360.0;
+        Point(out, "PU", start);
+        out.raw("PD;AA").integer(ToPlotter(a.centre.x)).raw(",").integer(ToPlotter(a.centre.y)).raw(",");
+        out.fixed(static_cast<float>(sweep), 6).lines(",1;\n");
+        Point(out, "PU", start);
+        break;
+      }
+      case VXPL_TEXT: {
+        const auto* e = reinterpret_cast<const plot_text*>(buf.data());
+        std::uint32_t len = e->t.len;
+        const std::uint32_t room = size - static_cast<std::uint32_t>(offsetof(plot_text, t.str));
+        if (len > room) len = room;
+        Point(out, "PU", e->t.origin);
+        out.raw("LO").integer(OriginOfAlignment(e->t.align)).lines(";\n");
+        out.raw("DI").fixed(e->t.dir.cos, 6).raw(",").fixed(e->t.dir.sin, 6).lines(";\n");
+        const float mm = static_cast<float>(ko_set_lunits(e->t.height, 1));
+        out.raw("SI").fixed(e->font.lfWidth, 6).raw(",").fixed(mm * 40.0f, 6).lines(";\n");
+        out.raw("LB").raw(std::string_view(e->t.str, len)).raw("\x03").lines("\n");
+        Point(out, "PU", e->t.origin);
+        break;
+      }
+      default: break;
+      }
+    }
+    out.lines("\n");
+  });
+  out.raw("PU0,0;SP;");
+  return out.flush();
+}

@@ -1,0 +1,46 @@
+#include "editor/shell/CommandLinePlot.h"
+
+#include <QAction>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <cstdio>
+
+#include "editor/exchange/Hpgl.h"
+#include "editor/render/ViewSettings.h"
+#include "editor/shell/Main.h"
+#include "editor/state/DocumentState.h"
+#include "platform/sys/sys.h"
+
+namespace {
+std::string g_commandLineFile;
+}
+
+void SetCommandLineFile(std::string path) { g_commandLineFile = std::move(path); }
+const std::string& CommandLineFile() { return g_commandLineFile; }
+
+bool OpenCommandLinePlot(TMainForm& form) {
+  if (g_commandLineFile.empty()) return false;
+  std::FILE* f = psys::open_file(g_commandLineFile, "rb");
+  if (!f) return false;
+  g_doc.DocumentKind = kDocHpgl;
+  MainViewSettings.rect[2] = 16800;
+  MainViewSettings.rect[3] = 11880;
+  RectPlotterToWorld(&ViewWorldRect, MainViewSettings.rect);
+  form.FileOpenItem->setEnabled(false);
+  form.OpenBtn->setEnabled(false);
+  g_doc.PlotDb = vxpl_create_db();
+  ReadHpglFile(g_doc.PlotDb, f, MainViewSettings.PlotterMode);
+  form.Invalidate();
+  form.NewModel1->setEnabled(false);
+  form.NewPelmora1->setEnabled(false);
+  form.ScrollBar1->setEnabled(true);
+  form.ScrollBar2->setEnabled(true);
+  form.SpeedButton1->setEnabled(true);
+  form.SpeedButton2->setEnabled(true);
+  for (QAction* item : {form.FileCloseItem, form.Saveas1, form.Savebloc1, form.Print1, form.Zoomin1, form.Zoom1,
+                        form.Zoom2, form.Orig1, form.Redraw1, form.All1})
+    item->setEnabled(true);
+  std::fclose(f);
+  return true;
+}

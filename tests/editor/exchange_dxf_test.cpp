@@ -1,0 +1,315 @@
+// DXF exchange: group pairs as tables of input and entities, the colour
+// tables, the 500-point split, the writer byte for byte, and ezdxf on both
+// sides.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core_plot_fixtures.h"
+#include "editor/exchange/Dxf.h"
+#include "exchange_support.h"
+
+using xt::Described;
+using xt::ExchangeTest;
+using xt::InputOf;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Group pairs, one item a line.
+std::string Dxf(std::initializer_list<const char*> lines) {
+  std::string s;
+  for (const char* l : lines) s += std::string(l) + "\n";
+  return s;
+}
+
+class DxfRead : public ExchangeTest {
+protected:
+  std::vector<std::string> read(const std::string& input) {
+    vxpl_destroy_db(db);
+    db = vxpl_create_db();
+    InputOf in(input);
+    ReadDxfStream(db, in);
+    return Described(db);
+  }
+};
+
+TEST_F(DxfRead, GroupsMakeTheseEntities) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> entities;
+  } cases[] = {
+      {"polyline outside ENTITIES skipped, line read",
+       Dxf({"0", "POLYLINE", "0", "VERTEX", "10", "1", "20", "2", "0", "VERTEX", "10", "3", "20", "4", "0", "SEQEND",
+            "0", "LINE", "10", "0", "20", "0", "11", "1", "21", "2", "0", "EOF"}),
+       {"S7 (0,0) (1000,2000)"}},
+      {"polyline after ENDSEC skipped",
+       Dxf({"0", "SECTION", "2", "ENTITIES", "0", "ENDSEC", "0", "POLYLINE", "0", "VERTEX", "10", "1", "20", "2", "0",
+            "VERTEX", "10", "3", "20", "4", "0", "SEQEND", "0", "EOF"}),
+       {}},
+      {"polyline in BLOCKS read",
+       Dxf({"0", "SECTION", "2", "BLOCKS", "0", "POLYLINE", "62", "3", "0", "VERTEX", "10", "1", "20", "2", "0",
+            "VERTEX", "10", "3", "20", "4", "0", "SEQEND", "0", "ENDSEC", "0", "EOF"}),
+       {"P1 (1000,2000) (3000,4000)"}},
+      {"closed polyline gets its first point again",
+       Dxf({"0", "SECTION", "2", "ENTITIES", "0", "POLYLINE", "70", "1", "0", "VERTEX", "10", "0", "20", "0", "0",
+            "VERTEX", "10", "1", "20", "0", "0", "VERTEX", "10", "1", "20", "1", "0", "SEQEND", "0", "ENDSEC"}),
+       {"P7 (0,0) (1000,0) (1000,1000) (0,0)"}},
+      {"polyline of one vertex adds nothing",
+       Dxf({"0", "SECTION", "2", "ENTITIES", "0", "POLYLINE", "0", "VERTEX", "10", "5", "20", "5", "0", "SEQEND", "0",
+            "ENDSEC"}),
+       {}},
+      {"colours", Dxf({"0", "LINE", "62", "9", "11", "1", "21", "0", "0", "LINE", "62", "1", "11", "1", "21", "0", "0",
+                       "LINE", "62", "12", "11", "1", "21", "0", "0", "LINE", "62", "-1", "11", "1", "21", "0", "0",
+                       "LINE", "62", "6", "11", "1", "21", "0", "0", "LINE", "11", "1", "21", "0", "0", "EOF"}),
+       {"S7 (0,0) (1000,0)", "S5 (0,0) (1000,0)", "S7 (0,0) (1000,0)", "S7 (0,0) (1000,0)", "S4 (0,0) (1000,0)",
+        "S4 (0,0) (1000,0)"}},
+      {"arc from 0 to 90 degrees, circle",
+       Dxf({"0", "ARC", "10", "1", "20", "2", "40", "3", "50", "0", "51", "90", "0", "CIRCLE", "10", "100", "20", "0",
+            "40", "0.5", "0", "EOF"}),
+       {"A7 (1000,2000) r3000 0..1.571", "C7 (99999.995,0) r500"}},
+      {"a vertex's colour is its own; handles and names are values",
+       Dxf({"0", "SECTION", "2", "ENTITIES", "0", "POLYLINE", "5", "62", "8", "40", "62", "2", "0", "VERTEX", "62", "5",
+            "10", "0", "20", "0", "0", "VERTEX", "10", "1", "20", "1", "0", "SEQEND", "0", "LINE", "5", "10", "8", "20",
+            "11", "1", "21", "1", "0", "EOF"}),
+       {"P2 (0,0) (1000,1000)", "S2 (0,0) (1000,1000)"}},
+      {"line cut by the end of input adds nothing", Dxf({"0", "LINE", "10", "1", "20", "1", "11", "2"}), {}},
+      {"a bad number ends the reading",
+       Dxf({"0", "LINE", "11", "1", "21", "1", "0", "LINE", "10", "x1", "11", "2", "21", "2", "0", "LINE", "11", "3",
+            "21", "3", "0", "EOF"}),
+       {"S7 (0,0) (1000,1000)"}},
+      {"CR LF lines and blanks around values",
+       "  0\r\nLINE\r\n 62\r\n     3\r\n 10\r\n1.5\r\n 20\r\n  2 \r\n 11\r\n0\r\n 21\r\n0\r\n  0\r\nEOF\r\n",
+       {"S1 (1500,2000) (0,0)"}},
+      {"text, insert and lightweight polylines stay outside",
+       Dxf({"0", "SECTION", "2", "ENTITIES", "0", "TEXT", "10", "0", "20", "0", "40", "1", "1", "HI", "0", "INSERT",
+            "2", "B", "10", "0", "20", "0", "0", "LWPOLYLINE", "90", "2", "10", "0", "20", "0", "10", "1", "20", "1", "0",
+            "ENDSEC", "0", "EOF"}),
+       {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read(c.input), c.entities) << c.name;
+}
+
+TEST_F(DxfRead, WidthsAndHeaderWords) {
+  g_doc.EntityCount = 4;
+  InputOf in(Dxf({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "39", "0.25", "11", "1", "21", "0", "0", "POLYLINE",
+                  "41", "0.7", "0", "VERTEX", "10", "0", "20", "0", "0", "VERTEX", "10", "1", "20", "0", "0", "SEQEND",
+                  "0", "CIRCLE", "40", "1", "0", "EOF"}));
+  ReadDxfStream(db, in);
+  auto all = xt::InOrder(db);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].h.width, 0.25); // copied as stored
+  EXPECT_EQ(all[1].h.width, 0.7);
+  EXPECT_EQ(all[2].h.width, 0.7); // a circle keeps the width before it
+  EXPECT_EQ(all[2].chord, 1.0);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(all[k].h.number, 5 + k);
+    EXPECT_EQ(all[k].h.mark, 1);
+    EXPECT_EQ(all[k].h.line_type, 0);
+  }
+}
+
+TEST_F(DxfRead, LongPolylinesSplitAt500Points) {
+  std::string input = Dxf({"0", "SECTION", "2", "ENTITIES", "0", "POLYLINE"});
+  for (int k = 0; k < 1200; ++k) input += "0\nVERTEX\n10\n" + std::to_string(k) + "\n20\n0\n";
+  input += Dxf({"0", "SEQEND", "0", "ENDSEC", "0", "EOF"});
+  InputOf in(input);
+  ReadDxfStream(db, in);
+  auto all = xt::InOrder(db);
+  ASSERT_EQ(all.size(), 3u);
+  const size_t sizes[] = {500, 500, 202};
+  const int firsts[] = {0, 499, 998};
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_EQ(all[k].pts.size(), sizes[k]);
+    EXPECT_NEAR(all[k].pts.front().x, firsts[k] * 1000.0, 0.1);
+  }
+  EXPECT_NEAR(all[2].pts.back().x, 1199 * 1000.0, 0.1);
+}
+
+TEST_F(DxfRead, MissingFileAddsNothing) {
+  EXPECT_FALSE(ReadDxfFile(db, "/nonexistent/nothing.dxf"));
+  EXPECT_TRUE(xt::Entities(db).empty());
+}
+
+TEST(DxfColours, BothTables) {
+  const std::pair<int, int> toPen[] = {{0, 7}, {1, 5}, {2, 2}, {3, 1}, {4, 3}, {5, 1}, {6, 4}, {7, 7}, {8, 7}, {9, 7}};
+  for (auto [colour, pen] : toPen) EXPECT_EQ(DxfColorToPen(colour), pen) << colour;
+  struct {
+    float r, g, b;
+    int colour;
+  } fromPen[] = {{0, 0, 0, 7}, {0, 0, 1, 8}, {0, 1, 0, 2}, {0, 1, 1, 3}, {1, 0, 0, 5},
+                 {1, 0, 1, 1}, {1, 1, 0, 4}, {1, 1, 1, 6}, {0.999995f, 0.5f, 0, 5}};
+  for (auto c : fromPen) EXPECT_EQ(PenToDxfColor(0.3f, c.r, c.g, c.b), c.colour) << c.r << c.g << c.b;
+}
+
+// ---- writer ------------------------------------------------------------------------------------
+
+const float kPens[8][3] = {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 1, 1}, {1, 0, 0}, {1, 0, 1}, {1, 1, 0}, {0, 0, 0}};
+
+TEST_F(ExchangeTest, DxfWriterEveryKindByteForByte) {
+  using namespace fx;
+  // Added in reverse: the list from the head is text, ellipse, arc, circle, polyline, segment.
+  auto seg = Segment(Header(1, 0, 0.5), 0, 0, 10000, 5000);
+  vxpl_add_segment(db, &seg);
+  auto poly = Polyline(Header(9), true, {{0, 0}, {1000, 0}});
+  vxpl_add_polyline(db, poly.as<plot_polyline>());
+  auto c = Circle(Header(4), 1000, 2000, 500);
+  vxpl_add_circle(db, &c);
+  auto a = Arc(Header(6), 0, 0, 1500, 0, kPi / 2);
+  vxpl_add_arc(db, &a);
+  auto el = Ellipse(Header(0), 0, 0, 0, 1, 10, 5);
+  vxpl_add_ellip(db, &el);
+  auto t = Text(Header(0), "T", 0, 0, 100);
+  vxpl_add_text(db, t.as<plot_text>());
+  const std::string expected = xt::Crlf(
+      "  0\nSECTION\n  2\nENTITIES\n"
+      "  0\nARC\n  8\n0\n  62\n   4\n 39\n0.00000\n 10\n0.000000\n 20\n0.000000\n 30\n0.0\n 40\n1.500000\n"
+      " 50\n0.000000\n 51\n90.000000\n"
+      "  0\nCIRCLE\n  8\n0\n  62\n   5\n 39\n0.00000\n 10\n1.000000\n 20\n2.000000\n 30\n0.0\n 40\n0.500000\n"
+      "  0\nPOLYLINE\n  8\n0\n  62\n   7\n  6\nCONTINUOUS\n 66\n  1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+      " 40\n0.00000\n 41\n0.00000\n 70\n     1\n"
+      "  0\nVERTEX\n  8\n0\n 10\n0.000000\n 20\n0.000000\n"
+      "  0\nVERTEX\n  8\n0\n 10\n1.000000\n 20\n0.000000\n"
+      "  0\nSEQEND\n  8\n0\n"
+      "  0\nLINE\n  8\n0\n  62\n   8\n 39\n0.50000\n 10\n0.000000\n 20\n0.000000\n 30\n0.0\n"
+      " 11\n10.000000\n 21\n5.000000\n 31\n0.0\n"
+      "  0\nENDSEC\n  0\nEOF\n");
+  EXPECT_EQ(xt::Written([&](std::FILE* f) { EXPECT_TRUE(WriteDxfFile(db, f, kPens)); }), expected);
+}
+
+TEST_F(ExchangeTest, DxfOwnFilesReadBack) {
+  using namespace fx;
+  auto seg = Segment(Header(1, 0, 0.5), 0, 0, 10000, 5000);
+  vxpl_add_segment(db, &seg);
+  auto poly = Polyline(Header(2), true, {{0, 0}, {1000, 0}, {1000, 1000}});
+  vxpl_add_polyline(db, poly.as<plot_polyline>());
+  auto c = Circle(Header(4), 1000, 2000, 500);
+  vxpl_add_circle(db, &c);
+  auto a = Arc(Header(3), 0, 0, 1500, 0.5, 2.0);
+  vxpl_add_arc(db, &a);
+  const std::string file = xt::Written([&](std::FILE* f) { WriteDxfFile(db, f, kPens); });
+  list_db* back = vxpl_create_db();
+  InputOf in(file);
+  ReadDxfStream(back, in);
+  // Pens come back through the colour tables: blue pen 1 is colour 8, pen 7;
+  // cyan pen 3 is colour 3, pen 1; red pen 4 is colour 5, pen 1.
+  EXPECT_EQ(Described(back), (std::vector<std::string>{"A1 (0,0) r1500 0.5..2", "C1 (1000,2000) r500",
+                                                       "P2 (0,0) (1000,0) (1000,1000) (0,0)",
+                                                       "S7 (0,0) (10000,5000)"}));
+  EXPECT_EQ(xt::InOrder(back)[3].h.width, 0.5);
+  vxpl_destroy_db(back);
+
+  // A file of the earlier writer (ENTITIES before every entity, no SECTION)
+  // reads as before.
+  list_db* old = vxpl_create_db();
+  InputOf oldFile(Dxf({"  0", "ENTITIES", "  0", "LINE", "  8", "0", "  62", "   3", " 39", "0.50000", " 10", "0.000000",
+                       " 20", "0.000000", " 30", "0.0", " 11", "10.000000", " 21", "5.000000", " 31", "0.0", "  0",
+                       "ENTITIES", "  0", "POLYLINE", "  8", "0", "  62", "   7", "  6", "CONTINUOUS", " 66", "  1",
+                       " 10", "0.0", " 20", "0.0", " 30", "0.0", " 40", "0.00000", " 41", "0.00000", "  0", "VERTEX",
+                       "  8", "0", " 10", "1.000000", " 20", "0.000000", "  0", "VERTEX", "  8", "0", " 10",
+                       "2.000000", " 20", "0.000000", "  0", "SEQEND", "  8", "0", "  0", "ENDSEC", "  0", "EOF"}));
+  ReadDxfStream(old, oldFile);
+  EXPECT_EQ(Described(old), (std::vector<std::string>{"S1 (0,0) (10000,5000)", "P7 (1000,0) (2000,0)"}));
+  vxpl_destroy_db(old);
+}
+
+TEST_F(ExchangeTest, DxfCutAnywhereAddsNothingForTheCutEntity) {
+  const std::string whole = Dxf({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "11", "1", "21", "1", "0", "POLYLINE",
+                                 "0", "VERTEX", "10", "0", "20", "0", "0", "VERTEX", "10", "1", "20", "0", "0",
+                                 "SEQEND", "0", "ENDSEC", "0", "EOF"});
+  for (size_t cut = 0; cut <= whole.size(); ++cut) {
+    list_db* part = vxpl_create_db();
+    InputOf in(whole.substr(0, cut));
+    ReadDxfStream(part, in);
+    const size_t n = xt::Entities(part).size();
+    // The line is complete once the next entity's name begins, the polyline
+    // once its SEQEND has been read.
+    const size_t lineDone = whole.find("0\nPOLYLINE") + 3, polyDone = whole.find("0\nSEQEND") + 8;
+    EXPECT_EQ(n, (cut >= lineDone ? 1u : 0u) + (cut >= polyDone ? 1u : 0u)) << cut;
+    vxpl_destroy_db(part);
+  }
+}
+
+// ---- ezdxf, a DXF library, on both sides -------------------------------------------------
+
+bool HaveEzdxf() { return std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0; }
+
+std::string RunCommand(const std::string& cmd) {
+  std::string out;
+  if (std::FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+TEST_F(ExchangeTest, EzdxfReadsOurDxf) {
+  if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  using namespace fx;
+  auto seg = Segment(Header(1), 0, 0, 10000, 5000);
+  vxpl_add_segment(db, &seg);
+  auto poly = Polyline(Header(2), true, {{0, 0}, {1000, 0}, {1000, 1000}});
+  vxpl_add_polyline(db, poly.as<plot_polyline>());
+  auto c = Circle(Header(4), 1000, 2000, 500);
+  vxpl_add_circle(db, &c);
+  auto a = Arc(Header(3), 0, 0, 1500, 0, kPi / 2);
+  vxpl_add_arc(db, &a);
+  char path[] = "/tmp/orv_dxf_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  std::FILE* f = fdopen(fd, "wb");
+  WriteDxfFile(db, f, kPens);
+  std::fclose(f);
+  const std::string script =
+      "import ezdxf,sys\n"
+      "doc=ezdxf.readfile(sys.argv[1])\n"
+      "a=doc.audit()\n"
+      "print('errors',len(a.errors))\n"
+      "for e in doc.modelspace():\n"
+      "  t=e.dxftype()\n"
+      "  if t=='LINE': print(t,e.dxf.color,round(e.dxf.start.x,3),round(e.dxf.start.y,3),round(e.dxf.end.x,3),"
+      "round(e.dxf.end.y,3))\n"
+      "  elif t=='CIRCLE': print(t,e.dxf.color,e.dxf.center.x,e.dxf.center.y,e.dxf.radius)\n"
+      "  elif t=='ARC': print(t,e.dxf.color,e.dxf.radius,e.dxf.start_angle,e.dxf.end_angle)\n"
+      "  elif t=='POLYLINE': print(t,e.dxf.color,e.is_closed,[(v.dxf.location.x,v.dxf.location.y) for v in "
+      "e.vertices])\n"
+      "  else: print(t)\n";
+  const std::string out = RunCommand("/usr/bin/python3 -c \"" + script + "\" " + path + " 2>&1");
+  std::remove(path);
+  EXPECT_EQ(out, "errors 0\n"
+                 "ARC 3 1.5 0.0 90.0\n"
+                 "CIRCLE 5 1.0 2.0 0.5\n"
+                 "POLYLINE 2 True [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0)]\n"
+                 "LINE 8 0.0 0.0 10.0 5.0\n");
+}
+
+TEST_F(ExchangeTest, EzdxfFileReadsAsEzdxfListsIt) {
+  if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  char dir[] = "/tmp/orv_dxf_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/ez.dxf";
+  const std::string script = "import ezdxf,sys\n"
+                             "doc=ezdxf.new('R12')\n"
+                             "m=doc.modelspace()\n"
+                             "m.add_line((1,2),(3,4),dxfattribs={'color':1})\n"
+                             "m.add_circle((5,6),2,dxfattribs={'color':3})\n"
+                             "m.add_arc((0,0),1.5,30,120,dxfattribs={'color':6})\n"
+                             "m.add_polyline2d([(0,0),(10,0),(10,10)],close=True,dxfattribs={'color':2})\n"
+                             "m.add_text('HI')\n"
+                             "doc.saveas(sys.argv[1])\n";
+  ASSERT_EQ(std::system(("/usr/bin/python3 -c \"" + script + "\" " + path).c_str()), 0);
+  ASSERT_TRUE(ReadDxfFile(db, path));
+  std::system(("rm -rf " + std::string(dir)).c_str());
+  EXPECT_EQ(Described(db), (std::vector<std::string>{"S5 (1000,2000) (3000,4000)", "C1 (5000,6000) r2000",
+                                                     "A4 (0,0) r1500 0.524..2.094",
+                                                     "P2 (0,0) (10000,0) (10000,10000) (0,0)"}));
+}
+
+} // namespace

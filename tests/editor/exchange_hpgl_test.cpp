@@ -1,0 +1,330 @@
+// HPGL plot files: the reader's commands as tables of input and entities,
+// the writer byte for byte, round trips, and hp2xx reading what we write.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+
+#include "editor/exchange/Hpgl.h"
+#include "exchange_support.h"
+#include "core_plot_fixtures.h"
+
+using xt::Described;
+using xt::ExchangeTest;
+using xt::InputOf;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct ReadCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> entities; // oldest first, as Describe gives them
+  int plotterMode = 1;
+};
+
+class HpglRead : public ExchangeTest {
+protected:
+  std::vector<std::string> read(const std::string& input, int plotterMode = 1) {
+    vxpl_destroy_db(db);
+    db = vxpl_create_db();
+    InputOf in(input);
+    ReadHpglFile(db, in, plotterMode);
+    return Described(db);
+  }
+};
+
+TEST_F(HpglRead, CommandsMakeTheseEntities) {
+  const std::vector<ReadCase> cases = {
+      {"pen moves make one path", "PU0,0;PD100,0;PD100,100;PU;", {"P0 (0,0) (2500,0) (2500,2500)"}},
+      {"a dot", "PU0,0;PD0,0;PU;", {"S0 (0,0) (0,0)"}},
+      {"pen down without a prior move", "PD10,10;PD20,20;", {"S0 (250,250) (500,500)"}},
+      {"absolute path after PD", "PU100,100;PD;PA200,100,200,200;PU;", {"P0 (2500,2500) (5000,2500) (5000,5000)"}},
+      {"PA with the pen up moves", "PU0,0;PD;PA100,0;PU;PA200,0;PD300,0;PU;",
+       {"S0 (0,0) (2500,0)", "S0 (5000,0) (7500,0)"}},
+      {"reals take a place but no value", "PU1.5,40;PD4,40;PU;", {"S0 (0,1000) (100,1000)"}},
+      {"circle", "PU1000,1000;CI200;", {"C0 (25000,25000) r5000"}},
+      {"arc, then drawing from its end", "PU100,0;PD;AA0,0,90;PD100,100;PU;",
+       {"A0 (0,0) r2500 0..1.571", "S0 (0,2500) (2500,2500)"}},
+      {"clockwise arc is stored counter-clockwise", "PU100,0;PD;AA0,0,-90,5;",
+       {"A0 (0,0) r2500 -1.571..0"}},
+      {"arc in chords", "PU100,0;PD;AA0,0,35,10;",
+       {"S0 (2500,0) (2470.904,380.308)", "S0 (2470.904,380.308) (2384.292,751.764)",
+        "S0 (2384.292,751.764) (2242.182,1105.722)", "S0 (2242.182,1105.722) (2047.88,1433.941)"}},
+      {"arc with the pen up adds nothing", "PU100,0;AA0,0,90;", {}},
+      {"arc with two numbers adds nothing", "PU100,0;PD;AA0,0;PU;", {}},
+      {"arc cut by the end of input", "PU100,0;PD;AA0,0", {}},
+      {"circle without radius adds nothing", "PU10,10;CI;PU;", {}},
+      {"pen numbers", "SP3;PU0,0;PD1,0;SP0;PD2,0;PU;", {"P2 (0,0) (25,0) (50,0)"}},
+      {"SP with a mnemonic is pen 0", "SP3;SP;PU0,0;PD1,0;PU;", {"S0 (0,0) (25,0)"}},
+      {"SP9 on a plotter is pen 7", "SP9;PU0,0;PD1,0;PU;", {"S7 (0,0) (25,0)"}},
+      {"SP9 on a photoplotter is pen 4", "SP9;PU0,0;PD1,0;PU;", {"S4 (0,0) (25,0)"}, 0},
+      {"negative pen is the highest", "SP-3;PU0,0;PD1,0;PU;", {"S4 (0,0) (25,0)"}, 0},
+      {"label at the pen", "PU40,80;LBHELLO\x03", {"T0 (1000,2000) 'HELLO'"}},
+      {"label ends at a line feed", "PU0,0;LBAB\nPD1,0;PU;", {"T0 (0,0) 'AB'", "S0 (0,0) (25,0)"}},
+      {"label cut by the end of input", "PU0,0;LBCUT", {"T0 (0,0) 'CUT'"}},
+      {"CR LF lines", "PU0,0;\r\nPD100,0;\r\nPU;\r\n", {"S0 (0,0) (2500,0)"}},
+      {"unknown commands and stray letters are skipped", "IN;XYZ;Q1;PU0,0;VS2;PD4,0;PU;", {"S0 (0,0) (100,0)"}},
+      {"not HPGL", "hello, world 12 3.5", {}},
+  };
+  for (const ReadCase& c : cases) EXPECT_EQ(read(c.input, c.plotterMode), c.entities) << c.name;
+}
+
+TEST_F(HpglRead, RingsOfChordsAreClosedPolylines) {
+  // Chord 15: n = 25, steps of 14 whole degrees, the 26th point closes.
+  InputOf in("PU1000,1000;CI200,15;");
+  ReadHpglFile(db, in, 1);
+  auto all = xt::InOrder(db);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_TRUE(all[0].closed);
+  ASSERT_EQ(all[0].pts.size(), 26u);
+  EXPECT_NEAR(all[0].pts[1].x, 25000 + 5000 * std::cos(14 * kPi / 180), 1e-3);
+  EXPECT_EQ(all[0].pts[25].x, all[0].pts[0].x);
+  EXPECT_EQ(all[0].pts[25].y, all[0].pts[0].y);
+  // The pen stays at the centre.
+}
+
+TEST_F(HpglRead, HeaderWordsAndNumbers) {
+  g_doc.EntityCount = 10;
+  InputOf in("LT-2;PU0,0;PD0,0;PU;LT;PD5,0;PU100,0;PD;AA0,0,90;PU1,1;CI4;");
+  ReadHpglFile(db, in, 1);
+  auto all = xt::InOrder(db);
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[0].h.line_type, 2);
+  EXPECT_EQ(all[0].h.width, 1016.0); // coinciding ends
+  EXPECT_EQ(all[1].h.line_type, 0);
+  EXPECT_EQ(all[1].h.width, 0.0);
+  EXPECT_EQ(all[2].kind, VXPL_ARC);
+  EXPECT_EQ(all[2].chord, 1.0);
+  EXPECT_EQ(all[3].kind, VXPL_CIRCLE);
+  EXPECT_EQ(all[3].chord, 1.0);
+  for (size_t k = 0; k < all.size(); ++k) {
+    EXPECT_EQ(all[k].h.mark, 1);
+    EXPECT_EQ(all[k].h.number, 11 + static_cast<int>(k));
+    EXPECT_EQ(all[k].h.role, 0);
+  }
+  EXPECT_EQ(g_doc.EntityCount, 14);
+}
+
+TEST_F(HpglRead, LabelsTakeOriginDirectionAndSize) {
+  struct Case {
+    std::string input;
+    uint8_t align;
+    double sin, cos;
+    int32_t orientation, width, height;
+  } cases[] = {
+      {"LBA\x03", 2, 0, 1, 0, 2900, 3800},
+      {"LO4;DI0,1;SI2,3;LBA\x03", 8, 1, 0, -900, 50, 75},
+      {"LO7;DI1,1;LBA\x03", 5, std::sqrt(0.5), std::sqrt(0.5), -450, 2900, 3800},
+      {"LO19;DI-1,0;LBA\x03", 4, 0, -1, -1800, 2900, 3800},
+      {"LO99;DI;SI;LBA\x03", 2, 0, 1, 0, 25, 25},
+  };
+  for (const Case& c : cases) {
+    vxpl_destroy_db(db);
+    db = vxpl_create_db();
+    InputOf in(c.input);
+    ReadHpglFile(db, in, 1);
+    auto all = xt::InOrder(db);
+    ASSERT_EQ(all.size(), 1u) << c.input;
+    const auto& e = all[0];
+    EXPECT_EQ(e.t.align, c.align) << c.input;
+    EXPECT_NEAR(e.t.dir.sin, c.sin, 1e-9) << c.input;
+    EXPECT_NEAR(e.t.dir.cos, c.cos, 1e-9) << c.input;
+    EXPECT_EQ(e.t.height, c.height) << c.input;
+    EXPECT_EQ(e.font.lfHeight, c.height) << c.input;
+    EXPECT_EQ(e.font.lfWidth, c.width) << c.input;
+    // The escapement would slant the characters; only the orientation turns.
+    EXPECT_EQ(e.font.lfEscapement, 0) << c.input;
+    EXPECT_EQ(e.font.lfOrientation, c.orientation) << c.input;
+    EXPECT_EQ(e.font.lfWeight, 100);
+    EXPECT_EQ(e.font.lfCharSet, 204);
+    EXPECT_EQ(gdi::face_name_of(e.font), "Redarazi");
+    EXPECT_EQ(e.h.width, 1.0);
+  }
+}
+
+TEST_F(HpglRead, OversizedInputIsReadWithoutOverrun) {
+  const std::string label(10000, 'L');
+  const std::string digits(10000, '7');
+  const std::string input = "PU0,0;LB" + label + "\x03PU" + digits + ",0;PD" + "1." + digits + ",5;PD0,0;PU;" + "DI" +
+                            digits + "," + digits + ";SI-" + digits + ";CI" + digits + ",10;AA" + digits + ",0," +
+                            digits + ",10;";
+  InputOf in(input);
+  ReadHpglFile(db, in, 1);
+  auto all = xt::InOrder(db);
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(all[0].chars, label);
+  EXPECT_EQ(all[1].pts[0].x, 2147483647.0 * 25); // saturated coordinate
+  // Every prefix of the input is a cut file: it reads without harm.
+  for (size_t cut = 0; cut < 200; cut += 7) {
+    list_db* other = vxpl_create_db();
+    InputOf part("PU0,0;PD100,0;PD100,100;PU;CI20;PD;AA0,0,90,5;LBAB\x03SP3;LT2;DI0,1;SI1,1;" + std::string(cut, '9'));
+    ReadHpglFile(other, part, 1);
+    vxpl_destroy_db(other);
+  }
+  ReadHpglFile(db, nullptr, 1); // a null stream adds nothing
+}
+
+// ---- writer ------------------------------------------------------------------------------------
+
+class HpglWrite : public ExchangeTest {
+protected:
+  // Adds in reverse so that the list from the head is the given order.
+  void add(const std::vector<std::function<void()>>& adders) {
+    for (auto it = adders.rbegin(); it != adders.rend(); ++it) (*it)();
+  }
+};
+
+TEST_F(HpglWrite, EveryKindByteForByte) {
+  using namespace fx;
+  add({
+      [&] { auto e = Segment(Header(0), 0, 0, 2500, 1250); vxpl_add_segment(db, &e); },
+      [&] { auto e = Segment(Header(0), -12, -13, 2500, 0); vxpl_add_segment(db, &e); },
+      [&] {
+        auto b = Polyline(Header(1, 2), true, {{0, 0}, {2500, 0}, {2500, 2500}});
+        vxpl_add_polyline(db, b.as<plot_polyline>());
+      },
+      [&] { auto e = Circle(Header(1), 25000, 25000, 5000); vxpl_add_circle(db, &e); },
+      [&] { auto e = Ellipse(Header(1), 0, 0, 0, 1, 100, 50); vxpl_add_ellip(db, &e); },
+      [&] { auto e = Arc(Header(9), 0, 0, 2500, 0, kPi / 2); vxpl_add_arc(db, &e); },
+      [&] { auto e = Arc(Header(9), 0, 0, 2500, 1.5 * kPi, 0.5 * kPi); vxpl_add_arc(db, &e); },
+      [&] {
+        auto b = Text(Header(1), "HI", 1000, 2000, 3800, 3800);
+        b.as<plot_text>()->font.lfWidth = 2900;
+        vxpl_add_text(db, b.as<plot_text>());
+      },
+      [&] { auto b = Polyline(Header(1), false, {{50, 50}}); vxpl_add_polyline(db, b.as<plot_polyline>()); },
+  });
+  const std::string expected = xt::Crlf("IN;\n"
+                                        "SP1;\nVS2;\nLT;\nPU0,0;\nPD100,50;\nPU100,50;\n\n"
+                                        "LT;\nPU0,-1;\nPD100,0;\nPU100,0;\n\n"
+                                        "SP2;\nVS2;\nLT2;\nPU0,0;\nPD100,0;\nPD100,100;\nPD0,0;\nPU100,100;\n\n"
+                                        "LT;\nPU1000,1000;\nPD;CI200,1;\nPU1000,1000;\n\n"
+                                        "\n"
+                                        "SP8;\nVS2;\nLT;\nPU100,0;\nPD;AA0,0,90.000000,1;\nPU100,0;\n\n"
+                                        "LT;\nPU0,-100;\nPD;AA0,0,180.000000,1;\nPU0,-100;\n\n"
+                                        "SP2;\nVS2;\nLT;\nPU40,80;\nLO11;\nDI1.000000,0.000000;\n"
+                                        "SI2900.000000,152.000000;\nLBHI\x03\nPU40,80;\n\n"
+                                        "LT;\nPU2,2;\nPU2,2;\n\n") +
+                               "PU0,0;SP;";
+  EXPECT_EQ(xt::Written([&](std::FILE* f) { EXPECT_TRUE(WriteHpglFile(db, f)); }), expected);
+}
+
+TEST_F(HpglWrite, OwnFilesReadBackWithTheStatedChanges) {
+  using namespace fx;
+  add({
+      [&] { auto e = Segment(Header(2), 0, 0, 2500, 1250); vxpl_add_segment(db, &e); },
+      [&] {
+        auto b = Polyline(Header(3, 4), true, {{0, 0}, {2500, 0}, {2500, 2500}});
+        vxpl_add_polyline(db, b.as<plot_polyline>());
+      },
+      [&] { auto e = Circle(Header(0), 25000, 25000, 5000); vxpl_add_circle(db, &e); },
+      [&] { auto e = Arc(Header(1), 0, 0, 2500, 0, kPi / 2); vxpl_add_arc(db, &e); },
+      [&] {
+        auto b = Text(Header(1), "LABEL", 1000, 2000, 5000, 5000);
+        b.as<plot_text>()->font.lfWidth = 100;
+        b.as<plot_text>()->t.align = 4;
+        vxpl_add_text(db, b.as<plot_text>());
+      },
+  });
+  const std::string file = xt::Written([&](std::FILE* f) { WriteHpglFile(db, f); });
+  list_db* back = vxpl_create_db();
+  InputOf in(file);
+  ReadHpglFile(back, in, 1);
+  // The reader adds in file order, so the newest entity of the copy is the
+  // oldest of the original.
+  auto original = xt::Entities(db);
+  auto copy = xt::InOrder(back);
+  ASSERT_EQ(copy.size(), original.size());
+  EXPECT_EQ(xt::Describe(copy[0]), "S2 (0,0) (2500,1250)");
+  EXPECT_EQ(xt::Describe(copy[1]), "P3 (0,0) (2500,0) (2500,2500) (0,0)");
+  EXPECT_EQ(copy[1].h.line_type, 4);
+  EXPECT_EQ(xt::Describe(copy[2]), "C0 (25000,25000) r5000");
+  EXPECT_EQ(xt::Describe(copy[3]), "A1 (0,0) r2500 0..1.571");
+  EXPECT_EQ(xt::Describe(copy[4]), "T1 (1000,2000) 'LABEL'");
+  EXPECT_EQ(copy[4].t.align, 4);
+  EXPECT_NEAR(copy[4].t.height, 5000, 1e-3);
+  EXPECT_EQ(copy[4].font.lfWidth, 2500); // 25 times the written width
+  vxpl_destroy_db(back);
+}
+
+// ---- hp2xx, a plotter-file converter, reads what we write --------------------------------
+
+TEST_F(HpglWrite, Hp2xxReadsOurPlot) {
+  if (std::system("command -v hp2xx >/dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx is not installed";
+  using namespace fx;
+  add({
+      [&] { auto e = Segment(Header(0), 0, 0, 100000, 50000); vxpl_add_segment(db, &e); },
+      [&] {
+        auto b = Polyline(Header(1), true, {{10000, 10000}, {20000, 10000}, {20000, 20000}});
+        vxpl_add_polyline(db, b.as<plot_polyline>());
+      },
+      [&] { auto e = Circle(Header(2), 50000, 25000, 10000); vxpl_add_circle(db, &e); },
+      [&] { auto e = Arc(Header(3), 50000, 25000, 5000, 0, kPi); vxpl_add_arc(db, &e); },
+  });
+  char dir[] = "/tmp/orv_hp2xx_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string in = std::string(dir) + "/plot.plt", out = std::string(dir) + "/out.hpgl",
+                    log = std::string(dir) + "/log.txt";
+  {
+    std::FILE* f = std::fopen(in.c_str(), "wb");
+    ASSERT_TRUE(WriteHpglFile(db, f));
+    std::fclose(f);
+  }
+  const std::string cmd = "hp2xx -m hpgl -f " + out + " -l " + log + " " + in + " </dev/null >/dev/null 2>&1";
+  (void)std::system(cmd.c_str());
+  std::ifstream logFile(log);
+  std::stringstream ss;
+  ss << logFile.rdbuf();
+  const std::string report = ss.str();
+  EXPECT_NE(report.find("HPGL command(s) ignored: 0"), std::string::npos) << report;
+  // The drawing spans (0,0) to (4000,2000) plotter units.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(report, m, std::regex(R"(Coordinate range: \(([-0-9.e]+), ([-0-9.e]+)\) \.\.\. \(([-0-9.e]+), ([-0-9.e]+)\))")))
+      << report;
+  EXPECT_NEAR(std::stod(m[1]), 0, 0.01);
+  EXPECT_NEAR(std::stod(m[2]), 0, 0.01);
+  EXPECT_NEAR(std::stod(m[3]), 4000, 0.01);
+  EXPECT_NEAR(std::stod(m[4]), 2000, 0.01);
+  std::system(("rm -rf " + std::string(dir)).c_str());
+}
+
+TEST_F(HpglWrite, Hp2xxDrawsOurLineTypeZeroSolid) {
+  if (std::system("command -v hp2xx >/dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx is not installed";
+  auto e = fx::Segment(fx::Header(0), 0, 0, 100000, 50000);
+  vxpl_add_segment(db, &e);
+  char dir[] = "/tmp/orv_hp2xx_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string in = std::string(dir) + "/plot.plt", out = std::string(dir) + "/out.hpgl";
+  {
+    std::FILE* f = std::fopen(in.c_str(), "wb");
+    WriteHpglFile(db, f);
+    std::fclose(f);
+  }
+  (void)std::system(("hp2xx -q -m hpgl -f " + out + " " + in + " </dev/null >/dev/null 2>&1").c_str());
+  std::ifstream outFile(out);
+  std::stringstream ss;
+  ss << outFile.rdbuf();
+  // The converted plot draws the whole length: sum the pen-down moves.
+  const std::string hpgl = ss.str();
+  std::regex move(R"((PU|PD)([-0-9.]+),([-0-9.]+))");
+  double x = 0, y = 0, drawn = 0, extentX = 0, extentY = 0;
+  for (std::sregex_iterator it(hpgl.begin(), hpgl.end(), move), end; it != end; ++it) {
+    const double nx = std::stod((*it)[2]), ny = std::stod((*it)[3]);
+    if ((*it)[1] == "PD") drawn += std::hypot(nx - x, ny - y);
+    extentX = std::max(extentX, nx);
+    extentY = std::max(extentY, ny);
+    x = nx;
+    y = ny;
+  }
+  ASSERT_GT(extentX, 0) << hpgl;
+  EXPECT_GT(drawn, 0.95 * std::hypot(extentX, extentY)) << hpgl;
+  std::system(("rm -rf " + std::string(dir)).c_str());
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// Exchange-format tests: a fresh plot database and entity counter per test,
+// streams over strings, and the database read back as plain records.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editor/state/DocumentState.h"
+#include "objects/quorn/quorn.h"
+
+namespace xt {
+
+// One entity as the tests compare it.
+struct Ent {
+  int kind = -1;
+  entity_header h{};
+  std::vector<cpoint> pts; // segment ends, polyline points, circle/arc centre
+  bool closed = false;
+  double r = 0, start = 0, end = 0, chord = 0;
+  std::string chars;
+  ::text t{};
+  vxpl_font_description font{};
+};
+
+// The live entities from the head (newest first).
+inline std::vector<Ent> Entities(const list_db* db) {
+  std::vector<Ent> out;
+  obj_handle cursor = db->head;
+  for (;;) {
+    obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS);
+    if (item.page == -1) break;
+    const uint32_t size = vx_get_boxed_obj_size(item);
+    std::vector<double> buf(size / 8 + 8, 0.0);
+    vxpl_read_entity(item, buf.data(), size);
+    Ent e;
+    e.kind = vxpl_entity_kind(item);
+    std::memcpy(&e.h, buf.data(), sizeof e.h);
+    switch (e.kind) {
+    case VXPL_SEGMENT: {
+      auto* s = reinterpret_cast<plot_segment*>(buf.data());
+      e.pts = {s->s.p1, s->s.p2};
+      break;
+    }
+    case VXPL_POLYLINE: {
+      auto* p = reinterpret_cast<plot_polyline*>(buf.data());
+      e.closed = p->pl.closed != 0;
+      e.pts.assign(p->pl.p, p->pl.p + p->pl.n);
+      break;
+    }
+    case VXPL_CIRCLE: {
+      auto* c = reinterpret_cast<plot_circle*>(buf.data());
+      e.pts = {c->c.centre};
+      e.r = c->c.r;
+      e.chord = c->chord_angle;
+      break;
+    }
+    case VXPL_ARC: {
+      auto* a = reinterpret_cast<plot_arc*>(buf.data());
+      e.pts = {a->arc.centre};
+      e.r = a->arc.r;
+      e.start = a->arc.start;
+      e.end = a->arc.end;
+      e.chord = a->chord_angle;
+      break;
+    }
+    case VXPL_TEXT: {
+      auto* t = reinterpret_cast<plot_text*>(buf.data());
+      e.font = t->font;
+      e.t = t->t;
+      e.pts = {t->t.origin};
+      e.chars.assign(t->t.str, t->t.len);
+      break;
+    }
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+// Oldest first: the order in which a reader added them.
+inline std::vector<Ent> InOrder(const list_db* db) {
+  auto v = Entities(db);
+  return std::vector<Ent>(v.rbegin(), v.rend());
+}
+
+inline std::string Num(double v) {
+  double r = std::round(v * 1000.0) / 1000.0;
+  if (r == 0) r = 0; // no "-0"
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.10g", r);
+  return buf;
+}
+
+// "S0 (0,0) (2500,0)": kind letter (A arc, C circle, S segment, P open and
+// Q closed polyline, T text), pen, the points rounded to 0.001, then radius,
+// angles or the text.
+inline std::string Describe(const Ent& e) {
+  static const char kLetters[] = "ACE?xSPTe";
+  std::string s(1, e.kind >= 0 && e.kind <= 8 ? kLetters[e.kind] : '?');
+  if (e.kind == VXPL_POLYLINE && e.closed) s = "Q";
+  s += std::to_string(e.h.pen);
+  for (const cpoint& p : e.pts) s += " (" + Num(p.x) + "," + Num(p.y) + ")";
+  if (e.kind == VXPL_CIRCLE) s += " r" + Num(e.r);
+  if (e.kind == VXPL_ARC) s += " r" + Num(e.r) + " " + Num(e.start) + ".." + Num(e.end);
+  if (e.kind == VXPL_TEXT) s += " '" + e.chars + "'";
+  return s;
+}
+
+inline std::vector<std::string> Described(const list_db* db) {
+  std::vector<std::string> out;
+  for (const Ent& e : InOrder(db)) out.push_back(Describe(e));
+  return out;
+}
+
+// A stream reading `bytes` (kept alive by the holder).
+class InputOf {
+public:
+  explicit InputOf(std::string bytes) : bytes_(std::move(bytes)) {
+    f_ = bytes_.empty() ? std::tmpfile() : fmemopen(bytes_.data(), bytes_.size(), "rb");
+  }
+  ~InputOf() {
+    if (f_) std::fclose(f_);
+  }
+  operator std::FILE*() const { return f_; }
+
+private:
+  std::string bytes_;
+  std::FILE* f_;
+};
+
+// Whatever `write(FILE*)` puts into a stream.
+template <class F>
+std::string Written(F&& write) {
+  std::FILE* f = std::tmpfile();
+  write(f);
+  std::fflush(f);
+  std::string out;
+  std::rewind(f);
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  std::fclose(f);
+  return out;
+}
+
+class ExchangeTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetDocumentState();
+    db = vxpl_create_db();
+  }
+  void TearDown() override {
+    vxpl_destroy_db(db);
+    ResetDocumentState();
+  }
+  list_db* db = nullptr;
+};
+
+inline std::string Crlf(std::string s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
+} // namespace xt
