@@ -1,20 +1,37 @@
-// Time of one commit for drawings of a few sizes: a mix of segments, circles,
-// 20-point polylines and short texts, in a scratch folder.
+// The commit that runs after every change of a drawing (dump, reload, the
+// working drawing rewritten) and the compaction that runs when a command is
+// armed, for drawings of 1,000 to 100,000 entities of mixed kinds, each beside
+// a raw baseline measured in the same run: writing and reading back, with
+// write/read in 64 KiB blocks, as many bytes as the operation's files hold
+// (Handler.dat and Untitl.i for the commit, Handler.dat for the compaction).
+//
+// Counters: base_ms (the baseline, per iteration), ratio (time / baseline),
+// file_MB (the bytes of the baseline),
+// db_MB (the store's bytes for the drawing), peak_MB (the most memory the
+// process held above what it held before the operation) and peak_x
+// (peak_MB / db_MB). Run by hand: ./editor_core_bench
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "editor/state/DocumentState.h"
 #include "editor/document/Dump.h"
 #include "editor/document/DrawingWriter.h"
+#include "editor/state/DocumentState.h"
 #include "objects/quorn/quorn.h"
 #include "platform/sys/sys.h"
 
 namespace {
 
+// A mix of segments, circles, arcs, 20-point polylines and short texts.
 void fill(list_db* db, int entities) {
   entity_header h{};
   h.mark = 1;
@@ -22,8 +39,9 @@ void fill(list_db* db, int entities) {
   std::vector<double> txt((vxpl_text_entity_size(8) + 7) / 8 + 1);
   for (int i = 0; i < entities; ++i) {
     h.number = i + 1;
+    h.pen = i % 8;
     double x = 1000.0 * (i % 400), y = 1000.0 * (i / 400);
-    switch (i % 4) {
+    switch (i % 5) {
     case 0: {
       plot_segment s{h, {{x, y}, {x + 500, y + 500}}};
       vxpl_add_segment(db, &s);
@@ -35,9 +53,14 @@ void fill(list_db* db, int entities) {
       break;
     }
     case 2: {
+      plot_arc a{h, 1.0, {{x, y}, 400, 0.25, 2.5}};
+      vxpl_add_arc(db, &a);
+      break;
+    }
+    case 3: {
       auto* p = reinterpret_cast<plot_polyline*>(poly.data());
       p->h = h;
-      p->pl.closed = 0;
+      p->pl.closed = i % 2;
       p->pl.n = 20;
       for (int k = 0; k < 20; ++k) p->pl.p[k] = {x + 10.0 * k, y + (k % 2) * 40.0};
       vxpl_add_polyline(db, p);
@@ -58,20 +81,105 @@ void fill(list_db* db, int entities) {
   }
 }
 
-void BM_Commit(benchmark::State& state) {
+long status_kb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(field);
+  while (std::getline(in, line))
+    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n + 1);
+  return 0;
+}
+
+// Resets the kernel's high-water mark of the resident set to the present size.
+void reset_peak() {
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+// The database's own size in the store: per entity its object cell and its
+// pair's cell (24 bytes each) and its data block (size word and the data,
+// rounded to the block's class of 8 bytes), and the list's end object.
+double db_mb(const list_db* db) {
+  double bytes = 24;
+  for (obj_handle h = db->head; vx_get_obj_type(h) == db->pair_type; h = vx_get_second_obj(h)) {
+    uint32_t size = vx_get_boxed_obj_size(vx_get_first_obj(h));
+    bytes += 48 + 4 + 8 * ((size + 7) / 8);
+  }
+  return bytes / (1 << 20);
+}
+
+// Seconds to write `bytes` into a new file and read them back, 64 KiB at a time.
+double raw_io(const std::string& dir, size_t bytes) {
+  static std::vector<char> block(64 << 10, 'x');
+  const std::string file = dir + "/raw.bin";
+  auto t0 = std::chrono::steady_clock::now();
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  for (size_t left = bytes; left > 0;) {
+    size_t n = left < block.size() ? left : block.size();
+    if (::write(fd, block.data(), n) != static_cast<ssize_t>(n)) break;
+    left -= n;
+  }
+  ::close(fd);
+  fd = ::open(file.c_str(), O_RDONLY);
+  while (::read(fd, block.data(), block.size()) > 0) {
+  }
+  ::close(fd);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+size_t file_size(const std::string& path) {
+  std::string s;
+  psys::read_file(path, s);
+  return s.size();
+}
+
+template <class Op>
+void run(benchmark::State& state, Op op, bool withDrawing) {
   char tmpl[] = "/tmp/orv_bench_XXXXXX";
   std::string dir = mkdtemp(tmpl);
   g_doc.DrawingPath = dir + "/Untitl.i";
   g_doc.PlotDb = vxpl_create_db();
   fill(g_doc.PlotDb, static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(CommitPlotDb());
+  const double db = db_mb(g_doc.PlotDb);
+  op(); // warm up: the store's pages and the files exist from here on
+  size_t bytes = file_size(dir + "/Handler.dat") + (withDrawing ? file_size(dir + "/Untitl.i") : 0);
+
+  double peak = 0.0, base = 0.0, spent = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    base += raw_io(dir, bytes);
+    long rss = status_kb("VmRSS:");
+    reset_peak();
+    state.ResumeTiming();
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(op());
+    spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.PauseTiming();
+    double p = static_cast<double>(status_kb("VmHWM:") - rss) / 1024.0;
+    if (p > peak) peak = p;
+    state.ResumeTiming();
+  }
   vxpl_destroy_db(g_doc.PlotDb);
   g_doc.PlotDb = nullptr;
+  const double n = static_cast<double>(state.iterations());
+  state.counters["base_ms"] = 1000.0 * base / n;
+  state.counters["ratio"] = base > 0 ? spent / base : 0.0;
+  state.counters["file_MB"] = static_cast<double>(bytes) / (1 << 20);
+  state.counters["db_MB"] = db;
+  state.counters["peak_MB"] = peak;
+  state.counters["peak_x"] = db > 0 ? peak / db : 0.0;
   state.SetItemsProcessed(state.iterations() * state.range(0));
   std::string cmd = "rm -rf '" + dir + "'";
   (void)std::system(cmd.c_str());
 }
-BENCHMARK(BM_Commit)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_Commit(benchmark::State& state) { run(state, [] { return CommitPlotDb(); }, true); }
+void BM_Compaction(benchmark::State& state) { run(state, [] { return CompactPlotDb(); }, false); }
+
+BENCHMARK(BM_Commit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compaction)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -55,7 +55,7 @@ void bufnxt() {
 
 std::int32_t finish() {
   Writer& w = writer();
-  std::int32_t rc = w.file.close();
+  std::int32_t rc = w.file.commit();
   w.active = false;
   w.spills.clear();
   w.spills.shrink_to_fit();
@@ -84,7 +84,7 @@ extern "C" std::int32_t stebbon_naqpr(const char* name) {
     w.failure = rec::kBadArgument;
     return w.failure;
   }
-  int rc = w.file.open(std::string_view(name, len), rec::Status::Either);
+  int rc = w.file.open(std::string_view(name, len));
   if (rc != rec::kOk) {
     w.failure = rc;
     return rc;

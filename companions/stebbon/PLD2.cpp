@@ -6,19 +6,7 @@ namespace stebbon {
 namespace {
 
 // One record pair: the count record, then n entries of X and Y.
-void write_pair(const StebbonBuffer& b, int first, int n) {
-  std::string count;
-  rec::put_i16(count, static_cast<std::int16_t>(n));
-  std::string pairs;
-  pairs.reserve(static_cast<std::size_t>(n) * 8);
-  for (int i = first; i < first + n; ++i) {
-    rec::put_u32(pairs, b.x[i]);
-    rec::put_u32(pairs, b.y[i]);
-  }
-  Writer& w = writer();
-  w.file.write_record(count);
-  w.file.write_record(pairs);
-}
+void write_pair(const StebbonBuffer& b, int first, int n) { writer().file.write_pair(b.x + first, b.y + first, n); }
 
 // Writes every buffer of the open drawing, in order, through `emit`, then
 // finishes the file.

@@ -38,8 +38,10 @@ static_assert(sizeof(StebbonBuffer) == 12 + 2 * 512 * 4, "point buffer layout");
 extern std::int16_t stebbon_MMM;      // export 1: set to 5 by naqpr, read by nobody
 extern StebbonBuffer stebbon_kkk;     // export 2
 
-// Export 5. Opens (or creates) the drawing file; `name` is a NUL-ended path of
-// at most 256 characters. Returns 0 or a record-file error code.
+// Export 5. Starts a drawing file; `name` is a NUL-ended path of at most 256
+// characters. The new drawing is written beside the old one and takes its
+// place only when crinpf or konblk completes it, so the old drawing stays
+// whole after any failure. Returns 0 or a record-file error code.
 std::int32_t stebbon_naqpr(const char* name);
 // Export 7. Appends up to 100 points of an item; `n` is the number of the
 // item's points still to come, these included. The call whose n is 100 or
@@ -47,10 +49,11 @@ std::int32_t stebbon_naqpr(const char* name);
 // failure of the drawing file (nothing is done then).
 std::int32_t stebbon_perev(const float* x, const float* y, std::int16_t n, std::int16_t kind, std::int16_t pen,
                            std::int16_t ltype, float width);
-// Export 3: writes one record pair per buffer and closes the drawing file.
-// Returns 0 or the first failure of the drawing file (open, write or close).
+// Export 3: writes one record pair per buffer and puts the drawing file in
+// place. Returns 0 or the first failure of the drawing file (open, write or
+// close); after a failure the old drawing is left as it was.
 std::int32_t stebbon_crinpf(void);
-// Export 4: writes one record pair per item and closes the drawing file.
+// Export 4: writes one record pair per item and puts the drawing file in place.
 std::int32_t stebbon_konblk(void);
 
 extern const CompanionExport stebbon_exports[];

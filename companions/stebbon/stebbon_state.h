@@ -2,6 +2,7 @@
 #pragma once
 
 #include "companions/common/record_files.h"
+#include "companions/stebbon/drawing_output.h"
 #include "companions/stebbon/stebbon.h"
 
 #include <vector>
@@ -18,7 +19,7 @@ struct SpilledBuffer {
 };
 
 struct Writer {
-  rec::SegmentedWriter file;
+  DrawingOutput file;
   bool active = false; // between a successful naqpr and crinpf/konblk
   int failure = 0;     // failure of the last naqpr, reported by later calls
   std::vector<SpilledBuffer> spills;
@@ -29,7 +30,8 @@ Writer& writer();
 void bufwr();  // stores the buffer as spill number `current`
 void bufrd();  // loads spill number `current`, or an empty buffer
 void bufnxt(); // stores, moves to the next buffer, loads it
-// Closes the drawing file and forgets the spills; returns the file's first failure.
+// Puts the written drawing in place of the old one and forgets the spills;
+// returns the file's first failure (the old drawing then stays).
 std::int32_t finish();
 
 } // namespace stebbon

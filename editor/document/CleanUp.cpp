@@ -31,7 +31,7 @@ void remove_snapshot(bool copiesAlways) {
     for (const char* rel : undo::kCopiedFiles) workfiles::DeleteWorkFile(tmp, bare_name(rel));
   }
   // Only an empty folder goes; one that still holds copies stays.
-  std::remove(psys::resolve_path(tmp).c_str());
+  std::remove(psys::native_path(tmp).c_str());
 }
 
 // An empty companion is no text of the drawing; one with a byte stays.

@@ -64,7 +64,7 @@ std::string with_extension(const std::string& path, const char* ext) {
 
 class Writer {
 public:
-  Writer(const CompanionCalls& calls, std::int32_t mode, bool bloc, bool board, std::FILE* companion)
+  Writer(const CompanionCalls& calls, std::int32_t mode, bool bloc, bool board, std::string* companion)
       : calls_(calls), mode_(mode), bloc_(bloc), board_(board), companion_(companion) {
     if (bloc_) {
       baseX_ = g_ed.CurrentPoint.x;
@@ -74,7 +74,6 @@ public:
 
   bool failed() const { return failed_; }
   bool companionWritten() const { return companionWritten_; }
-  bool companionFailed() const { return companionFailed_; }
 
   void entity(obj_handle item, std::uint8_t kind) {
     switch (kind) {
@@ -94,13 +93,28 @@ private:
   float mmY(double y) const { return static_cast<float>((y - baseY_) * 0.001); }
   static float mm(double v) { return static_cast<float>(v * 0.001); }
 
-  void emit(const std::vector<float>& x, const std::vector<float>& y, std::int16_t kind, std::int32_t pen,
-            std::int32_t ltype, double width, std::int16_t n = -1) {
-    if (failed_ || x.empty()) return;
-    if (n < 0) n = static_cast<std::int16_t>(x.size());
-    if (calls_.perev(x.data(), y.data(), n, kind, static_cast<std::int16_t>(pen),
-                     static_cast<std::int16_t>(ltype), mm(width)) != 0)
+  // Hands `count` points to the drawing library; n is the number of the
+  // item's points still to come (these included), `count` by default.
+  void emit(const float* x, const float* y, int count, std::int16_t kind, std::int32_t pen, std::int32_t ltype,
+            double width, std::int16_t n = -1) {
+    if (failed_ || count <= 0) return;
+    if (n < 0) n = static_cast<std::int16_t>(count);
+    if (calls_.perev(x, y, n, kind, static_cast<std::int16_t>(pen), static_cast<std::int16_t>(ltype), mm(width)) != 0)
       failed_ = true;
+  }
+  template <std::size_t N>
+  void emit(const float (&x)[N], const float (&y)[N], std::int16_t kind, std::int32_t pen, std::int32_t ltype,
+            double width) {
+    emit(x, y, static_cast<int>(N), kind, pen, ltype, width);
+  }
+
+  // A copy of the entity in a buffer kept from one entity to the next.
+  const std::string& load(obj_handle item) {
+    std::uint32_t size = vx_get_boxed_obj_size(item);
+    const char* data = static_cast<const char*>(vx_get_obj_data_ptr(item));
+    if (data) e_.assign(data, size);
+    else e_.clear();
+    return e_;
   }
 
   bool skipUnpicked(const std::string& e) const { return bloc_ && Get<std::int32_t>(e, kMark) == 1; }
@@ -116,7 +130,7 @@ private:
   }
 
   void onSegment(obj_handle item) {
-    std::string e = CopyEntity(item);
+    const std::string& e = load(item);
     std::int32_t role = Get<std::int32_t>(e, kRole), ref1 = Get<std::int32_t>(e, kRef1);
     if (role == kRoleContact && mode_ == kWriteRispr) return;
     if (skipUnpicked(e)) return;
@@ -127,17 +141,18 @@ private:
     std::int32_t pen = Get<std::int32_t>(e, kPen) & 0xFFFF, lt = Get<std::int32_t>(e, kLineType) & 0xFFFF;
     double width = Get<double>(e, kWidth);
     if (role == kRoleContact) {
-      std::vector<float> x{mmX(x1)}, y{mmY(y1)};
+      const float x[] = {mmX(x1)}, y[] = {mmY(y1)};
       if (ref1 != 0 && bloc_ && !markerWritten_) emit(x, y, 77, pen, 1, width);
       emit(x, y, ref1 == 0 ? 77 : 100, pen, 1, width);
       markerWritten_ = true;
       return;
     }
-    emit({mmX(x1), mmX(x2)}, {mmY(y1), mmY(y2)}, 0, pen, lt, width);
+    const float x[] = {mmX(x1), mmX(x2)}, y[] = {mmY(y1), mmY(y2)};
+    emit(x, y, 0, pen, lt, width);
   }
 
   void onPolyline(obj_handle item) {
-    std::string e = CopyEntity(item);
+    const std::string& e = load(item);
     std::int32_t role = Get<std::int32_t>(e, kRole);
     if (role == kRoleConnection && mode_ != kWriteWorking) return;
     if (skipUnpicked(e)) return;
@@ -150,24 +165,24 @@ private:
     if (n > room) n = static_cast<std::uint32_t>(room);
     std::int32_t pen = Get<std::int32_t>(e, kPen) & 0xFFFF, lt = Get<std::int32_t>(e, kLineType) & 0xFFFF;
     double width = Get<double>(e, kWidth);
-    std::vector<float> x, y;
-    x.reserve(kStebbonChunk);
-    y.reserve(kStebbonChunk);
+    float x[kStebbonChunk], y[kStebbonChunk];
+    int gathered = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
-      x.push_back(mmX(Get<double>(e, kPolyPoints + 16 * size_t{i})));
-      y.push_back(mmY(Get<double>(e, kPolyPoints + 16 * size_t{i} + 8)));
-      std::uint32_t toWrite = n - i + static_cast<std::uint32_t>(x.size()) - 1; // these included
+      x[gathered] = mmX(Get<double>(e, kPolyPoints + 16 * size_t{i}));
+      y[gathered] = mmY(Get<double>(e, kPolyPoints + 16 * size_t{i} + 8));
+      ++gathered;
+      std::uint32_t toWrite = n - i + static_cast<std::uint32_t>(gathered) - 1; // these included
       bool last = i + 1 == n;
-      if (x.size() == static_cast<size_t>(kStebbonChunk) || last) {
-        emit(x, y, 0, last && closed ? pen + 10 : pen, lt, width, static_cast<std::int16_t>(std::min<std::uint32_t>(toWrite, 32767)));
-        x.clear();
-        y.clear();
+      if (gathered == kStebbonChunk || last) {
+        emit(x, y, gathered, 0, last && closed ? pen + 10 : pen, lt, width,
+             static_cast<std::int16_t>(std::min<std::uint32_t>(toWrite, 32767)));
+        gathered = 0;
       }
     }
   }
 
   void onCurve(obj_handle item, std::uint8_t kind) {
-    std::string e = CopyEntity(item);
+    const std::string& e = load(item);
     if (skipUnpicked(e)) return;
     if (board_ && Get<std::int32_t>(e, kRole) != kRoleDesignator) return;
     setMark(item);
@@ -176,7 +191,8 @@ private:
     if (kind == kCircle || kind == kArc) {
       double cx = Get<double>(e, 64), cy = Get<double>(e, 72), r = Get<double>(e, 80);
       if (kind == kCircle) {
-        emit({mm(r), 0.0f, mmX(cx)}, {0.0f, mm(r), mmY(cy)}, 1, pen, lt, width);
+        const float x[] = {mm(r), 0.0f, mmX(cx)}, y[] = {0.0f, mm(r), mmY(cy)};
+        emit(x, y, 1, pen, lt, width);
         return;
       }
       double s = Get<double>(e, 88) * kRadToDeg, en = Get<double>(e, 96) * kRadToDeg;
@@ -184,8 +200,9 @@ private:
         std::swap(s, en);
         r = -r;
       }
-      emit({static_cast<float>(s), mm(r), 0.0f, mmX(cx)}, {static_cast<float>(en), 0.0f, mm(r), mmY(cy)}, 2, pen, lt,
-           width);
+      const float x[] = {static_cast<float>(s), mm(r), 0.0f, mmX(cx)};
+      const float y[] = {static_cast<float>(en), 0.0f, mm(r), mmY(cy)};
+      emit(x, y, 2, pen, lt, width);
       return;
     }
     double cx = Get<double>(e, 56), cy = Get<double>(e, 64), sn = Get<double>(e, 72), cs = Get<double>(e, 80);
@@ -195,8 +212,9 @@ private:
       t0 = static_cast<float>(Get<double>(e, 104) * kRadToDeg);
       t1 = static_cast<float>(Get<double>(e, 112) * kRadToDeg);
     }
-    emit({mm(a), static_cast<float>(cs), mmX(cx), t0}, {static_cast<float>(sn), mm(b), mmY(cy), t1},
-         kind == kEllArc ? 16 : 6, pen, lt, width);
+    const float x[] = {mm(a), static_cast<float>(cs), mmX(cx), t0};
+    const float y[] = {static_cast<float>(sn), mm(b), mmY(cy), t1};
+    emit(x, y, kind == kEllArc ? 16 : 6, pen, lt, width);
   }
 
   void onText(obj_handle item) {
@@ -221,11 +239,11 @@ private:
     alignas(8) unsigned char boxBuf[8 + 5 * 16] = {};
     ::polyline* box = reinterpret_cast<::polyline*>(boxBuf);
     ko_get_text_dimsa(box, width, descent, t);
-    std::vector<float> x, y;
+    float x[5], y[5];
     for (int i = 0; i < 5; ++i) {
       const cpoint& p = box->p[mode_ == kWriteWorking || mode_ == kWriteRispr ? i : 0];
-      x.push_back(mmX(p.x));
-      y.push_back(mmY(p.y));
+      x[i] = mmX(p.x);
+      y[i] = mmY(p.y);
     }
     emit(x, y, Get<std::int32_t>(e, kOwnerIndex) == 1 ? 15 : 14, 0, 2, Get<double>(e, kWidth));
 
@@ -237,19 +255,19 @@ private:
     Put<double>(head, kTextRecord + 8, (t->origin.y - baseY_) * 0.001);
     Put<double>(head, kTextRecord + 40, t->height * 0.001);
     rec += head;
-    if (std::fwrite(rec.data(), 1, rec.size(), companion_) != rec.size()) companionFailed_ = true;
+    *companion_ += rec;
     companionWritten_ = true;
   }
 
   const CompanionCalls& calls_;
   std::int32_t mode_;
   bool bloc_, board_;
-  std::FILE* companion_;
+  std::string* companion_; // the companion's records, written once the drawing is complete
   double baseX_ = 0.0, baseY_ = 0.0;
   bool markerWritten_ = false;
   bool failed_ = false;
   bool companionWritten_ = false;
-  bool companionFailed_ = false;
+  std::string e_;
 };
 
 } // namespace
@@ -322,15 +340,16 @@ bool WriteDrawingFile(list_db* db, std::int32_t mode) {
     restore();
     return false;
   }
-  std::FILE* companion = companionPath.empty() ? nullptr : psys::open_file(companionPath, "wb");
+  std::string companion;
   const bool bloc = g_ed.SaveBlocState == 4;
-  Writer w(calls, mode, bloc, board, companion);
+  Writer w(calls, mode, bloc, board, companionPath.empty() ? nullptr : &companion);
   plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t kind) { w.entity(item, kind); });
   bool ok = (bloc ? calls.konblk() : calls.crinpf()) == 0 && !w.failed();
-  if (companion) {
-    bool closed = std::fclose(companion) == 0;
+  // The companion follows its drawing: replaced only when the drawing was,
+  // so a failure leaves the old pair matching.
+  if (ok && !companionPath.empty()) {
     if (!w.companionWritten()) psys::delete_file(companionPath);
-    else if (!closed || w.companionFailed()) ok = false;
+    else if (!workfiles::ReplaceFile(companionPath, companion)) ok = false;
   }
   if (!ok) ShowCoreMessage("The drawing \"" + g_doc.DrawingPath + "\" could not be written completely.");
 

@@ -50,19 +50,8 @@ std::string build_task(std::string header, const std::vector<std::string>& block
   return out;
 }
 
-// Writes through a temporary file in the same folder, replaced when whole.
-bool replace_file(const std::string& path, const std::string& bytes) {
-  const std::string tmp = path + ".new";
-  if (!psys::write_file(tmp, bytes)) {
-    psys::delete_file(tmp);
-    return false;
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    psys::delete_file(tmp);
-    return false;
-  }
-  return true;
-}
+// Written through a temporary file in the same folder, replaced when whole.
+bool replace_file(const std::string& path, const std::string& bytes) { return workfiles::ReplaceFile(path, bytes); }
 
 void copy_to_start(const std::string& task) {
   std::string start = workfiles::EnterStartFolder();

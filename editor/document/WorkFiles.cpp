@@ -1,5 +1,12 @@
 #include "editor/document/WorkFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
 #include "editor/state/DocumentState.h"
 #include "platform/sys/sys.h"
 
@@ -96,6 +103,35 @@ std::vector<std::string> NumberedResults(std::string_view dir) {
     out.push_back(path);
   }
   return out;
+}
+
+bool ReplaceFile(const std::string& path, std::string_view bytes) {
+  // Raw calls below: the file system's own bytes of the name.
+  const std::string target = psys::native_path(path);
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return false;
+  const std::string dir = psys::folder_of(target);
+  std::string temp = (dir.empty() ? std::string() : dir + "/") + "." + psys::file_name_of(target) + ".XXXXXX";
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  mode_t mode = st.st_mode & 07777;
+  if (!exists) {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  bool ok = ::fchmod(fd, mode) == 0;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
 }
 
 } // namespace workfiles

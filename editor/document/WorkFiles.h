@@ -63,6 +63,11 @@ std::string EnterDrawingFolder(bool thenModel = false);
 // left alone without error (returns true).
 bool DeleteWorkFile(std::string_view dir, std::string_view relName);
 
+// Writes `bytes` as the file at `path` through a temporary beside it that is
+// renamed over the old file once complete: on any failure the old file is
+// left as it was. The file keeps its permissions; false on failure.
+bool ReplaceFile(const std::string& path, std::string_view bytes);
+
 // "S" + k in four digits + ".I": S0001.I for k = 1.
 std::string NumberedResultName(int k);
 // Full paths of S0001.I, S0002.I ... in dir, stopping at the first gap.

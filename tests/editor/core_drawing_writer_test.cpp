@@ -1,7 +1,10 @@
 #include "core_plot_fixtures.h"
 #include "core_test_support.h"
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 
 #include "editor/state/CoreMessages.h"
 #include "editor/document/DrawingWriter.h"
@@ -374,4 +377,40 @@ TEST_F(CoreDrawingWriter, UnwritableDrawingIsReported) {
   EXPECT_FALSE(shown.empty());
   EXPECT_EQ(read("start/Ris.i"), "previous run");
   EXPECT_EQ(g_doc.DrawingPath, path("M/Untitl.i"));
+}
+
+// A drawing that cannot be written completely (a file size limit stands in
+// for a full disk) leaves the old drawing and its companion as they were,
+// and no temporary beside them.
+TEST_F(CoreDrawingWriter, FailedRewriteKeepsTheOldDrawingAndCompanion) {
+  Buffer t = Text(Header(), "AB", 10000, 20000, 3000);
+  ASSERT_TRUE(vxpl_add_text(db, t.as<plot_text>()));
+  ASSERT_TRUE(WriteDrawingFile(db, 0));
+  const std::string oldDrawing = read("M/Untitl.i"), oldCompanion = read("M/Untitl.ppb");
+  ASSERT_FALSE(oldCompanion.empty());
+  for (int i = 0; i < 2000; ++i) {
+    plot_segment s = Segment(Header(), i, 0, i, 1000);
+    ASSERT_TRUE(vxpl_add_segment(db, &s));
+  }
+  Buffer t2 = Text(Header(), "CDE", 0, 0, 3000);
+  ASSERT_TRUE(vxpl_add_text(db, t2.as<plot_text>()));
+
+  std::string shown;
+  auto oldMessages = SetCoreMessageHandler([&](std::string_view m) { shown = m; });
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 16000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool ok = WriteDrawingFile(db, 0);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldSignal);
+  SetCoreMessageHandler(oldMessages);
+
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(shown.empty());
+  EXPECT_EQ(read("M/Untitl.i"), oldDrawing);
+  EXPECT_EQ(read("M/Untitl.ppb"), oldCompanion);
+  EXPECT_EQ(psys::list_dir(path("M"), "*").size(), 2u);
 }

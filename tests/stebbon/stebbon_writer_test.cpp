@@ -2,6 +2,12 @@
 #include "companions/stebbon/stebbon.h"
 #include "tests/companions/records_test_util.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -155,19 +161,84 @@ TEST_F(Stebbon, PolylineOfSixHundredPointsKeepsEveryPoint) {
   }
 }
 
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(Stebbon, SpillsLeaveNoScratchFileBehind) {
   ASSERT_EQ(stebbon_naqpr("big.i"), 0);
   for (int i = 0; i < 50; ++i) write_item(300, 0, 1);
   EXPECT_GT(stebbon_kkk.highest, 20);
-  // While the drawing is open and after it is written, the folder holds only the drawing.
-  std::vector<std::string> names;
-  for (auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename());
-  EXPECT_EQ(names, std::vector<std::string>{"big.i"});
+  // While the drawing is open the folder holds at most its new version
+  // under a passing name; afterwards only the drawing.
+  EXPECT_LE(names_in(dir_).size(), 1u);
   ASSERT_EQ(stebbon_crinpf(), 0);
   EXPECT_EQ(read_items(read_pairs("big.i")).size(), 50u);
-  names.clear();
-  for (auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename());
-  EXPECT_EQ(names, std::vector<std::string>{"big.i"});
+  EXPECT_EQ(names_in(dir_), std::vector<std::string>{"big.i"});
+}
+
+// The old drawing stays whole until the new one is complete, and after any
+// failure: a drawing left unfinished, or a write refused by the system (a
+// file size limit stands in for a full disk).
+TEST_F(Stebbon, OldDrawingSurvivesUntilTheNewOneIsComplete) {
+  ASSERT_EQ(stebbon_naqpr("d.i"), 0);
+  write_item(3, 0, 1);
+  ASSERT_EQ(stebbon_crinpf(), 0);
+  const std::string old = slurp(path("d.i"));
+  ASSERT_EQ(old.size(), 48u);
+
+  ASSERT_EQ(stebbon_naqpr("D.I"), 0); // the same drawing, named in other letters
+  for (int i = 0; i < 40; ++i) write_item(300, 0, 2);
+  EXPECT_EQ(slurp(path("d.i")), old) << "cut before the new drawing was complete";
+
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 20000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int rc = stebbon_crinpf();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(rc, rec::kWriteFailed);
+  EXPECT_EQ(slurp(path("d.i")), old);
+  EXPECT_EQ(names_in(dir_), std::vector<std::string>{"d.i"});
+
+  // The next complete write replaces it.
+  ASSERT_EQ(stebbon_naqpr("d.i"), 0);
+  ASSERT_EQ(stebbon_crinpf(), 0);
+  EXPECT_EQ(hex(slurp(path("d.i"))), "4B 02 00 00 02 00 00 82");
+}
+
+// What the replaced drawing was stays: its permissions, and a link to it.
+TEST_F(Stebbon, ReplacedDrawingKeepsItsModeAndLinks) {
+  spit(path("real.i"), "old");
+  ASSERT_EQ(chmod(path("real.i").c_str(), 0640), 0);
+  ASSERT_EQ(symlink("real.i", path("link.i").c_str()), 0);
+  ASSERT_EQ(stebbon_naqpr("link.i"), 0);
+  ASSERT_EQ(stebbon_crinpf(), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(path("link.i")));
+  EXPECT_EQ(hex(slurp(path("real.i"))), "4B 02 00 00 02 00 00 82");
+  struct stat st {};
+  ASSERT_EQ(stat(path("real.i").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"link.i", "real.i"}));
+
+  // A new drawing gets the usual mode of a new file.
+  const mode_t mask = umask(022);
+  ASSERT_EQ(stebbon_naqpr("new.i"), 0);
+  ASSERT_EQ(stebbon_crinpf(), 0);
+  umask(mask);
+  ASSERT_EQ(stat(path("new.i").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  // A folder of the drawing's name is refused and left alone.
+  std::filesystem::create_directory(path("dir.i"));
+  EXPECT_NE(stebbon_naqpr("dir.i"), 0);
+  EXPECT_NE(stebbon_crinpf(), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(path("dir.i")));
 }
 
 TEST_F(Stebbon, FailedOpenIsReportedByEveryLaterCall) {
