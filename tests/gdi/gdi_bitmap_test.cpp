@@ -96,3 +96,22 @@ TEST(GdiBitmap, ColourCountsAndHeaderChecks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GdiBitmap, EveryShorterBlockIsRefusedWithoutReadingPastIt) {
+  // Each prefix lives in a heap block of exactly its size, so a sanitizer
+  // run catches any read beyond it.
+  for (const auto& entry : fs::directory_iterator(ORV_FIXTURE_DIR "/bitmaps")) {
+    if (entry.path().filename().string().rfind("bad_", 0) == 0) continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::vector<std::uint8_t> block = PackedBlock(entry.path());
+    for (std::size_t cut = 0; cut < block.size(); ++cut) {
+      std::vector<std::uint8_t> prefix(block.begin(), block.begin() + cut);
+      gdi::Bitmap b;
+      EXPECT_FALSE(gdi::decode_packed_dib(prefix.data(), prefix.size(), &b)) << cut;
+    }
+  }
+}
+
+} // namespace
