@@ -109,11 +109,6 @@ double BestOf(int runs, const std::function<void()>& f) {
   return best;
 }
 
-struct NoHost : PaintHost {
-  int LineTypeIndex() override { return 0; }
-  void SetArrowCursor() override {}
-  void CloseMainWindow() override {}
-};
 
 } // namespace
 
@@ -141,7 +136,7 @@ int main(int argc, char** argv) {
   });
 
   g_doc.PlotDb = db;
-  NoHost host;
+  NullPaintHost host;
   auto paint = [&] {
     image.fill(Qt::white);
     gdi::QtDeviceContext dc(&image);

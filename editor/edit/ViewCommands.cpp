@@ -30,6 +30,15 @@ void Widen(double& lo, double& hi) {
   hi = mid + kMinExtent / 2;
 }
 
+// The view rectangle from the sheet's origin.
+void SetViewRect(std::int32_t x2, std::int32_t y2) {
+  std::int32_t* r = MainViewSettings.rect;
+  r[0] = 0;
+  r[1] = 0;
+  r[2] = x2;
+  r[3] = y2;
+}
+
 } // namespace
 
 void ParkConnection() {
@@ -52,33 +61,17 @@ void ShowWholeSheet() {
   g_ed.ZoomWindowView = 0;
   g_ed.ZoomOutCount = 0;
   g_ed.ZoomInCount = 0;
-  std::int32_t* r = MainViewSettings.rect;
   switch (g_doc.DocumentKind) {
   case kDocDrawing:
   case kDocRouteGraph:
-    r[0] = 0;
-    r[1] = 0;
-    r[2] = SheetFormat[2];
-    r[3] = SheetFormat[3];
-    RectMmToWorld(&ViewWorldRect, r);
+    SetViewRect(SheetFormat[2], SheetFormat[3]);
     ParkConnection();
     break;
-  case kDocHpgl:
-    r[0] = 0;
-    r[1] = 0;
-    r[2] = 16800;
-    r[3] = 11880;
-    RectPlotterToWorld(&ViewWorldRect, r);
-    break;
-  case kDocGerber:
-    r[0] = 0;
-    r[1] = 0;
-    r[2] = 16535;
-    r[3] = 11693;
-    UpdateViewWorldRect(kDocGerber);
-    break;
-  default: break;
+  case kDocHpgl: SetViewRect(16800, 11880); break;     // the 420 x 297 mm sheet in plotter units
+  case kDocGerber: SetViewRect(16535, 11693); break;   // and in thousandths of an inch
+  default: return;
   }
+  UpdateViewWorldRect(g_doc.DocumentKind);
 }
 
 bool ZoomOut() {

@@ -203,50 +203,58 @@ struct Walker {
     }
   }
 
-  void drawCircle(obj_handle item) {
-    if (copy.size < plotbytes::kCircleSize) return;
-    auto* e = copy.as<plot_circle>();
-    const bool dash = dashed(e->h);
+  // The steps the curved kinds share: pen, centre marker before the curve,
+  // the curve solid or dashed, then (for arcs) the middle marker in its pen.
+  template <typename Entity, typename Centre, typename Draw, typename Middle>
+  void drawCurve(obj_handle item, std::size_t minSize, Centre centre, Draw draw, Middle middle) {
+    if (copy.size < minSize) return;
+    auto* e = copy.as<Entity>();
+    const curve_font* dash = dashed(e->h) ? &pattern : nullptr;
     EntityPen p = ChoosePen(e->h, item, vs);
-    CentreMarker(dc, e->c.centre, vs);
+    CentreMarker(dc, centre(*e), vs);
     ScopedPen pen(dc, p.width, p.color);
-    if (dash) ko_circle_draw16(&e->c, &dc, 10.0, &pattern);
-    else ko_circle_draw(&e->c, &dc);
+    draw(*e, dash);
+    if (SnapMarkersOn()) middle(*e);
+  }
+
+  void drawCircle(obj_handle item) {
+    drawCurve<plot_circle>(
+        item, plotbytes::kCircleSize, [](const plot_circle& e) { return e.c.centre; },
+        [this](plot_circle& e, const curve_font* f) {
+          if (f) ko_circle_draw16(&e.c, &dc, 10.0, f);
+          else ko_circle_draw(&e.c, &dc);
+        },
+        [](plot_circle&) {});
   }
 
   void drawArc(obj_handle item) {
-    if (copy.size < plotbytes::kArcSize) return;
-    auto* e = copy.as<plot_arc>();
-    const bool dash = dashed(e->h);
-    EntityPen p = ChoosePen(e->h, item, vs);
-    CentreMarker(dc, e->arc.centre, vs);
-    ScopedPen pen(dc, p.width, p.color);
-    if (dash) ko_trcircle_draw16(&e->arc, &dc, 10.0, &pattern);
-    else ko_trcircle_draw(&e->arc, &dc);
-    if (SnapMarkersOn()) MiddleCircle(dc, ArcMiddle(e->arc));
+    drawCurve<plot_arc>(
+        item, plotbytes::kArcSize, [](const plot_arc& e) { return e.arc.centre; },
+        [this](plot_arc& e, const curve_font* f) {
+          if (f) ko_trcircle_draw16(&e.arc, &dc, 10.0, f);
+          else ko_trcircle_draw(&e.arc, &dc);
+        },
+        [this](plot_arc& e) { MiddleCircle(dc, ArcMiddle(e.arc)); });
   }
 
   void drawEllipse(obj_handle item) {
-    if (copy.size < plotbytes::kEllipseSize) return;
-    auto* e = copy.as<plot_ellip>();
-    const bool dash = dashed(e->h);
-    EntityPen p = ChoosePen(e->h, item, vs);
-    CentreMarker(dc, e->e.centre, vs);
-    ScopedPen pen(dc, p.width, p.color);
-    if (dash) ko_ellip_draw16(&e->e, &dc, 10.0, &pattern);
-    else ko_ellip_draw(&e->e, &dc, 10.0);
+    drawCurve<plot_ellip>(
+        item, plotbytes::kEllipseSize, [](const plot_ellip& e) { return e.e.centre; },
+        [this](plot_ellip& e, const curve_font* f) {
+          if (f) ko_ellip_draw16(&e.e, &dc, 10.0, f);
+          else ko_ellip_draw(&e.e, &dc, 10.0);
+        },
+        [](plot_ellip&) {});
   }
 
   void drawEllArc(obj_handle item) {
-    if (copy.size < plotbytes::kEllArcSize) return;
-    auto* e = copy.as<plot_trellip>();
-    const bool dash = dashed(e->h);
-    EntityPen p = ChoosePen(e->h, item, vs);
-    CentreMarker(dc, e->e.e.centre, vs);
-    ScopedPen pen(dc, p.width, p.color);
-    if (dash) ko_trellip_draw16(&e->e, &dc, 10.0, &pattern);
-    else ko_trellip_draw(&e->e, &dc, 10.0);
-    if (SnapMarkersOn()) MiddleCircle(dc, EllArcMiddle(e->e));
+    drawCurve<plot_trellip>(
+        item, plotbytes::kEllArcSize, [](const plot_trellip& e) { return e.e.e.centre; },
+        [this](plot_trellip& e, const curve_font* f) {
+          if (f) ko_trellip_draw16(&e.e, &dc, 10.0, f);
+          else ko_trellip_draw(&e.e, &dc, 10.0);
+        },
+        [this](plot_trellip& e) { MiddleCircle(dc, EllArcMiddle(e.e)); });
   }
 
   void drawText(obj_handle item) {

@@ -23,6 +23,14 @@ public:
   virtual void CloseMainWindow() = 0;
 };
 
+// A host with no window: line type 0, no cursor, nothing to close.
+class NullPaintHost : public PaintHost {
+public:
+  int LineTypeIndex() override { return 0; }
+  void SetArrowCursor() override {}
+  void CloseMainWindow() override {}
+};
+
 // The values one paint shares with its completion blocks.
 struct PaintContext {
   gdi::DeviceContext& dc;

@@ -19,7 +19,7 @@
 #include "editor/state/DocumentState.h"
 #include "platform/forms/font_dialog.h"
 #include "tests/editor/render_support.h"
-#include "tests/editor/shell_support.h"
+#include "tests/editor/render_window_suite.h"
 
 namespace {
 
@@ -45,16 +45,8 @@ struct GridAnswer : ScriptedDialogs {
   }
 };
 
-class RenderOptions : public ::testing::Test {
+class RenderOptions : public MainWindowSuite {
 protected:
-  static void SetUpTestSuite() {
-    ShellApp();
-    ResetEditorState();
-    ResetDocumentState();
-    CreateForms();
-    MainForm->resize(1000, 700);
-  }
-  static void TearDownTestSuite() { DestroyForms(); }
   void SetUp() override {
     ResetEditorState();
     ResetDocumentState();

@@ -76,3 +76,4 @@ inline std::string Bmp24(int w, int h, const std::vector<std::uint32_t>& pixels)
                      std::string(24, '\0');
   return "BM" + le32(std::uint32_t(14 + 40 + rows.size())) + le32(0) + le32(54) + info + rows;
 }
+

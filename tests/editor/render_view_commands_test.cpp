@@ -21,20 +21,12 @@
 #include "editor/state/DocumentState.h"
 #include "platform/gdi/recording_device_context.h"
 #include "tests/editor/render_support.h"
-#include "tests/editor/shell_support.h"
+#include "tests/editor/render_window_suite.h"
 
 namespace {
 
-class RenderViewCommands : public ::testing::Test {
+class RenderViewCommands : public MainWindowSuite {
 protected:
-  static void SetUpTestSuite() {
-    ShellApp();
-    ResetEditorState();
-    ResetDocumentState();
-    CreateForms();
-    MainForm->resize(1000, 700);
-  }
-  static void TearDownTestSuite() { DestroyForms(); }
   void SetUp() override {
     ResetEditorState();
     ResetDocumentState();
@@ -226,11 +218,7 @@ TEST_F(RenderViewCommands, ZoomFactorsAfterAPaint) {
   MainForm->Zoom1->trigger();
   MainForm->Zoom2->trigger();
   gdi::RecordingDeviceContext dc;
-  struct NoHost : PaintHost {
-    int LineTypeIndex() override { return 0; }
-    void SetArrowCursor() override {}
-    void CloseMainWindow() override {}
-  } host;
+  NullPaintHost host;
   const gdi::MapMode before = dc.map_mode();
   RunPaintCycle(dc, MainForm->Geometry(), host);
   EXPECT_EQ(dc.map_mode(), before);

@@ -58,11 +58,6 @@ void AddText(list_db* db, entity_header h, const char* s, const char* face, doub
   vxpl_add_text(db, e);
 }
 
-struct NoHost : PaintHost {
-  int LineTypeIndex() override { return 0; }
-  void SetArrowCursor() override {}
-  void CloseMainWindow() override {}
-};
 
 } // namespace
 
@@ -137,7 +132,7 @@ int main(int argc, char** argv) {
   QImage image(1280, 800, QImage::Format_RGB32);
   image.fill(Qt::white);
   gdi::QtDeviceContext dc(&image);
-  NoHost host;
+  NullPaintHost host;
   RunPaintCycle(dc, ClientGeometry{1280, 800, 36, 20, 16, 20}, host);
   g_doc.PlotDb = nullptr;
   vxpl_destroy_db(db);
