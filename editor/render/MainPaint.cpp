@@ -16,7 +16,6 @@ public:
     return i < 0 ? 0 : i;
   }
   void SetArrowCursor() override { form_.SetCursorShape(crArrow); }
-  void CloseMainWindow() override { form_.close(); }
 
 private:
   TMainForm& form_;

@@ -19,6 +19,7 @@ namespace {
 // The device rectangle the grid covers, whatever the window's size.
 constexpr std::int32_t kGridWidth = 1500;
 constexpr std::int32_t kGridHeight = 1000;
+constexpr gdi::ColorRef kGridColor = gdi::rgb(255, 255, 0);
 
 struct GridRun {
   bool vertical;  // lines of constant x
@@ -53,8 +54,8 @@ void DrawGridLine(gdi::DeviceContext& dc, const GridRun& r, double v) {
 // One run of lines from the line through the origin outwards. Lines that the
 // rounding puts on the column (row) of the line before are left out, lines
 // wholly behind the surface are skipped, and a run whose lines lie closer
-// than a pixel fills the columns it covers one by one: the picture is the
-// same and the work stays bounded at any step and any scroll position.
+// than a pixel is painted as the band its lines would fill: the picture is
+// the same and the work stays bounded at any step and any scroll position.
 void DrawGridRun(gdi::DeviceContext& dc, const GridRun& r) {
   const double span = (r.limit - r.origin) * r.direction; // > 0 when the limit lies ahead
   // Index of the first line at or beyond the limit: the run's last line.
@@ -66,17 +67,26 @@ void DrawGridRun(gdi::DeviceContext& dc, const GridRun& r) {
   dc.logical_to_device(r.vertical ? r.origin + r.step : 0.0, r.vertical ? 0.0 : r.origin + r.step, &dx, &dy);
   const double pixelsPerStep = r.vertical ? std::fabs(dx - ox) : std::fabs(dy - oy);
   if (pixelsPerStep < 1.0) {
+    // Lines closer than a pixel leave no column between them unpainted: the
+    // run is one yellow band over the columns (rows) it covers.
     const std::int32_t a = DeviceIndex(dc, r.vertical, r.origin + r.direction * first * r.step);
     const std::int32_t b = DeviceIndex(dc, r.vertical, r.origin + r.direction * last * r.step);
     // Columns far off the surface show nothing; keep to a margin around it.
-    const std::int64_t lo = -2, hi = (r.vertical ? kGridWidth : kGridHeight) + 2;
-    const std::int64_t from = std::clamp<std::int64_t>(std::min(a, b), lo, hi);
-    const std::int64_t to = std::clamp<std::int64_t>(std::max(a, b), lo, hi);
-    for (std::int64_t c = from; c <= to; ++c) {
-      const std::int32_t ci = static_cast<std::int32_t>(c);
-      const gdi::Point lp = dc.dp_to_lp(r.vertical ? gdi::Point{ci, 0} : gdi::Point{0, ci});
-      DrawGridLine(dc, r, r.vertical ? lp.x : lp.y);
-    }
+    const std::int32_t lo = -2, hi = (r.vertical ? kGridWidth : kGridHeight) + 2;
+    const std::int32_t from = std::clamp(std::min(a, b), lo, hi);
+    const std::int32_t to = std::clamp(std::max(a, b), lo, hi);
+    const std::int32_t across0 = DeviceIndex(dc, !r.vertical, r.from);
+    const std::int32_t across1 = DeviceIndex(dc, !r.vertical, r.to);
+    auto corner = [&](std::int32_t along, std::int32_t across) {
+      return dc.dp_to_lp(r.vertical ? gdi::Point{along, across} : gdi::Point{across, along});
+    };
+    const gdi::Point band[4] = {corner(from, across0), corner(to, across0), corner(to, across1),
+                                corner(from, across1)};
+    gdi::GdiObject* brush = gdi::create_solid_brush(kGridColor);
+    gdi::GdiObject* old = dc.select_object(brush);
+    dc.polygon(band, 4);
+    dc.select_object(old);
+    gdi::delete_object(brush);
     return;
   }
   std::int64_t lastColumn = INT64_MIN;
@@ -98,7 +108,7 @@ void DrawGrid(gdi::DeviceContext& dc) {
   const double s = g_ed.GridStep / 0.001;
   g_ed.GridWorldStep = vect{s, std::fabs(s)};
   if (!(std::fabs(s) > 0.0) || !std::isfinite(s)) return;
-  gdi::GdiObject* pen = gdi::create_pen(gdi::PenStyle::Solid, 0, gdi::rgb(255, 255, 0));
+  gdi::GdiObject* pen = gdi::create_pen(gdi::PenStyle::Solid, 0, kGridColor);
   gdi::GdiObject* old = dc.select_object(pen);
   const gdi::Point A = dc.dp_to_lp(gdi::Point{0, kGridHeight});
   const gdi::Point O = dc.dp_to_lp(dc.lp_to_dp(gdi::Point{0, 0}));

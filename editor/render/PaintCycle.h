@@ -18,17 +18,13 @@ public:
   // Item index of the current-pen dialog's line-type box (0..6).
   virtual int LineTypeIndex() = 0;
   virtual void SetArrowCursor() = 0;
-  // Asks the main window to close (it ends the program through its normal
-  // clean-up).
-  virtual void CloseMainWindow() = 0;
 };
 
-// A host with no window: line type 0, no cursor, nothing to close.
+// A host with no window: line type 0, no cursor.
 class NullPaintHost : public PaintHost {
 public:
   int LineTypeIndex() override { return 0; }
   void SetArrowCursor() override {}
-  void CloseMainWindow() override {}
 };
 
 // The values one paint shares with its completion blocks.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <set>
 #include <string>
@@ -28,10 +29,8 @@ constexpr ClientGeometry kClient{1600, 1100, 36, 20, 16, 20};
 struct TestHost : PaintHost {
   int lineType = 0;
   int arrows = 0;
-  int closes = 0;
   int LineTypeIndex() override { return lineType; }
   void SetArrowCursor() override { ++arrows; }
-  void CloseMainWindow() override { ++closes; }
 };
 
 // Each block's body replaced by one that records its own index.
@@ -123,17 +122,39 @@ TEST_F(RenderPaint, GridEveryStepThroughTheOrigin) {
   EXPECT_TRUE(rows.count(origin.y));
 }
 
-TEST_F(RenderPaint, GridAtTinyStepsDrawsEachColumnOnce) {
+TEST_F(RenderPaint, GridAtTinyStepsPaintsTheBandItsLinesFill) {
   g_ed.GridVisible = 1;
   g_ed.GridStep = 0.00001; // 0.01 µm: hundreds of lines per pixel
   paint();
-  std::multiset<std::int32_t> columns;
-  for (const auto& l : gridLines())
-    if (l.points[0].x == l.points[1].x) columns.insert(l.points[0].x);
-  ASSERT_FALSE(columns.empty());
-  for (std::int32_t c : std::set<std::int32_t>(columns.begin(), columns.end()))
-    EXPECT_LE(columns.count(c), 2u) << c; // at most once per run, the origin's by two
-  EXPECT_LE(gridLines().size(), 2u * (1500 + 1000 + 20));
+  EXPECT_TRUE(gridLines().empty());
+  auto bands = dc_.records_of(Kind::Polygon);
+  ASSERT_EQ(bands.size(), 4u); // one per run
+  std::int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+  for (const auto& b : bands) {
+    EXPECT_EQ(b.brush.color, kYellow);
+    for (const auto& p : b.points) {
+      left = std::min(left, p.x);
+      right = std::max(right, p.x);
+      top = std::min(top, p.y);
+      bottom = std::max(bottom, p.y);
+    }
+  }
+  // The bands cover the grid's rectangle, and no more than a margin beyond.
+  EXPECT_LE(left, 1);
+  EXPECT_GE(right, 1499);
+  EXPECT_LE(top, 1);
+  EXPECT_GE(bottom, 999);
+  EXPECT_GE(left, -3);
+  EXPECT_LE(right, 1503);
+}
+
+TEST_F(RenderPaint, GridFarFromTheOriginStaysBounded) {
+  g_ed.GridVisible = 1;
+  g_ed.GridStep = 1.0;
+  ViewWorldRect = xy_rect{9e8, 9e8, 9e8 + 420000, 9e8 + 297000}; // a view scrolled far away
+  paint();
+  EXPECT_FALSE(gridLines().empty());
+  EXPECT_LE(gridLines().size(), 2u * (1500 + 1000 + 10));
 }
 
 TEST_F(RenderPaint, NoGridWhileDeleteIsArmed) {
@@ -184,7 +205,6 @@ TEST_F(RenderPaint, SheetFrameByDocumentKind) {
   g_doc.DocumentKind = kDocHpgl;
   paint();
   EXPECT_EQ(SheetFormat[2], 16800);
-  EXPECT_EQ(host_.closes, 0);
 }
 
 TEST_F(RenderPaint, BlocksRunInTableOrderEachSeeingTheStateBefore) {
