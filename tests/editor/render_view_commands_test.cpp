@@ -303,3 +303,28 @@ TEST_F(RenderViewCommands, AllShowsTheExtentsAndParksAConnection) {
 }
 
 } // namespace
+
+#include "editor/forms/Curp.h"
+
+namespace {
+
+TEST_F(RenderViewCommands, PaintHandlerDrawsOnTheWindowsBuffer) {
+  ASSERT_NE(Crpen1, nullptr);
+  Crpen1->tline->setItemIndex(3);
+  g_ed.GridVisible = 1;
+  g_ed.GridStep = 10.0;
+  MainForm->show(); // the back buffer follows the drawing area's size
+  QApplication::processEvents();
+  MainForm->SetCursorShape(crCross);
+  MainForm->FormPaint();
+  EXPECT_EQ(g_ed.CurrentLineType, 3);
+  EXPECT_EQ(MainForm->CursorShapeNow(), crArrow);
+  const QImage& buffer = MainForm->BackBuffer();
+  int yellow = 0;
+  for (int x = 0; x < buffer.width(); x += 3) yellow += buffer.pixel(x, buffer.height() / 2) == qRgb(255, 255, 0);
+  EXPECT_GT(yellow, 10);
+  Crpen1->tline->setItemIndex(0);
+  MainForm->hide();
+}
+
+} // namespace
