@@ -3,8 +3,6 @@
 #include "editor/shell/FileCommands.h"
 
 #include <QGuiApplication>
-#include <QScrollBar>
-#include <QSignalBlocker>
 #include <QPlainTextEdit>
 
 #include "editor/document/CleanUp.h"
@@ -25,12 +23,7 @@ namespace {
 void reset_scroll_bars(TMainForm& f) {
   g_ed.VScrollPos = 50;
   g_ed.HScrollPos = 0;
-  // Positions set here are no scroll by the user.
-  const QSignalBlocker v(f.ScrollBar2), h(f.ScrollBar1);
-  f.ScrollBar2->setRange(0, 50);
-  f.ScrollBar2->setValue(50);
-  f.ScrollBar1->setRange(0, 50);
-  f.ScrollBar1->setValue(0);
+  f.ResetScrollBars();
 }
 
 // The editor's empty state after a document ends. Undo without a snapshot
