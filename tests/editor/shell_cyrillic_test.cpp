@@ -66,18 +66,11 @@ protected:
     CreateForms();
   }
   void TearDown() override {
-    DestroyForms();
-    forms::setDialogDriver(nullptr);
-    if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
-    ResetEditorState();
-    ResetDocumentState();
+    EndFormsTest();
     fs::current_path(previous_);
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
-  // The temporary root as the system holds it (ASCII, so 1251 as it stands).
-  std::string root() const { return root_.string(); }
-
   fs::path root_, previous_;
   RecordingDialogs dialogs_;
 };

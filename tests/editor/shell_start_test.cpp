@@ -39,11 +39,7 @@ protected:
     forms::setDialogDriver(&dialogs_);
   }
   void TearDown() override {
-    DestroyForms();
-    forms::setDialogDriver(nullptr);
-    if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
-    ResetEditorState();
-    ResetDocumentState();
+    EndFormsTest();
   }
   CaptionedDialogs dialogs_;
 };
