@@ -323,8 +323,10 @@ void TMainForm::FormCreate() {
   LoadStrokeFont();
   Font = FontDialog1;
   SetCursorShape(crDefault);
+  // Empty when the code page cannot name the folder: main() refuses to start
+  // there, and an empty start folder is never taken for the root.
   std::string start = psys::current_dir();
-  if (start.empty() || start.back() != '/') start += '/';
+  if (!start.empty() && start.back() != '/') start += '/';
   g_doc.StartFolder = start;
   // The active-form change of the class library is the focus window change here.
   connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { UpdateMenuItems(); });

@@ -62,9 +62,13 @@ open_outpen() {
   xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
   sleep 0.3
   xdotool key alt+t # the Options menu opens on its first item, "Change colour of pen"
-  sleep 0.5
+  sleep 1
   xdotool key Return
-  window OutPen || fail "the OutPen dialog did not open"
+  local id
+  id=$(window OutPen) || fail "the OutPen dialog did not open"
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  sleep 0.5
+  echo "$id"
 }
 
 export QT_QPA_PLATFORM=xcb
@@ -75,7 +79,6 @@ main=$(window Orvalen) || fail "the main window did not appear"
 sleep 1
 
 dialog=$(open_outpen)
-sleep 0.5
 import -window "$dialog" "$work/before.png"
 
 # Pen 2 (the spin's upper arrow), then FotoPlotter (the arrow key moves the
@@ -87,7 +90,6 @@ xdotool key Escape
 gone OutPen || fail "Esc did not close the dialog"
 
 dialog=$(open_outpen)
-sleep 0.5
 import -window "$dialog" "$work/after.png"
 xdotool key Escape
 gone OutPen || fail "Esc did not close the dialog the second time"
