@@ -98,15 +98,15 @@ TEST(Text, Cp1251AtTheQtBoundary) {
 }
 
 // Esc and the frame's close stand for the cancel button: its handler runs
-// once and the dialog closes; a disabled cancel button leaves a plain reject.
+// once (also for a click on the button itself) and the dialog closes; a disabled cancel button leaves a plain reject.
 TEST(Dialogs, EscAndCloseRunTheCancelButtonOnce) {
   App();
-  enum How { Esc, Close };
+  enum How { Esc, Close, Click };
   struct Case {
     How how;
     bool enabled;
     int handlerRuns;
-  } cases[] = {{Esc, true, 1}, {Close, true, 1}, {Esc, false, 0}};
+  } cases[] = {{Esc, true, 1}, {Close, true, 1}, {Click, true, 1}, {Esc, false, 0}};
   for (const Case& c : cases) {
     forms::Dialog d;
     auto* cancel = new QPushButton("Cancel", &d);
@@ -121,8 +121,10 @@ TEST(Dialogs, EscAndCloseRunTheCancelButtonOnce) {
       if (c.how == Esc) {
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(&d, &esc);
-      } else {
+      } else if (c.how == Close) {
         d.close();
+      } else {
+        cancel->click();
       }
       if (d.isVisible()) d.done(99); // keeps a broken adapter from hanging the test
     });
