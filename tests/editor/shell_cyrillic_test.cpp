@@ -118,18 +118,23 @@ TEST_F(ShellCyrillic, FolderBoxDrawingAndElementList) {
   EXPECT_EQ(bloc, "bloc");
 }
 
-// The Qt file dialog itself, answered through its widgets: a Cyrillic
-// file comes back as a 1251 path, a name the code page cannot hold is
+// The Qt file dialogs themselves, answered through their widgets: a Cyrillic
+// file to open or a new one to save comes back as a 1251 path, a name the code page cannot hold is
 // refused with a message naming it.
 TEST_F(ShellCyrillic, FileDialogsConvertAtTheWidgetAndRefuseForeignNames) {
   std::ofstream(root_ / "Проект" / "中文.i", std::ios::binary) << "x";
   forms::setDialogDriver(nullptr);
+  const std::string proekt = fs::canonical(root_).string() + "/" + kProekt;
   struct Answer {
+    forms::FileDialog::Kind kind;
     QString file;
-    bool expectOk;
+    std::string expected; // 1251; empty: refused
   } answers[] = {
-      {QString::fromStdString((root_ / "Проект" / "Схемы" / "резистор.b").string()), true},
-      {QString::fromStdString((root_ / "Проект" / "中文.i").string()), false},
+      {forms::FileDialog::Open, QString::fromStdString((root_ / "Проект" / "Схемы" / "резистор.b").string()),
+       proekt + "/" + kShemyRezistor},
+      {forms::FileDialog::Save, QString::fromStdString((root_ / "Проект" / "Схемы" / "Новый.i").string()),
+       proekt + "/\xD1\xF5\xE5\xEC\xFB/\xCD\xEE\xE2\xFB\xE9.i"},
+      {forms::FileDialog::Open, QString::fromStdString((root_ / "Проект" / "中文.i").string()), ""},
   };
   for (const Answer& a : answers) {
     QStringList boxes;
@@ -146,15 +151,15 @@ TEST_F(ShellCyrillic, FileDialogsConvertAtTheWidgetAndRefuseForeignNames) {
       }
     });
     answer.start();
-    forms::FileDialog d(forms::FileDialog::Open);
+    forms::FileDialog d(a.kind);
     d.Filter = "Bloc(*.b)|*.b|All files(*.*)|(*.*)";
     d.FilterIndex = 2;
     const bool ok = d.Execute(MainForm);
     answer.stop();
-    EXPECT_EQ(ok, a.expectOk) << a.file.toStdString();
-    if (a.expectOk) {
-      EXPECT_EQ(d.FileName, fs::canonical(root_).string() + "/" + kProekt + "/" + kShemyRezistor);
-      EXPECT_EQ(psys::current_dir(), fs::canonical(root_).string() + "/" + kProekt + "/\xD1\xF5\xE5\xEC\xFB");
+    EXPECT_EQ(ok, !a.expected.empty()) << a.file.toStdString();
+    if (ok) {
+      EXPECT_EQ(d.FileName, a.expected);
+      EXPECT_EQ(psys::current_dir(), proekt + "/\xD1\xF5\xE5\xEC\xFB");
       EXPECT_TRUE(boxes.isEmpty());
     } else {
       EXPECT_TRUE(d.FileName.empty());
