@@ -9,7 +9,7 @@ mkdir -p "$out"
 shot() {
   local file=$1 menu=${2:-}
   xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-    cd build/start && ./dorvik & pid=$!
+    cd build/start && QT_QPA_PLATFORM=xcb ./dorvik </dev/null & pid=$!
     sleep 3
     if [ -n "$2" ]; then xdotool mousemove "$2" 8 click 1; sleep 1; fi
     import -window root "$1"

@@ -103,27 +103,28 @@ namespace {
 
 // Positions reach the handlers clamped to the cursor confinement (kept in
 // screen coordinates), as a confined cursor could not leave it.
-QPoint ConfinedPosition(QWidget* w, QMouseEvent* e) {
-  QPoint s = w->mapToGlobal(e->position().toPoint());
+QPoint ConfinedPosition(TMainForm* form, QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  const QPoint s = form->ClientToScreen(p);
   int sx = s.x(), sy = s.y();
   forms::clampToClip(sx, sy);
-  return w->mapFromGlobal(QPoint(sx, sy));
+  return p + QPoint(sx - s.x(), sy - s.y());
 }
 
 } // namespace
 
 void ClientArea::mousePressEvent(QMouseEvent* e) {
-  const QPoint p = ConfinedPosition(this, e);
+  const QPoint p = ConfinedPosition(form_, e);
   form_->MousDn(ButtonOf(e->button()), p.x(), p.y());
 }
 
 void ClientArea::mouseReleaseEvent(QMouseEvent* e) {
-  const QPoint p = ConfinedPosition(this, e);
+  const QPoint p = ConfinedPosition(form_, e);
   form_->MousUp(ButtonOf(e->button()), p.x(), p.y());
 }
 
 void ClientArea::mouseMoveEvent(QMouseEvent* e) {
-  const QPoint p = ConfinedPosition(this, e);
+  const QPoint p = ConfinedPosition(form_, e);
   form_->FormMouseMove(p.x(), p.y());
 }
 
@@ -297,7 +298,9 @@ ClientGeometry TMainForm::Geometry() const {
   return g;
 }
 
-QPoint TMainForm::ClientToScreen(QPoint p) const { return Client->mapToGlobal(p); }
+// From the window's own geometry, which every move updates at once; the
+// platform's idea of the window position may lag behind a move.
+QPoint TMainForm::ClientToScreen(QPoint p) const { return geometry().topLeft() + Client->mapTo(this, p); }
 
 QImage& TMainForm::BackBuffer() { return Client->backBuffer(); }
 
@@ -322,8 +325,10 @@ void TMainForm::FormCreate() {
   LoadStrokeFont();
   Font = FontDialog1;
   SetCursorShape(crDefault);
+  // Empty when the code page cannot name the folder: main() refuses to start
+  // there, and an empty start folder is never taken for the root.
   std::string start = psys::current_dir();
-  if (start.empty() || start.back() != '/') start += '/';
+  if (!start.empty() && start.back() != '/') start += '/';
   g_doc.StartFolder = start;
   // The active-form change of the class library is the focus window change here.
   connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { UpdateMenuItems(); });

@@ -7,8 +7,9 @@ namespace forms {
 Dialog::Dialog(QWidget* parent) : QDialog(parent) {}
 
 void Dialog::reject() {
-  // The button's handler ends in reject() itself: that inner call closes.
-  if (cancelButton_ && !cancelling_ && cancelButton_->isEnabled()) {
+  // A reject that the button's own click delivers (its handler ends in
+  // reject()) just closes; so does the inner one of a click made here.
+  if (cancelButton_ && !cancelling_ && sender() != cancelButton_ && cancelButton_->isEnabled()) {
     cancelling_ = true;
     cancelButton_->click();
     cancelling_ = false;

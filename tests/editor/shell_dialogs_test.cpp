@@ -4,11 +4,14 @@
 #include "editor/forms/Edscale.h"
 #include "editor/forms/Frmt0.h"
 #include "editor/forms/Penchg.h"
+#include "editor/forms/Rtext.h"
 #include "editor/forms/Setk.h"
 #include "editor/render/ViewSettings.h"
 
 #include "shell_support.h"
 
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -196,6 +199,14 @@ TEST_F(ShellDialogs, OutputPenPhotoplotterWidths) {
   d.RadioButton1->setCheckedByCode(true);
   EXPECT_EQ(MainViewSettings.PlotterMode, 1);
   EXPECT_EQ(MainViewSettings.pens[0].flag, 0u);
+}
+
+TEST_F(ShellDialogs, TextDialogBevelLiesInItsLayoutBelowTheTextLabel) {
+  TRtextForm d;
+  d.adjustSize();
+  d.layout()->activate();
+  EXPECT_FALSE(d.Bevel1->geometry().intersects(d.Text->geometry()));
+  EXPECT_TRUE(d.Bevel1->geometry().contains(d.Edit1->geometry()));
 }
 
 } // namespace

@@ -117,6 +117,7 @@ TEST_F(ShellMainWindow, StartStateWithoutArguments) {
   EXPECT_FALSE(MainForm->ScrollBar2->isEnabled());
   EXPECT_EQ(MainForm->StatusBar->panelCount(), 2);
   EXPECT_EQ(MainForm->StatusBar->panelText(1), "Coords of Cursor");
+  EXPECT_EQ(MainForm->StatusBar->panelAlignment(1), Qt::AlignCenter);
   EXPECT_EQ(SheetFormat[2], 420);
   EXPECT_EQ(SheetFormat[3], 297);
   EXPECT_DOUBLE_EQ(ViewWorldRect.x2, 420000.0);

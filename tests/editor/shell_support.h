@@ -2,6 +2,10 @@
 // whole test program, and a dialog driver that answers as data.
 #pragma once
 
+#include "editor/shell/StartUp.h"
+#include "editor/state/DocumentState.h"
+#include "editor/state/EditorState.h"
+#include "objects/quorn/quorn.h"
 #include "platform/forms/forms.h"
 
 #include <QApplication>
@@ -50,3 +54,14 @@ struct DriverScope {
   DriverScope() { forms::setDialogDriver(&dialogs); }
   ~DriverScope() { forms::setDialogDriver(nullptr); }
 };
+
+// The end of a test that created the forms: they go with the driver and the
+// open document, and the states start from their load-time values again.
+inline void EndFormsTest() {
+  DestroyForms();
+  forms::setDialogDriver(nullptr);
+  if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
+  g_doc.PlotDb = nullptr;
+  ResetEditorState();
+  ResetDocumentState();
+}
