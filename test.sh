@@ -6,11 +6,12 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh
 export QT_QPA_PLATFORM=offscreen
 ./scripts/build.sh
-(cd build && ctest --output-on-failure -j"$(nproc)")
 # The editor driven by the keyboard under Xvfb; exit 77 means skipped.
 xrc=0
 tests/xvfb/outpen_esc.sh build || xrc=$?
 [ "$xrc" = 0 ] || [ "$xrc" = 77 ] || exit "$xrc"
+# Last, so that its summary closes the run.
+(cd build && ctest --output-on-failure -j"$(nproc)")
 if [ "${FULL:-0}" = 1 ]; then
   BUILD_DIR=build-asan ./scripts/build.sh -DSANITIZE=ON
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
