@@ -3,22 +3,9 @@
 #include "companions/stebbon/stebbon.h"
 #include "tests/fuzz/fuzz_target.h"
 
-#include <cstdio>
-
 namespace {
 
 constexpr const char* kFile = "drawing.i";
-
-std::string slurp(const char* name) {
-  std::string s;
-  if (std::FILE* f = std::fopen(name, "rb")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-  }
-  return s;
-}
 
 } // namespace
 
@@ -42,7 +29,7 @@ std::vector<std::string> FuzzSeeds() {
       for (int done = 0; done < n; done += 100)
         stebbon_perev(&x[done], &y[done], static_cast<std::int16_t>(n - done), 0, 2, 1, 0.5f);
     }
-    if ((variant == 2 ? stebbon_konblk() : stebbon_crinpf()) == 0) seeds.push_back(slurp(kFile));
+    if ((variant == 2 ? stebbon_konblk() : stebbon_crinpf()) == 0) seeds.push_back(fuzz::ReadAll(kFile));
   }
   return seeds;
 }

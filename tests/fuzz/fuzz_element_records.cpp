@@ -25,16 +25,6 @@ void enter_model() {
   SetCoreMessageHandler([](std::string_view) {});
 }
 
-std::string slurp(const std::string& name) {
-  std::string s;
-  if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-  }
-  return s;
-}
 
 // A value for an operation's argument, taken from the input's last bytes.
 std::int32_t argument(const std::uint8_t* data, std::size_t size, std::size_t k) {
@@ -64,7 +54,7 @@ std::vector<std::string> FuzzSeeds() {
       std::int32_t first = 0;
       CopyElementRecord(d, 1, &first);
     }
-    seeds.push_back(fuzz::Pack({{0, slurp(kNames[0])}, {1, slurp(kNames[1])}}));
+    seeds.push_back(fuzz::Pack({{0, fuzz::ReadAll(kNames[0])}, {1, fuzz::ReadAll(kNames[1])}}));
   }
   return seeds;
 }

@@ -3,29 +3,16 @@
 #include "companions/vantis/vantis.h"
 #include "tests/fuzz/fuzz_target.h"
 
-#include <cstdio>
-
 namespace {
 
 const std::vector<std::string> kNames = {"let1.dat", "let2.dat"};
-
-std::string slurp(const std::string& name) {
-  std::string s;
-  if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-  }
-  return s;
-}
 
 } // namespace
 
 // The font the build generates, whole and cut down to its first glyphs.
 std::vector<std::string> FuzzSeeds() {
-  const std::string let1 = slurp(std::string(ORV_START_DIR) + "/let1.dat");
-  const std::string let2 = slurp(std::string(ORV_START_DIR) + "/let2.dat");
+  const std::string let1 = fuzz::ReadAll(std::string(ORV_START_DIR) + "/let1.dat");
+  const std::string let2 = fuzz::ReadAll(std::string(ORV_START_DIR) + "/let2.dat");
   if (let1.empty() || let2.empty()) return {};
   return {fuzz::Pack({{0, let1}, {1, let2}}), fuzz::Pack({{0, let1.substr(0, 200)}, {1, let2.substr(0, 2000)}})};
 }

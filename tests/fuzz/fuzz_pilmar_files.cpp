@@ -3,22 +3,10 @@
 #include "companions/pilmar/pilmar.h"
 #include "tests/fuzz/fuzz_target.h"
 
-#include <cstdio>
-
 namespace {
 
 const std::vector<std::string> kNames = {"Serv/Nvesk.ink", "Serv/Shcepn.g", "Veskd8.dat"};
 
-std::string slurp(const std::string& name) {
-  std::string s;
-  if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-  }
-  return s;
-}
 
 // One cycle as the editor runs it for a finished connection.
 void add_net(int pins) {
@@ -46,7 +34,7 @@ std::vector<std::string> FuzzSeeds() {
     fuzz::PutFiles({{"Serv/.keep", ""}}, kNames);
     for (int pins : nets) add_net(pins);
     std::vector<std::pair<int, std::string>> files;
-    for (int i = 0; i < 3; ++i) files.emplace_back(i, slurp(kNames[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < 3; ++i) files.emplace_back(i, fuzz::ReadAll(kNames[static_cast<std::size_t>(i)]));
     seeds.push_back(fuzz::Pack(files));
   }
   return seeds;

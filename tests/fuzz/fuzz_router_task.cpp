@@ -12,16 +12,6 @@ namespace {
 
 const std::vector<std::string> kNames = {"RIS.I", "RIS2.I", "VESKD8.DAT", "gabar", "Sloitr.dat"};
 
-std::string slurp(const std::string& name) {
-  std::string s;
-  if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-  }
-  return s;
-}
 
 // Boards and steps that keep one run small: the grid of a large board at a
 // fine step is a matter of the router's own limits, not of reading its files.
@@ -58,7 +48,7 @@ std::vector<std::string> FuzzSeeds() {
     std::filesystem::create_directories(sub);
     if (!routetools::author(t, sub).empty()) continue;
     std::vector<std::pair<int, std::string>> files;
-    for (std::size_t i = 0; i < kNames.size(); ++i) files.emplace_back(int(i), slurp(sub + "/" + kNames[i]));
+    for (std::size_t i = 0; i < kNames.size(); ++i) files.emplace_back(int(i), fuzz::ReadAll(sub + "/" + kNames[i]));
     seeds.push_back(fuzz::Pack(files));
   }
   return seeds;

@@ -2,22 +2,9 @@
 #include "companions/common/record_files.h"
 #include "tests/fuzz/fuzz_target.h"
 
-#include <cstdio>
-
 namespace {
 
 constexpr const char* kFile = "records.seg";
-
-std::string slurp(const char* name) {
-  std::string s;
-  if (std::FILE* f = std::fopen(name, "rb")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-  }
-  return s;
-}
 
 } // namespace
 
@@ -34,7 +21,7 @@ std::vector<std::string> FuzzSeeds() {
     rec::SegmentedWriter w;
     if (w.open(kFile) != rec::kOk) continue;
     for (const auto& r : records) w.write_record(r);
-    if (w.close() == rec::kOk) seeds.push_back(slurp(kFile));
+    if (w.close() == rec::kOk) seeds.push_back(fuzz::ReadAll(kFile));
   }
   return seeds;
 }

@@ -25,6 +25,17 @@ const std::string& WorkDir() {
   return dir;
 }
 
+std::string ReadAll(const std::string& path) {
+  std::string s;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    std::fclose(f);
+  }
+  return s;
+}
+
 std::vector<std::pair<std::string, std::string>> Unpack(const std::uint8_t* data, std::size_t size,
                                                         const std::vector<std::string>& names) {
   std::vector<std::pair<std::string, std::string>> files;

@@ -25,6 +25,9 @@ std::vector<std::pair<std::string, std::string>> Unpack(const std::uint8_t* data
                                                         const std::vector<std::string>& names);
 std::string Pack(const std::vector<std::pair<int, std::string>>& files);
 
+// The bytes of a file, empty when it cannot be read.
+std::string ReadAll(const std::string& path);
+
 // Writes each unpacked file into the working folder, after removing every
 // file named in `names`.
 void PutFiles(const std::vector<std::pair<std::string, std::string>>& files,
