@@ -24,7 +24,8 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 failed=0
 for f in build-fuzz/fuzz/libfuzzer_*; do
   name=${f##*/libfuzzer_}
-  corpus=build-fuzz/corpus/$name
+  # Absolute: the targets work in folders of their own.
+  corpus=$PWD/build-fuzz/corpus/$name
   mkdir -p "$corpus"
   build-fuzz/tests/fuzz_"$name" --seeds "$corpus"
   echo "fuzz: $name"
