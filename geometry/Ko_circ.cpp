@@ -363,6 +363,15 @@ void ko_get_ellip_dims(xy_rect* out, const ellip* e) {
 
 void ko_get_trellip_dims(xy_rect* out, trellip* arc) {
   const ellip e = arc->e;
+  if (degenerate(e.a) || degenerate(e.b)) {
+    // The segment along the axis that such an ellipse stands for (a point
+    // when both semi-axes vanish); the axis formulas below would turn it.
+    const segment s = degenerate(e.a) && degenerate(e.b) ? segment{e.centre, e.centre}
+                                                          : degenerate_segment(&e);
+    *out = xy_rect{std::min(s.p1.x, s.p2.x), std::min(s.p1.y, s.p2.y), std::max(s.p1.x, s.p2.x),
+                   std::max(s.p1.y, s.p2.y)};
+    return;
+  }
   double a = e.a, b = e.b, sf = e.axis.sin, cf = e.axis.cos;
   double Dy = std::sqrt(a * a * sf * sf + b * b * cf * cf);
   double Dx = std::sqrt(a * a * cf * cf + b * b * sf * sf);

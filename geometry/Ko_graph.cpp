@@ -240,7 +240,10 @@ private:
     }
     d -= std::max(0.0, work_[k_]);
     next_entry();
-    if (k_ == 0) d = std::fmod(d, pat_.total);
+    // Now at the start of an entry whose followers are all whole, so any
+    // number of whole turns of the pattern can be dropped, whichever entry
+    // this is; the rest is less than one turn.
+    d = std::fmod(d, pat_.total);
     for (std::size_t guard = 0; guard < 2 * work_.size() + 2 && d > 0.0; ++guard) {
       if (work_[k_] > d) {
         work_[k_] -= d;

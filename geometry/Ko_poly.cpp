@@ -2,9 +2,11 @@
 // distances and the convex hull; the text record and its box.
 #include "geometry/lumet_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #define KO_SOURCE "Ko_poly"
 
@@ -425,7 +427,7 @@ int ko_side_of_points(const line* l, uint32_t count, const cpoint* pts) {
   return touching ? 1 : 2;
 }
 
-int ko_make_convex_hull(polyline* out, const polyline* pl) {
+static int make_convex_hull(polyline* out, const polyline* pl) {
   const uint32_t n = pl->n;
   const cpoint* p = pl->p;
   if (n == 0) return 0;
@@ -462,71 +464,104 @@ int ko_make_convex_hull(polyline* out, const polyline* pl) {
     return 1;
   }
 
-  // Gift wrapping. The input may be the output record, so work on a copy.
-  cpoint* pts = static_cast<cpoint*>(std::malloc(sizeof(cpoint) * n));
-  cpoint* hull = static_cast<cpoint*>(std::malloc(sizeof(cpoint) * n));
-  if (!pts || !hull) {
-    std::free(pts);
-    std::free(hull);
-    out->n = 0;
-    return 0;
+  // Thin sets (points a hair off a long line) defeat a wrap that compares
+  // distances with the absolute tolerance: a short candidate edge with
+  // everything "on one side" can point anywhere. The hull is therefore built
+  // with the sign of the plain cross product (monotone chain), and only then
+  // are vertices that stand less than the tolerance off their neighbours'
+  // line dropped.
+  for (uint32_t i = 0; i < n; ++i)
+    if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y)) {
+      out->n = 0;
+      return 0;
+    }
+  std::vector<uint32_t> order(n);
+  for (uint32_t i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [p](uint32_t a, uint32_t b) {
+    if (p[a].x != p[b].x) return p[a].x < p[b].x;
+    if (p[a].y != p[b].y) return p[a].y < p[b].y;
+    return a < b;
+  });
+  auto cross = [p](uint32_t o, uint32_t a, uint32_t b) {
+    return (p[a].x - p[o].x) * (p[b].y - p[o].y) - (p[a].y - p[o].y) * (p[b].x - p[o].x);
+  };
+  std::vector<uint32_t> chain; // counter-clockwise, lower chain then upper
+  chain.reserve(2 * std::size_t(n));
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::size_t floor = chain.size();
+    for (std::size_t r = 0; r < n; ++r) {
+      const uint32_t i = pass == 0 ? order[r] : order[n - 1 - r];
+      while (chain.size() >= floor + 2 && cross(chain[chain.size() - 2], chain.back(), i) <= 0.0)
+        chain.pop_back();
+      chain.push_back(i);
+    }
+    chain.pop_back(); // the turning point starts the other chain
   }
-  std::memcpy(pts, p, sizeof(cpoint) * n);
-  uint32_t hn = 0;
-  bool found = false;
-  for (uint32_t i = 0; i < n && !found; ++i)
-    for (uint32_t j = i + 1; j < n && !found; ++j) {
-      line l;
-      if (ko_dist_cpoints(&pts[i], &pts[j]) < KO_LMES_PREC || !ko_line_by_two_points(&l, &pts[i], &pts[j]))
-        continue;
-      if (ko_side_of_points(&l, n, pts) == 1) {
-        hull[0] = pts[i];
-        hull[1] = pts[j];
-        hn = 2;
-        found = true;
+
+  // Drop vertices within the tolerance of the edge from the kept vertex
+  // before them to the vertex after them; every vertex dropped in a run is
+  // checked against the edge that finally replaces it.
+  std::vector<uint32_t> hull;
+  if (chain.size() >= 3) {
+    // Distance from the segment, not its line: a tip beyond the segment's
+    // end is a corner however close it is to the line.
+    auto off_line = [p](uint32_t a, uint32_t b, uint32_t q) {
+      const segment s{p[a], p[b]};
+      cpoint foot;
+      return ko_dist_cpoint_segment(&foot, &p[q], &s, KO_DIST_NEAREST);
+    };
+    // The leftmost vertex is a true corner, so the walk starts there.
+    const std::size_t m = chain.size();
+    hull.push_back(chain[0]);
+    std::size_t run = 1; // first vertex of the current run of dropped ones
+    for (std::size_t c = 1; c < m; ++c) {
+      const uint32_t next = chain[(c + 1) % m];
+      bool drop = true;
+      for (std::size_t q = run; q <= c && drop; ++q) drop = off_line(hull.back(), next, chain[q]) < KO_LMES_PREC;
+      if (!drop) {
+        hull.push_back(chain[c]);
+        run = c + 1;
       }
     }
-  bool finished = false;
-  // Each round appends one vertex, so n rounds bound the walk; running out
-  // of candidates or of rounds (tolerance conflicts in nearly collinear
-  // input) is reported as a failure rather than looping or aborting.
-  while (found && !finished) {
-    const cpoint H = hull[hn - 1];
-    const cpoint G = hull[hn - 2];
-    bool took = false;
-    for (uint32_t m = 0; m < n && !took; ++m) {
-      line l;
-      if (ko_dist_cpoints(&pts[m], &H) < KO_LMES_PREC || !ko_line_by_two_points(&l, &H, &pts[m])) continue;
-      if (ko_side_of_points(&l, n, pts) != 1) continue;
-      if (std::fabs(ko_deriv_line_cpoint(&l, &G)) < KO_LMES_PREC && ko_proj_cpoint_on_line(&G, &l) > -KO_LMES_PREC)
-        continue; // back along the edge just made
-      took = true;
-      if (ko_dist_cpoints(&pts[m], &hull[0]) < KO_LMES_PREC) {
-        finished = true;
-        break;
-      }
-      if (hn == n) {
-        found = false;
-        break;
-      }
-      // The walk ends only when it comes back to the first vertex: a closing
-      // line with all points on one side can also be the first edge's own
-      // line when the new vertex continues it.
-      hull[hn++] = pts[m];
-    }
-    if (!took) found = false;
+  } else {
+    hull = chain;
   }
-  std::free(pts);
-  if (!found) {
-    std::free(hull);
-    out->n = 0;
-    return 0;
+
+  if (hull.size() < 3) { // everything within the tolerance of one line
+    const uint32_t a = chain[0];
+    uint32_t b = a;
+    for (uint32_t i = 0; i < n; ++i)
+      if (ko_dist_cpoints(&p[i], &p[a]) > ko_dist_cpoints(&p[b], &p[a])) b = i;
+    out->closed = 1;
+    out->n = 2;
+    const cpoint pa = p[a], pb = p[b];
+    out->p[0] = pa;
+    out->p[1] = pb;
+    return 1;
   }
+
+  // Begin where a wrap over the input order would: at the hull vertex met
+  // first in the input, towards the neighbour met first.
+  const std::size_t h = hull.size();
+  std::size_t first = 0;
+  for (std::size_t c = 1; c < h; ++c)
+    if (hull[c] < hull[first]) first = c;
+  const bool forward = hull[(first + 1) % h] < hull[(first + h - 1) % h];
+  std::vector<cpoint> pts(h);
+  for (std::size_t c = 0; c < h; ++c) pts[c] = p[hull[forward ? (first + c) % h : (first + h - c) % h]];
   out->closed = 1;
-  out->n = hn;
-  std::memcpy(out->p, hull, sizeof(cpoint) * hn);
-  std::free(hull);
+  out->n = static_cast<uint32_t>(h);
+  std::memcpy(out->p, pts.data(), sizeof(cpoint) * h); // out may be the input record
   return 1;
+}
+
+int ko_make_convex_hull(polyline* out, const polyline* pl) {
+  try {
+    return make_convex_hull(out, pl);
+  } catch (const std::bad_alloc&) {
+    out->n = 0;
+    return 0;
+  }
 }
 
 int ko_eqvidist_polyline(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return 1; }

@@ -266,7 +266,11 @@ uint32_t ko_isct_line_polyline(linepar** params, const line* l, const polyline* 
 uint8_t ko_layout_cpoint_polyline(const cpoint* p, const polyline* pl);
 uint8_t ko_layout_rect_polyline(const xy_rect* r, const polyline* pl);
 double ko_dist_cpoint_polyline(cpoint* nearest, const cpoint* p, const polyline* pl, uint32_t mode);
-// Returns 1 with the hull in out, 0 (out.n = 0) when no hull could be made.
+// out has room for pl->n points. Returns 1 with the hull closed in out: its
+// corners, starting at the corner met first in the input; two points when
+// all lie within the tolerance of one line, one when all coincide. Returns 0
+// when no hull can be made: nothing written for an empty input, out.n = 0
+// for points that are not finite or when memory runs out.
 int ko_make_convex_hull(polyline* out, const polyline* pl);
 int ko_eqvidist_polyline(uint32_t a1, uint32_t a2, uint32_t a3, uint32_t a4, uint32_t a5);
 
@@ -275,8 +279,12 @@ polylines* ko_alloc_buffer_for_polylines(uint32_t count, const uint32_t* n);
 void ko_free_buffer_for_polylines(polylines* set);
 void ko_get_polylines_dims(xy_rect* out, const polylines* set);
 uint32_t ko_maxn_isct_line_polylines(const line* l, const polylines* set);
-// *params must come from ko_alloc_buffer_for_linepars(100) (it may be replaced
-// by a larger one); free the final array with ko_free_buffer_for_linepars.
+// *params is null (an array of 100 is then taken) or an array of at least 100
+// from ko_alloc_buffer_for_linepars; it is replaced by a larger one as it
+// fills, so free the final *params with ko_free_buffer_for_linepars. Every
+// member is walked as closed, whatever its flag, and parameters closer than
+// the tolerance are all kept, in ascending order. Returns the count stored;
+// when memory runs out, the parameters found until then.
 uint32_t ko_isct_line_polylines(linepar** params, const line* l, const polylines* set, uint32_t all);
 linepar* ko_alloc_buffer_for_linepars(uint32_t count);
 void ko_free_buffer_for_linepars(linepar* params);
@@ -324,6 +332,10 @@ int ko_get_bezier_tangent(vect* out, const bezier* bz, double t);
 int ko_conv_cubspline_to_trpolynom3s(const polyline* points, trpolynom3s* out);
 void ko_get_polynom3_pnt(cpoint* out, const polynom3* p, double t);
 void ko_get_polynom3_tangent(vect* out, const polynom3* p, double t);
+// Solves the tridiagonal system a[i]*x[i-1] + b[i]*x[i] + c[i]*x[i+1] = d[i],
+// i = 0 .. n-1 (a[0] and c[n-1] must be 0), by forward and back sweep.
+// Returns 1 with x written, or 0 when n is 0 or a pivot falls below the
+// tolerance (x then untouched).
 int ko_progon3(uint32_t n, const double* a, const double* b, const double* c, const double* d, double* x);
 
 // ---- text ---------------------------------------------------------------------------

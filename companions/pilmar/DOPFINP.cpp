@@ -45,6 +45,51 @@ void close_all(Cycle& c, rec::Disposition disp) {
     if (rc) note(rc);
 }
 
+// Takes the three files as they stand before anything of a cycle is written.
+bool remember_files(Cycle& c, const char* indexname, const char* listname) {
+  c.names[0] = indexname;
+  c.names[1] = listname;
+  c.names[2] = kTaskName;
+  for (int i = 0; i < 3; ++i) {
+    c.before[i].reset();
+    if (!psys::file_exists(c.names[i])) continue;
+    std::string bytes;
+    if (!psys::read_file(c.names[i], bytes)) return false;
+    c.before[i] = std::move(bytes);
+  }
+  return true;
+}
+
+// Closes the files of a failed cycle and puts them back as the cycle found
+// them: a net written halfway (the task's end block overwritten, the index
+// refused by a full disk or a read-only file) would leave a task that the
+// router refuses. Only files that changed are written, so a read-only file
+// that the cycle could not change is left alone.
+void roll_back(Cycle& c) {
+  close_all(c, rec::Disposition::Keep);
+  for (int i = 0; i < 3; ++i) {
+    const bool exists = psys::file_exists(c.names[i]);
+    if (!c.before[i]) {
+      if (exists) psys::delete_file(c.names[i]);
+      continue;
+    }
+    std::string now;
+    if (exists && psys::read_file(c.names[i], now) && now == *c.before[i]) continue;
+    psys::write_file(c.names[i], *c.before[i]);
+  }
+}
+
+// Ends a cycle: a cycle with a failure leaves no trace in the files.
+std::int32_t finish(Cycle& c, rec::Disposition disp) {
+  if (c.failure)
+    roll_back(c);
+  else
+    close_all(c, disp);
+  if (c.failure) roll_back(c); // closing itself failed (buffers that could not be flushed)
+  for (auto& b : c.before) b.reset();
+  return c.failure;
+}
+
 } // namespace
 
 Cycle& cycle() {
@@ -86,19 +131,18 @@ extern "C" std::int32_t pilmar_podgfile(const char* indexname, const char* listn
   else std::memset(c.params, 0, sizeof c.params);
   if (!name_ok(indexname) || !name_ok(listname) || !params) return note(rec::kBadArgument);
 
-  // Files that this call creates are removed again when it fails.
-  bool created[3] = {!psys::file_exists(indexname), !psys::file_exists(listname), !psys::file_exists(kTaskName)};
+  // Files that this call creates are removed again when it fails, and the
+  // others are left as they were.
+  if (!remember_files(c, indexname, listname)) return note(rec::kOpenFailed);
+  const bool new_index = !c.before[0];
   auto give_up = [&](int rc) {
     note(rc);
-    if (c.index.is_open()) c.index.close(created[0] ? rec::Disposition::Delete : rec::Disposition::Keep);
-    if (c.list.is_open()) c.list.close(created[1] ? rec::Disposition::Delete : rec::Disposition::Keep);
-    if (c.task.is_open()) c.task.close(created[2] ? rec::Disposition::Delete : rec::Disposition::Keep);
-    return c.failure;
+    return finish(c, rec::Disposition::Keep);
   };
 
   int rc = c.index.open(indexname, rec::Status::Either, kPilmarIndexRecord);
   if (rc) return give_up(rc);
-  if (created[0]) {
+  if (new_index) {
     unsigned char one[2] = {1, 0};
     if ((rc = c.index.write(1, one, 2))) return give_up(rc);
   } else {
@@ -165,26 +209,19 @@ extern "C" std::int32_t pilmar_zakrfile(std::int32_t n) {
   Cycle& c = cycle();
   if (!c.open) return c.failure ? c.failure : rec::kNotOpen;
   c.open = false;
-  if (n < 1) {
-    close_all(c, rec::Disposition::Keep);
-    return c.failure;
-  }
+  if (n < 1 || c.failure) return finish(c, rec::Disposition::Keep);
   std::int16_t last = 0;
   int rc = read_last_record(last);
   if (rc) {
-    // An index that cannot be read says nothing about the nets: keep all files.
+    // An index that cannot be read says nothing about the nets: the files
+    // go back to what they were.
     note(rc);
-    close_all(c, rec::Disposition::Keep);
-    return c.failure;
+    return finish(c, rec::Disposition::Keep);
   }
-  if (last == 1) {
-    close_all(c, rec::Disposition::Delete);
-    return c.failure;
-  }
+  if (last == 1) return finish(c, rec::Disposition::Delete);
   note(c.task.write(1, task_header(c.params, c.task_next)));
   note(c.task.write(c.task_next, rec::FieldWriter().i(1, 8).str()));
   note(c.task.write(c.task_next + 1, rec::FieldWriter().f(9888.0, 8, 2).str()));
   note(c.list.write(1, list_header(c.list_next)));
-  close_all(c, rec::Disposition::Keep);
-  return c.failure;
+  return finish(c, rec::Disposition::Keep);
 }

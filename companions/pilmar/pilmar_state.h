@@ -4,6 +4,9 @@
 #include "companions/common/record_files.h"
 #include "companions/pilmar/pilmar.h"
 
+#include <optional>
+#include <string>
+
 namespace pilmar {
 
 struct Cycle {
@@ -16,6 +19,10 @@ struct Cycle {
   float params[8] = {};
   std::int16_t task_next = 0; // next free record of Veskd8.dat
   std::int16_t list_next = 0; // next free record of Serv\Shcepn.g
+  // The three files as the cycle found them (none: the file did not exist),
+  // so a failed cycle can put them back: index, net list, task file.
+  std::string names[3];
+  std::optional<std::string> before[3];
 };
 
 Cycle& cycle();

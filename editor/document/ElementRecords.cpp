@@ -62,8 +62,29 @@ bool read_record(std::FILE* f, std::int32_t line, ElementRecord& r) {
   return true;
 }
 
+// A record whose numbers or class do not fit their columns is not written:
+// it would run over the next line.
 bool write_record(std::FILE* f, std::int32_t line, const ElementRecord& r) {
-  return write_at(f, zapis_offset(line), FormatZapisRecord(r));
+  std::optional<std::string> text = FormatZapisRecordChecked(r.first, r.last, r.cls);
+  return text && write_at(f, zapis_offset(line), *text);
+}
+
+// A record with its numbers moved down by `by`; nullopt when they leave
+// their seven columns.
+std::optional<ElementRecord> shifted(const ElementRecord& r, std::int64_t by) {
+  const std::int64_t first = std::int64_t{r.first} - by, last = std::int64_t{r.last} - by;
+  if (!FormatZapisRecordChecked(first, last, r.cls)) return std::nullopt;
+  return ElementRecord{static_cast<std::int32_t>(first), static_cast<std::int32_t>(last), r.cls};
+}
+
+// The header after one more record, or nullopt (and a message) when the
+// header's five columns are full.
+std::optional<std::int32_t> grown_header(std::int32_t H) {
+  if (H < 1) H = 1;
+  if (H < kZapisMaxLine) return H + 1;
+  ShowCoreMessage("The element record file of the model is full (" + std::to_string(kZapisMaxLine - 1) +
+                  " elements); the element is not recorded.");
+  return std::nullopt;
 }
 
 // Byte offsets at which the lines of a text start (a last line without a
@@ -118,6 +139,13 @@ std::string FormatZapisHeader(std::int32_t lastLine) {
 std::string FormatZapisRecord(const ElementRecord& r) {
   return psys::format_int(r.first, 7) + psys::format_int(r.last, 7) + psys::format_fixed(r.cls, 8, 1) +
          kCrLf;
+}
+
+std::optional<std::string> FormatZapisRecordChecked(std::int64_t first, std::int64_t last, double cls) {
+  if (!std::isfinite(cls)) return std::nullopt;
+  std::string text = psys::format_int(first, 7) + psys::format_int(last, 7) + psys::format_fixed(cls, 8, 1);
+  if (text.size() != 22) return std::nullopt;
+  return text + kCrLf;
 }
 
 std::string FormatZapisBlankLine() { return std::string(22, ' ') + kCrLf; }
@@ -208,9 +236,8 @@ bool AppendElementRecord(const ElementRecord& r) {
   FileCloser f{psys::open_file(path, "r+b")};
   if (!f.f) f.f = psys::open_file(path, "w+b");
   if (!f.f) return false;
-  std::int32_t H = read_header(f.f);
-  if (H < 1) H = 1;
-  return write_record(f.f, H + 1, r) && write_at(f.f, 0, FormatZapisHeader(H + 1));
+  const std::optional<std::int32_t> H = grown_header(read_header(f.f));
+  return H && write_record(f.f, *H, r) && write_at(f.f, 0, FormatZapisHeader(*H));
 }
 
 bool BeginElementListLine(std::string_view drawingPath) {
@@ -259,14 +286,19 @@ void ShiftElementRecords(std::int32_t from, std::int32_t by) {
   if (path.empty()) return;
   FileCloser f{psys::open_file(path, "r+b")};
   if (!f.f) return;
-  std::int32_t H = read_header(f.f);
+  const std::int32_t H = read_header(f.f);
+  // Every shifted record must fit its columns before any is written, so an
+  // absurd shift leaves the file as it was rather than half renumbered.
+  std::vector<std::pair<std::int32_t, ElementRecord>> moved;
   ElementRecord r;
   for (std::int32_t L = 2; L <= H && read_record(f.f, L, r); ++L) {
     if (r.first < from) continue;
-    r.first -= by;
-    r.last -= by;
-    if (!write_record(f.f, L, r)) return;
+    std::optional<ElementRecord> m = shifted(r, by);
+    if (!m) return;
+    moved.emplace_back(L, *m);
   }
+  for (const auto& [L, m] : moved)
+    if (!write_record(f.f, L, m)) return;
 }
 
 void DeleteElementRecord(std::int32_t line, std::int32_t count) {
@@ -277,13 +309,16 @@ void DeleteElementRecord(std::int32_t line, std::int32_t count) {
     std::int32_t H = read_header(f.f);
     // A line that holds no record: removing it would only drop the last one.
     if (line > H) return;
-    if (!write_at(f.f, 0, FormatZapisHeader(H - 1))) return;
+    std::vector<ElementRecord> moved;
     ElementRecord r;
     for (std::int32_t L = line + 1; L <= H && read_record(f.f, L, r); ++L) {
-      r.first -= count;
-      r.last -= count;
-      if (!write_record(f.f, L - 1, r)) return;
+      std::optional<ElementRecord> m = shifted(r, count);
+      if (!m) return; // numbers that would leave their columns: nothing changes
+      moved.push_back(*m);
     }
+    if (!write_at(f.f, 0, FormatZapisHeader(H - 1))) return;
+    for (std::size_t i = 0; i < moved.size(); ++i)
+      if (!write_record(f.f, line + static_cast<std::int32_t>(i), moved[i])) return;
     if (!write_at(f.f, zapis_offset(H), FormatZapisBlankLine())) return;
   }
 
@@ -336,18 +371,25 @@ void CopyElementRecord(const double point[2], std::int32_t elem, std::int32_t* n
   if (elem < 1) return;
   std::string zapis = ZapisPath();
   if (zapis.empty()) return;
+  bool refused = false;
   if (FileCloser f{psys::open_file(zapis, "r+b")}; f.f) {
     std::int32_t H = read_header(f.f);
     if (H < 1) H = 1;
     ElementRecord src;
-    if (elem + 1 <= H && read_record(f.f, elem + 1, src)) {
-      std::int32_t span = src.last - src.first;
-      ElementRecord copy{g_doc.EntityCount - 1, g_doc.EntityCount - 1 + span, src.cls};
-      if (write_record(f.f, H + 1, copy) && write_at(f.f, 0, FormatZapisHeader(H + 1)))
-        write_at(f.f, zapis_offset(H + 2), FormatZapisBlankLine());
+    if (elem < H && read_record(f.f, elem + 1, src)) {
+      const std::int64_t first = std::int64_t{g_doc.EntityCount} - 1;
+      const std::int64_t last = first + (std::int64_t{src.last} - src.first);
+      std::optional<std::string> copy = FormatZapisRecordChecked(first, last, src.cls);
+      const std::optional<std::int32_t> grown = copy ? grown_header(H) : std::nullopt;
+      // A record that cannot be kept takes its element-list line with it, so
+      // the two files keep numbering the same elements.
+      refused = !grown;
+      if (grown && write_at(f.f, zapis_offset(*grown), *copy) && write_at(f.f, 0, FormatZapisHeader(*grown)))
+        write_at(f.f, zapis_offset(*grown + 1), FormatZapisBlankLine());
     }
   }
   if (newFirst) *newFirst = g_doc.EntityCount;
+  if (refused) return;
 
   std::string prizn = PriznPath();
   std::string text;

@@ -21,6 +21,8 @@ inline constexpr int kZapisLineBytes = 24;  // 22 + CR LF
 inline constexpr int kPriznLineBytes = 131; // 129 + CR LF
 inline constexpr int kPriznPathColumns = 80;
 inline constexpr double kElementRecordClass = 99999.0;
+// The header's five columns number lines up to this one.
+inline constexpr std::int32_t kZapisMaxLine = 99999;
 
 struct ElementRecord {
   std::int32_t first = 0; // the element's objects are first < number <= last
@@ -38,6 +40,8 @@ struct ElementListLine {
 // ---- line formats ----
 std::string FormatZapisHeader(std::int32_t lastLine);
 std::string FormatZapisRecord(const ElementRecord& r);
+// The record line, or nullopt when a value does not fit its columns.
+std::optional<std::string> FormatZapisRecordChecked(std::int64_t first, std::int64_t last, double cls);
 std::string FormatZapisBlankLine();
 // The 80-column path field; nullopt (and a message) when the path is longer.
 std::optional<std::string> FormatElementListPath(std::string_view path);
@@ -65,7 +69,8 @@ bool ReadElementList(std::vector<ElementListLine>& lines);
 // Starts Zapis.ink anew with the header only.
 bool WriteEmptyElementRecords();
 // Appends a record after the last line in use and raises the header
-// (a header of 0 counts as 1).
+// (a header of 0 counts as 1). Refused with a message when the header would
+// pass its five columns, and when the record's values do not fit theirs.
 bool AppendElementRecord(const ElementRecord& r);
 // Opens Serv\Prizn.dat for appending as ElementListFile and writes the path
 // field. A path longer than its 80 columns is refused with a message and

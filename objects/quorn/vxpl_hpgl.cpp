@@ -1,6 +1,7 @@
 // HPGL token support and the builders that turn HPGL segments, paths,
 // circles and arcs into plot entities.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -131,13 +132,14 @@ cpoint* vxpl_add_hpgl_arc(cpoint* out, list_db* db, const hpgl_arc_params* a, in
   const double a0 = ko_angle_by_direct(&from_centre);
 
   if (chord >= 10.0) {
-    const double m = std::fabs(std::trunc(sweep / chord));
-    // A sweep of millions of turns is no arc: add nothing rather than run
-    // away with memory.
-    if (!(m <= 1e6)) {
+    if (!std::isfinite(sweep) || !std::isfinite(chord)) {
       *out = p;
       return out;
     }
+    // A damaged file can ask for a sweep of thousands of turns: like the
+    // geometry library, no arc is cut into more than KO_MAX_CHORDS chords,
+    // longer ones being taken instead; the pen still ends where the sweep does.
+    const double m = std::min(std::fabs(std::trunc(sweep / chord)), double{KO_MAX_CHORDS - 1});
     const double step = radians(sweep / (m + 1.0));
     cpoint ends[2] = {p, p};
     double angle = a0;

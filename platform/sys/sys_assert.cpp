@@ -17,8 +17,8 @@ void default_hook(const char* message) {
 } // namespace
 
 namespace detail {
-// External, default visibility: a program linked with exported symbols makes
-// every shared library's copy of this layer use the program's hook.
+// One hook for the process: the layer is a shared library of its own, so
+// the editor, its tests and every library that asserts report through it.
 std::atomic<AssertHook> assert_hook{&default_hook};
 } // namespace detail
 

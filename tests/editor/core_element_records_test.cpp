@@ -198,3 +198,63 @@ TEST_F(CoreElementRecords, NoModelFolderMeansNoFileIsTouched) {
   EXPECT_FALSE(AppendElementRecord({1, 2, 99999.0}));
   EXPECT_EQ(zapisText(), zapis({{0, 5, 99999.0}}));
 }
+
+TEST_F(CoreElementRecords, FullHeaderRefusesTheAppendWithAMessage) {
+  // A header at its five columns' limit: an append would write six digits
+  // over the next line. The record file and the element list stay as they were.
+  const std::string full = FormatZapisHeader(kZapisMaxLine) + FormatZapisRecord({0, 5, 99999.0});
+  const std::string list = priznLine("a.b", 1, 1, 1, 1, "");
+  write("Model/Serv/Zapis.ink", full);
+  write("Model/Serv/Prizn.dat", list);
+  std::vector<std::string> shown;
+  auto old = SetCoreMessageHandler([&](std::string_view t) { shown.emplace_back(t); });
+  EXPECT_FALSE(AppendElementRecord({5, 9, 99999.0}));
+  g_doc.EntityCount = 30;
+  g_ed.CopyKind = 2;
+  const double d[2] = {10, 10};
+  std::int32_t first = -1;
+  CopyElementRecord(d, 1, &first);
+  SetCoreMessageHandler(old);
+  EXPECT_EQ(zapisText(), full);
+  EXPECT_EQ(priznText(), list);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[0].find("99998"), std::string::npos) << shown[0];
+
+  // One below the limit still takes the record, and the header reads back.
+  write("Model/Serv/Zapis.ink", FormatZapisHeader(kZapisMaxLine - 1));
+  ASSERT_TRUE(AppendElementRecord({5, 9, 99999.0}));
+  std::int32_t H = 0;
+  std::vector<ElementRecord> recs;
+  ASSERT_TRUE(ReadElementRecords(H, recs));
+  EXPECT_EQ(H, kZapisMaxLine);
+}
+
+TEST_F(CoreElementRecords, ExtremeShiftsAndCountsNeverOverrunALine) {
+  // Shifts and counts at the ends of the integer range, and records whose
+  // numbers would leave their seven columns: nothing overflows, and a file
+  // that cannot take the result is left as it was.
+  const std::string before = zapis({{0, 5, 99999.0}, {5, 9, 99999.0}, {9999990, 9999999, 99999.0}});
+  const std::int32_t extremes[] = {INT32_MIN, INT32_MAX, -9999999, 9999999};
+  for (std::int32_t v : extremes) {
+    SCOPED_TRACE(v);
+    write("Model/Serv/Zapis.ink", before);
+    ShiftElementRecords(INT32_MIN, v);
+    EXPECT_EQ(zapisText(), before);
+    write("Model/Serv/Prizn.dat", priznLine("a.b", 1, 1, 1, 1, "") + priznLine("b.b", 2, 2, 2, 2, ""));
+    DeleteElementRecord(2, v);
+    EXPECT_EQ(zapisText(), before);
+    DeleteElementRecord(INT32_MAX, v);
+    DeleteElementRecord(INT32_MIN, v);
+    EXPECT_EQ(zapisText(), before);
+    g_doc.EntityCount = v;
+    std::int32_t first = 0;
+    const double d[2] = {0, 0};
+    CopyElementRecord(d, INT32_MAX, &first);
+    CopyElementRecord(d, 3, &first); // the copy's numbers would leave their columns
+    EXPECT_EQ(zapisText(), before);
+  }
+  EXPECT_FALSE(FormatZapisRecordChecked(0, 10000000, 99999.0));
+  EXPECT_FALSE(FormatZapisRecordChecked(-1000000, 0, 99999.0));
+  EXPECT_FALSE(FormatZapisRecordChecked(0, 1, 1e300));
+  EXPECT_EQ(*FormatZapisRecordChecked(-999999, 9999999, 99999.0), "-9999999999999 99999.0\r\n");
+}

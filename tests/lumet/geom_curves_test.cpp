@@ -338,6 +338,31 @@ TEST(GeomEllipse, Boxes) {
   }
 }
 
+TEST(GeomEllipse, BoxesOfDegenerateEllipsesAreThoseOfTheirSegment) {
+  // A vanishing semi-axis leaves the segment centre +- the other one along
+  // the axis; both vanishing leave the centre.
+  const double s = std::sin(0.5), c = std::cos(0.5);
+  struct Case {
+    ellip e;
+    xy_rect box;
+  } cases[] = {
+      {{{0, 0}, {0, 1}, 0, 10}, {-10, 0, 10, 0}},
+      {{{0, 0}, {0, 1}, 10, 0}, {-10, 0, 10, 0}},
+      {{{5, 7}, {1, 0}, 0, 3}, {5, 4, 5, 10}},
+      {{{1, 2}, {s, c}, 4, 1e-7}, {1 - 4 * c, 2 - 4 * s, 1 + 4 * c, 2 + 4 * s}},
+      {{{1, 2}, {0, 1}, 0, 0}, {1, 2, 1, 2}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.e.a << " " << k.e.b);
+    xy_rect r;
+    ko_get_ellip_dims(&r, &k.e);
+    expect_rect(r, k.box.x1, k.box.y1, k.box.x2, k.box.y2);
+    trellip arc{k.e, 0.25, 1.0};
+    ko_get_trellip_dims(&r, &arc);
+    expect_rect(r, k.box.x1, k.box.y1, k.box.x2, k.box.y2);
+  }
+}
+
 TEST(GeomEllipse, ArcBoxesHoldEverySampledPoint) {
   // Turned ellipses and arcs with both ends anywhere in (-pi, pi]: the box
   // equals the extent of points sampled along the arc.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -274,6 +275,40 @@ TEST(GeomPolyline, ConvexHullOfAwkwardInputEndsInOrder) {
   Poly hull(ko_alloc_buffer_for_polyline(8));
   ASSERT_EQ(ko_make_convex_hull(hull.get(), repeated.get()), 1);
   EXPECT_EQ(hull->n, 4u);
+}
+
+TEST(GeomPolyline, ConvexHullOfThinPointSets) {
+  // Points a hair (up to 1e-4) off a 100-unit line at any angle: the hull is
+  // a proper one, made of input points, holding every point.
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<double> along(0, 100), off(-1e-4, 1e-4), angle(0, 6.283185307179586);
+  std::uniform_int_distribution<int> count(3, 40);
+  for (int set = 0; set < 300; ++set) {
+    SCOPED_TRACE(set);
+    const double a = angle(gen), c = std::cos(a), s = std::sin(a);
+    const int n = count(gen);
+    Poly in(ko_alloc_buffer_for_polyline(uint32_t(n)));
+    in->n = uint32_t(n);
+    in->closed = 0;
+    for (int i = 0; i < n; ++i) {
+      const double u = along(gen), v = off(gen);
+      in->p[i] = cpoint{50 + u * c - v * s, -20 + u * s + v * c};
+    }
+    Poly hull(ko_alloc_buffer_for_polyline(in->n));
+    ASSERT_EQ(ko_make_convex_hull(hull.get(), in.get()), 1);
+    if (hull->n == 2) continue; // within the tolerance of one line
+    expect_valid_hull(hull.get(), in.get());
+    for (uint32_t h = 0; h < hull->n; ++h) {
+      bool input = false;
+      for (int i = 0; i < n && !input; ++i) input = hull->p[h].x == in->p[i].x && hull->p[h].y == in->p[i].y;
+      EXPECT_TRUE(input) << h;
+    }
+  }
+  // Points that are not numbers give no hull rather than a broken one.
+  Poly bad = make({{0, 0}, {10, 0}, {NAN, 5}, {0, 10}}, false);
+  Poly hull(ko_alloc_buffer_for_polyline(4));
+  EXPECT_EQ(ko_make_convex_hull(hull.get(), bad.get()), 0);
+  EXPECT_EQ(hull->n, 0u);
 }
 
 } // namespace

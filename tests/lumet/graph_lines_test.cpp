@@ -219,3 +219,37 @@ TEST(GraphLines, PolylineSetsRestartThePatternPerMember) {
   ko_polylines_draw(set, &dc);
   EXPECT_EQ(lines_of(dc), L({{{0, 0}, {5, 0}}, {{0, 10}, {5, 10}}}));
 }
+
+TEST(GraphLines, ClippedDashesKeepTheirPhase) {
+  // An asymmetric pattern shows any shift of its phase; the lines start far
+  // off the surface so the clipped stretch spans many turns of the pattern.
+  FontBuf pattern({40, 20});
+  const auto visible = [](const Lines& all) {
+    Lines out;
+    for (auto [a, b] : all) {
+      if (a.x > b.x) std::swap(a, b);
+      a.x = std::max(a.x, 0);
+      b.x = std::min(b.x, 1000);
+      if (a.x < b.x) out.push_back({a, b});
+    }
+    return out;
+  };
+  for (const double start : {-1e6, -1e6 + 7.0, -123457.0}) {
+    const segment s{{start, 500}, {1e6, 500}};
+    gdi::RecordingDeviceContext screen({1000, 1000});
+    gdi::RecordingDeviceContext unbounded;
+    ko_segment_draw16(&s, &screen, pattern.get());
+    ko_segment_draw16(&s, &unbounded, pattern.get());
+    const Lines shown = visible(lines_of(screen));
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(shown, visible(lines_of(unbounded))) << start;
+
+    // The same across a vertex far off the surface.
+    PolylineBuf bent(false, {{start, -5e5}, {start, 500}, {1e6, 500}});
+    screen.clear();
+    unbounded.clear();
+    ko_polyline_draw16(bent.get(), &screen, pattern.get());
+    ko_polyline_draw16(bent.get(), &unbounded, pattern.get());
+    EXPECT_EQ(visible(lines_of(screen)), visible(lines_of(unbounded))) << start;
+  }
+}

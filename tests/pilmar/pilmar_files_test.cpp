@@ -2,7 +2,10 @@
 #include "companions/pilmar/pilmar.h"
 #include "tests/companions/records_test_util.h"
 
+#include <csignal>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace rectest;
 
@@ -235,6 +238,59 @@ TEST_F(Pilmar, FailedOpenLeavesNothingOpenOrHalfMade) {
   EXPECT_EQ(open_fds(), fds);
   EXPECT_EQ(slurp(path("Veskd8.dat")), task);
   EXPECT_EQ(slurp(path("Serv/Shcepn.g")), rec80("garbage"));
+}
+
+// Writes past `bytes` fail as on a full disk while it lives (the file-size
+// limit of the process; its signal is ignored so the write reports it).
+class DiskFullAt {
+public:
+  explicit DiskFullAt(rlim_t bytes) {
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit r = old_;
+    r.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~DiskFullAt() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+private:
+  rlimit old_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+TEST_F(Pilmar, FailedCycleLeavesTheThreeFilesAsTheyWere) {
+  Net base;
+  base.pins = {1, 1, 2, 1};
+  base.coords = {0, 0, 1, 1};
+  write_net(base, params_);
+  write_net(base, params_);
+  const std::string files[] = {"Veskd8.dat", "Serv/Shcepn.g", "Serv/Nvesk.ink"};
+  std::vector<std::string> before;
+  for (const auto& f : files) before.push_back(slurp(path(f)));
+
+  // The task and net list take the new net, then the index cannot grow.
+  const Net net = nine_pins();
+  const auto count = static_cast<std::int32_t>(net.pins.size());
+  ASSERT_EQ(pilmar_podgfile(kIndex, kList, 2, params_), 0);
+  EXPECT_GT(pilmar_zpcepn(net.pins.data(), count, pilmar_IKZC), 0);
+  EXPECT_GT(pilmar_zpkoor(net.coords.data(), static_cast<std::int32_t>(net.coords.size()), pilmar_IKZNZ), 0);
+  {
+    DiskFullAt full(before[2].size());
+    EXPECT_NE(pilmar_crtnt(net.pins.data(), count, net.first, net.last, pilmar_IKZC), 0);
+    ASSERT_NE(slurp(path(files[0])), before[0]); // the net is in the task file
+    EXPECT_NE(pilmar_zakrfile(count / 2), 0);
+  }
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(slurp(path(files[i])), before[i]) << files[i];
+
+  // And the files still take the net once there is room.
+  write_net(net, params_);
+  EXPECT_GT(slurp(path("Veskd8.dat")).size(), before[0].size());
+  EXPECT_EQ(pilmar_podgfile(kIndex, kList, 2, params_), 0);
+  EXPECT_EQ(pilmar_NNTR, 7);
+  pilmar_zakrfile(0);
 }
 
 TEST(PilmarExports, TableListsEveryExportByNumber) {

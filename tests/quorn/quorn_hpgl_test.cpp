@@ -203,6 +203,32 @@ TEST_F(QuornHpgl, ArcBuilderByChordAngle) {
   EXPECT_NEAR(angle_of(pen, {0, 0}), 35 * kPi / 180, 1e-9);
 }
 
+TEST_F(QuornHpgl, ArcOfAbsurdSweepBuildsABoundedRunOfChords) {
+  // A damaged plot file: millions of degrees at the smallest chord angle.
+  // The chords stay within the geometry library's bound, and the pen still
+  // ends where the sweep does.
+  for (float sweep : {1790000.0f, -1790000.0f, 3.0e7f}) {
+    SCOPED_TRACE(sweep);
+    Db db(vxpl_create_db());
+    hpgl_arc_params huge{1000, 0, 0, 0, sweep, 10};
+    cpoint pen{};
+    vxpl_add_hpgl_arc(&pen, db.get(), &huge, 0, 0);
+    const std::size_t n = items(db.get()).size();
+    EXPECT_GT(n, 1000u);
+    EXPECT_LE(n, std::size_t{KO_MAX_CHORDS});
+    const double end = std::fmod(double(sweep), 360.0) * kPi / 180;
+    EXPECT_NEAR(pen.x, 1000 * std::cos(end), 1e-3);
+    EXPECT_NEAR(pen.y, 1000 * std::sin(end), 1e-3);
+  }
+  // Sweeps that are no number add nothing and leave the pen.
+  Db db(vxpl_create_db());
+  hpgl_arc_params inf{1000, 0, 0, 0, INFINITY, 10};
+  cpoint pen{};
+  vxpl_add_hpgl_arc(&pen, db.get(), &inf, 0, 0);
+  EXPECT_TRUE(items(db.get()).empty());
+  EXPECT_EQ(pen.x, 1000.0);
+}
+
 namespace {
 
 // Adds entities so that the walk (newest first) meets them in this order:
