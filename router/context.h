@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "router/search_state.h"
@@ -42,6 +45,8 @@ inline constexpr int kMaxPinValues = 500; // values of one net record
 inline constexpr int kTraceSlots = 1024;  // trace buffer
 inline constexpr int kOutSlots = 512;     // MRAK, BAD.I and layer buffers
 inline constexpr int kSearchMargin = 100; // cells around the search ends
+// Curve chords one board drawing may need in all (a full circle takes 41).
+inline constexpr long kMaxDrawingChords = 1000000;
 
 // Window of the paged grid, in cells. The historical window was 800 x 620;
 // the default is large enough that boards of common size never page.
@@ -114,6 +119,8 @@ struct GridWindow {
   long reads = 0, writes = 0; // tile exchanges (for benchmarks and tests)
   // Test hooks: fail the n-th next read or write of a tile (0 = off).
   long fail_read_at = 0, fail_write_at = 0;
+  // Test hook: free bytes of the folder (-1: ask the file system).
+  long long free_bytes = -1;
 };
 
 // ---- run state (runstate) ----------------------------------------------------------
@@ -146,7 +153,16 @@ struct RunState {
   std::int16_t net_result = 0; // 12 routed, 11 not routed, 5 partly
   float total_length = 0.0f;   // whole run
   std::int32_t fix_time = 0;   // hundredths
+  int nets_read = 0;           // net records read from the task in this pass
 };
+
+// ---- stop signals ------------------------------------------------------------------
+// A terminal's interrupt or a kill request ends the run through its ordinary
+// stop, which removes the scratch files. Installed for the run's duration.
+void install_stop_signals();
+void restore_stop_signals();
+// The signal that asked for a stop, 0 when none.
+int stop_signal();
 
 // ---- the context ------------------------------------------------------------------
 struct RouterContext {
@@ -166,6 +182,19 @@ struct RouterContext {
 
   std::string log_path; // console messages are mirrored here when set
   std::FILE* log = nullptr; // opened at the first message
+  // Messages that may come once per cell or per connection: counted here and
+  // written once each, with their count, at the end of the pass.
+  std::vector<std::pair<std::string, long>> repeated;
+  std::unordered_map<std::string, std::size_t> repeated_at;
+  // Messages written at most once per run (pins off the board, connections
+  // beyond the cost ceiling), by their text.
+  std::unordered_set<std::string> said_once;
+
+  // Curve chords of the board drawing being rasterised, and their limit: a
+  // damaged drawing cannot keep the grid build busy for ever.
+  long curve_chords = 0;
+  long max_curve_chords = kMaxDrawingChords;
+  std::string board_drawing = "RIS.I"; // name for the messages of the grid build
 
   RouterContext();
   ~RouterContext();
@@ -196,6 +225,14 @@ struct RouterContext {
 
   // A console message: standard error and the log.
   void say(const std::string& text);
+  // A message that may repeat many times: counted, written by flush_repeated.
+  void say_repeated(const std::string& text);
+  // Writes every counted message once, with its count when above 1.
+  void flush_repeated();
+  // A message written only the first time this run.
+  void say_once(const std::string& text);
+  // Ends the run when a stop signal arrived (polled between steps).
+  void check_signal();
   // Ends the run with this message; the run's entry writes it to the console
   // and the log before it returns the exit code.
   [[noreturn]] void stop(const std::string& text, int exit_code = 2);

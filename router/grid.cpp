@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include "platform/sys/sys.h"
@@ -79,6 +80,30 @@ void RouterContext::say(const std::string& text) {
 
 void RouterContext::stop(const std::string& text, int exit_code) {
   throw RouterStop(text, exit_code);
+}
+
+void RouterContext::say_repeated(const std::string& text) {
+  auto [it, fresh] = repeated_at.emplace(text, repeated.size());
+  if (fresh)
+    repeated.emplace_back(text, 1);
+  else
+    ++repeated[it->second].second;
+}
+
+void RouterContext::flush_repeated() {
+  for (const auto& [text, count] : repeated)
+    say(count > 1 ? text + "   (" + std::to_string(count) + " times)" : text);
+  repeated.clear();
+  repeated_at.clear();
+}
+
+void RouterContext::say_once(const std::string& text) {
+  if (said_once.insert(text).second) say(text);
+}
+
+void RouterContext::check_signal() {
+  if (int sig = stop_signal())
+    stop("The router was stopped by signal " + std::to_string(sig) + ".", 128 + sig);
 }
 
 namespace {
@@ -169,8 +194,28 @@ void RouterContext::mopen(int nx, int ny) {
   win.iy0 = 0;
   win.dirty = false;
   win.reads = win.writes = 0;
-  win.cells.assign(static_cast<std::size_t>(win.tile_x) * win.tile_y, std::int16_t{0});
   win.swap_path = path("VESKM1.SCR");
+  // A swap file left by a killed run holds nothing of use, and its space
+  // counts as free for this one.
+  psys::delete_file(win.swap_path);
+  const long long need = static_cast<long long>(win.ntiles) * win.tile_x * win.tile_y * 2;
+  long long avail = win.free_bytes;
+  if (avail < 0) {
+    struct statvfs fs {};
+    avail = statvfs(dir.c_str(), &fs) == 0 ? static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_frsize)
+                                            : -1;
+  }
+  if (avail >= 0 && need > avail) {
+    auto size = [](long long b) {
+      return b >= (1LL << 20) ? std::to_string((b + (1 << 20) - 1) >> 20) + " MiB"
+                              : std::to_string((b + 1023) >> 10) + " KiB";
+    };
+    stop("The routing grid of " + std::to_string(nx) + " x " + std::to_string(ny) +
+             " cells needs a swap file VESKM1.SCR of " + size(need) + ", but the folder has only " +
+             size(avail) + " free. Choose a coarser cell step or free some space.",
+         3);
+  }
+  win.cells.assign(static_cast<std::size_t>(win.tile_x) * win.tile_y, std::int16_t{0});
   win.swap = psys::open_file(win.swap_path, "w+b");
   if (!win.swap) stop("          /G12  M1OV/ ERROR  ERROR  ERROR !!!!!", 3);
   // Writing the last record makes every record exist; unwritten ones read as zeros.

@@ -85,6 +85,8 @@ struct RunOptions {
   SearchSteps steps = default_search_steps();
   // Fault injection for tests: fail the n-th tile read or write (0: never).
   long fail_tile_read_at = 0, fail_tile_write_at = 0;
+  // Free bytes of the folder as the swap-file check sees them (-1: ask).
+  long long free_bytes = -1;
 };
 
 // Runs the router in opts.dir; returns the exit status (0 on its ordinary end).

@@ -92,7 +92,7 @@ Ins insert(RouterContext& ctx, int lf, int x, int y, bool first_ring) {
 }
 
 void report_lf(RouterContext& ctx, int lf) {
-  ctx.say("/G2  FUM/ ********  LF.GE.9990   = " + std::to_string(lf));
+  ctx.say_repeated("/G2  FUM/ ********  LF.GE.9990   = " + std::to_string(lf));
 }
 
 // Wave value of a cell that the cost terms give; a negative cost (possible

@@ -262,3 +262,49 @@ TEST(Raster, BrokenBoardDrawingsStopTheRun) {
   }
   EXPECT_FALSE(dir.exists("REV.DAT"));
 }
+
+// A damaged drawing's arcs spanning thousands of turns mark what one turn
+// marks, with one turn's chords; a drawing of too many chords in all stops.
+TEST(Raster, CurvesOfAbsurdSweep) {
+  auto build = [](const std::vector<PointSlot>& rec, long limit, long* chords) {
+    rtest::TempDir dir;
+    EXPECT_TRUE(write_drawing(dir.file("RIS.I"), {rec}));
+    RouterContext ctx;
+    ctx.dir = dir.path;
+    ctx.geo.sx = ctx.geo.sy = 1.0f;
+    ctx.board_x = 40.0f;
+    ctx.board_y = 30.0f;
+    ctx.max_curve_chords = limit;
+    PassFiles f;
+    EXPECT_TRUE(f.board.open(dir.file("RIS.I")));
+    grdbld(ctx, f);
+    *chords = ctx.curve_chords;
+    std::string s = rtest::ascii(ctx);
+    ctx.mclose_delete();
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::vector<PointSlot> absurd, one_turn;
+  } cases[] = {
+      {"circular arc", item({{0, 1790000}, {9, 0}, {0, 9}, {20, 15}}, 2.0f),
+       item({{9, 0}, {0, 9}, {20, 15}}, 1.0f)},
+      {"elliptic arc", item({{12, 0}, {1, 6}, {20, 15}, {0, 1790000}}, 16.0f),
+       item({{12, 0}, {1, 6}, {20, 15}}, 6.0f)},
+  };
+  for (const Case& c : cases) {
+    long absurd = 0, turn = 0;
+    EXPECT_EQ(build(c.absurd, kMaxDrawingChords, &absurd), build(c.one_turn, kMaxDrawingChords, &turn)) << c.name;
+    EXPECT_LE(absurd, turn + 1) << c.name;
+    EXPECT_LE(turn, 42) << c.name;
+  }
+  std::vector<PointSlot> circles;
+  for (int k = 0; k < 3; ++k) rtest::add_item(circles, {{4, 0}, {0, 4}, {10.0f + 8 * k, 15}}, 1.0f);
+  long n = 0;
+  try {
+    build(circles, 100, &n);
+    FAIL() << "three circles of 41 chords passed a limit of 100";
+  } catch (const RouterStop& e) {
+    EXPECT_NE(std::string(e.what()).find("RIS.I needs more than 100 curve chords"), std::string::npos) << e.what();
+  }
+}

@@ -222,6 +222,7 @@ TEST(SearchParts, TraceBufferLimits) {
     b.ctx.search.trbuf.n = 1022;
     testing::internal::CaptureStderr();
     corbeth::route_connection(b.ctx);
+    b.ctx.flush_repeated(); // as at the end of the pass
     EXPECT_NE(testing::internal::GetCapturedStderr().find("trace buffer full"), std::string::npos);
     EXPECT_EQ(b.ctx.search.trbuf.n, 1022);
   }

@@ -476,6 +476,23 @@ CheckReport check(const std::string& dir, std::string& error) {
   return rep;
 }
 
+std::string usage(const std::string& tool) {
+  if (tool == "routeauthor")
+    return "usage: routeauthor DESCRIPTION [FOLDER]\n"
+           "Writes RIS.I, RIS2.I, VESKD8.DAT, gabar and Sloitr.dat into FOLDER (default: the\n"
+           "current folder) from a board description, one directive a line:\n"
+           "  board W H | mode P1 | costs P2 P3 P4 P5 P6 | step SX SY | layers Y|N\n"
+           "  line x1 y1 x2 y2 ... | poly x1 y1 ... | circle cx cy r | arc cx cy r a0 a1\n"
+           "  contact x y | net V x1 y1 x2 y2 ...\n";
+  if (tool == "routedump")
+    return "usage: routedump FILE...\n"
+           "Lists the records and items of the router's drawing files.\n";
+  return "usage: routecheck [FOLDER]\n"
+         "Checks the router's results in FOLDER (default: the current folder) against its\n"
+         "task and board: connectivity, obstacles, shared cells, length and failures.\n"
+         "Exit status: 0 no violation, 1 violations found, 2 the folder cannot be read.\n";
+}
+
 std::string format(const CheckReport& r) {
   std::ostringstream o;
   o << "nets " << r.nets << ", connected " << r.nets_connected << "\n";

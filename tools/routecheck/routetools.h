@@ -43,6 +43,9 @@ struct CheckReport {
   std::vector<std::string> problems; // one line per violation (the first 50)
 };
 
+// The usage text of one of the tools ("routecheck", "routeauthor", "routedump").
+std::string usage(const std::string& tool);
+
 // Reads the task, the board and the results in `dir`.
 CheckReport check(const std::string& dir, std::string& error);
 std::string format(const CheckReport& r);
