@@ -104,16 +104,33 @@ struct GridGeometry {
   float xmax = 0.0f, ymax = 0.0f; // board rectangle (0, 0) .. (xmax, ymax)
 };
 
+// A tile held in memory besides the current one.
+struct GridTile {
+  bool valid = false;
+  int ix0 = 0, iy0 = 0;
+  bool dirty = false;
+  unsigned long used = 0; // clock of the last access, for the least recently used
+  std::vector<std::int16_t> cells;
+};
+
 struct GridWindow {
   // Configured tile size (cells); set before mopen. The tile actually used is
   // never larger than the grid, so small grids hold exactly one tile.
   int cfg_x = kDefaultWindowX, cfg_y = kDefaultWindowY;
+  // Tiles kept in memory at once, the current one included (0: as many as
+  // fit in about 96 MiB, 4 to 16). 1 is the historical single window.
+  int cfg_resident = 0;
   int tile_x = 0, tile_y = 0; // tile size in use for this pass
+  bool single = false;        // the grid is one tile: no residency test
+  // The current tile: the one the last access went to.
   int ix0 = 0, iy0 = 0;       // origin of the tile in the window
   bool dirty = false;
+  unsigned long used = 0;
   int ntx = 0;    // tiles per row
   int ntiles = 0;
   std::vector<std::int16_t> cells; // tile_x * tile_y codes, row by row (Y)
+  std::vector<GridTile> others;    // the other resident tiles
+  unsigned long clock = 0;
   std::FILE* swap = nullptr;       // VESKM1.SCR
   std::string swap_path;
   long reads = 0, writes = 0; // tile exchanges (for benchmarks and tests)
@@ -154,6 +171,10 @@ struct RunState {
   float total_length = 0.0f;   // whole run
   std::int32_t fix_time = 0;   // hundredths
   int nets_read = 0;           // net records read from the task in this pass
+  // Cells the tree pick marked 0 for the current net's searches (start and
+  // goal of each); the restamp gives any still 0 its obstacle code back.
+  int tree_ends = 0;
+  std::array<std::int16_t, 2 * kMaxPinValues> tree_end_x{}, tree_end_y{};
 };
 
 // ---- stop signals ------------------------------------------------------------------
@@ -217,9 +238,26 @@ struct RouterContext {
   // Grid: opens the swap file and sets the window for an nx x ny grid.
   void mopen(int nx, int ny);
   // Cell (ix, iy), 1-based; outside the grid: kOutside.
-  std::int16_t mget(int ix, int iy);
+  std::int16_t mget(int ix, int iy) {
+    if (!in_grid(ix, iy)) return kOutside;
+    return *cell_ptr(ix, iy);
+  }
   // Outside the grid the write is ignored.
-  void mput(int ix, int iy, std::int16_t code);
+  void mput(int ix, int iy, std::int16_t code) {
+    if (!in_grid(ix, iy)) return;
+    *cell_ptr(ix, iy) = code;
+    win.dirty = true;
+  }
+  // The cell of an in-grid (ix, iy) in memory, paging its tile in when needed.
+  std::int16_t* cell_ptr(int ix, int iy) {
+    if (win.single)
+      return &win.cells[static_cast<std::size_t>(iy - 1) * static_cast<std::size_t>(win.tile_x) +
+                        static_cast<std::size_t>(ix - 1)];
+    const unsigned a = static_cast<unsigned>(ix - win.ix0 - 1), b = static_cast<unsigned>(iy - win.iy0 - 1);
+    if (a >= static_cast<unsigned>(win.tile_x) || b >= static_cast<unsigned>(win.tile_y)) return paged_ptr(ix, iy);
+    return &win.cells[static_cast<std::size_t>(b) * static_cast<std::size_t>(win.tile_x) + a];
+  }
+  std::int16_t* paged_ptr(int ix, int iy);
   // Closes the swap file and deletes it (harmless when closed).
   void mclose_delete();
 

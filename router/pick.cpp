@@ -52,7 +52,6 @@ void init_search(RouterContext& ctx) {
   WaveState& w = ctx.search.wavst;
   OpenList& o = ctx.search.opnlst;
   w.result = kRouted;
-  o.count = 0;
   w.in_list = 0;
   w.list_pos = 0;
   w.restarted = 0;
@@ -244,6 +243,13 @@ void pickt(RouterContext& ctx) {
   init_search(ctx);
   ctx.mput(w.start_x, w.start_y, kTreeCell);
   ctx.mput(w.goal_x, w.goal_y, kTreeCell);
+  RunState& r = ctx.run;
+  if (r.tree_ends + 2 <= static_cast<int>(r.tree_end_x.size())) {
+    r.tree_end_x[static_cast<std::size_t>(r.tree_ends)] = w.start_x;
+    r.tree_end_y[static_cast<std::size_t>(r.tree_ends++)] = w.start_y;
+    r.tree_end_x[static_cast<std::size_t>(r.tree_ends)] = w.goal_x;
+    r.tree_end_y[static_cast<std::size_t>(r.tree_ends++)] = w.goal_y;
+  }
 }
 
 void nearpt(RouterContext& ctx) {

@@ -1,6 +1,8 @@
 // The pass loop of the router and its report SCHET.DAT.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/sys/sys.h"
 #include "router/pick.h"
@@ -36,6 +38,8 @@ struct Runner {
     ctx.win.fail_read_at = o.fail_tile_read_at;
     ctx.win.fail_write_at = o.fail_tile_write_at;
     ctx.win.free_bytes = o.free_bytes;
+    ctx.win.cfg_resident = o.resident_tiles;
+    ctx.search.opnlst.set_literal(o.literal_open_list);
     ctx.log_path = ctx.path("CORBETH.LOG");
   }
 
@@ -212,6 +216,7 @@ struct Runner {
       r.net_connections = 0;
       r.tree_flag = 0;
       r.tree_records = 0;
+      r.tree_ends = 0;
       if (r.pass >= 2 && is_end(r.current)) return;
       if (pin_or_zero(r.idx + 1) == kListEnd) {
         r.finished_nets = static_cast<std::int16_t>(r.finished_nets - 1);
@@ -401,6 +406,20 @@ SearchSteps default_search_steps() {
   s.finish = trfin;
   s.restamp = fixnet;
   return s;
+}
+
+void apply_environment(RunOptions& opts) {
+  if (const char* w = std::getenv("CORBETH_WINDOW")) {
+    int x = 0, y = 0;
+    if (std::sscanf(w, "%dx%d", &x, &y) == 2 && x >= 8 && y >= 8 && x <= 32767 && y <= 32767) {
+      opts.window_x = x;
+      opts.window_y = y;
+    }
+  }
+  if (const char* t = std::getenv("CORBETH_TILES")) {
+    const int n = std::atoi(t);
+    if (n >= 1 && n <= 64) opts.resident_tiles = n;
+  }
 }
 
 int rtmain(const RunOptions& opts) {

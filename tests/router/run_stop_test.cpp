@@ -17,11 +17,7 @@ namespace {
 
 void author(const rtest::TempDir& dir, float p1, const std::vector<std::vector<float>>& nets,
             bool ris2 = true) {
-  dir.write("VESKD8.DAT", rtest::task_text({p1, 0, 1, 1, 5, 20, 1, 1}, nets));
-  ASSERT_TRUE(write_drawing(dir.file("RIS.I"), {}));
-  if (ris2) ASSERT_TRUE(write_drawing(dir.file("RIS2.I"), {}));
-  dir.write("gabar", "  200.00   60.00\r\n");
-  dir.write("Sloitr.dat", "N");
+  rtest::author_task(dir, p1, nets, false, ris2);
 }
 
 RunOptions stub_options(const rtest::TempDir& dir) {
@@ -194,3 +190,30 @@ TEST(RouteTools, HelpPrintsTheUsage) {
   }
 }
 
+// Connections longer than the cost ceiling lets a wave start: one line each
+// per run, whatever the passes; routable connections keep their traces.
+TEST(RunLog, ConnectionBeyondReachIsNamedOnce) {
+  rtest::TempDir dir;
+  author(dir, 2.0f, {});
+  dir.write("VESKD8.DAT", rtest::task_text({2, 0, 20, 1, 5, 20, 1, 1},
+                                           {{5, 10, 58, 10, 0}, {5, 20, 58, 20, 0}, {10, 40, 30, 40, 0.5f}}));
+  RunOptions o;
+  o.dir = dir.path;
+  EXPECT_EQ(rtmain(o), 0);
+  const auto lines = log_lines(dir);
+  int beyond = 0;
+  for (const auto& l : lines) {
+    beyond += contains(l, "is beyond reach");
+    EXPECT_FALSE(contains(l, "LF.GE.9990")) << l;
+  }
+  EXPECT_EQ(beyond, 2) << dir.read("CORBETH.LOG");
+  EXPECT_TRUE(contains(dir.read("CORBETH.LOG"),
+                       "Net 1: the connection from (5.00, 10.00) to (58.00, 10.00) is beyond reach"));
+  std::vector<std::vector<PointSlot>> s1;
+  ASSERT_TRUE(read_drawing(dir.file("S0001.I"), s1));
+  ASSERT_EQ(s1.size(), 1u);
+  EXPECT_FLOAT_EQ(s1[0][0].y(), 40.0f);
+  std::vector<std::vector<PointSlot>> bad;
+  ASSERT_TRUE(read_drawing(dir.file("BAD.I"), bad));
+  EXPECT_EQ(bad.at(0).size(), 8u); // both still listed as failed
+}
