@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "router/search_state.h"
@@ -42,6 +45,8 @@ inline constexpr int kMaxPinValues = 500; // values of one net record
 inline constexpr int kTraceSlots = 1024;  // trace buffer
 inline constexpr int kOutSlots = 512;     // MRAK, BAD.I and layer buffers
 inline constexpr int kSearchMargin = 100; // cells around the search ends
+// Curve chords one board drawing may need in all (a full circle takes 41).
+inline constexpr long kMaxDrawingChords = 1000000;
 
 // Window of the paged grid, in cells. The historical window was 800 x 620;
 // the default is large enough that boards of common size never page.
@@ -99,21 +104,40 @@ struct GridGeometry {
   float xmax = 0.0f, ymax = 0.0f; // board rectangle (0, 0) .. (xmax, ymax)
 };
 
+// A tile held in memory besides the current one.
+struct GridTile {
+  bool valid = false;
+  int ix0 = 0, iy0 = 0;
+  bool dirty = false;
+  unsigned long used = 0; // clock of the last access, for the least recently used
+  std::vector<std::int16_t> cells;
+};
+
 struct GridWindow {
   // Configured tile size (cells); set before mopen. The tile actually used is
   // never larger than the grid, so small grids hold exactly one tile.
   int cfg_x = kDefaultWindowX, cfg_y = kDefaultWindowY;
+  // Tiles kept in memory at once, the current one included (0: as many as
+  // fit in about 96 MiB, 4 to 16). 1 is the historical single window.
+  int cfg_resident = 0;
   int tile_x = 0, tile_y = 0; // tile size in use for this pass
+  bool single = false;        // the grid is one tile: no residency test
+  // The current tile: the one the last access went to.
   int ix0 = 0, iy0 = 0;       // origin of the tile in the window
   bool dirty = false;
+  unsigned long used = 0;
   int ntx = 0;    // tiles per row
   int ntiles = 0;
   std::vector<std::int16_t> cells; // tile_x * tile_y codes, row by row (Y)
+  std::vector<GridTile> others;    // the other resident tiles
+  unsigned long clock = 0;
   std::FILE* swap = nullptr;       // VESKM1.SCR
   std::string swap_path;
   long reads = 0, writes = 0; // tile exchanges (for benchmarks and tests)
   // Test hooks: fail the n-th next read or write of a tile (0 = off).
   long fail_read_at = 0, fail_write_at = 0;
+  // Test hook: free bytes of the folder (-1: ask the file system).
+  long long free_bytes = -1;
 };
 
 // ---- run state (runstate) ----------------------------------------------------------
@@ -146,7 +170,20 @@ struct RunState {
   std::int16_t net_result = 0; // 12 routed, 11 not routed, 5 partly
   float total_length = 0.0f;   // whole run
   std::int32_t fix_time = 0;   // hundredths
+  int nets_read = 0;           // net records read from the task in this pass
+  // Cells the tree pick marked 0 for the current net's searches (start and
+  // goal of each); the restamp gives any still 0 its obstacle code back.
+  int tree_ends = 0;
+  std::array<std::int16_t, 2 * kMaxPinValues> tree_end_x{}, tree_end_y{};
 };
+
+// ---- stop signals ------------------------------------------------------------------
+// A terminal's interrupt or a kill request ends the run through its ordinary
+// stop, which removes the scratch files. Installed for the run's duration.
+void install_stop_signals();
+void restore_stop_signals();
+// The signal that asked for a stop, 0 when none.
+int stop_signal();
 
 // ---- the context ------------------------------------------------------------------
 struct RouterContext {
@@ -166,6 +203,19 @@ struct RouterContext {
 
   std::string log_path; // console messages are mirrored here when set
   std::FILE* log = nullptr; // opened at the first message
+  // Messages that may come once per cell or per connection: counted here and
+  // written once each, with their count, at the end of the pass.
+  std::vector<std::pair<std::string, long>> repeated;
+  std::unordered_map<std::string, std::size_t> repeated_at;
+  // Messages written at most once per run (pins off the board, connections
+  // beyond the cost ceiling), by their text.
+  std::unordered_set<std::string> said_once;
+
+  // Curve chords of the board drawing being rasterised, and their limit: a
+  // damaged drawing cannot keep the grid build busy for ever.
+  long curve_chords = 0;
+  long max_curve_chords = kMaxDrawingChords;
+  std::string board_drawing = "RIS.I"; // name for the messages of the grid build
 
   RouterContext();
   ~RouterContext();
@@ -188,14 +238,39 @@ struct RouterContext {
   // Grid: opens the swap file and sets the window for an nx x ny grid.
   void mopen(int nx, int ny);
   // Cell (ix, iy), 1-based; outside the grid: kOutside.
-  std::int16_t mget(int ix, int iy);
+  std::int16_t mget(int ix, int iy) {
+    if (!in_grid(ix, iy)) return kOutside;
+    return *cell_ptr(ix, iy);
+  }
   // Outside the grid the write is ignored.
-  void mput(int ix, int iy, std::int16_t code);
+  void mput(int ix, int iy, std::int16_t code) {
+    if (!in_grid(ix, iy)) return;
+    *cell_ptr(ix, iy) = code;
+    win.dirty = true;
+  }
+  // The cell of an in-grid (ix, iy) in memory, paging its tile in when needed.
+  std::int16_t* cell_ptr(int ix, int iy) {
+    if (win.single)
+      return &win.cells[static_cast<std::size_t>(iy - 1) * static_cast<std::size_t>(win.tile_x) +
+                        static_cast<std::size_t>(ix - 1)];
+    const unsigned a = static_cast<unsigned>(ix - win.ix0 - 1), b = static_cast<unsigned>(iy - win.iy0 - 1);
+    if (a >= static_cast<unsigned>(win.tile_x) || b >= static_cast<unsigned>(win.tile_y)) return paged_ptr(ix, iy);
+    return &win.cells[static_cast<std::size_t>(b) * static_cast<std::size_t>(win.tile_x) + a];
+  }
+  std::int16_t* paged_ptr(int ix, int iy);
   // Closes the swap file and deletes it (harmless when closed).
   void mclose_delete();
 
   // A console message: standard error and the log.
   void say(const std::string& text);
+  // A message that may repeat many times: counted, written by flush_repeated.
+  void say_repeated(const std::string& text);
+  // Writes every counted message once, with its count when above 1.
+  void flush_repeated();
+  // A message written only the first time this run.
+  void say_once(const std::string& text);
+  // Ends the run when a stop signal arrived (polled between steps).
+  void check_signal();
   // Ends the run with this message; the run's entry writes it to the console
   // and the log before it returns the exit code.
   [[noreturn]] void stop(const std::string& text, int exit_code = 2);

@@ -3,11 +3,13 @@
 // the router goes through mget and mput.
 #include "router/context.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include "platform/sys/sys.h"
@@ -81,6 +83,30 @@ void RouterContext::stop(const std::string& text, int exit_code) {
   throw RouterStop(text, exit_code);
 }
 
+void RouterContext::say_repeated(const std::string& text) {
+  auto [it, fresh] = repeated_at.emplace(text, repeated.size());
+  if (fresh)
+    repeated.emplace_back(text, 1);
+  else
+    ++repeated[it->second].second;
+}
+
+void RouterContext::flush_repeated() {
+  for (const auto& [text, count] : repeated)
+    say(count > 1 ? text + "   (" + std::to_string(count) + " times)" : text);
+  repeated.clear();
+  repeated_at.clear();
+}
+
+void RouterContext::say_once(const std::string& text) {
+  if (said_once.insert(text).second) say(text);
+}
+
+void RouterContext::check_signal() {
+  if (int sig = stop_signal())
+    stop("The router was stopped by signal " + std::to_string(sig) + ".", 128 + sig);
+}
+
 namespace {
 
 std::string paging_text(const RouterContext& ctx, bool write_fault, int ix, int iy, int code) {
@@ -102,52 +128,80 @@ bool seek_record(GridWindow& w, long record) {
   return fseeko(w.swap, static_cast<off_t>(record - 1) * bytes, SEEK_SET) == 0;
 }
 
-bool write_tile(GridWindow& w, long record) {
+bool write_tile(GridWindow& w, const std::vector<std::int16_t>& cells, long record) {
   if (w.fail_write_at > 0 && --w.fail_write_at == 0) return false;
   if (!w.swap || !seek_record(w, record)) return false;
-  std::size_t n = w.cells.size();
-  if (std::fwrite(w.cells.data(), 2, n, w.swap) != n) return false;
-  if (std::fflush(w.swap) != 0) return false;
+  std::size_t n = cells.size();
+  if (std::fwrite(cells.data(), 2, n, w.swap) != n) return false;
   ++w.writes;
   return true;
 }
 
-bool read_tile(GridWindow& w, long record) {
+bool read_tile(GridWindow& w, std::vector<std::int16_t>& cells, long record) {
   if (w.fail_read_at > 0 && --w.fail_read_at == 0) return false;
   if (!w.swap || !seek_record(w, record)) return false;
-  std::size_t n = w.cells.size();
-  if (std::fread(w.cells.data(), 2, n, w.swap) != n) return false;
+  std::size_t n = cells.size();
+  if (std::fread(cells.data(), 2, n, w.swap) != n) return false;
   ++w.reads;
   return true;
 }
 
-// Brings the tile holding (ix, iy) into the window. A failure ends the run:
-// the window then holds nothing that could be trusted as any tile.
+// Brings the tile holding (ix, iy) into the window as its current tile: from
+// the other resident tiles when it is one of them, else from the swap file
+// into the place of the least recently used, which is written out first when
+// it changed. A failure ends the run: the window then holds nothing that
+// could be trusted as any tile.
 void page_in(RouterContext& ctx, int ix, int iy) {
   GridWindow& w = ctx.win;
+  const int nx0 = ((ix - 1) / w.tile_x) * w.tile_x;
+  const int ny0 = ((iy - 1) / w.tile_y) * w.tile_y;
   auto window_code = [&]() -> int {
     long a = ix - w.ix0 - 1, b = iy - w.iy0 - 1;
     if (a < 0 || b < 0 || a >= w.tile_x || b >= w.tile_y) return 0;
     return w.cells[static_cast<std::size_t>(b * w.tile_x + a)];
   };
-  if (w.dirty && !write_tile(w, record_of(w, w.ix0, w.iy0)))
-    ctx.stop(paging_text(ctx, true, ix, iy, window_code()), 3);
-  w.dirty = false;
-  int nx0 = ((ix - 1) / w.tile_x) * w.tile_x;
-  int ny0 = ((iy - 1) / w.tile_y) * w.tile_y;
-  if (!read_tile(w, record_of(w, nx0, ny0))) {
+  auto swap_current = [&](GridTile& t) {
+    std::swap(w.cells, t.cells);
+    std::swap(w.ix0, t.ix0);
+    std::swap(w.iy0, t.iy0);
+    std::swap(w.dirty, t.dirty);
+    std::swap(w.used, t.used);
+    t.valid = true;
+  };
+  for (GridTile& t : w.others)
+    if (t.valid && t.ix0 == nx0 && t.iy0 == ny0) {
+      swap_current(t);
+      w.used = ++w.clock;
+      return;
+    }
+  if (w.others.empty()) { // the single window of the classic router
+    if (w.dirty && !write_tile(w, w.cells, record_of(w, w.ix0, w.iy0)))
+      ctx.stop(paging_text(ctx, true, ix, iy, window_code()), 3);
+    w.dirty = false;
+  } else {
+    GridTile* victim = &w.others[0];
+    for (GridTile& t : w.others) {
+      if (!t.valid) {
+        victim = &t;
+        break;
+      }
+      if (t.used < victim->used) victim = &t;
+    }
+    if (victim->valid && victim->dirty &&
+        !write_tile(w, victim->cells, record_of(w, victim->ix0, victim->iy0)))
+      ctx.stop(paging_text(ctx, true, ix, iy, window_code()), 3);
+    victim->dirty = false;
+    if (victim->cells.size() != w.cells.size()) victim->cells.assign(w.cells.size(), std::int16_t{0});
+    swap_current(*victim); // the current tile stays resident; its old buffer is read into
+    w.dirty = false;
+  }
+  if (!read_tile(w, w.cells, record_of(w, nx0, ny0))) {
     std::fill(w.cells.begin(), w.cells.end(), std::int16_t{0});
     ctx.stop(paging_text(ctx, false, ix, iy, 0), 3);
   }
   w.ix0 = nx0;
   w.iy0 = ny0;
-}
-
-inline std::int16_t* resident(RouterContext& ctx, int ix, int iy) {
-  GridWindow& w = ctx.win;
-  if (!(ix > w.ix0 && ix <= w.ix0 + w.tile_x && iy > w.iy0 && iy <= w.iy0 + w.tile_y))
-    page_in(ctx, ix, iy);
-  return &w.cells[static_cast<std::size_t>(iy - w.iy0 - 1) * w.tile_x + (ix - w.ix0 - 1)];
+  w.used = ++w.clock;
 }
 
 } // namespace
@@ -169,24 +223,45 @@ void RouterContext::mopen(int nx, int ny) {
   win.iy0 = 0;
   win.dirty = false;
   win.reads = win.writes = 0;
-  win.cells.assign(static_cast<std::size_t>(win.tile_x) * win.tile_y, std::int16_t{0});
   win.swap_path = path("VESKM1.SCR");
+  // A swap file left by a killed run holds nothing of use, and its space
+  // counts as free for this one.
+  psys::delete_file(win.swap_path);
+  const long long need = static_cast<long long>(win.ntiles) * win.tile_x * win.tile_y * 2;
+  long long avail = win.free_bytes;
+  if (avail < 0) {
+    struct statvfs fs {};
+    avail = statvfs(dir.c_str(), &fs) == 0 ? static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_frsize)
+                                            : -1;
+  }
+  if (avail >= 0 && need > avail) {
+    auto size = [](long long b) {
+      return b >= (1LL << 20) ? std::to_string((b + (1 << 20) - 1) >> 20) + " MiB"
+                              : std::to_string((b + 1023) >> 10) + " KiB";
+    };
+    stop("The routing grid of " + std::to_string(nx) + " x " + std::to_string(ny) +
+             " cells needs a swap file VESKM1.SCR of " + size(need) + ", but the folder has only " +
+             size(avail) + " free. Choose a coarser cell step or free some space.",
+         3);
+  }
+  win.cells.assign(static_cast<std::size_t>(win.tile_x) * win.tile_y, std::int16_t{0});
+  win.single = win.ntiles == 1;
+  win.used = win.clock = 0;
+  const long long tile_bytes = static_cast<long long>(win.tile_x) * win.tile_y * 2;
+  long long resident = win.cfg_resident > 0 ? win.cfg_resident
+                                             : std::clamp<long long>((96LL << 20) / tile_bytes, 4, 16);
+  resident = std::min<long long>(resident, win.ntiles);
+  win.others.assign(static_cast<std::size_t>(std::max<long long>(resident - 1, 0)), GridTile{});
   win.swap = psys::open_file(win.swap_path, "w+b");
   if (!win.swap) stop("          /G12  M1OV/ ERROR  ERROR  ERROR !!!!!", 3);
   // Writing the last record makes every record exist; unwritten ones read as zeros.
-  if (!write_tile(win, win.ntiles)) stop(paging_text(*this, true, 1, 1, 0), 3);
+  if (!write_tile(win, win.cells, win.ntiles) || std::fflush(win.swap) != 0)
+    stop(paging_text(*this, true, 1, 1, 0), 3);
 }
 
-std::int16_t RouterContext::mget(int ix, int iy) {
-  if (!in_grid(ix, iy) || win.cells.empty()) return kOutside;
-  return *resident(*this, ix, iy);
-}
-
-void RouterContext::mput(int ix, int iy, std::int16_t code) {
-  if (!in_grid(ix, iy) || win.cells.empty()) return;
-  std::int16_t* c = resident(*this, ix, iy);
-  *c = code;
-  win.dirty = true;
+std::int16_t* RouterContext::paged_ptr(int ix, int iy) {
+  page_in(*this, ix, iy);
+  return &win.cells[static_cast<std::size_t>(iy - win.iy0 - 1) * win.tile_x + (ix - win.ix0 - 1)];
 }
 
 void RouterContext::mclose_delete() {

@@ -34,7 +34,7 @@ void read_net_record(RouterContext& ctx, PassFiles& f, long long n_values) {
   if (n_values > kMaxPinValues) ctx.stop("D8 OVERFLOW; /G5/ ID8>500", 2);
   int n = n_values <= 0 ? 0 : static_cast<int>(n_values);
   if (!f.task.values(ctx.pinlst.values.data(), n, 8, 2))
-    ctx.stop("VESKD8.DAT: the values of net " + std::to_string(ctx.run.net_counter) +
+    ctx.stop("VESKD8.DAT: the values of net " + std::to_string(ctx.run.nets_read) +
                  " cannot be read",
              2);
   ctx.pinlst.npin = static_cast<std::int16_t>(n);
@@ -43,8 +43,11 @@ void read_net_record(RouterContext& ctx, PassFiles& f, long long n_values) {
 long long read_count(RouterContext& ctx, PassFiles& f) {
   std::string line;
   long long n = 0;
+  ++ctx.run.nets_read;
   if (!f.task.read_line(line) || !field_i(line, 0, 8, n))
-    ctx.stop("VESKD8.DAT: a net count cannot be read", 2);
+    ctx.stop("VESKD8.DAT: the count of net " + std::to_string(ctx.run.nets_read) +
+                 " cannot be read (the task ends early or is damaged)",
+             2);
   return n;
 }
 
@@ -107,6 +110,7 @@ void opnnet(RouterContext& ctx, PassFiles& f, int k) {
   for (int i = 0; i < 6; ++i) hdr += psys::fortran_f(ctx.rtprm.p[static_cast<std::size_t>(i)], 8, 2);
   hdr += psys::fortran_f(ctx.geo.sx, 8, 4) + psys::fortran_f(ctx.geo.sy, 8, 4);
   if (!f.rev.line(hdr)) ctx.stop("REV.DAT cannot be written.", 3);
+  ctx.run.nets_read = 0;
   for (int j = 1; j <= k; ++j) {
     long long n = read_count(ctx, f);
     read_net_record(ctx, f, n);

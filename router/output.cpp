@@ -86,12 +86,12 @@ void wrbadg(RouterContext& ctx, PassFiles& f, float x1, float y1, float x2, floa
   must(ctx, f.badg.line(crdchr(x2, y2, 0)), "BAD.G");
   std::string t;
   if (!coord7(x1, t) || !coord7(y1, t) || !coord7(x2, t) || !coord7(y2, t))
-    ctx.say("BAD.G: a coordinate of the failed connection does not fit 0000.00 .. 9999.99");
+    ctx.say_repeated("BAD.G: a coordinate of the failed connection does not fit 0000.00 .. 9999.99");
 }
 
 // One record of the trace buffer: the trace list and the run's length.
 void g4(RouterContext& ctx, PassFiles& f, int first, int n, int kind) {
-  if (n > kTraceSlots) ctx.say(" /G4/  N >1024  = " + std::to_string(n));
+  if (n > kTraceSlots) ctx.say_repeated(" /G4/  N >1024  = " + std::to_string(n));
   const auto& tb = ctx.search.trbuf;
   if (kind == 12 && n >= 2) {
     must(ctx, f.burda.line(psys::fortran_i(n, 4)), "BURDA.DAT");
@@ -178,7 +178,7 @@ void g4_xyz(RouterContext& ctx, PassFiles& f) {
     (kind == 12 ? routed : failed) = true;
     int n = i - s - 1;
     if (n > 0) {
-      if (s > kTraceSlots) ctx.say(" /G4 -XYZ/  I0 > 1024 = " + std::to_string(s));
+      if (s > kTraceSlots) ctx.say_repeated(" /G4 -XYZ/  I0 > 1024 = " + std::to_string(s));
       g4(ctx, f, s, n, kind);
       if (kind == 12) {
         ctx.run.polylines = to_i16(ctx.run.polylines + 1, "polyline count");

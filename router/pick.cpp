@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/sys/sys.h"
 #include "router/search.h"
 #include "router/traceback.h"
 
@@ -51,7 +52,6 @@ void init_search(RouterContext& ctx) {
   WaveState& w = ctx.search.wavst;
   OpenList& o = ctx.search.opnlst;
   w.result = kRouted;
-  o.count = 0;
   w.in_list = 0;
   w.list_pos = 0;
   w.restarted = 0;
@@ -80,11 +80,22 @@ bool an_end_enclosed(RouterContext& ctx) {
          b(ctx, w.start_x, w.start_y) == 4 || b(ctx, w.goal_x, w.goal_y) == 4;
 }
 
+// A pin off the board cannot be routed; the log names it once per run.
+void report_off_board(RouterContext& ctx, float x, float y) {
+  ctx.say_once("Net " + std::to_string(ctx.run.net_to_route) + ": the pin at (" + psys::format_fixed(x, 0, 2) +
+               ", " + psys::format_fixed(y, 0, 2) + ") lies outside the board (0, 0) - (" +
+               psys::format_fixed(ctx.geo.xmax, 0, 2) + ", " + psys::format_fixed(ctx.geo.ymax, 0, 2) +
+               "); its connections fail.");
+}
+
 // Cells of the pair's pins; false when either lies outside the grid.
 bool pair_cells(RouterContext& ctx, int i1) {
   WaveState& w = ctx.search.wavst;
-  const int gx = ctx.cell_x(ctx.pinlst.pin(i1)), gy = ctx.cell_y(ctx.pinlst.pin(i1 + 1));
-  const int sx = ctx.cell_x(ctx.pinlst.pin(i1 + 2)), sy = ctx.cell_y(ctx.pinlst.pin(i1 + 3));
+  const PinList& p = ctx.pinlst;
+  const int gx = ctx.cell_x(p.pin(i1)), gy = ctx.cell_y(p.pin(i1 + 1));
+  const int sx = ctx.cell_x(p.pin(i1 + 2)), sy = ctx.cell_y(p.pin(i1 + 3));
+  if (!ctx.in_grid(gx, gy)) report_off_board(ctx, p.pin(i1), p.pin(i1 + 1));
+  if (!ctx.in_grid(sx, sy)) report_off_board(ctx, p.pin(i1 + 2), p.pin(i1 + 3));
   if (!ctx.in_grid(gx, gy) || !ctx.in_grid(sx, sy)) return false;
   w.goal_x = i16(gx), w.goal_y = i16(gy);
   w.start_x = i16(sx), w.start_y = i16(sy);
@@ -203,7 +214,7 @@ void pickt(RouterContext& ctx) {
   if (chosen != j - 2) {
     const float cx = sav.pin(chosen), cy = sav.pin(chosen + 1);
     const int gx = ctx.cell_x(cx), gy = ctx.cell_y(cy);
-    if (!ctx.in_grid(gx, gy)) return;
+    if (!ctx.in_grid(gx, gy)) return report_off_board(ctx, cx, cy);
     w.goal_x = i16(gx), w.goal_y = i16(gy);
     pin.pin(i1) = cx;
     pin.pin(i1 + 1) = cy;
@@ -232,6 +243,13 @@ void pickt(RouterContext& ctx) {
   init_search(ctx);
   ctx.mput(w.start_x, w.start_y, kTreeCell);
   ctx.mput(w.goal_x, w.goal_y, kTreeCell);
+  RunState& r = ctx.run;
+  if (r.tree_ends + 2 <= static_cast<int>(r.tree_end_x.size())) {
+    r.tree_end_x[static_cast<std::size_t>(r.tree_ends)] = w.start_x;
+    r.tree_end_y[static_cast<std::size_t>(r.tree_ends++)] = w.start_y;
+    r.tree_end_x[static_cast<std::size_t>(r.tree_ends)] = w.goal_x;
+    r.tree_end_y[static_cast<std::size_t>(r.tree_ends++)] = w.goal_y;
+  }
 }
 
 void nearpt(RouterContext& ctx) {

@@ -14,17 +14,25 @@ constexpr float kRad = 57.29578f;
 constexpr float kChord = 0.15707964f; // 9 degrees
 constexpr float kEllipseStep = 0.1570796f;
 constexpr float kFullTurn = 6.283184f;
-// A curve item never needs more chords than this; a broken item with absurd
-// angles would otherwise run for ever.
-constexpr long kMaxCurvePoints = 200000;
+constexpr float kOneTurn = 360.0f / kRad; // the span of a full circle
+// A curve item never needs more chords than one turn takes; a guard for the
+// loops below.
+constexpr long kMaxCurvePoints = 64;
 
 // Draws the outline point by point: each new point is joined to the last.
+// Curve chords are counted against the drawing's limit.
 struct Outline {
   RouterContext& ctx;
+  bool curve = true;
   bool have = false;
   float px = 0.0f, py = 0.0f;
   void add(float x, float y) {
     if (have) {
+      if (curve && ++ctx.curve_chords > ctx.max_curve_chords)
+        ctx.stop("The board drawing " + ctx.board_drawing + " needs more than " +
+                     std::to_string(ctx.max_curve_chords) +
+                     " curve chords in all; it is probably damaged.",
+                 2);
       float x1 = px, y1 = py, x2 = x, y2 = y;
       if (clipsg(ctx, x1, y1, x2, y2))
         rasln(ctx, ctx.cell_x(x1), ctx.cell_y(y1), ctx.cell_x(x2), ctx.cell_y(y2));
@@ -41,7 +49,7 @@ int int_of(float v) {
 }
 
 void raspl(RouterContext& ctx, const PointSlot* p, int n, bool closed) {
-  Outline o{ctx};
+  Outline o{ctx, false};
   for (int i = 0; i < n; ++i) o.add(p[i].x(), p[i].y());
   if (closed && n > 2) o.add(p[0].x(), p[0].y());
 }
@@ -58,6 +66,8 @@ void rassh1(RouterContext& ctx, const PointSlot* p, int n, int kind) {
     t1 = p[n - 4].y() / kRad;
   }
   float span = t1 - t0;
+  // A sweep of more than one turn covers no cell that one turn misses.
+  if (span > kOneTurn) span = kOneTurn;
   float q = span / kChord;
   if (!(q > -1.0f && q < static_cast<float>(kMaxCurvePoints))) return;
   int m = static_cast<int>(q) + 1;
@@ -98,6 +108,7 @@ void rassh2(RouterContext& ctx, const PointSlot* p, int n, int kind) {
   }
   if (t1 < t0) t1 = t1 + kFullTurn;
   if (!std::isfinite(t0) || !std::isfinite(t1)) return;
+  if (t1 - t0 > kOneTurn) t1 = t0 + kOneTurn;
   Outline o{ctx};
   auto point = [&](float t) {
     float ct = std::cos(t), st = std::sin(t);
@@ -230,12 +241,16 @@ void grdbld(RouterContext& ctx, PassFiles& f) {
   ctx.geo.xmax = coord_of(nx, ctx.geo.sx);
   ctx.geo.ymax = coord_of(ny, ctx.geo.sy);
   ctx.mopen(nx, ny);
+  ctx.curve_chords = 0;
+  ctx.board_drawing = ctx.run.pass == 1 ? "RIS.I" : "RIS2.I";
   // Vertical strips of one tile's width keep the tile exchanges few.
   int w = ctx.win.tile_x;
   for (int x0 = 0; x0 < nx; x0 += w) {
     int x1 = std::min(nx, x0 + w);
-    for (int iy = 1; iy <= ny; ++iy)
+    for (int iy = 1; iy <= ny; ++iy) {
+      ctx.check_signal();
       for (int ix = x0 + 1; ix <= x1; ++ix) ctx.mput(ix, iy, kFree);
+    }
   }
   std::vector<PointSlot> pts;
   for (;;) {

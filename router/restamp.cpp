@@ -72,10 +72,21 @@ void stampn(RouterContext& ctx, std::int16_t hcode, std::int16_t vcode) {
 }
 
 void fixnet(RouterContext& ctx) {
-  if (ctx.run.tree_records == 0) return;
-  const bool directed = ctx.mode() == 1;
-  stampn(ctx, directed ? kTraceH : kObstacle, directed ? kTraceV : kObstacle);
-  ctx.run.tree_records = 0;
+  RunState& r = ctx.run;
+  if (r.tree_records != 0) {
+    const bool directed = ctx.mode() == 1;
+    stampn(ctx, directed ? kTraceH : kObstacle, directed ? kTraceV : kObstacle);
+    r.tree_records = 0;
+  }
+  // A pick's end that no record passes (the wave met the tree elsewhere, or
+  // the search failed in mode 1) would keep the tree mark, and the next net's
+  // wave would take it for its own tree and join the two nets. Each such end
+  // is a pin or a point of this net's traces: an obstacle now.
+  for (int k = 0; k < r.tree_ends; ++k) {
+    const int x = r.tree_end_x[static_cast<std::size_t>(k)], y = r.tree_end_y[static_cast<std::size_t>(k)];
+    if (ctx.in_grid(x, y) && ctx.mget(x, y) == kTreeCell) ctx.mput(x, y, kObstacle);
+  }
+  r.tree_ends = 0;
 }
 
 } // namespace corbeth

@@ -1,6 +1,8 @@
 // The pass loop of the router and its report SCHET.DAT.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/sys/sys.h"
 #include "router/pick.h"
@@ -27,6 +29,7 @@ struct Runner {
   RouterContext ctx;
   PassFiles f;
   Clock start, end;
+  bool ris2_missing = false;
 
   explicit Runner(const RunOptions& o) : opts(o) {
     ctx.dir = o.dir;
@@ -34,6 +37,9 @@ struct Runner {
     ctx.win.cfg_y = o.window_y;
     ctx.win.fail_read_at = o.fail_tile_read_at;
     ctx.win.fail_write_at = o.fail_tile_write_at;
+    ctx.win.free_bytes = o.free_bytes;
+    ctx.win.cfg_resident = o.resident_tiles;
+    ctx.search.opnlst.set_literal(o.literal_open_list);
     ctx.log_path = ctx.path("CORBETH.LOG");
   }
 
@@ -170,6 +176,7 @@ struct Runner {
     r.net_connections = to_i16(r.net_connections + 1, "net connections");
     if (r.net_connections <= static_cast<int>(r.net_pairs.size()))
       r.net_pairs[static_cast<std::size_t>(r.net_connections - 1)] = r.pair;
+    ctx.check_signal();
     opts.steps.pick(ctx);
     if (ctx.search.wavst.result == 0) opts.steps.wave(ctx);
     Clock a, b;
@@ -209,6 +216,7 @@ struct Runner {
       r.net_connections = 0;
       r.tree_flag = 0;
       r.tree_records = 0;
+      r.tree_ends = 0;
       if (r.pass >= 2 && is_end(r.current)) return;
       if (pin_or_zero(r.idx + 1) == kListEnd) {
         r.finished_nets = static_cast<std::int16_t>(r.finished_nets - 1);
@@ -231,6 +239,18 @@ struct Runner {
 
   // Steps 15 to 17: is there a next pass?
   bool next_pass_ready() {
+    bool ready = failures_left();
+    // A later pass routes on RIS2.I; without it the run ends here, before the
+    // report announces a result drawing that would never come.
+    if (ready && !ctx.rtprm.single_pass() && !psys::file_exists(ctx.path("RIS2.I"))) {
+      ris2_missing = true;
+      ctx.say("RIS2.I is missing: the failed connections get no further pass.");
+      return false;
+    }
+    return ready;
+  }
+
+  bool failures_left() {
     if (!psys::file_exists(ctx.path("REV.DAT"))) return false;
     respas(ctx, f);
     DrawingReader m;
@@ -295,6 +315,7 @@ struct Runner {
         route_pass();
       }
       // End of the pass.
+      ctx.flush_repeated();
       flmrak(ctx, f);
       must(f.mrak.close(), "MRAK.I");
       endpas(ctx, f);
@@ -338,6 +359,7 @@ struct Runner {
       b.close(empty);
     }
     rsprep(2);
+    if (ris2_missing) report(" RIS2.I is missing: the failed connections got no further pass.");
     if (r.pass == 1) psys::delete_file(ctx.path("TRPOVT.DAT"));
     psys::delete_file(ctx.path("MRAK2.I"));
     must(f.report.close(), "SCHET.DAT");
@@ -345,6 +367,7 @@ struct Runner {
   }
 
   // After a stop: the scratch files go, the message stays in the report.
+  // BAD.I stays only when it holds a failed connection.
   void stopped(const RouterStop& e) {
     if (f.report.is_open()) {
       f.report.line(psys::utf8_to_cp1251(e.what()));
@@ -355,7 +378,16 @@ struct Runner {
     f.trpovt.close();
     f.task.close();
     f.board.close();
-    for (const char* name : {"BURDA.DAT", "REV.DAT", "MRAK2.I"}) psys::delete_file(ctx.path(name));
+    f.rev.close();
+    f.badg.close();
+    f.mrak.close();
+    f.bad.close();
+    for (const char* name : {"BURDA.DAT", "REV.DAT", "MRAK.I", "MRAK2.I", "BAD.G"})
+      psys::delete_file(ctx.path(name));
+    std::vector<std::vector<PointSlot>> recs;
+    bool failures = read_drawing(ctx.path("BAD.I"), recs) &&
+                    std::any_of(recs.begin(), recs.end(), [](const auto& r) { return !r.empty(); });
+    if (!failures) psys::delete_file(ctx.path("BAD.I"));
   }
 };
 
@@ -376,19 +408,38 @@ SearchSteps default_search_steps() {
   return s;
 }
 
+void apply_environment(RunOptions& opts) {
+  if (const char* w = std::getenv("CORBETH_WINDOW")) {
+    int x = 0, y = 0;
+    if (std::sscanf(w, "%dx%d", &x, &y) == 2 && x >= 8 && y >= 8 && x <= 32767 && y <= 32767) {
+      opts.window_x = x;
+      opts.window_y = y;
+    }
+  }
+  if (const char* t = std::getenv("CORBETH_TILES")) {
+    const int n = std::atoi(t);
+    if (n >= 1 && n <= 64) opts.resident_tiles = n;
+  }
+}
+
 int rtmain(const RunOptions& opts) {
   Runner r(opts);
   if (!opts.steps.pick || !opts.steps.wave || !opts.steps.finish) {
     r.ctx.say("The router was built without its search.");
     return 4;
   }
+  install_stop_signals();
+  int status = 0;
   try {
-    return r.run();
+    status = r.run();
   } catch (const RouterStop& e) {
+    r.ctx.flush_repeated();
     r.ctx.say(e.what());
     r.stopped(e);
-    return e.exit_code;
+    status = e.exit_code;
   }
+  restore_stop_signals();
+  return status;
 }
 
 } // namespace corbeth

@@ -85,7 +85,19 @@ struct RunOptions {
   SearchSteps steps = default_search_steps();
   // Fault injection for tests: fail the n-th tile read or write (0: never).
   long fail_tile_read_at = 0, fail_tile_write_at = 0;
+  // Free bytes of the folder as the swap-file check sees them (-1: ask).
+  long long free_bytes = -1;
+  // Tiles kept in memory (0: as the window size allows).
+  int resident_tiles = 0;
+  // The reference form of the open list, for tests that compare the two.
+  bool literal_open_list = false;
 };
+
+// Measuring switches from the environment (results never depend on them):
+// CORBETH_WINDOW="XxY" a smaller grid window, so the grid pages through its
+// swap file; CORBETH_TILES=n tiles kept in memory at once (1: the single
+// window of old).
+void apply_environment(RunOptions& opts);
 
 // Runs the router in opts.dir; returns the exit status (0 on its ordinary end).
 int rtmain(const RunOptions& opts);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/sys/sys.h"
 #include "router/pick.h"
 #include "router/traceback.h"
 
@@ -45,29 +46,18 @@ void extend_visited(WaveState& w, int x, int y) {
 // Appends (LF, x, y); Full when the list would pass mxopen words.
 Ins append(RouterContext& ctx, int lf, int x, int y) {
   OpenList& o = ctx.search.opnlst;
-  if (o.count + 3 > mxopen) return Ins::Full;
-  o.word[o.count + 1] = i16(lf);
-  o.word[o.count + 2] = i16(x);
-  o.word[o.count + 3] = i16(y);
-  o.count = i16(o.count + 3);
+  if (!o.append(lf, x, y)) return Ins::Full;
   SearchStats& s = ctx.search.stats;
-  s.peak_open = std::max<std::int32_t>(s.peak_open, o.count / 3);
+  s.peak_open = std::max<std::int32_t>(s.peak_open, o.entries());
   return Ins::Ok;
 }
 
 // Finds the entry of cell (x, y); sets the in-list flag and its position.
 void lookup(RouterContext& ctx, int x, int y) {
-  OpenList& o = ctx.search.opnlst;
   WaveState& w = ctx.search.wavst;
-  w.in_list = 0;
-  w.list_pos = 0;
-  for (int k = 3; k <= mxopen && o.word[k] != 0; k += 3) {
-    if (o.word[k - 1] == x && o.word[k] == y) {
-      w.in_list = 1;
-      w.list_pos = i16(k);
-      return;
-    }
-  }
+  const int h = ctx.search.opnlst.find(x, y);
+  w.in_list = h != 0 ? 1 : 0;
+  w.list_pos = i16(h);
 }
 
 // Insertion of a newly valued cell. first_ring: ties with the hot entry go to
@@ -92,7 +82,18 @@ Ins insert(RouterContext& ctx, int lf, int x, int y, bool first_ring) {
 }
 
 void report_lf(RouterContext& ctx, int lf) {
-  ctx.say("/G2  FUM/ ********  LF.GE.9990   = " + std::to_string(lf));
+  ctx.say_repeated("/G2  FUM/ ********  LF.GE.9990   = " + std::to_string(lf));
+}
+
+void report_beyond_reach(RouterContext& ctx) {
+  const int i1 = pair_first(ctx);
+  const PinList& p = ctx.pinlst;
+  auto f2 = [](float v) { return psys::format_fixed(v, 0, 2); };
+  ctx.say_once("Net " + std::to_string(ctx.run.net_to_route) + ": the connection from (" + f2(p.pin(i1)) + ", " +
+               f2(p.pin(i1 + 1)) + ") to (" + f2(p.pin(i1 + 2)) + ", " + f2(p.pin(i1 + 3)) +
+               ") is beyond reach: its first step already costs more than the ceiling of 998 (distance weight " +
+               f2(ctx.rtprm(3)) + " per cell, step cost " + f2(ctx.rtprm(4)) +
+               "); a smaller distance weight or a coarser cell step reaches further.");
 }
 
 // Wave value of a cell that the cost terms give; a negative cost (possible
@@ -144,6 +145,8 @@ Ring first_ring(RouterContext& ctx) {
   WaveState& w = ctx.search.wavst;
   const bool eight = ctx.mode() == 0;
   const int n = eight ? 8 : 4;
+  int over_ceiling[8];
+  int refused = 0;
   for (int k = 0; k < n; ++k) {
     const int d = eight ? kOrder8[k] : kOrder4[k];
     const int x = w.start_x + kDirDx[d], y = w.start_y + kDirDy[d];
@@ -159,12 +162,20 @@ Ring first_ring(RouterContext& ctx) {
     r = r + static_cast<float>(band);
     const int lf = wave_lf(trunc_real(r), d);
     if (lf >= mxlf) {
-      report_lf(ctx, lf);
+      over_ceiling[refused++] = lf;
       continue;
     }
     ctx.mput(x, y, i16(base * 10000 + lf));
     ++ctx.search.stats.cells_reached;
     if (insert(ctx, lf, x, y, true) == Ins::Full) return Ring::Full;
+  }
+  // Nothing could be entered, and the cost ceiling refused some of it: this
+  // connection is beyond the wave's reach on every pass. One line says so;
+  // otherwise each refused value is reported as the cost step reports it.
+  if (ctx.search.opnlst.hot_v == kEmptyEntry && refused > 0 && !w.restarted) {
+    report_beyond_reach(ctx);
+  } else {
+    for (int k = 0; k < refused; ++k) report_lf(ctx, over_ceiling[k]);
   }
   return Ring::Done;
 }
@@ -184,13 +195,12 @@ void restart(RouterContext& ctx) {
   o.hot_v = kEmptyEntry;
   o.best_v = kEmptyEntry;
   w.restarted = 1;
-  o.count = 0;
   std::swap(w.start_x, w.goal_x);
   std::swap(w.start_y, w.goal_y);
   negate_front_cell(ctx, o.hot_x, o.hot_y);
   negate_front_cell(ctx, o.best_x, o.best_y);
-  for (int k = 3; k <= mxopen && o.word[k] != 0; k += 3) negate_front_cell(ctx, o.word[k - 1], o.word[k]);
-  std::fill(std::begin(o.word), std::end(o.word), std::int16_t{0});
+  o.each([&](int x, int y) { negate_front_cell(ctx, x, y); });
+  o.clear();
 }
 
 void fail(RouterContext& ctx, std::int16_t code) {
@@ -215,26 +225,15 @@ void opnmin(RouterContext& ctx, int mode) {
   OpenList& o = ctx.search.opnlst;
   WaveState& w = ctx.search.wavst;
   if (mode != 1) {
+    // The earliest of the cheapest entries; an empty list leaves the best
+    // empty with its last coordinates.
     o.best_v = kEmptyEntry;
-    for (int k = 3; k <= mxopen && o.word[k] != 0; k += 3) {
-      if (o.word[k - 2] / 10 < o.best_v / 10) {
-        o.best_v = o.word[k - 2];
-        o.best_x = o.word[k - 1];
-        o.best_y = o.word[k];
-      }
-    }
+    int lf, x, y;
+    if (o.cheapest(lf, x, y)) o.best_v = i16(lf), o.best_x = i16(x), o.best_y = i16(y);
     return;
   }
-  const int k = w.list_pos;
-  if (w.in_list == 0 || k < 3 || k > mxopen) return;
-  // The later words move down by one entry, up to the first empty word.
-  for (int j = k + 1; j <= mxopen; ++j) {
-    o.word[j - 3] = o.word[j];
-    if (o.word[j] == 0) break;
-  }
-  for (int q = o.count - 2; q <= o.count; ++q)
-    if (q >= 1) o.word[q] = 0;
-  o.count = i16(std::max(o.count - 3, 0));
+  if (w.in_list == 0) return;
+  o.remove(w.list_pos);
   w.in_list = 0;
   w.list_pos = 0;
 }
@@ -292,8 +291,7 @@ void wavrun(RouterContext& ctx) {
   const int ndir = eight ? 8 : 4;
   const int* order = eight ? kOrder8 : kOrder4;
 
-  std::fill(std::begin(o.word), std::end(o.word), std::int16_t{0});
-  o.count = 0;
+  o.clear();
   ctx.search.crossed.count = 0;
   const int m = ctx.mrgn;
   auto clamp16 = [](int v) { return i16(std::clamp(v, -32768, 32767)); };
@@ -354,7 +352,7 @@ void wavrun(RouterContext& ctx) {
         if (fum(ctx, nx, ny, d, g, h) == Ins::Full) return fail(ctx, kBoxedIn);
       }
 
-      if (o.hot_v == kEmptyEntry && o.best_v == kEmptyEntry && o.word[3] == 0) {
+      if (o.hot_v == kEmptyEntry && o.best_v == kEmptyEntry && o.empty()) {
         ctx.run.wave_failures = i16(std::min(ctx.run.wave_failures + 1, 32767));
         return fail(ctx, kFrontEmpty);
       }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "router/openlist.h"
 #include "router/slots.h"
 
 namespace corbeth {
@@ -20,10 +21,8 @@ inline constexpr std::int16_t kBoxedIn = 3;     // an end walled in, or a fixed 
 inline constexpr std::int16_t kBudgetSpent = 5; // 10000 steps without meeting the goal
 inline constexpr std::int16_t kFrontEmpty = 6;  // the wave front ran out
 
-inline constexpr int mxopen = 10000;    // open-list words, and the step budget
 inline constexpr int kRestartAt = mxopen / 2;
 inline constexpr int mxlf = 9990;       // wave values LF stay below this
-inline constexpr std::int16_t kEmptyEntry = 10000; // empty hot entry or list best
 
 // wavst: the search of one connection.
 struct WaveState {
@@ -41,16 +40,7 @@ struct WaveState {
   // Visited box: every in-grid cell the search tested; the clean-up works in it.
   std::int16_t vis_xmin = 1, vis_ymin = 1, vis_xmax = 0, vis_ymax = 0;
   std::int16_t in_list = 0;  // the last lookup found the cell in the open list
-  std::int16_t list_pos = 0; // y-word position of that entry (0: none)
-};
-
-// opnlst: unsorted entries of three words (LF, x, y) from word 1; an entry with
-// y word 0 ends the list.
-struct OpenList {
-  std::int16_t word[mxopen + 1] = {}; // word[0] unused
-  std::int16_t count = 0;             // y-word position of the last entry
-  std::int16_t hot_v = kEmptyEntry, hot_x = 0, hot_y = 0;
-  std::int16_t best_v = kEmptyEntry, best_x = 0, best_y = 0;
+  std::int16_t list_pos = 0; // handle of that entry (0: none)
 };
 
 // Trace cells opened for crossing during the current search, with the code

@@ -163,7 +163,7 @@ void trfail(RouterContext& ctx) {
   SlotBuffer<kTraceSlots>& tb = ctx.search.trbuf;
   const int i1 = pair_first(ctx);
   if (tb.n + 4 > kTraceSlots) {
-    ctx.say(" /trfail/ trace buffer full, connection not recorded");
+    ctx.say_repeated(" /trfail/ trace buffer full, connection not recorded");
     return;
   }
   const PinList& p = ctx.pinlst;

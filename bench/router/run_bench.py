@@ -2,16 +2,29 @@
 """Routing benchmark of Corbeth, run by hand (never a test).
 
 Authors boards and tasks with routeauthor (grids of about 100 x 100,
-400 x 400, 800 x 620 and 1600 x 1240 cells; obstacle densities 0 to 40 %;
-random two-pin and multi-pin nets with spans below and above the cost
-ceiling), runs Corbeth on each in a folder of its own, checks the results with
-routecheck and runs the baseline routers (Lee breadth-first and A*) on the
-same grid and task. Prints one table.
+400 x 300, 800 x 620 and 1500 x 1000 cells; obstacle densities 0 and 20 %;
+two-pin and multi-pin nets), and on each board:
+  - runs Corbeth and Corbeth with its reference (literal) open list, under
+    router_measure (CPU seconds and peak memory of the router alone), and
+    compares every output file of the two byte for byte (the report's time
+    lines apart);
+  - checks the results with routecheck: violations, and the length of the
+    connected nets against the bound of their trees (Steiner or spanning);
+  - runs the A* baseline held to Corbeth's limits and layer model
+    (router_baselines) and compares CPU per connection attempt;
+  - on grids of more than one classic tile, runs Corbeth again with the
+    classic 800 x 620 window (with its default resident tiles, and with the
+    single window of old) against the same run in one tile.
 
-usage: run_bench.py START_DIR [--quick] [--mode M] [--window WxH]
-  START_DIR holds corbeth, routeauthor, routecheck and router_baselines
-  (the build's start folder; router_baselines is looked up beside this
-  script too).
+Targets, as ratios of one run: CPU per attempt at most 1.5 x the limited A*
+on boards of 400 x 300 cells and up; the 4-tile grid with the classic window
+at most 1.3 x the same run in one tile; outputs identical to the literal list.
+
+usage: run_bench.py START_DIR [--quick] [--mode M] [--seeds N] [--before CORBETH]
+  START_DIR holds corbeth, corbeth_literal, routeauthor, routecheck,
+  router_baselines and router_measure (the build's start folder; the bench
+  programs are looked up beside this script too). --before names another
+  corbeth binary to time on the same boards (for before/after tables).
 """
 import os
 import random
@@ -20,7 +33,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 
 def find_tool(start, name):
@@ -31,18 +43,15 @@ def find_tool(start, name):
     sys.exit("cannot find %s" % name)
 
 
-def run_measured(cmd, cwd, env=None):
-    """Runs cmd, returns (exit status, seconds, peak resident KiB)."""
-    t0 = time.perf_counter()
-    # The console goes nowhere: a full pipe would stall the child while we wait.
-    p = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(p.pid, 0)
-    sec = time.perf_counter() - t0
-    p.returncode = os.waitstatus_to_exitcode(status)
-    return os.waitstatus_to_exitcode(status), sec, usage.ru_maxrss
+def measure(tools, folder, program, env=None):
+    """(status, cpu seconds, peak KiB) of program run alone in folder."""
+    out = subprocess.run([tools["router_measure"], folder, program], capture_output=True, text=True,
+                         env=env).stdout
+    vals = dict(p.split("=") for p in out.split())
+    return int(vals["status"]), float(vals["cpu"]), int(vals["peak_kib"])
 
 
-def make_board(nx, ny, density, nets, multi, long_spans, mode, seed):
+def make_board(nx, ny, density, nets, multi, mode, seed):
     """Description text of a board of nx x ny cells (step 1)."""
     rnd = random.Random(seed)
     blocked = bytearray(nx * ny)
@@ -62,9 +71,7 @@ def make_board(nx, ny, density, nets, multi, long_spans, mode, seed):
     net_lines = []
     for k in range(nets):
         count = rnd.choice((3, 4, 5)) if multi and k % 2 else 2
-        span = max(4, min(nx, ny) // 3)
-        if long_spans and k % 3 == 0:
-            span = max(nx, ny)  # beyond the cost ceiling on the large grids
+        span = max(4, min(nx, ny) // 6)
         cx, cy = rnd.randrange(2, nx - 2), rnd.randrange(2, ny - 2)
         pts = []
         tries = 0
@@ -79,10 +86,8 @@ def make_board(nx, ny, density, nets, multi, long_spans, mode, seed):
             pts.append((x, y))
         if len(pts) >= 2:
             net_lines.append("net 0.25 " + " ".join("%d %d" % p for p in pts))
-    # Obstacles: short straight walls until the density is reached.
     target = int(density * nx * ny)
-    placed = 0
-    attempts = 0
+    placed = attempts = 0
     while placed < target and attempts < target * 4 + 100:
         attempts += 1
         length = rnd.randint(2, 12)
@@ -101,28 +106,44 @@ def make_board(nx, ny, density, nets, multi, long_spans, mode, seed):
     return "\n".join(lines + net_lines) + "\n", placed / float(nx * ny)
 
 
-def parse_check(text):
+def check(tools, folder):
+    text = subprocess.run([tools["routecheck"], "."], cwd=folder, capture_output=True, text=True).stdout
     vals = {}
-    for key in ("nets", "connected", "connections", "traces", "failed", "passes", "length", "bound",
-                "violations"):
-        m = re.search(r"\b%s ([0-9.]+)" % key, text)
+    for key, pat in (("violations", r"violations (\d+)"), ("clen", r"connected length ([0-9.]+)"),
+                     ("tbound", r"tree bound ([0-9.]+)"), ("connections", r"connections (\d+)")):
+        m = re.search(pat, text)
         vals[key] = float(m.group(1)) if m else 0.0
     return vals
 
 
-def parse_baseline(text):
+def report_figures(folder):
+    """Attempts over all passes and the completion of each pass, from SCHET.DAT."""
+    with open(os.path.join(folder, "SCHET.DAT"), "rb") as f:
+        rep = f.read().decode("cp1251", "replace")
+    attempts = sum(int(v) for v in re.findall(r"ЧИСЛО ТРАСС\s*=\s*(\d+)", rep))
+    passes = [float(v) for v in re.findall(r"РАЗВОДКА =\s*([0-9.]+)", rep)]
+    return attempts, passes
+
+
+def outputs(folder):
     out = {}
-    for line in text.splitlines():
-        parts = line.split()
-        if not parts:
+    for name in sorted(os.listdir(folder)):
+        if name in ("board.txt", "corbeth_diag.log"):
             continue
-        out[parts[0]] = {k: float(v) for k, v in (p.split("=") for p in parts[1:])}
+        with open(os.path.join(folder, name), "rb") as f:
+            data = f.read()
+        if name == "SCHET.DAT":
+            mark = "ВРЕМЯ".encode("cp1251")
+            data = b"\n".join(l for l in data.split(b"\n") if mark not in l)
+        out[name] = data
     return out
 
 
-def first_pass_percent(report):
-    m = re.search(r"РАЗВОДКА =\s*([0-9.]+)", report)
-    return float(m.group(1)) if m else 0.0
+def fresh_copy(src):
+    d = tempfile.mkdtemp(prefix="corbeth-bench-")
+    for name in ("RIS.I", "RIS2.I", "VESKD8.DAT", "gabar", "Sloitr.dat"):
+        shutil.copy(os.path.join(src, name), d)
+    return d
 
 
 def main():
@@ -132,66 +153,90 @@ def main():
     start = os.path.abspath(args[0])
     quick = "--quick" in args
     mode = int(args[args.index("--mode") + 1]) if "--mode" in args else 2
-    env = dict(os.environ)
-    if "--window" in args:
-        env["CORBETH_WINDOW"] = args[args.index("--window") + 1]
-    corbeth = find_tool(start, "corbeth")
-    author = find_tool(start, "routeauthor")
-    check = find_tool(start, "routecheck")
-    baselines = find_tool(start, "router_baselines")
-
-    grids = [(100, 100, 20), (400, 400, 60), (800, 620, 120), (1600, 1240, 200)]
-    densities = [0.0, 0.2, 0.4]
+    seeds = int(args[args.index("--seeds") + 1]) if "--seeds" in args else 1
+    before = os.path.abspath(args[args.index("--before") + 1]) if "--before" in args else None
+    tools = {n: find_tool(start, n) for n in ("corbeth", "corbeth_literal", "routeauthor", "routecheck",
+                                              "router_baselines", "router_measure")}
+    grids = [(100, 100, 20), (400, 300, 150), (800, 620, 400), (1500, 1000, 3000)]
+    densities = [0.0, 0.2]
     if quick:
-        grids = grids[:2]
-        densities = [0.0, 0.2]
-    header = ("%-10s %5s %4s %5s %4s %6s %6s %4s %8s %8s %7s %6s %7s %7s %6s %6s %6s %6s" %
-              ("cells", "dens", "nets", "conn", "pass", "p1%", "all%", "viol", "length", "bound",
-               "time s", "MiB", "lee s", "A* s", "t/lee", "c/lee", "t/A*", "c/A*"))
-    print("mode %d, window %s" % (mode, env.get("CORBETH_WINDOW", "default")))
-    print(header)
-    print("-" * len(header))
-    seed = 1
+        grids, densities = grids[:2], [0.2]
+    print("mode %d" % mode)
+    head = ("%-10s %4s %5s %5s %-17s %4s %6s %7s %7s %7s %6s %7s %7s %6s %4s %7s" %
+            ("cells", "dens", "nets", "tries", "per pass %", "viol", "len/lb", "cpu s", "us/try", "A*us/t",
+             "r/A*", "lit s", "lit/r", "MiB", "same", "before"))
+    print(head)
+    print("-" * len(head))
+    paging = []
+    seed = 0
     for (nx, ny, nets) in grids:
         for dens in densities:
-            for multi, long_spans in ((False, False), (True, nx >= 1600)):
+            for s in range(seeds):
                 seed += 1
-                desc, real = make_board(nx, ny, dens, nets, multi, long_spans, mode, seed)
-                folder = tempfile.mkdtemp(prefix="corbeth-bench-")
-                c = {}
+                desc, real = make_board(nx, ny, dens, nets, True, mode, seed)
+                base = tempfile.mkdtemp(prefix="corbeth-bench-")
+                keep = False
                 try:
-                    with open(os.path.join(folder, "board.txt"), "w") as f:
+                    with open(os.path.join(base, "board.txt"), "w") as f:
                         f.write(desc)
-                    subprocess.run([author, "board.txt", "."], cwd=folder, check=True)
-                    status, sec, rss = run_measured([corbeth], folder, env)
-                    chk = subprocess.run([check, "."], cwd=folder, capture_output=True, text=True)
-                    c = parse_check(chk.stdout)
-                    with open(os.path.join(folder, "SCHET.DAT"), "rb") as f:
-                        report = f.read().decode("cp1251", "replace")
-                    p1 = first_pass_percent(report)
-                    conn = c["connections"] or 1
-                    allp = 100.0 * (conn - c["failed"]) / conn
-                    bl = parse_baseline(subprocess.run([baselines, "."], cwd=folder, capture_output=True,
-                                                       text=True).stdout)
-                    lee, ast = bl.get("lee", {}), bl.get("astar", {})
-                    acomp = 100.0 * ast.get("routed", 0) / max(1.0, ast.get("connections", 1))
-                    lcomp = 100.0 * lee.get("routed", 0) / max(1.0, lee.get("connections", 1))
-                    print("%-10s %4.0f%% %4d %5d %4d %6.1f %6.1f %4d %8.0f %8.0f %7.3f %6.1f %7.3f %7.3f %6.2f %6.2f %6.2f %6.2f%s" % (
-                        "%dx%d" % (nx, ny), real * 100, c["nets"], c["connections"], c["passes"], p1, allp,
-                        c["violations"], c["length"], c["bound"], sec, rss / 1024.0, lee.get("seconds", 0),
-                        ast.get("seconds", 0), sec / max(1e-6, lee.get("seconds", 0)), allp / max(1e-6, lcomp),
-                        sec / max(1e-6, ast.get("seconds", 0)), allp / max(1e-6, acomp),
-                        "" if status == 0 else "  exit %d" % status))
+                    subprocess.run([tools["routeauthor"], "board.txt", "."], cwd=base, check=True)
+                    lit = fresh_copy(base)
+                    status, cpu, peak = measure(tools, base, tools["corbeth"])
+                    lstatus, lcpu, _ = measure(tools, lit, tools["corbeth_literal"])
+                    same = outputs(base) == outputs(lit)
+                    shutil.rmtree(lit, ignore_errors=True)
+                    bcpu = None
+                    if before:
+                        b = fresh_copy(base)
+                        _, bcpu, _ = measure(tools, b, before)
+                        shutil.rmtree(b, ignore_errors=True)
+                    c = check(tools, base)
+                    tries, per_pass = report_figures(base)
+                    bl = subprocess.run([tools["router_baselines"], "."], cwd=base, capture_output=True,
+                                        text=True).stdout.split()
+                    a = dict(p.split("=") for p in bl[1:]) if bl else {}
+                    a_try = float(a.get("cpu", 0)) / max(1, int(a.get("attempts", 1))) * 1e6
+                    r_try = cpu / max(1, tries) * 1e6
+                    print("%-10s %3.0f%% %5d %5d %-17s %4d %6.3f %7.3f %7.1f %7.1f %6.2f %7.3f %7.2f %6.1f %4s %7s%s" % (
+                        "%dx%d" % (nx, ny), real * 100, nets, tries,
+                        "/".join("%.0f" % p for p in per_pass[:4]) + ("/.." if len(per_pass) > 4 else ""),
+                        c["violations"], c["clen"] / max(1e-9, c["tbound"]), cpu, r_try, a_try,
+                        r_try / max(1e-9, a_try), lcpu, lcpu / max(1e-9, cpu), peak / 1024.0,
+                        "yes" if same else "NO", "%.3f" % bcpu if bcpu is not None else "-",
+                        "" if status == 0 and lstatus == 0 else "  exit %d/%d" % (status, lstatus)))
+                    print("           A*: %s/%s routed, pass 1 %s/%s; Corbeth pass 1 %.1f%%" % (
+                        a.get("routed"), a.get("attempts"), a.get("pass1_routed"), a.get("pass1_attempts"),
+                        per_pass[0] if per_pass else 0.0))
                     sys.stdout.flush()
+                    keep = c["violations"] > 0 or not same
+                    if nx > 800 or ny > 620:
+                        env = dict(os.environ, CORBETH_WINDOW="800x620")
+                        p1 = fresh_copy(base)
+                        _, pcpu, ppeak = measure(tools, p1, tools["corbeth"], env)
+                        psame = outputs(p1) == outputs(base)
+                        shutil.rmtree(p1, ignore_errors=True)
+                        env1 = dict(env, CORBETH_TILES="1")
+                        p2 = fresh_copy(base)
+                        _, scpu, _ = measure(tools, p2, tools["corbeth"], env1)
+                        shutil.rmtree(p2, ignore_errors=True)
+                        paging.append(("%dx%d" % (nx, ny), real, cpu, pcpu, scpu, psame, ppeak))
                 finally:
-                    # A run with violations stays for a look.
-                    if c.get("violations", 0) > 0:
-                        print("    kept for inspection: " + folder)
+                    if keep:
+                        print("    kept for inspection: " + base)
                     else:
-                        shutil.rmtree(folder, ignore_errors=True)
-    print("p1%: connections routed in pass 1; all%: after all passes (A* baseline: one pass).")
-    print("t/lee, t/A*: Corbeth's whole-run time over the baseline's routing time;")
-    print("c/lee, c/A*: Corbeth's completion after all passes over the baseline's.")
+                        shutil.rmtree(base, ignore_errors=True)
+    if paging:
+        print()
+        print("%-10s %4s %8s %9s %7s %11s %7s %5s %6s" % ("cells", "dens", "1 tile s", "4 tiles s", "ratio",
+                                                        "1 window s", "ratio", "same", "MiB"))
+        for (cells, real, one, four, single, same, peak) in paging:
+            print("%-10s %3.0f%% %8.3f %9.3f %7.2f %11.3f %7.2f %5s %6.1f" % (
+                cells, real * 100, one, four, four / max(1e-9, one), single, single / max(1e-9, one),
+                "yes" if same else "NO", peak / 1024.0))
+        print("4 tiles: the classic 800 x 620 window with the resident tiles; 1 window: the single window of old.")
+    print("tries: connection attempts over all passes; per pass %: routed share of each pass's attempts;")
+    print("len/lb: length of the connected nets over the bound of their trees; us/try: CPU per attempt;")
+    print("r/A*: Corbeth's CPU per attempt over the limited A*'s; lit: the literal open list; same: its outputs.")
 
 
 if __name__ == "__main__":

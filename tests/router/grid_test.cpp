@@ -29,10 +29,11 @@ namespace {
 struct GridFixture {
   rtest::TempDir dir;
   RouterContext ctx;
-  GridFixture(int wx, int wy, int nx, int ny) {
+  GridFixture(int wx, int wy, int nx, int ny, int resident = 0) {
     ctx.dir = dir.path;
     ctx.win.cfg_x = wx;
     ctx.win.cfg_y = wy;
+    ctx.win.cfg_resident = resident;
     ctx.mopen(nx, ny);
   }
 };
@@ -40,7 +41,9 @@ struct GridFixture {
 } // namespace
 
 TEST(GridPaging, ScatteredRoundTripOnThreeByThreeTiles) {
-  GridFixture g(8, 6, 24, 18); // 3 x 3 tiles
+ for (int resident : {1, 2, 4, 0}) {
+  SCOPED_TRACE(resident);
+  GridFixture g(8, 6, 24, 18, resident); // 3 x 3 tiles
   EXPECT_EQ(g.ctx.win.ntiles, 9);
   std::vector<std::int16_t> ref(24 * 18);
   for (int iy = 1; iy <= 18; ++iy)
@@ -62,27 +65,41 @@ TEST(GridPaging, ScatteredRoundTripOnThreeByThreeTiles) {
   }
   for (int iy = 18; iy >= 1; --iy)
     for (int ix = 24; ix >= 1; --ix) ASSERT_EQ(g.ctx.mget(ix, iy), ref[(iy - 1) * 24 + ix - 1]);
-  EXPECT_GT(g.ctx.win.reads, 9);
+  if (resident == 0)
+    EXPECT_LE(g.ctx.win.reads, 8); // all nine stay in memory: each is read at most once
+  else
+    EXPECT_GT(g.ctx.win.reads, 9);
   g.ctx.mclose_delete();
   EXPECT_FALSE(g.dir.exists("VESKM1.SCR"));
+ }
 }
 
+// Alternating between two tiles: the single window of old writes and reads a
+// tile on every access; with a few tiles resident both stay in memory.
 TEST(GridPaging, ClassicWindowAlternatesAcrossTileBoundary) {
-  GridFixture g(kClassicWindowX, kClassicWindowY, 1000, 700); // 2 x 2 tiles
-  EXPECT_EQ(g.ctx.win.tile_x, 800);
-  EXPECT_EQ(g.ctx.win.ntiles, 4);
-  // A tile never written reads back as zeros.
-  EXPECT_EQ(g.ctx.mget(801, 621), 0);
-  long reads = g.ctx.win.reads, writes = g.ctx.win.writes;
-  for (int k = 0; k < 10; ++k) {
-    g.ctx.mput(800, 5, static_cast<std::int16_t>(k));
-    g.ctx.mput(801, 5, static_cast<std::int16_t>(100 + k));
+  for (int resident : {1, 0}) {
+    SCOPED_TRACE(resident);
+    GridFixture g(kClassicWindowX, kClassicWindowY, 1000, 700, resident); // 2 x 2 tiles
+    EXPECT_EQ(g.ctx.win.tile_x, 800);
+    EXPECT_EQ(g.ctx.win.ntiles, 4);
+    // A tile never written reads back as zeros.
+    EXPECT_EQ(g.ctx.mget(801, 621), 0);
+    g.ctx.mput(801, 5, 1);
+    long reads = g.ctx.win.reads, writes = g.ctx.win.writes;
+    for (int k = 0; k < 10; ++k) {
+      g.ctx.mput(800, 5, static_cast<std::int16_t>(k));
+      g.ctx.mput(801, 5, static_cast<std::int16_t>(100 + k));
+    }
+    EXPECT_EQ(g.ctx.win.reads - reads, resident == 1 ? 20 : 0);
+    EXPECT_EQ(g.ctx.win.writes - writes, resident == 1 ? 20 : 0);
+    EXPECT_EQ(g.ctx.mget(800, 5), 9);
+    EXPECT_EQ(g.ctx.mget(801, 5), 109);
+    // Five tiles' worth of accesses with four resident: the least recently
+    // used goes out, and comes back with what was written into it.
+    GridFixture h(8, 6, 40, 6, 4); // 5 tiles in a row
+    for (int t = 0; t < 5; ++t) h.ctx.mput(8 * t + 1, 1, static_cast<std::int16_t>(t + 1));
+    for (int t = 0; t < 5; ++t) EXPECT_EQ(h.ctx.mget(8 * t + 1, 1), t + 1) << t;
   }
-  // Every access pages: the dirty tile goes out, the other comes in.
-  EXPECT_EQ(g.ctx.win.reads - reads, 20);
-  EXPECT_EQ(g.ctx.win.writes - writes, 19);
-  EXPECT_EQ(g.ctx.mget(800, 5), 9);
-  EXPECT_EQ(g.ctx.mget(801, 5), 109);
 }
 
 TEST(GridPaging, OneTileNeverPagesAndOutsideIsObstacle) {
@@ -100,7 +117,7 @@ TEST(GridPaging, OneTileNeverPagesAndOutsideIsObstacle) {
 
 TEST(GridPaging, FailuresEndTheRunCleanly) {
   {
-    GridFixture g(8, 6, 24, 18);
+    GridFixture g(8, 6, 24, 18, 1);
     g.ctx.mput(1, 1, 1);
     g.ctx.win.fail_write_at = 1;
     try {

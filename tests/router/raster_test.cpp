@@ -7,8 +7,10 @@ using namespace corbeth;
 
 namespace {
 
-// Builds a 16 x 12 grid (board 15 x 11, step 1) from one record of items.
-std::string raster(const std::vector<PointSlot>& rec, float bx = 15.0f, float by = 11.0f) {
+// Builds a 16 x 12 grid (board 15 x 11, step 1) from one record of items;
+// `chords` receives the curve chords drawn, `limit` caps them.
+std::string raster(const std::vector<PointSlot>& rec, float bx = 15.0f, float by = 11.0f,
+                   long* chords = nullptr, long limit = kMaxDrawingChords) {
   rtest::TempDir dir;
   std::vector<std::vector<PointSlot>> recs;
   if (!rec.empty()) recs.push_back(rec);
@@ -18,9 +20,11 @@ std::string raster(const std::vector<PointSlot>& rec, float bx = 15.0f, float by
   ctx.geo.sx = ctx.geo.sy = 1.0f;
   ctx.board_x = bx;
   ctx.board_y = by;
+  ctx.max_curve_chords = limit;
   PassFiles f;
   EXPECT_TRUE(f.board.open(dir.file("RIS.I")));
   grdbld(ctx, f);
+  if (chords) *chords = ctx.curve_chords;
   std::string s = rtest::ascii(ctx);
   ctx.mclose_delete();
   return s;
@@ -261,4 +265,33 @@ TEST(Raster, BrokenBoardDrawingsStopTheRun) {
     EXPECT_NE(std::string(e.what()).find("/OPAGE/  ERROR INPUT"), std::string::npos);
   }
   EXPECT_FALSE(dir.exists("REV.DAT"));
+}
+
+// A damaged drawing's arcs spanning thousands of turns mark what one turn
+// marks, with one turn's chords; a drawing of too many chords in all stops.
+TEST(Raster, CurvesOfAbsurdSweep) {
+  struct Case {
+    const char* name;
+    std::vector<PointSlot> absurd, one_turn;
+  } cases[] = {
+      {"circular arc", item({{0, 1790000}, {9, 0}, {0, 9}, {20, 15}}, 2.0f),
+       item({{9, 0}, {0, 9}, {20, 15}}, 1.0f)},
+      {"elliptic arc", item({{12, 0}, {1, 6}, {20, 15}, {0, 1790000}}, 16.0f),
+       item({{12, 0}, {1, 6}, {20, 15}}, 6.0f)},
+  };
+  for (const Case& c : cases) {
+    long absurd = 0, turn = 0;
+    EXPECT_EQ(raster(c.absurd, 40, 30, &absurd), raster(c.one_turn, 40, 30, &turn)) << c.name;
+    EXPECT_LE(absurd, turn + 1) << c.name;
+    EXPECT_LE(turn, 42) << c.name;
+  }
+  std::vector<PointSlot> circles;
+  for (int k = 0; k < 3; ++k) rtest::add_item(circles, {{4, 0}, {0, 4}, {10.0f + 8 * k, 15}}, 1.0f);
+  long n = 0;
+  try {
+    raster(circles, 40, 30, &n, 100);
+    FAIL() << "three circles of 41 chords passed a limit of 100";
+  } catch (const RouterStop& e) {
+    EXPECT_NE(std::string(e.what()).find("RIS.I needs more than 100 curve chords"), std::string::npos) << e.what();
+  }
 }

@@ -38,7 +38,7 @@ struct RouterRun {
   std::string report;
 
   RouterRun(const std::string& board, int mode, bool layers, int window = 0, long fail_write = 0,
-            long fail_read = 0) {
+            long fail_read = 0, int resident = 0) {
     std::string desc = board + "mode " + std::to_string(mode) + "\nlayers " + (layers ? "Y" : "N") + "\n";
     EXPECT_EQ(routetools::author(desc, dir.path), "");
     RunOptions o;
@@ -46,6 +46,7 @@ struct RouterRun {
     if (window) o.window_x = o.window_y = window;
     o.fail_tile_write_at = fail_write;
     o.fail_tile_read_at = fail_read;
+    o.resident_tiles = resident;
     status = rtmain(o);
     std::string err;
     rep = routetools::check(dir.path, err);
@@ -126,14 +127,17 @@ TEST(RunEndToEnd, SinglePassFailureLeavesTheFailureFiles) {
 
 TEST(RunEndToEnd, ResultsDoNotDependOnPaging) {
   RouterRun whole(kSmallBoard, 0, true);
-  RouterRun paged(kSmallBoard, 0, true, 16); // 61 x 41 cells in 16 x 16 tiles
-  paged.expect_clean();
-  for (const char* n : {"S0001.I", "SL1.I", "SL2.I", "SL3.I"}) EXPECT_EQ(whole.dir.read(n), paged.dir.read(n)) << n;
+  for (int resident : {1, 2, 0}) { // 61 x 41 cells in 12 tiles of 16 x 16
+    RouterRun paged(kSmallBoard, 0, true, 16, 0, 0, resident);
+    paged.expect_clean();
+    for (const char* n : {"S0001.I", "SL1.I", "SL2.I", "SL3.I"})
+      EXPECT_EQ(whole.dir.read(n), paged.dir.read(n)) << n << " with " << resident << " tiles resident";
+  }
 }
 
 TEST(RunEndToEnd, PagingFailureEndsTheRunWithItsMessage) {
   for (int write : {1, 0}) {
-    RouterRun r(kSmallBoard, 2, false, 16, write ? 5 : 0, write ? 0 : 5);
+    RouterRun r(kSmallBoard, 2, false, 16, write ? 5 : 0, write ? 0 : 5, 1);
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.dir.read("CORBETH.LOG").find(write ? "ошибка при записи" : "ошибка при чтении"), std::string::npos);
     EXPECT_NE(r.report.find("/M1CG/"), std::string::npos);

@@ -8,14 +8,9 @@ using namespace corbeth;
 
 namespace {
 
-// A 100 x 60 board of step 1 with the given nets; mode from p1.
 void author(const rtest::TempDir& dir, float p1, const std::vector<std::vector<float>>& nets,
             bool layers = false) {
-  dir.write("VESKD8.DAT", rtest::task_text({p1, 0, 1, 1, 5, 20, 1, 1}, nets));
-  ASSERT_TRUE(write_drawing(dir.file("RIS.I"), {}));
-  ASSERT_TRUE(write_drawing(dir.file("RIS2.I"), {}));
-  dir.write("gabar", "  200.00   60.00\r\n");
-  dir.write("Sloitr.dat", layers ? "Y" : "N");
+  rtest::author_task(dir, p1, nets, layers);
 }
 
 int run(const rtest::TempDir& dir) {

@@ -1,6 +1,8 @@
 // Helpers of the router tests: a temporary start folder and small file makers.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -90,6 +92,17 @@ inline std::string task_text(const std::vector<float>& p, const std::vector<std:
   for (const auto& n : nets) block(n);
   if (end_block) block({9888.0f});
   return s;
+}
+
+// A 200 x 60 board of step 1 without obstacles, with the given nets; mode
+// from p1; RIS2.I only when asked.
+inline void author_task(const TempDir& dir, float p1, const std::vector<std::vector<float>>& nets,
+                        bool layers = false, bool ris2 = true) {
+  dir.write("VESKD8.DAT", task_text({p1, 0, 1, 1, 5, 20, 1, 1}, nets));
+  EXPECT_TRUE(corbeth::write_drawing(dir.file("RIS.I"), {}));
+  if (ris2) EXPECT_TRUE(corbeth::write_drawing(dir.file("RIS2.I"), {}));
+  dir.write("gabar", "  200.00   60.00\r\n");
+  dir.write("Sloitr.dat", layers ? "Y" : "N");
 }
 
 } // namespace rtest

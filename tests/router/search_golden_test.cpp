@@ -102,6 +102,7 @@ TEST(SearchGolden, RefusedCrossingsRestoreTheTrace) {
   b.net({'a', 'b'});
   testing::internal::CaptureStderr();
   corbeth::route_connection(b.ctx);
+  b.ctx.flush_repeated(); // as at the end of the pass
   const std::string console = testing::internal::GetCapturedStderr();
   EXPECT_NE(console.find("LF.GE.9990"), std::string::npos);
   EXPECT_EQ(b.ctx.search.wavst.result, 6);

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
+#include <memory>
+#include <random>
+
 #include "platform/sys/sys.h"
 #include "router/diagnostics.h"
 #include "router/pick.h"
@@ -95,31 +99,65 @@ TEST(SearchParts, CellsOutsideTheGridOrTheBox) {
   EXPECT_EQ(w.vis_xmax, 5); // tested, though outside the search box
 }
 
-TEST(SearchParts, OpenListRemovalAndRescan) {
-  Board b(2, {"..."});
-  auto& o = b.ctx.search.opnlst;
-  auto& w = b.ctx.search.wavst;
-  const std::int16_t entries[][3] = {{52, 1, 1}, {41, 2, 1}, {63, 3, 1}, {44, 1, 2}};
-  int k = 0;
-  for (const auto& e : entries)
-    for (std::int16_t v : e) o.word[++k] = v;
-  o.count = 12;
-  // Rescan: 41 and 44 cost the same (4); the earlier entry wins.
-  corbeth::opnmin(b.ctx, 0);
-  EXPECT_EQ(o.best_v, 41);
-  EXPECT_EQ(o.best_x, 2);
-  // Remove the second entry: the others keep their order, the tail is clear.
-  w.in_list = 1;
-  w.list_pos = 6;
-  corbeth::opnmin(b.ctx, 1);
-  const std::int16_t want[] = {52, 1, 1, 63, 3, 1, 44, 1, 2, 0, 0, 0};
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(o.word[i + 1], want[i]) << i;
-  EXPECT_EQ(o.count, 9);
-  corbeth::opnmin(b.ctx, 0);
-  EXPECT_EQ(o.best_v, 44);
-  // Nothing found by the last lookup: nothing removed.
-  corbeth::opnmin(b.ctx, 1);
-  EXPECT_EQ(o.count, 9);
+// Both forms of the open list: append order kept through removals, the
+// earliest entry of a cell found first, the earliest of the cheapest chosen,
+// 3333 entries at most. A random sequence checks that they never differ.
+TEST(SearchParts, OpenListKeepsItsOrder) {
+  for (bool literal : {true, false}) {
+    SCOPED_TRACE(literal ? "literal" : "indexed");
+    auto o = std::make_unique<corbeth::OpenList>();
+    o->set_literal(literal);
+    o->clear();
+    int lf, x, y;
+    EXPECT_FALSE(o->cheapest(lf, x, y));
+    for (auto [v, cx, cy] : {std::array{52, 1, 1}, {41, 2, 1}, {63, 3, 1}, {44, 1, 2}, {47, 1, 1}})
+      ASSERT_TRUE(o->append(v, cx, cy));
+    ASSERT_TRUE(o->cheapest(lf, x, y));
+    EXPECT_EQ(lf, 41); // 41 and 44 and 47 cost 4: the earliest
+    o->remove(o->find(2, 1));
+    ASSERT_TRUE(o->cheapest(lf, x, y));
+    EXPECT_EQ((std::array<int, 3>{lf, x, y}), (std::array<int, 3>{44, 1, 2}));
+    o->remove(o->find(1, 2));
+    ASSERT_TRUE(o->cheapest(lf, x, y));
+    EXPECT_EQ(lf, 47);
+    // Cell (1, 1) holds two entries: the earlier (52) goes first.
+    o->remove(o->find(1, 1));
+    ASSERT_TRUE(o->cheapest(lf, x, y));
+    EXPECT_EQ(lf, 47);
+    o->remove(o->find(1, 1));
+    ASSERT_TRUE(o->cheapest(lf, x, y));
+    EXPECT_EQ(lf, 63);
+    EXPECT_EQ(o->find(1, 1), 0);
+    o->remove(0); // nothing found: nothing removed
+    EXPECT_EQ(o->entries(), 1);
+    o->clear();
+    for (int k = 0; k < corbeth::kMaxOpenEntries; ++k) ASSERT_TRUE(o->append(10 * (k % 7) + 1, 1 + k % 97, 1 + k / 97));
+    EXPECT_FALSE(o->append(11, 5, 5));
+    int n = 0;
+    o->each([&](int, int) { ++n; });
+    EXPECT_EQ(n, corbeth::kMaxOpenEntries);
+  }
+  auto a = std::make_unique<corbeth::OpenList>(), b = std::make_unique<corbeth::OpenList>();
+  a->set_literal(true);
+  a->clear();
+  b->clear();
+  std::mt19937 rng(11);
+  for (int step = 0; step < 40000; ++step) {
+    const int x = 1 + static_cast<int>(rng() % 12), y = 1 + static_cast<int>(rng() % 12);
+    if (rng() % 3 != 0) {
+      const int v = 1 + static_cast<int>(rng() % 9989);
+      ASSERT_EQ(a->append(v, x, y), b->append(v, x, y));
+    } else {
+      ASSERT_EQ(a->find(x, y) != 0, b->find(x, y) != 0) << step;
+      a->remove(a->find(x, y));
+      b->remove(b->find(x, y));
+    }
+    int la = 0, xa = 0, ya = 0, lb = 0, xb = 0, yb = 0;
+    ASSERT_EQ(a->cheapest(la, xa, ya), b->cheapest(lb, xb, yb));
+    ASSERT_EQ((std::array<int, 3>{la, xa, ya}), (std::array<int, 3>{lb, xb, yb})) << step;
+    ASSERT_EQ(a->entries(), b->entries());
+    if (rng() % 5000 == 0) a->clear(), b->clear();
+  }
 }
 
 // The wave starts from the end nearer the grid edge, or else from the more
@@ -222,6 +260,7 @@ TEST(SearchParts, TraceBufferLimits) {
     b.ctx.search.trbuf.n = 1022;
     testing::internal::CaptureStderr();
     corbeth::route_connection(b.ctx);
+    b.ctx.flush_repeated(); // as at the end of the pass
     EXPECT_NE(testing::internal::GetCapturedStderr().find("trace buffer full"), std::string::npos);
     EXPECT_EQ(b.ctx.search.trbuf.n, 1022);
   }
@@ -325,4 +364,32 @@ TEST(SearchParts, DiagnosticsAreOffUnlessSwitchedOn) {
     unsetenv(corbeth::kDiagEnv);
     EXPECT_TRUE(psys::file_exists(b.ctx.path(corbeth::kDiagLogFile)));
   }
+}
+
+// A tree connection on a later pass whose goal is an earlier pin but whose
+// wave meets the net's tree elsewhere: the pin's cell must not keep the tree
+// mark, or the next net would take it for its own tree and join the two.
+TEST(SearchParts, TreePickEndsAreRestamped) {
+  std::vector<std::string> rows(12, std::string(16, '.'));
+  for (auto& r : rows) r[4] = '#'; // a wall at x = 5, the whole height
+  auto put = [&](char c, int x, int y) { rows[static_cast<std::size_t>(12 - y)][static_cast<std::size_t>(x - 1)] = c; };
+  put('A', 3, 6);
+  put('D', 7, 6);
+  put('B', 10, 2);
+  put('C', 10, 10);
+  Board b(2, rows);
+  b.net({'A', 'B', 'C', 'D'});
+  b.ctx.run.pass = 2; // the failed pairs B-C and C-D of pass 1
+  b.ctx.run.pair = 2;
+  corbeth::route_connection(b.ctx);
+  ASSERT_EQ(b.ctx.search.wavst.result, 0);
+  b.ctx.run.pair = 3;
+  corbeth::route_connection(b.ctx);
+  ASSERT_EQ(b.ctx.search.wavst.result, 0);
+  EXPECT_EQ(b.ctx.search.wavst.goal_x, b.at('A').x); // A is nearer to D than B and C ...
+  EXPECT_EQ(b.ctx.mget(b.at('A').x, b.at('A').y), 0); // ... but the wave met the B-C trace
+  corbeth::fixnet(b.ctx);
+  for (int y = 1; y <= 12; ++y)
+    for (int x = 1; x <= 16; ++x) EXPECT_NE(b.ctx.mget(x, y), 0) << x << "," << y;
+  EXPECT_EQ(b.ctx.mget(b.at('A').x, b.at('A').y), 9999);
 }

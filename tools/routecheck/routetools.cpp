@@ -436,6 +436,49 @@ CheckReport check(const std::string& dir, std::string& error) {
       problem("net " + std::to_string(n + 1) + " is not connected and no failure is recorded for it");
   }
 
+  // Length of the connected nets against the bound of their trees.
+  {
+    auto dist = [&](std::pair<float, float> a, std::pair<float, float> b) {
+      double dx = std::fabs(a.first - b.first), dy = std::fabs(a.second - b.second);
+      return mode == 0 ? std::max(dx, dy) + (std::sqrt(2.0) - 1.0) * std::min(dx, dy) : dx + dy;
+    };
+    std::vector<double> net_length(nets.size(), 0.0);
+    for (const Trace& t : traces) {
+      if (t.net < 0) continue;
+      for (std::size_t s = 0; s + 1 < t.pts.size(); ++s)
+        net_length[static_cast<std::size_t>(t.net)] +=
+            std::hypot(t.pts[s + 1].first - t.pts[s].first, t.pts[s + 1].second - t.pts[s].second);
+    }
+    for (std::size_t n = 0; n < nets.size(); ++n) {
+      const auto& pins = nets[n].pins;
+      if (pins.size() < 2) continue;
+      int root = ds.find(pin_node[n][0]);
+      bool all = true;
+      for (int p : pin_node[n]) all = all && ds.find(p) == root;
+      if (!all) continue;
+      rep.connected_length += net_length[n];
+      if (mode != 0 && pins.size() <= 3) {
+        float x0 = pins[0].first, x1 = x0, y0 = pins[0].second, y1 = y0;
+        for (auto [x, y] : pins) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        rep.tree_bound += (x1 - x0) + (y1 - y0);
+        continue;
+      }
+      // Prim's spanning tree.
+      std::vector<double> d(pins.size(), 1e300);
+      std::vector<char> in(pins.size(), 0);
+      d[0] = 0;
+      for (std::size_t it = 0; it < pins.size(); ++it) {
+        std::size_t u = pins.size();
+        for (std::size_t v = 0; v < pins.size(); ++v)
+          if (!in[v] && (u == pins.size() || d[v] < d[u])) u = v;
+        in[u] = 1;
+        rep.tree_bound += d[u];
+        for (std::size_t v = 0; v < pins.size(); ++v)
+          if (!in[v]) d[v] = std::min(d[v], dist(pins[u], pins[v]));
+      }
+    }
+  }
+
   // Length, bends, and the cells of every trace.
   std::map<std::pair<int, long long>, std::pair<int, int>> owner; // (drawing, cell) -> (net, axis)
   for (const Trace& t : traces) {
@@ -476,12 +519,31 @@ CheckReport check(const std::string& dir, std::string& error) {
   return rep;
 }
 
+std::string usage(const std::string& tool) {
+  if (tool == "routeauthor")
+    return "usage: routeauthor DESCRIPTION [FOLDER]\n"
+           "Writes RIS.I, RIS2.I, VESKD8.DAT, gabar and Sloitr.dat into FOLDER (default: the\n"
+           "current folder) from a board description, one directive a line:\n"
+           "  board W H | mode P1 | costs P2 P3 P4 P5 P6 | step SX SY | layers Y|N\n"
+           "  line x1 y1 x2 y2 ... | poly x1 y1 ... | circle cx cy r | arc cx cy r a0 a1\n"
+           "  contact x y | net V x1 y1 x2 y2 ...\n";
+  if (tool == "routedump")
+    return "usage: routedump FILE...\n"
+           "Lists the records and items of the router's drawing files.\n";
+  return "usage: routecheck [FOLDER]\n"
+         "Checks the router's results in FOLDER (default: the current folder) against its\n"
+         "task and board: connectivity, obstacles, shared cells, length and failures.\n"
+         "Exit status: 0 no violation, 1 violations found, 2 the folder cannot be read.\n";
+}
+
 std::string format(const CheckReport& r) {
   std::ostringstream o;
   o << "nets " << r.nets << ", connected " << r.nets_connected << "\n";
   o << "connections " << r.connections << ", traces " << r.traces << ", failed " << r.failed << "\n";
   o << "passes " << r.passes << "\n";
   o << "length " << psys::format_fixed(r.length, 0, 2) << ", bound " << psys::format_fixed(r.bound, 0, 2) << "\n";
+  o << "connected length " << psys::format_fixed(r.connected_length, 0, 2) << ", tree bound "
+    << psys::format_fixed(r.tree_bound, 0, 2) << "\n";
   o << "bends " << r.bends << ", crossings " << r.crossings << ", vias " << r.vias << "\n";
   o << "violations " << r.violations << "\n";
   for (const auto& p : r.problems) o << "  " << p << "\n";

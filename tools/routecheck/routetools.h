@@ -36,12 +36,21 @@ struct CheckReport {
   int passes = 0;          // result drawings S0001.I ...
   double length = 0.0;     // total trace length
   double bound = 0.0;      // sum over the nets of the chained pin distances (Manhattan or octile)
+  // Over the connected nets only: their trace length, and a lower bound of it:
+  // per net the rectilinear Steiner tree where it is exact (two or three pins,
+  // 4-direction modes: half the pins' box perimeter), else the minimum
+  // spanning tree of the pins (Manhattan, or octile in the 8-direction mode).
+  double connected_length = 0.0;
+  double tree_bound = 0.0;
   int bends = 0;
   int crossings = 0;       // cells where traces of two nets cross (mode 1)
   int vias = 0;            // via items of the layer drawings
   int violations = 0;
   std::vector<std::string> problems; // one line per violation (the first 50)
 };
+
+// The usage text of one of the tools ("routecheck", "routeauthor", "routedump").
+std::string usage(const std::string& tool);
 
 // Reads the task, the board and the results in `dir`.
 CheckReport check(const std::string& dir, std::string& error);
