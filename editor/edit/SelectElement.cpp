@@ -1,10 +1,9 @@
 #include "editor/edit/SelectElement.h"
 
 #include <cassert>
-#include <cmath>
-#include <string_view>
 #include <vector>
 
+#include "editor/render/EntityRenderer.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "objects/quorn/quorn.h"
@@ -12,26 +11,6 @@
 #include "platform/gdi/gdi_object.h"
 
 namespace {
-
-// Until the entity renderer joins: a width as a 32-bit integer, truncated
-// toward zero and kept in range, and a text in the outline font of its
-// description at its origin.
-std::int32_t TruncToInt32(double v) {
-  if (!std::isfinite(v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<std::int32_t>(v);
-}
-
-void DrawTextHighlight(const plot_text& e, gdi::DeviceContext& dc) {
-  gdi::GdiObject* font = gdi::create_font(e.font);
-  gdi::GdiObject* oldFont = dc.select_object(font);
-  const gdi::BackgroundMode oldMode = dc.set_background_mode(gdi::BackgroundMode::Transparent);
-  dc.text_out(TruncToInt32(e.t.origin.x), TruncToInt32(e.t.origin.y), std::string_view(e.t.str, e.t.len));
-  dc.set_background_mode(oldMode);
-  dc.select_object(oldFont);
-  gdi::delete_object(font);
-}
 
 constexpr gdi::ColorRef kHighlight = 0x008080; // olive
 constexpr gdi::ColorRef kErase = 0xFFFFFF;
@@ -129,7 +108,8 @@ void DrawMarked(Record& r, std::uint8_t kind, gdi::DeviceContext& dc, gdi::Color
   case VXPL_TEXT:
     if (auto* e = r.text()) {
       const gdi::ColorRef oldColour = dc.set_text_color(colour);
-      DrawTextHighlight(*e, dc);
+      if (IsStrokeFace(e->font)) DrawStrokeText(&e->t, e->font, dc);
+      else DrawGdiText(&e->t, dc, e->font);
       dc.set_text_color(oldColour);
     }
     break;

@@ -12,6 +12,7 @@
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "platform/gdi/recording_device_context.h"
+#include "tests/editor/render_support.h"
 
 namespace {
 
@@ -277,6 +278,26 @@ TEST_F(SelectElementTest, HighlightMarksTheElementAndItsPieces) {
   EXPECT_GT(widths[4], 0);
   EXPECT_GT(widths[1], 0);
   EXPECT_GT(widths[2] + widths[3], 0);
+}
+
+TEST_F(SelectElementTest, StrokeTextsHighlightInStrokesOnePixelWide) {
+  StrokeFontScope font;
+  ScopedDb db;
+  entity_header h = fx::Header(0, 0, 700.0, 1);
+  h.role = 1;
+  h.owner = 1;
+  db.addText(FaceText(h, "AA", "Redarazi", 0, 0, 10));
+  View view;
+  std::int32_t first = 0, last = 0;
+  SelectElement(db.db, view.dc, 1, &first, &last);
+  EXPECT_EQ(first, 1);
+  EXPECT_TRUE(view.dc.records_of(Kind::Text).empty());
+  const auto lines = view.dc.records_of(Kind::Line);
+  ASSERT_EQ(lines.size(), 4u); // two strokes a letter in the test font
+  for (const auto& l : lines) {
+    EXPECT_EQ(l.pen.color, 0x008080u);
+    EXPECT_EQ(l.pen.width, 1);
+  }
 }
 
 TEST_F(SelectElementTest, UnknownElementAndCopyArmed) {
