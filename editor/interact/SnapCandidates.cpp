@@ -89,6 +89,18 @@ cpoint MiddleOnRay(const cpoint& centre, double m, Arc arc, Meet meet, const cpo
   return Mid(s, e);
 }
 
+// A closed curve's point on the line from its centre through p, ranked by
+// the curve's own distance d.
+template <class Curve, class Meet>
+Candidate RadialPoint(const cpoint& centre, double d, const Curve& curve, Meet meet, const cpoint& p) {
+  Candidate out{centre, std::fabs(d)};
+  const line l = RadialLine(centre, p);
+  linepar t[2];
+  const int n = meet(t, &l, &curve);
+  if (n > 0) out.q = NearerMeeting(l, t, n, p);
+  return out;
+}
+
 } // namespace
 
 double ApertureRadius(const gdi::DeviceContext& dc, std::int32_t x, std::int32_t y, int k) {
@@ -118,21 +130,11 @@ line RadialLine(const cpoint& c, const cpoint& p) {
 bool NearCentre(const cpoint& p, const cpoint& c) { return Dist(p, c) <= kSameDistance; }
 
 Candidate NearestOnCircle(const circle& c, const cpoint& p) {
-  Candidate out{c.centre, std::fabs(ko_deriv_circle_cpoint(&c, &p))};
-  line l = RadialLine(c.centre, p);
-  linepar t[2];
-  int n = ko_isct_line_circle(t, &l, &c);
-  if (n > 0) out.q = NearerMeeting(l, t, n, p);
-  return out;
+  return RadialPoint(c.centre, ko_deriv_circle_cpoint(&c, &p), c, ko_isct_line_circle, p);
 }
 
 Candidate NearestOnEllipse(const ellip& e, const cpoint& p) {
-  Candidate out{e.centre, std::fabs(ko_deriv_point_ellip(&e, &p))};
-  line l = RadialLine(e.centre, p);
-  linepar t[2];
-  int n = ko_isct_line_ellip(t, &l, &e);
-  if (n > 0) out.q = NearerMeeting(l, t, n, p);
-  return out;
+  return RadialPoint(e.centre, ko_deriv_point_ellip(&e, &p), e, ko_isct_line_ellip, p);
 }
 
 Candidate NearestOnArc(const trcircle& a, const cpoint& p, int* meetings) {
