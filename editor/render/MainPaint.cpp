@@ -1,34 +1,34 @@
-// The paint cycle of the main window as far as it stands: the view mapping
-// and the sheet. Completion of armed commands and the drawing of the plot
-// database join here.
-#include "editor/state/EditorState.h"
+// The main window's paint handler: the paint cycle on the back buffer, with
+// the window standing in for the host of the cycle.
+#include "editor/forms/Curp.h"
+#include "editor/render/PaintCycle.h"
 #include "editor/shell/Main.h"
-#include "editor/render/ViewSettings.h"
 
-#include "platform/gdi/gdi_object.h"
 #include "platform/gdi/qt_device_context.h"
 
-#include <cmath>
+namespace {
+
+class MainPaintHost : public PaintHost {
+public:
+  explicit MainPaintHost(TMainForm& form) : form_(form) {}
+  int LineTypeIndex() override {
+    const int i = (Crpen1 && Crpen1->tline) ? Crpen1->tline->ItemIndex() : 0;
+    return i < 0 ? 0 : i;
+  }
+  void SetArrowCursor() override { form_.SetCursorShape(crArrow); }
+  void CloseMainWindow() override { form_.close(); }
+
+private:
+  TMainForm& form_;
+};
+
+} // namespace
 
 void TMainForm::FormPaint() {
   QImage& buffer = BackBuffer();
   buffer.fill(Qt::white);
   gdi::QtDeviceContext dc(&buffer);
-  if (!ApplyViewMapping(dc, Geometry())) return;
+  MainPaintHost host(*this);
+  RunPaintCycle(dc, Geometry(), host);
   UpdateMeasureContext();
-  // The sheet's outline, so that an empty drawing shows where the sheet lies.
-  xy_rect sheet;
-  RectMmToWorld(&sheet, SheetFormat);
-  const gdi::Point corners[5] = {
-      {static_cast<std::int32_t>(sheet.x1), static_cast<std::int32_t>(sheet.y1)},
-      {static_cast<std::int32_t>(sheet.x2), static_cast<std::int32_t>(sheet.y1)},
-      {static_cast<std::int32_t>(sheet.x2), static_cast<std::int32_t>(sheet.y2)},
-      {static_cast<std::int32_t>(sheet.x1), static_cast<std::int32_t>(sheet.y2)},
-      {static_cast<std::int32_t>(sheet.x1), static_cast<std::int32_t>(sheet.y1)},
-  };
-  gdi::GdiObject* pen = gdi::create_pen(gdi::PenStyle::Solid, 0, gdi::rgb(160, 160, 160));
-  gdi::GdiObject* old = dc.select_object(pen);
-  dc.polyline(corners, 5);
-  dc.select_object(old);
-  gdi::delete_object(pen);
 }

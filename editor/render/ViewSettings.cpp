@@ -30,10 +30,14 @@ constexpr COLORREF kColors16[16] = {
 
 const PenEntry& PenOrZero(int pen, const ViewSettings* vs) { return vs->pens[(pen < 0 || pen > 7) ? 0 : pen]; }
 
-// GDI's integer extent scaling: extent x numerator / denominator, truncated.
-std::int32_t ScaleExt(std::int32_t ext, std::int32_t num, std::int32_t den) {
-  if (den == 0) return ext;
-  return static_cast<std::int32_t>(static_cast<std::int64_t>(ext) * num / den);
+// A world length as a window extent: truncated, at least one unit, at most
+// what 32 bits hold, so a flat or a huge rectangle still gives a mapping.
+std::int32_t ExtentOf(double length) {
+  if (!std::isfinite(length)) return 1;
+  const double t = std::trunc(std::fabs(length));
+  if (t < 1.0) return 1;
+  if (t > 2147483647.0) return 2147483647;
+  return static_cast<std::int32_t>(t);
 }
 
 ViewMapping Compute(const ClientGeometry& g, const ZoomState& z, const xy_rect& r, bool zoomView) {
@@ -46,8 +50,8 @@ ViewMapping Compute(const ClientGeometry& g, const ZoomState& z, const xy_rect& 
   m.paintClientRect[3] = g.Hc;
   const double width = ko_xy_rect_width(&r);
   const double height = ko_xy_rect_height(&r);
-  m.windowExt[0] = static_cast<std::int32_t>(std::trunc(width));
-  m.windowExt[1] = static_cast<std::int32_t>(std::trunc(height));
+  m.windowExt[0] = ExtentOf(width);
+  m.windowExt[1] = ExtentOf(height);
   m.viewportExt[0] = g.W - g.V - 10;
   m.viewportExt[1] = g.T - g.Hc + g.S + g.H + 10; // negative: world y grows upwards
   m.viewportOrg[0] = 0;
@@ -62,15 +66,8 @@ ViewMapping Compute(const ClientGeometry& g, const ZoomState& z, const xy_rect& 
     m.windowOrg[0] = static_cast<std::int32_t>(std::trunc(r.x1));
     m.windowOrg[1] = static_cast<std::int32_t>(std::trunc(r.y1 + 0.5 * height));
   }
-  const std::int32_t n = z.ZoomOutCount, k = z.ZoomInCount;
-  if (n >= 1) {
-    m.windowExt[0] = ScaleExt(m.windowExt[0], n + 1, std::max(k, 1));
-    m.windowExt[1] = ScaleExt(m.windowExt[1], n + 1, std::max(k, 1));
-  }
-  if (k >= 1) {
-    m.windowExt[0] = ScaleExt(m.windowExt[0], std::max(n, 1), k + 1);
-    m.windowExt[1] = ScaleExt(m.windowExt[1], std::max(n, 1), k + 1);
-  }
+  m.windowExt[0] = ZoomedExtent(m.windowExt[0], z.ZoomOutCount, z.ZoomInCount);
+  m.windowExt[1] = ZoomedExtent(m.windowExt[1], z.ZoomOutCount, z.ZoomInCount);
   return m;
 }
 
@@ -140,8 +137,46 @@ ViewMapping ComputeViewMapping(const ClientGeometry& g, const ZoomState& z, cons
                                const xy_rect& zoomWorld) {
   const bool windowOn = z.ZoomWindowArmed || z.ZoomWindowStarted;
   if (z.ZoomWindowView == 1 && windowOn) return Compute(g, z, zoomWorld, true);
-  if (!windowOn) return Compute(g, z, viewWorld, false);
-  return ViewMapping{}; // a zoom window being drawn from the whole-sheet view
+  // Also while a zoom window is being drawn over the whole sheet: the sheet
+  // stays where the mouse-move handler shows it.
+  return Compute(g, z, viewWorld, false);
+}
+
+std::int32_t ZoomedExtent(std::int32_t base, std::int32_t zoomOut, std::int32_t zoomIn) {
+  // Every Zoom - multiplies the shown world by (n + 1) / n, every Zoom + by
+  // m / (m + 1): one factor (n + 1) / (m + 1), so each command moves the view
+  // the way it says whatever the other counter holds.
+  const std::int64_t n = std::max<std::int32_t>(zoomOut, 0);
+  const std::int64_t m = std::max<std::int32_t>(zoomIn, 0);
+  std::int64_t e = static_cast<std::int64_t>(base) * (n + 1) / (m + 1);
+  if (e < 1) e = 1;
+  if (e > 2147483647) e = 2147483647;
+  return static_cast<std::int32_t>(e);
+}
+
+bool ZoomCountersChangeView(const xy_rect& shown, std::int32_t zoomOut, std::int32_t zoomIn, std::int32_t nextOut,
+                            std::int32_t nextIn) {
+  const double lengths[2] = {ko_xy_rect_width(&shown), ko_xy_rect_height(&shown)};
+  const bool out = nextOut > zoomOut;
+  for (double length : lengths) {
+    const std::int64_t base = ExtentOf(length);
+    const std::int64_t now = base * (std::int64_t(zoomOut) + 1) / (std::int64_t(zoomIn) + 1);
+    const std::int64_t next = base * (std::int64_t(nextOut) + 1) / (std::int64_t(nextIn) + 1);
+    if (out ? (next <= now || next > 2147483647) : (next >= now || next < 1)) return false;
+  }
+  return true;
+}
+
+int DrawRectOutline(const std::int32_t rect[4], const ctrans* t, gdi::DeviceContext& dc) {
+  polyline* pl = ko_alloc_buffer_for_polyline(4);
+  if (!pl) return 0;
+  xy_rect world, moved;
+  RectPlotterToWorld(&world, rect);
+  ko_xy_rect_ctrans(&moved, &world, t);
+  ko_conv_xy_rect_to_polyline(pl, &moved);
+  ko_polyline_draw(pl, &dc);
+  ko_free_buffer_for_polyline(pl);
+  return 1;
 }
 
 ViewMapping ComputeMoveMapping(const ClientGeometry& g, const ZoomState& z, const xy_rect& viewWorld,

@@ -71,8 +71,7 @@ struct ZoomState {
 };
 
 // The anisotropic mapping a paint sets: logical units are world micrometres,
-// y grows upwards. `applies` is false while a zoom window is being drawn from
-// the whole-sheet view: then no mapping is set at all.
+// y grows upwards. Every computed mapping applies.
 struct ViewMapping {
   bool applies = false;
   bool zoomView = false;
@@ -84,12 +83,24 @@ struct ViewMapping {
 };
 
 // The paint's choice: the zoom-window view when ZoomWindowView is 1 and a
-// zoom window is armed or started; the whole-sheet view when neither is set.
+// zoom window is armed or started; the whole-sheet view otherwise (also while
+// a zoom window is being drawn over the whole sheet).
 ViewMapping ComputeViewMapping(const ClientGeometry& g, const ZoomState& z, const xy_rect& viewWorld,
                                const xy_rect& zoomWorld);
 // The mouse-move handler's and the printer's choice: by ZoomWindowView alone.
 ViewMapping ComputeMoveMapping(const ClientGeometry& g, const ZoomState& z, const xy_rect& viewWorld,
                                const xy_rect& zoomWorld);
+// A window extent scaled by the zoom counters: base x (n + 1) / (m + 1) in
+// integers, truncated, kept within 1 .. 2^31 - 1. Zoom - (n) always shows
+// more of the world and Zoom + (m) always less, as long as the extent can
+// change at all.
+std::int32_t ZoomedExtent(std::int32_t base, std::int32_t zoomOut, std::int32_t zoomIn);
+// Whether going from the counters (zoomOut, zoomIn) to (nextOut, nextIn)
+// changes the extents of the shown world rectangle in the direction the
+// command says (larger for Zoom -, smaller for Zoom +) on both axes; false at
+// the limits of the extent.
+bool ZoomCountersChangeView(const xy_rect& shown, std::int32_t zoomOut, std::int32_t zoomIn, std::int32_t nextOut,
+                            std::int32_t nextIn);
 // Device point of a world point under a mapping (GDI's rounding).
 void MapWorldToDevice(const ViewMapping& m, double wx, double wy, std::int32_t& dx, std::int32_t& dy);
 
@@ -97,10 +108,14 @@ namespace gdi {
 class DeviceContext;
 }
 
+// The outline of a rectangle in plotter units, moved by the transform (null:
+// none), with the pen selected in the device context. 0 when no polyline
+// buffer could be had (nothing drawn), else 1.
+int DrawRectOutline(const std::int32_t rect[4], const ctrans* t, gdi::DeviceContext& dc);
+
 // Sets the paint's view mapping on the main window's device context from the
 // zoom state of the editor and the world rectangles, and records
-// PaintClientRect and ViewportSize. Returns false, setting nothing, while a
-// zoom window is being drawn from the whole-sheet view.
+// PaintClientRect and ViewportSize. Always sets a mapping (true).
 bool ApplyViewMapping(gdi::DeviceContext& dc, const ClientGeometry& g);
 // The same choice the mouse-move handler and printing make (ZoomWindowView alone).
 void ApplyMoveMapping(gdi::DeviceContext& dc, const ClientGeometry& g);

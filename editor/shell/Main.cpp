@@ -10,6 +10,7 @@
 #include "editor/document/TextMeasure.h"
 #include "editor/forms/about.h"
 
+#include "platform/forms/scroll_adapter.h"
 #include "platform/gdi/qt_device_context.h"
 #include "platform/sys/sys.h"
 
@@ -249,8 +250,8 @@ void TMainForm::BuildComponents() {
   ScrollBar2->setRange(0, 50);
   ScrollBar2->setPageStep(0);
   ScrollBar2->setValue(50);
-  connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int v) { ScrollHor(v); });
-  connect(ScrollBar2, &QScrollBar::valueChanged, this, [this](int v) { ScrolVert(v); });
+  new forms::ScrollBarAdapter(ScrollBar1, [this](int code, int& pos) { ScrollHor(code, pos); });
+  new forms::ScrollBarAdapter(ScrollBar2, [this](int code, int& pos) { ScrolVert(code, pos); });
 
   Image1 = new QLabel(Client);
   Image1->setEnabled(false);
@@ -410,6 +411,8 @@ void TMainForm::About1Click() {
 
 void TMainForm::Currentpen1Click() {
   if (Crpen1) forms::showModal(*Crpen1);
+  SetCursorShape(crArrow);
+  Invalidate();
 }
 
 void TMainForm::OutPen1Click() {

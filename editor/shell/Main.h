@@ -80,8 +80,8 @@ public:
   void MousDn(int button, int x, int y);
   void MousUp(int button, int x, int y);
   void FormMouseMove(int x, int y);
-  void ScrollHor(int position);
-  void ScrolVert(int position);
+  void ScrollHor(int code, int& position);
+  void ScrolVert(int code, int& position);
   void Edit2Click();
 
   void NONE() {}
@@ -172,6 +172,11 @@ private:
   std::unique_ptr<gdi::QtDeviceContext> measureDc_;
   void UpdateMeasureContext();
   bool destroyed_ = false;
+
+public:
+  // ---- view commands and scroll bars ----
+  // Both bars back to the whole-sheet positions (vertical 50, horizontal 0).
+  void ResetScrollBars();
 };
 
 extern TMainForm* MainForm;

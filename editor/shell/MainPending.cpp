@@ -18,23 +18,8 @@ void TMainForm::Saveas1Click() {}
 void TMainForm::Print1Click() {}
 void TMainForm::FileCloseItemClick() {}
 void TMainForm::Zurezeduation1Click() {}
-void TMainForm::Zoomin1Click() {}
-void TMainForm::Zoom2Click() {}
-void TMainForm::Zoom1Click() {}
-void TMainForm::Orig1Click() {}
-void TMainForm::Redraw1Click() {}
-void TMainForm::All1Click() {}
-void TMainForm::Carrentfonttext1Click() {}
-void TMainForm::on1Click() {}
-void TMainForm::off1Click() {}
-void TMainForm::tonearest1Click() {}
-void TMainForm::toend1Click() {}
-void TMainForm::tomiddle1Click() {}
-void TMainForm::tocentre1Click() {}
-void TMainForm::off2Click() {}
 void TMainForm::Componentslist1Click() {}
 void TMainForm::Indexelem1Click() {}
-void TMainForm::FormatglClick() {}
 void TMainForm::nearestpoint1Click() {}
 void TMainForm::nearestend1Click() {}
 void TMainForm::free1Click() {}
@@ -82,6 +67,4 @@ void TMainForm::GetKey(int) {}
 void TMainForm::MousDn(int, int, int) {}
 void TMainForm::MousUp(int, int, int) {}
 void TMainForm::FormMouseMove(int, int) {}
-void TMainForm::ScrollHor(int) {}
-void TMainForm::ScrolVert(int) {}
 void TMainForm::FormDestroy() {}

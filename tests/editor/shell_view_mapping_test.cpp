@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST(ShellViewSettings, DefaultsPensAndColours) {
@@ -64,7 +66,8 @@ TEST(ShellViewMapping, PinnedExtentsOriginsAndCorners) {
       {"whole sheet, upper right", {0, 0, 0, 0, 0}, {420000, 297000}, {0, 148500}, {970, -618}, {0, 350}, 420000, 297000, 970, 41},
       {"zoom window, centre", {1, 0, 1, 0, 0}, {100000, 100000}, {150000, 100000}, {970, -618}, {490, 350}, 150000, 100000, 490, 350},
       {"zoom view ended, whole sheet", {1, 0, 0, 0, 0}, {420000, 297000}, {0, 148500}, {970, -618}, {0, 350}, 0, 0, 0, 659},
-      {"zoom out 2 and in 1", {0, 0, 0, 2, 1}, {1260000, 891000}, {0, 148500}, {970, -618}, {0, 350}, 0, 0, 0, 453},
+      {"zoom out 2 and in 1", {0, 0, 0, 2, 1}, {630000, 445500}, {0, 148500}, {970, -618}, {0, 350}, 0, 0, 0, 556},
+      {"zoom out 2", {0, 0, 0, 2, 0}, {1260000, 891000}, {0, 148500}, {970, -618}, {0, 350}, 0, 0, 0, 453},
       {"zoom out 1 and in 1", {0, 0, 0, 1, 1}, {420000, 297000}, {0, 148500}, {970, -618}, {0, 350}, 0, 0, 0, 659},
       {"zoom in 3", {0, 0, 0, 0, 3}, {105000, 74250}, {0, 148500}, {970, -618}, {0, 350}, 105000, 148500, 970, 350},
   };
@@ -88,12 +91,55 @@ TEST(ShellViewMapping, PinnedExtentsOriginsAndCorners) {
   }
 }
 
-TEST(ShellViewMapping, NoMappingWhileAZoomWindowIsDrawnFromTheSheet) {
-  EXPECT_FALSE(ComputeViewMapping(kClient, {0, 1, 0, 0, 0}, kSheet, kZoom).applies);
-  EXPECT_FALSE(ComputeViewMapping(kClient, {0, 0, 1, 0, 0}, kSheet, kZoom).applies);
+TEST(ShellViewMapping, WholeSheetWhileAZoomWindowIsDrawnFromTheSheet) {
+  for (ZoomState z : {ZoomState{0, 1, 0, 0, 0}, ZoomState{0, 0, 1, 0, 0}, ZoomState{1, 0, 0, 0, 0}}) {
+    ViewMapping m = ComputeViewMapping(kClient, z, kSheet, kZoom);
+    EXPECT_TRUE(m.applies);
+    EXPECT_FALSE(m.zoomView);
+    EXPECT_EQ(m.windowExt[0], 420000);
+  }
   // The mouse-move handler chooses by the zoom view alone.
   EXPECT_FALSE(ComputeMoveMapping(kClient, {0, 1, 0, 0, 0}, kSheet, kZoom).zoomView);
   EXPECT_TRUE(ComputeMoveMapping(kClient, {1, 0, 0, 0, 0}, kSheet, kZoom).zoomView);
+}
+
+TEST(ShellViewMapping, ZoomCountersMoveTheViewTheWayTheySay) {
+  // Zoom - always shows more of the world, Zoom + always less, from every
+  // pair of counters; the pure counters keep their factors.
+  for (std::int32_t base : {420000, 297000, 102, 2}) {
+    for (int n = 0; n <= 40; ++n) {
+      for (int m = 0; m <= 40; ++m) {
+        SCOPED_TRACE(testing::Message() << base << " n " << n << " m " << m);
+        const std::int32_t e = ZoomedExtent(base, n, m);
+        if (base >= 100000) {
+          EXPECT_GT(ZoomedExtent(base, n + 1, m), e);
+          EXPECT_LT(ZoomedExtent(base, n, m + 1), e);
+        } else {
+          EXPECT_GE(ZoomedExtent(base, n + 1, m), e);
+          EXPECT_LE(ZoomedExtent(base, n, m + 1), e);
+          EXPECT_GE(e, 1);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(ZoomedExtent(420000, 1, 0), 840000);
+  EXPECT_EQ(ZoomedExtent(420000, 0, 1), 210000);
+  EXPECT_EQ(ZoomedExtent(420000, 1, 1), 420000);
+  EXPECT_EQ(ZoomedExtent(420000, 0, 3), 105000);
+  EXPECT_EQ(ZoomedExtent(2000000000, 5, 0), 2147483647);
+  // The handlers' guard: a step that cannot change the extent is refused.
+  EXPECT_TRUE(ZoomCountersChangeView(kSheet, 0, 0, 1, 0));
+  EXPECT_TRUE(ZoomCountersChangeView(kSheet, 3, 0, 3, 1));
+  EXPECT_FALSE(ZoomCountersChangeView(xy_rect{0, 0, 2, 2}, 0, 2, 0, 3));
+  EXPECT_FALSE(ZoomCountersChangeView(xy_rect{0, 0, 2e9, 2e9}, 0, 0, 1, 0));
+}
+
+TEST(ShellViewMapping, FlatRectangleKeepsAMinimumExtent) {
+  ViewMapping m = ComputeViewMapping(kClient, {1, 0, 1, 0, 0}, kSheet, xy_rect{0, 5, 100, 5});
+  EXPECT_EQ(m.windowExt[0], 100);
+  EXPECT_EQ(m.windowExt[1], 1);
+  m = ComputeViewMapping(kClient, {1, 0, 1, 0, 0}, kSheet, xy_rect{0, 0, std::nan(""), 0});
+  EXPECT_EQ(m.windowExt[0], 1);
 }
 
 } // namespace
@@ -135,10 +181,11 @@ TEST(ShellViewMapping, DeviceContextGetsTheSameMapping) {
     EXPECT_EQ(p.x, dx);
     EXPECT_EQ(p.y, dy);
   }
-  g_ed.ZoomWindowView = 0;
-  g_ed.ZoomWindowArmed = 1;
+  ResetEditorState();
+  g_ed.ZoomWindowArmed = 1; // a zoom window drawn over the whole sheet
   gdi::RecordingDeviceContext dc;
-  EXPECT_FALSE(ApplyViewMapping(dc, kClient));
+  EXPECT_TRUE(ApplyViewMapping(dc, kClient));
+  EXPECT_EQ(dc.window_ext().cx, 420000);
   ResetEditorState();
 }
 

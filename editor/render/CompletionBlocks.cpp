@@ -1,0 +1,68 @@
+#include "editor/render/CompletionBlocks.h"
+
+#include "editor/state/DocumentState.h"
+#include "editor/state/EditorState.h"
+
+namespace {
+
+bool TextsRun() { return g_ed.TextState == 3 || g_ed.TextState == 12; }
+bool GraphAxesRun() { return g_doc.DocumentKind == kDocRouteGraph; }
+bool EditRun() { return g_ed.EditStep > 0; }
+bool PlacingRun() { return g_ed.PlacingState == 1; }
+bool SaveBlocRun() { return g_ed.SaveBlocState == 4; }
+bool DelContactRun() { return g_ed.DelContactState == 2; }
+bool DelConnectionRun() { return g_ed.DelConnectionState == 2; }
+bool DeleteRun() { return g_ed.DeleteState == 2; }
+bool ConnectionRun() {
+  return g_ed.ConnectionState == 3 || g_ed.ConnectionStateSaved == 2 ||
+         (g_ed.ConnectionState == 2 && g_ed.PointCount > 1);
+}
+bool PolylinesRun() {
+  return (g_ed.PolylineVertexMode >= 4 && g_ed.PolylineState == 2) || g_ed.PolylineState == 3 ||
+         g_ed.PolylineState == 6;
+}
+bool ContactSetsRun() {
+  switch (g_ed.ContourState) {
+  case -3: case -30: case -2: case 2: case -20: case 20: case 3: return true;
+  default: return false;
+  }
+}
+bool ShapesRun() {
+  return g_ed.CircleState == 3 || g_ed.ArcState == 5 || g_ed.EllipseState == 5 || g_ed.EllArcState == 4 ||
+         g_ed.RectangleState == 3 || g_ed.RectangleState == 6;
+}
+
+} // namespace
+
+// The bodies below are filled by the commands they complete.
+void CompleteTextCommands(PaintContext&) {}
+void DrawGraphAxesBlock(PaintContext&) {}
+void CompleteEditCommands(PaintContext&) {}
+void CompletePlacing(PaintContext&) {}
+void CompleteSaveBloc(PaintContext&) {}
+void CompleteDelContact(PaintContext&) {}
+void CompleteDelConnection(PaintContext&) {}
+void CompleteDelete(PaintContext&) {}
+void CompleteConnection(PaintContext&) {}
+void CompletePolylines(PaintContext&) {}
+void CompleteContactSets(PaintContext&) {}
+void CompleteShapes(PaintContext&) {}
+
+CompletionBlock g_completionBlocks[kCompletionBlockCount] = {
+    {"texts", TextsRun, CompleteTextCommands},
+    {"graph axes", GraphAxesRun, DrawGraphAxesBlock},
+    {"edit commands", EditRun, CompleteEditCommands},
+    {"placing", PlacingRun, CompletePlacing},
+    {"Save bloc", SaveBlocRun, CompleteSaveBloc},
+    {"Del contact", DelContactRun, CompleteDelContact},
+    {"Del connection", DelConnectionRun, CompleteDelConnection},
+    {"Delete", DeleteRun, CompleteDelete},
+    {"connection", ConnectionRun, CompleteConnection},
+    {"polylines", PolylinesRun, CompletePolylines},
+    {"contact sets", ContactSetsRun, CompleteContactSets},
+    {"shapes", ShapesRun, CompleteShapes},
+};
+
+bool PaintEndsAfterEditBlock(const PaintContext& pc) {
+  return g_ed.EditStep != -1 && (pc.editCompleted != 0 || (g_ed.EditStep != 0 && g_ed.PickFound == 0));
+}

@@ -1,0 +1,373 @@
+#include "editor/render/EntityRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "editor/document/PlotEntityBytes.h"
+#include "editor/shell/CompanionBinding.h"
+#include "editor/state/EditorState.h"
+#include "geometry/lumet.h"
+#include "objects/quorn/quorn.h"
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/gdi_object.h"
+
+namespace {
+
+constexpr gdi::ColorRef kOlive = gdi::rgb(128, 128, 0);
+constexpr gdi::ColorRef kBlue = gdi::rgb(0, 0, 255);
+
+// Room for the entity being drawn, 8-aligned, kept across entities so a walk
+// over a large drawing allocates once.
+struct EntityCopy {
+  std::vector<double> store;
+  std::uint32_t size = 0;
+  char* bytes() { return reinterpret_cast<char*>(store.data()); }
+  template <typename T>
+  T* as() {
+    return reinterpret_cast<T*>(store.data());
+  }
+  bool load(obj_handle item) {
+    size = vx_get_boxed_obj_size(item);
+    const void* data = vx_get_obj_data_ptr(item);
+    if (!data) return false;
+    // One spare double so that a text's zero-filled tail always exists.
+    const std::size_t doubles = size / 8 + 2;
+    if (store.size() < doubles) store.resize(doubles);
+    std::memset(store.data(), 0, doubles * 8);
+    std::memcpy(store.data(), data, size);
+    return true;
+  }
+};
+
+// The pen, colours and width of one entity by the pen table and the mode.
+struct EntityPen {
+  double width = 0.0;       // logical units
+  gdi::ColorRef color = 0;  // outline and fill
+  gdi::ColorRef textColor = 0;
+  bool marked = false;
+};
+
+EntityPen ChoosePen(entity_header& h, obj_handle item, const ViewSettings* vs) {
+  EntityPen p;
+  if (vs->PlotterMode == 0) {
+    p.width = GetPenWidth(h.pen, vs) * 1000.0;
+  } else {
+    p.width = h.width;
+  }
+  // A mark left by an edit that has ended disappears at the next paint.
+  if (h.mark == 0 && g_ed.EditStep == 0 && g_ed.SaveBlocState == 0) {
+    h.mark = 1;
+    plotbytes::PutHeaderWord(item, plotbytes::kMark, 1);
+  }
+  p.marked = h.mark == 0;
+  if (p.marked) {
+    p.color = p.textColor = kOlive;
+  } else if (vs->PlotterMode == 0) {
+    p.color = p.textColor = kBlue;
+  } else {
+    color c;
+    GetPenColor(reinterpret_cast<float*>(&c), h.pen, vs);
+    p.color = ko_get_colorref(&c);
+    p.textColor = IndexToColor16(h.pen);
+  }
+  return p;
+}
+
+// Selects a pen for the lifetime of the object and deletes it afterwards.
+class ScopedPen {
+public:
+  ScopedPen(gdi::DeviceContext& dc, double width, gdi::ColorRef c) : dc_(dc) {
+    pen_ = gdi::create_pen(gdi::PenStyle::Solid, TruncToInt32(width), c);
+    old_ = dc_.select_object(pen_);
+  }
+  ~ScopedPen() {
+    dc_.select_object(old_);
+    gdi::delete_object(pen_);
+  }
+  ScopedPen(const ScopedPen&) = delete;
+  ScopedPen& operator=(const ScopedPen&) = delete;
+
+private:
+  gdi::DeviceContext& dc_;
+  gdi::GdiObject* pen_;
+  gdi::GdiObject* old_;
+};
+
+bool SnapMarkersOn() { return g_ed.SnapMode == 3 || g_ed.SnapMode == 4; }
+
+void CentreMarker(gdi::DeviceContext& dc, const cpoint& centre, const ViewSettings* vs) {
+  if (!SnapMarkersOn()) return;
+  marker_style ms{};
+  ms.shape = 2;
+  GetPenColor(reinterpret_cast<float*>(&ms.color), 0, vs);
+  ms.size = LogicalLengthOfPixels(dc, centre.x, centre.y, 5);
+  ko_styled_cpoint_draw(&centre, &ms, &dc);
+}
+
+void MiddleCircle(gdi::DeviceContext& dc, const cpoint& at) {
+  circle c{at, LogicalLengthOfPixels(dc, 0.0, 0.0, 4)};
+  ko_circle_draw(&c, &dc);
+}
+
+// The point of the line through the centre at the middle angle that lies on
+// the arc; the chord's middle when the line misses it.
+cpoint ArcMiddle(trcircle arc) {
+  cpoint p1, p2;
+  ko_conv_cirpar_to_cpoint(&p1, reinterpret_cast<const circle*>(&arc), arc.start);
+  ko_conv_cirpar_to_cpoint(&p2, reinterpret_cast<const circle*>(&arc), arc.end);
+  cpoint m{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
+  line l{arc.centre, {}};
+  ko_direct_by_angle(&l.dir, arc.start + (arc.end - arc.start) / 2);
+  linepar t[2] = {0, 0};
+  const int n = ko_isct_line_trcircle(t, &l, &arc);
+  if (n == 1) ko_conv_linepar_to_cpoint(&m, &l, t[0]);
+  if (n >= 2) ko_conv_linepar_to_cpoint(&m, &l, t[1]);
+  return m;
+}
+
+cpoint EllArcMiddle(trellip arc) {
+  cpoint p1, p2;
+  ko_conv_ellpar_to_cpoint(&p1, &arc.e, arc.start);
+  ko_conv_ellpar_to_cpoint(&p2, &arc.e, arc.end);
+  cpoint m{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
+  line l{arc.e.centre, {}};
+  ko_direct_by_angle(&l.dir, ko_angle_by_direct(&arc.e.axis) + arc.start + (arc.end - arc.start) / 2);
+  linepar t[2] = {0, 0};
+  const int n = ko_isct_line_trellip(t, &l, &arc);
+  if (n == 1) ko_conv_linepar_to_cpoint(&m, &l, t[0]);
+  if (n >= 2) ko_conv_linepar_to_cpoint(&m, &l, t[1]);
+  return m;
+}
+
+struct Walker {
+  gdi::DeviceContext& dc;
+  const ViewSettings* vs;
+  EntityCopy copy;
+  curve_font pattern{};
+
+  bool dashed(const entity_header& h) {
+    reseive_font(h.line_type, &pattern);
+    return h.line_type != 0 && pattern.n != 0;
+  }
+
+  void drawSegment(obj_handle item) {
+    if (copy.size < plotbytes::kSegmentSize) return;
+    auto* e = copy.as<plot_segment>();
+    const bool contact = e->h.role == plotbytes::kRoleContact || e->h.role == plotbytes::kRoleDesignator;
+    if (contact && e->h.ref1 == 0) return;
+    const bool dash = dashed(e->h);
+    EntityPen p = ChoosePen(e->h, item, vs);
+    // Contacts and markers keep their size in pixels at every zoom.
+    if (contact || e->h.role == plotbytes::kRoleMarker) {
+      p.width = LogicalLengthOfPixels(dc, 0.0, 0.0, contact ? 4 : 6);
+      if (g_ed.PrintingFlag == 1) p.width *= 4;
+    }
+    ScopedPen pen(dc, p.width, p.color);
+    if (dash) ko_segment_draw16(&e->s, &dc, &pattern);
+    else ko_segment_draw(&e->s, &dc);
+  }
+
+  void drawPolyline(obj_handle item) {
+    if (copy.size < plotbytes::kPolyPoints) return;
+    auto* e = copy.as<plot_polyline>();
+    // A count that the entity's bytes cannot hold is cut to what they hold.
+    const std::uint32_t room = (copy.size - plotbytes::kPolyPoints) / 16;
+    if (e->pl.n > room) e->pl.n = room;
+    const bool dash = dashed(e->h);
+    EntityPen p = ChoosePen(e->h, item, vs);
+    if (p.marked && g_ed.NodeEditKind != 0) return;
+    {
+      ScopedPen pen(dc, p.width, p.color);
+      if (!p.marked && e->pl.closed == 1) {
+        gdi::GdiObject* brush = gdi::create_solid_brush(p.color);
+        gdi::GdiObject* old = dc.select_object(brush);
+        ko_filled0_polyline_draw(&e->pl, &dc);
+        dc.select_object(old);
+        gdi::delete_object(brush);
+      } else if (dash) {
+        ko_polyline_draw16(&e->pl, &dc, &pattern);
+      } else {
+        ko_polyline_draw(&e->pl, &dc);
+      }
+      if (SnapMarkersOn() && e->pl.n >= 2) {
+        for (std::uint32_t i = 0; i + 1 < e->pl.n; ++i) {
+          const cpoint& a = e->pl.p[i];
+          const cpoint& b = e->pl.p[i + 1];
+          MiddleCircle(dc, cpoint{(a.x + b.x) / 2, (a.y + b.y) / 2});
+        }
+      }
+    }
+  }
+
+  void drawCircle(obj_handle item) {
+    if (copy.size < plotbytes::kCircleSize) return;
+    auto* e = copy.as<plot_circle>();
+    const bool dash = dashed(e->h);
+    EntityPen p = ChoosePen(e->h, item, vs);
+    CentreMarker(dc, e->c.centre, vs);
+    ScopedPen pen(dc, p.width, p.color);
+    if (dash) ko_circle_draw16(&e->c, &dc, 10.0, &pattern);
+    else ko_circle_draw(&e->c, &dc);
+  }
+
+  void drawArc(obj_handle item) {
+    if (copy.size < plotbytes::kArcSize) return;
+    auto* e = copy.as<plot_arc>();
+    const bool dash = dashed(e->h);
+    EntityPen p = ChoosePen(e->h, item, vs);
+    CentreMarker(dc, e->arc.centre, vs);
+    ScopedPen pen(dc, p.width, p.color);
+    if (dash) ko_trcircle_draw16(&e->arc, &dc, 10.0, &pattern);
+    else ko_trcircle_draw(&e->arc, &dc);
+    if (SnapMarkersOn()) MiddleCircle(dc, ArcMiddle(e->arc));
+  }
+
+  void drawEllipse(obj_handle item) {
+    if (copy.size < plotbytes::kEllipseSize) return;
+    auto* e = copy.as<plot_ellip>();
+    const bool dash = dashed(e->h);
+    EntityPen p = ChoosePen(e->h, item, vs);
+    CentreMarker(dc, e->e.centre, vs);
+    ScopedPen pen(dc, p.width, p.color);
+    if (dash) ko_ellip_draw16(&e->e, &dc, 10.0, &pattern);
+    else ko_ellip_draw(&e->e, &dc, 10.0);
+  }
+
+  void drawEllArc(obj_handle item) {
+    if (copy.size < plotbytes::kEllArcSize) return;
+    auto* e = copy.as<plot_trellip>();
+    const bool dash = dashed(e->h);
+    EntityPen p = ChoosePen(e->h, item, vs);
+    CentreMarker(dc, e->e.e.centre, vs);
+    ScopedPen pen(dc, p.width, p.color);
+    if (dash) ko_trellip_draw16(&e->e, &dc, 10.0, &pattern);
+    else ko_trellip_draw(&e->e, &dc, 10.0);
+    if (SnapMarkersOn()) MiddleCircle(dc, EllArcMiddle(e->e));
+  }
+
+  void drawText(obj_handle item) {
+    if (copy.size < plotbytes::kTextChars) return;
+    auto* e = copy.as<plot_text>();
+    // The characters the entity's bytes hold, no more.
+    const std::uint32_t room = copy.size - static_cast<std::uint32_t>(plotbytes::kTextChars);
+    if (e->t.len > room) e->t.len = room;
+    EntityPen p = ChoosePen(e->h, item, vs);
+    ScopedPen pen(dc, p.width, p.color);
+    const gdi::ColorRef oldText = dc.set_text_color(p.textColor);
+    if (IsStrokeFace(e->font)) DrawStrokeText(&e->t, e->font, dc);
+    else DrawGdiText(&e->t, dc, e->font);
+    dc.set_text_color(oldText);
+  }
+
+  void draw(obj_handle item, std::uint8_t kind) {
+    switch (kind) {
+    case plotbytes::kArc:
+    case plotbytes::kCircle:
+    case plotbytes::kEllipse:
+    case plotbytes::kSegment:
+    case plotbytes::kPolyline:
+    case plotbytes::kText:
+    case plotbytes::kEllArc: break;
+    default: return;
+    }
+    if (!copy.load(item)) return;
+    switch (kind) {
+    case plotbytes::kArc: drawArc(item); break;
+    case plotbytes::kCircle: drawCircle(item); break;
+    case plotbytes::kEllipse: drawEllipse(item); break;
+    case plotbytes::kSegment: drawSegment(item); break;
+    case plotbytes::kPolyline: drawPolyline(item); break;
+    case plotbytes::kText: drawText(item); break;
+    case plotbytes::kEllArc: drawEllArc(item); break;
+    default: break;
+    }
+  }
+};
+
+// The device context's flags for the alignment codes of the text dialog.
+bool AlignFlags(std::uint8_t code, std::uint32_t& flags) {
+  using namespace gdi::text_align;
+  static constexpr std::uint32_t kTable[9] = {
+      Left | Bottom,   Left | Top,   Left | Baseline,   Right | Bottom, Right | Top,
+      Right | Baseline, Center | Bottom, Center | Top, Center | Baseline,
+  };
+  if (code > 8) return false;
+  flags = kTable[code];
+  return true;
+}
+
+} // namespace
+
+std::int32_t TruncToInt32(double v) {
+  if (!std::isfinite(v)) return 0;
+  constexpr double lo = std::numeric_limits<std::int32_t>::min();
+  constexpr double hi = std::numeric_limits<std::int32_t>::max();
+  if (v <= lo) return std::numeric_limits<std::int32_t>::min();
+  if (v >= hi) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(v);
+}
+
+double LogicalLengthOfPixels(gdi::DeviceContext& dc, double x, double y, int k) {
+  const gdi::Point logical{TruncToInt32(x), TruncToInt32(y)};
+  gdi::Point device = dc.lp_to_dp(logical);
+  device.x += k;
+  const gdi::Point moved = dc.dp_to_lp(device);
+  return std::fabs(static_cast<double>(moved.x) - static_cast<double>(logical.x));
+}
+
+bool IsStrokeFace(const gdi::FontDescription& font) {
+  return gdi::face_name_of(font) == "Redarazi";
+}
+
+void DrawPlotDb(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs) {
+  if (!db || !vs) return;
+  Walker w{dc, vs, {}, {}};
+  plotbytes::ForEachItem(db, [&w](obj_handle item, std::uint8_t kind) { w.draw(item, kind); });
+}
+
+void DrawGdiText(const text* t, gdi::DeviceContext& dc, gdi::FontDescription font) {
+  if (!t) return;
+  font.lfFaceName[sizeof font.lfFaceName - 1] = '\0';
+  gdi::GdiObject* f = gdi::create_font(font);
+  gdi::GdiObject* oldFont = dc.select_object(f);
+  const gdi::BackgroundMode oldMode = dc.set_background_mode(gdi::BackgroundMode::Transparent);
+  std::uint32_t flags = 0;
+  const bool aligned = AlignFlags(t->align, flags);
+  const std::uint32_t oldAlign = aligned ? dc.set_text_align(flags) : 0;
+  if (t->len > 0 && std::isfinite(t->origin.x) && std::isfinite(t->origin.y))
+    dc.text_out(TruncToInt32(t->origin.x), TruncToInt32(t->origin.y), std::string_view(t->str, t->len));
+  if (aligned) dc.set_text_align(oldAlign);
+  dc.set_background_mode(oldMode);
+  dc.select_object(oldFont);
+  gdi::delete_object(f);
+}
+
+void DrawStrokeText(const text* t, const gdi::FontDescription& font, gdi::DeviceContext& dc) {
+  const CompanionCalls& v = g_companions;
+  if (!t || !v.gradx || !v.KTS || !v.XLTS || !v.YLTS || !v.font) return;
+  float x = static_cast<float>(t->origin.x);
+  float y = static_cast<float>(t->origin.y);
+  const float size = static_cast<float>(font.lfHeight);
+  const float slant = static_cast<float>(-0.1 * font.lfEscapement);
+  const float rotation = static_cast<float>(-0.1 * font.lfOrientation);
+  for (std::uint32_t i = 0; i < t->len; ++i) {
+    *v.KTS = 0;
+    v.gradx(0, x, y, size, size, slant, rotation, t->str + i, 1);
+    // The count is the library's; the blocks it indexes hold 151 entries.
+    const std::int32_t count = std::clamp<std::int32_t>(*v.KTS, 0, kVantisStrokeRoom);
+    std::int32_t j = 0;
+    while (j < count) {
+      if (std::fabs(v.XLTS[j] - 99999.0f) <= 0.1f) ++j;
+      if (j >= count || j + 1 >= count) break;
+      const segment s{{v.XLTS[j], v.YLTS[j]}, {v.XLTS[j + 1], v.YLTS[j + 1]}};
+      ko_thick_segment_draw(&s, &dc);
+      j += 2;
+    }
+    x = v.font->x;
+    y = v.font->y;
+  }
+}

@@ -1,0 +1,46 @@
+// The entity renderer: every entity of a plot database drawn on a device
+// context whose logical units are world micrometres, with the pens of a
+// ViewSettings record, marked entities in olive, dashed line types, filled
+// closed polylines, the snap markers of the "middle" and "centre" snaps, and
+// texts in the stroke font or in an outline font.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/render/ViewSettings.h"
+#include "platform/gdi/font_description.h"
+
+struct list_db;
+struct text;
+namespace gdi {
+class DeviceContext;
+}
+
+// Draws every live entity in list order; a null database draws nothing. A
+// mark left over from an ended edit (no edit step, no Save bloc) is cleared
+// in the database as the entity is drawn.
+void DrawPlotDb(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs);
+
+// One text in an outline font made from the description, with a transparent
+// background and the alignment of the text's code (0..8; any other code keeps
+// the context's alignment). The caller sets the text colour.
+void DrawGdiText(const text* t, gdi::DeviceContext& dc, gdi::FontDescription font);
+
+// One text in the stroke font, character by character, with the pen selected
+// in the device context. Heights and angles come from the description
+// (lfHeight, lfEscapement and lfOrientation in tenths of a degree, stored
+// negated). Draws nothing while the stroke font is not bound.
+void DrawStrokeText(const text* t, const gdi::FontDescription& font, gdi::DeviceContext& dc);
+
+// True when the description selects the stroke font: the face name is exactly
+// "Redarazi" (letter case counts).
+bool IsStrokeFace(const gdi::FontDescription& font);
+
+// The logical length of k device pixels at a logical point: how far the
+// logical image of its device point moved k pixels to the right lies from it.
+double LogicalLengthOfPixels(gdi::DeviceContext& dc, double x, double y, int k);
+
+// A double as a 32-bit device or logical integer, truncated toward zero; a
+// value that is not finite gives 0 and one beyond the 32-bit range the
+// nearest end of it, so no conversion ever overflows.
+std::int32_t TruncToInt32(double v);

@@ -1,0 +1,44 @@
+// One paint of the main window: line type, view mapping, grid, sheet frame,
+// the completion of the armed command, the final redraw, the cursor, the
+// mapping restored and the tracing picture. It draws on whatever device
+// context it is given, so tests run it on the recording context.
+#pragma once
+
+#include "editor/render/ViewSettings.h"
+
+namespace gdi {
+class DeviceContext;
+}
+
+// What the paint needs of the main window, given as an interface so that the
+// renderer does not reach up into the shell.
+class PaintHost {
+public:
+  virtual ~PaintHost() = default;
+  // Item index of the current-pen dialog's line-type box (0..6).
+  virtual int LineTypeIndex() = 0;
+  virtual void SetArrowCursor() = 0;
+  // Asks the main window to close (it ends the program through its normal
+  // clean-up).
+  virtual void CloseMainWindow() = 0;
+};
+
+// The values one paint shares with its completion blocks.
+struct PaintContext {
+  gdi::DeviceContext& dc;
+  PaintHost& host;
+  // Set by the edit block when it completed an edit; read by the early end.
+  int editCompleted = 0;
+};
+
+void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& host);
+
+// The yellow grid over the device rectangle 0..1500 x 0..1000, when it is
+// shown and no node edit, Delete or Del connection is armed. Writes the world
+// step into GridWorldStep.
+void DrawGrid(gdi::DeviceContext& dc);
+// The sheet frame of the document kind, with the selected pen; false only
+// when the frame of an HPGL plot could not be drawn.
+bool DrawSheetFrame(gdi::DeviceContext& dc);
+// True while a command is in a state that keeps its own cursor.
+bool CommandKeepsCursor();
