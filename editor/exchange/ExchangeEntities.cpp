@@ -39,6 +39,16 @@ bool AddPolyline(list_db* db, const entity_header& h, const cpoint* points, std:
   return ok;
 }
 
+bool PointPath::store(list_db* db, const entity_header& h) {
+  if (size() > (UINT32_MAX - 1024) / sizeof(cpoint)) return false;
+  plot_polyline head{};
+  head.h = h;
+  head.pl.closed = 0;
+  head.pl.n = static_cast<std::uint32_t>(size());
+  std::memcpy(static_cast<void*>(v_.data()), &head, offsetof(plot_polyline, pl.p));
+  return vxpl_add_polyline(db, reinterpret_cast<const plot_polyline*>(v_.data())) != 0;
+}
+
 bool AddCircle(list_db* db, const entity_header& h, cpoint centre, double r) {
   plot_circle e{};
   e.h = h;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "objects/quorn/quorn.h"
 
@@ -21,6 +23,26 @@ bool AddCircle(list_db* db, const entity_header& h, cpoint centre, double r);
 bool AddArc(list_db* db, const entity_header& h, cpoint centre, double r, double start, double end);
 bool AddText(list_db* db, const entity_header& h, const vxpl_font_description& font, const text& record,
              std::string_view chars);
+
+// The points of a path in progress, kept behind room for a polyline
+// entity's header so that a long path is stored without another copy.
+class PointPath {
+public:
+  std::size_t size() const { return v_.size() - kHead; }
+  bool empty() const { return size() == 0; }
+  const cpoint* data() const { return v_.data() + kHead; }
+  cpoint front() const { return v_[kHead]; }
+  void push_back(cpoint p) { v_.push_back(p); }
+  void clear() { v_.resize(kHead); }
+  void assign(std::size_t n, cpoint p) { v_.assign(kHead + n, p); }
+  // Stores the points as one open polyline with the header given.
+  bool store(list_db* db, const entity_header& h);
+
+private:
+  static constexpr std::size_t kHead = offsetof(plot_polyline, pl.p) / sizeof(cpoint);
+  static_assert(offsetof(plot_polyline, pl.p) % sizeof(cpoint) == 0);
+  std::vector<cpoint> v_ = std::vector<cpoint>(kHead);
+};
 
 // Every item of the database from the head, deleted ones included, for the
 // writers: f(kind, item).

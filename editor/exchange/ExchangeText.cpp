@@ -6,18 +6,26 @@
 
 namespace exchange {
 
-int TextInput::get() {
+int TextInput::fill() {
+  if (!f_) return EOF;
+  buf_.resize(1 << 16);
+  const std::size_t n = std::fread(buf_.data(), 1, buf_.size(), f_);
+  buf_.resize(n);
+  pos_ = 0;
+  return n ? static_cast<unsigned char>(buf_[pos_++]) : EOF;
+}
+
+int TextInput::getSlow() {
   if (pushed_ != EOF) {
     int c = pushed_;
     pushed_ = EOF;
     return c;
   }
-  if (!f_) return EOF;
-  int c = std::getc(f_);
+  int c = pos_ < buf_.size() ? static_cast<unsigned char>(buf_[pos_++]) : fill();
   if (c == '\r') {
-    int next = std::getc(f_);
+    const int next = pos_ < buf_.size() ? static_cast<unsigned char>(buf_[pos_++]) : fill();
     if (next == '\n') return '\n';
-    if (next != EOF) std::ungetc(next, f_);
+    if (next != EOF) --pos_; // fill leaves the character it returned at pos_ - 1
   }
   return c;
 }

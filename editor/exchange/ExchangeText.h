@@ -17,7 +17,16 @@ class TextInput {
 public:
   explicit TextInput(std::FILE* f) : f_(f) {}
   // The next character, or EOF.
-  int get();
+  int get() {
+    if (pushed_ == EOF && pos_ < buf_.size()) {
+      const int c = static_cast<unsigned char>(buf_[pos_]);
+      if (c != '\r') {
+        ++pos_;
+        return c;
+      }
+    }
+    return getSlow();
+  }
   // Pushes one character back (EOF is ignored); the next get returns it.
   void unget(int c) {
     if (c != EOF) pushed_ = c;
@@ -27,8 +36,13 @@ public:
   bool line(std::string& out);
 
 private:
+  int getSlow();
+  int fill();
   std::FILE* f_;
   int pushed_ = EOF;
+  // Read ahead in blocks: the stream is the reader's alone while it reads.
+  std::string buf_;
+  std::size_t pos_ = 0;
 };
 
 // Text written to a stream: every "\n" of `lines` becomes CR LF; `raw`

@@ -225,7 +225,7 @@ private:
     const std::int32_t pen = PenOfAperture(aperture_);
     if (!path_.empty()) path_.push_back(world(position()));
     if (path_.size() >= 3)
-      AddGerberPolyline(db_, path_.data(), static_cast<std::uint32_t>(path_.size()), false, pen, 0);
+      path_.store(db_, exchange::NewHeader(pen, 0, 0.0));
     else if (path_.size() == 2)
       AddGerberSegment(db_, path_.data(), pen, 0);
     path_.clear();
@@ -239,7 +239,7 @@ private:
   bool down_ = false;
   std::int32_t x_ = 0, y_ = 0;
   float aperture_ = 0.0f;
-  std::vector<cpoint> path_;
+  exchange::PointPath path_;
   cpoint origin_{0, 0}, offset_{0, 0};
   bool originSet_ = false;
   bool coordinateActed_ = false, flashDue_ = false, flashDeferred_ = false;

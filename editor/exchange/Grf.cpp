@@ -89,18 +89,16 @@ struct Rectangles {
   double s1, s2;
 };
 
-void AddRectangle(list_db* db, double x1, double y1, double x2, double y2, const direct& turn) {
+// `corners` has room for the four corners of a rectangle.
+void AddRectangle(list_db* db, polyline* corners, double x1, double y1, double x2, double y2, const direct& turn) {
   xy_rect r{ko_get_lunits(x1, 1), ko_get_lunits(y1, 1), ko_get_lunits(x2, 1), ko_get_lunits(y2, 1)};
   ko_xy_rect_norm_view(&r);
-  struct {
-    polyline pl;
-    cpoint more[4];
-  } corners{};
-  ko_conv_xy_rect_to_polyline(&corners.pl, &r);
-  const cpoint base{Cut(corners.pl.p[0].x), Cut(corners.pl.p[0].y)};
+  ko_conv_xy_rect_to_polyline(corners, &r);
+  const cpoint* c = corners->p;
+  const cpoint base{Cut(c[0].x), Cut(c[0].y)};
   cpoint out[5];
   for (int k = 0; k < 5; ++k) {
-    const cpoint p = k < 4 ? corners.pl.p[k] : base;
+    const cpoint p = k < 4 ? c[k] : base;
     const double dx = Cut(Cut(p.x) - base.x), dy = Cut(Cut(p.y) - base.y);
     out[k] = cpoint{Cut(dx * turn.cos) - Cut(dy * turn.sin) + base.x, Cut(dx * turn.sin) + Cut(dy * turn.cos) + base.y};
   }
@@ -110,15 +108,18 @@ void AddRectangle(list_db* db, double x1, double y1, double x2, double y2, const
 void AddRectangles(list_db* db, const RepeatGrid& g, const Rectangles& r) {
   double total = 1.0;
   for (std::int32_t n : {g.ny, r.c2, g.nx, r.c1}) total *= n > 0 ? n : 0;
-  if (total > kGrfMaxRectangles) return;
+  if (total < 1 || total > kGrfMaxRectangles) return;
+  polyline* corners = ko_alloc_buffer_for_polyline(4);
+  if (!corners) return;
   for (std::int32_t i = 1; i <= g.ny; ++i)
     for (std::int32_t j = 1; j <= r.c2; ++j)
       for (std::int32_t k = 1; k <= g.nx; ++k)
         for (std::int32_t l = 1; l <= r.c1; ++l) {
           const double y1 = r.y + g.y0 + (j - 1) * r.s2 + (i - 1) * g.dy;
           const double x1 = r.x + g.x0 + (l - 1) * r.s1 + (k - 1) * g.dx;
-          AddRectangle(db, x1, y1, x1 + r.w, y1 + r.h, r.turn);
+          AddRectangle(db, corners, x1, y1, x1 + r.w, y1 + r.h, r.turn);
         }
+  ko_free_buffer_for_polyline(corners);
 }
 
 // One line of the file with its line end; false at the end of input.

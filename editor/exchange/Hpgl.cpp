@@ -41,7 +41,9 @@ hpgl_token ReadHpglToken(hpgl_token* out, TextInput& in) {
   } else if (IsDigit(c) || isch(c) != 0) {
     // Sign, digits and at most one point; a number of any length is read,
     // its value saturating.
-    std::string digits(1, static_cast<char>(c));
+    // Reused between tokens: numbers are most of a plot file.
+    static thread_local std::string digits;
+    digits.assign(1, static_cast<char>(c));
     bool real = isch(c) == 2;
     for (;;) {
       const int d = in.get();
@@ -189,7 +191,7 @@ private:
   // starts again at the current position.
   void flush() {
     if (path_.size() >= 3)
-      AddHpglPolyline(db_, path_.data(), static_cast<std::uint32_t>(path_.size()), false, pen_, lineType_);
+      path_.store(db_, exchange::NewHeader(pen_, lineType_, 0.0));
     else if (path_.size() == 2)
       AddHpglSegment(db_, path_.data(), pen_, lineType_);
     path_.assign(1, current());
@@ -395,7 +397,7 @@ private:
   TextInput in_;
   std::int32_t plotterMode_;
   hpgl_token tok_{};
-  std::vector<cpoint> path_;
+  exchange::PointPath path_;
   std::int32_t cx_ = 0, cy_ = 0; // current position, plotter units
   std::int32_t px_ = 0, py_ = 0; // pending position
   bool down_ = false;

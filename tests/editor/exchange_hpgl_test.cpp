@@ -328,3 +328,41 @@ TEST_F(HpglWrite, Hp2xxDrawsOurLineTypeZeroSolid) {
 }
 
 } // namespace
+
+// ---- labels on the screen ----------------------------------------------------------------------
+
+#include "editor/render/EntityRenderer.h"
+#include "platform/gdi/recording_device_context.h"
+#include "tests/editor/render_support.h"
+
+namespace {
+
+TEST_F(HpglRead, TurnedLabelDrawsInsideItsBox) {
+  // The stroke font of the start folder, bound as the editor binds it.
+  TestFolder folder("orv_label");
+  folder.copy_in(ORV_START_DIR, "let1.dat");
+  folder.copy_in(ORV_START_DIR, "let2.dat");
+  std::string message;
+  ASSERT_TRUE(BindCompanionLibraries(message)) << message;
+  ASSERT_EQ(g_companions.alf(), 1);
+
+  // A label 2000 micrometres high running up from (10000, 10000).
+  InputOf in("PU400,400;DI0,1;SI40,80;LBABC\x03");
+  ReadHpglFile(db, in, 1);
+  ViewSettings vs{};
+  SetDefaultViewSettings(vs);
+  gdi::RecordingDeviceContext dc;
+  DrawPlotDb(db, dc, &vs);
+  const auto lines = dc.records_of(gdi::RecordedPrimitive::Kind::Line);
+  ASSERT_GE(lines.size(), 6u);
+  // Three letters up from the origin, their height to the left of it.
+  for (const auto& l : lines)
+    for (const gdi::Point& p : l.points) {
+      EXPECT_GE(p.x, 10000 - 2000 * 1.3);
+      EXPECT_LE(p.x, 10000 + 2000 * 0.3);
+      EXPECT_GE(p.y, 10000 - 2000 * 0.3);
+      EXPECT_LE(p.y, 10000 + 3 * 2000 * 1.2);
+    }
+}
+
+} // namespace
