@@ -130,9 +130,8 @@ double raw_io(const std::string& dir, size_t bytes) {
 }
 
 size_t file_size(const std::string& path) {
-  std::string s;
-  psys::read_file(path, s);
-  return s.size();
+  std::int64_t n = psys::file_size(path);
+  return n < 0 ? 0 : static_cast<size_t>(n);
 }
 
 template <class Op>
