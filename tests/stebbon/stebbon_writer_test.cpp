@@ -176,7 +176,13 @@ TEST_F(Stebbon, SpillsLeaveNoScratchFileBehind) {
   // under a passing name; afterwards only the drawing.
   EXPECT_LE(names_in(dir_).size(), 1u);
   ASSERT_EQ(stebbon_crinpf(), 0);
-  EXPECT_EQ(read_items(read_pairs("big.i")).size(), 50u);
+  // Far larger than the writer's output buffer: every point comes back.
+  auto items = read_items(read_pairs("big.i"));
+  ASSERT_EQ(items.size(), 50u);
+  for (const Item& it : items) {
+    ASSERT_EQ(it.points.size(), 300u);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(it.points[i], std::make_pair(float(i), float(-i))) << i;
+  }
   EXPECT_EQ(names_in(dir_), std::vector<std::string>{"big.i"});
 }
 
