@@ -27,6 +27,7 @@
 #include "editor/document/DrawingWriter.h"
 #include "editor/state/DocumentState.h"
 #include "objects/quorn/quorn.h"
+#include "objects/tessary/tessary_debug.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -145,6 +146,8 @@ void run(benchmark::State& state, Op op, bool withDrawing) {
   op(); // warm up: the store's pages and the files exist from here on
   size_t bytes = file_size(dir + "/Handler.dat") + (withDrawing ? file_size(dir + "/Untitl.i") : 0);
 
+  vx_store_stats pagesBefore{};
+  vx_debug_stats(&pagesBefore);
   double peak = 0.0, base = 0.0, spent = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -160,6 +163,8 @@ void run(benchmark::State& state, Op op, bool withDrawing) {
     if (p > peak) peak = p;
     state.ResumeTiming();
   }
+  vx_store_stats pagesAfter{};
+  vx_debug_stats(&pagesAfter);
   vxpl_destroy_db(g_doc.PlotDb);
   g_doc.PlotDb = nullptr;
   const double n = static_cast<double>(state.iterations());
@@ -169,6 +174,9 @@ void run(benchmark::State& state, Op op, bool withDrawing) {
   state.counters["db_MB"] = db;
   state.counters["peak_MB"] = peak;
   state.counters["peak_x"] = db > 0 ? peak / db : 0.0;
+  // Pages the store had to add while the operation ran again and again.
+  state.counters["new_pages"] = (pagesAfter.cell_pages + pagesAfter.data_pages) -
+                                (pagesBefore.cell_pages + pagesBefore.data_pages);
   state.SetItemsProcessed(state.iterations() * state.range(0));
   std::string cmd = "rm -rf '" + dir + "'";
   (void)std::system(cmd.c_str());
