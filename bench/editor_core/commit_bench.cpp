@@ -9,7 +9,8 @@
 // file_MB (the bytes of the baseline),
 // db_MB (the store's bytes for the drawing), peak_MB (the most memory the
 // process held above what it held before the operation) and peak_x
-// (peak_MB / db_MB). Run by hand: ./editor_core_bench
+// (peak_MB / db_MB), store_MB (the pages the store holds) and new_pages (pages
+// added while the operation repeats). Run by hand: ./editor_core_bench
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -174,6 +175,9 @@ void run(benchmark::State& state, Op op, bool withDrawing) {
   state.counters["db_MB"] = db;
   state.counters["peak_MB"] = peak;
   state.counters["peak_x"] = db > 0 ? peak / db : 0.0;
+  // The store's pages (cell pages of 12 KiB, data pages of 1 KiB: no entity
+  // of this mix needs a page of its own) beside the database's own size.
+  state.counters["store_MB"] = (12288.0 * pagesAfter.cell_pages + 1024.0 * pagesAfter.data_pages) / (1 << 20);
   // Pages the store had to add while the operation ran again and again.
   state.counters["new_pages"] = (pagesAfter.cell_pages + pagesAfter.data_pages) -
                                 (pagesBefore.cell_pages + pagesBefore.data_pages);
