@@ -9,7 +9,8 @@
 // file_MB (the bytes of the baseline),
 // db_MB (the store's bytes for the drawing), peak_MB (the most memory the
 // process held above what it held before the operation) and peak_x
-// (peak_MB / db_MB). Run by hand: ./editor_core_bench
+// (peak_MB / db_MB), store_MB (the pages the store holds) and new_pages (pages
+// added while the operation repeats). Run by hand: ./editor_core_bench
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -27,6 +28,7 @@
 #include "editor/document/DrawingWriter.h"
 #include "editor/state/DocumentState.h"
 #include "objects/quorn/quorn.h"
+#include "objects/tessary/tessary_debug.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -130,9 +132,8 @@ double raw_io(const std::string& dir, size_t bytes) {
 }
 
 size_t file_size(const std::string& path) {
-  std::string s;
-  psys::read_file(path, s);
-  return s.size();
+  std::int64_t n = psys::file_size(path);
+  return n < 0 ? 0 : static_cast<size_t>(n);
 }
 
 template <class Op>
@@ -146,6 +147,8 @@ void run(benchmark::State& state, Op op, bool withDrawing) {
   op(); // warm up: the store's pages and the files exist from here on
   size_t bytes = file_size(dir + "/Handler.dat") + (withDrawing ? file_size(dir + "/Untitl.i") : 0);
 
+  vx_store_stats pagesBefore{};
+  vx_debug_stats(&pagesBefore);
   double peak = 0.0, base = 0.0, spent = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -161,6 +164,8 @@ void run(benchmark::State& state, Op op, bool withDrawing) {
     if (p > peak) peak = p;
     state.ResumeTiming();
   }
+  vx_store_stats pagesAfter{};
+  vx_debug_stats(&pagesAfter);
   vxpl_destroy_db(g_doc.PlotDb);
   g_doc.PlotDb = nullptr;
   const double n = static_cast<double>(state.iterations());
@@ -170,6 +175,12 @@ void run(benchmark::State& state, Op op, bool withDrawing) {
   state.counters["db_MB"] = db;
   state.counters["peak_MB"] = peak;
   state.counters["peak_x"] = db > 0 ? peak / db : 0.0;
+  // The store's pages (cell pages of 12 KiB, data pages of 1 KiB: no entity
+  // of this mix needs a page of its own) beside the database's own size.
+  state.counters["store_MB"] = (12288.0 * pagesAfter.cell_pages + 1024.0 * pagesAfter.data_pages) / (1 << 20);
+  // Pages the store had to add while the operation ran again and again.
+  state.counters["new_pages"] = (pagesAfter.cell_pages + pagesAfter.data_pages) -
+                                (pagesBefore.cell_pages + pagesBefore.data_pages);
   state.SetItemsProcessed(state.iterations() * state.range(0));
   std::string cmd = "rm -rf '" + dir + "'";
   (void)std::system(cmd.c_str());

@@ -21,29 +21,37 @@ Writer& writer() {
 
 void bufwr() {
   StebbonBuffer& b = stebbon_kkk;
-  Writer& w = writer();
-  if (b.current < 1) return;
-  if (w.spills.size() < static_cast<std::size_t>(b.current)) w.spills.resize(static_cast<std::size_t>(b.current));
-  SpilledBuffer& s = w.spills[static_cast<std::size_t>(b.current - 1)];
-  s.count = b.count;
-  std::memcpy(s.x, b.x, sizeof s.x);
-  std::memcpy(s.y, b.y, sizeof s.y);
+  Spills& s = writer().spills;
+  if (b.current < 1 || static_cast<std::size_t>(b.current) > s.count() + 1) return;
+  // Buffers are stored in order; storing an earlier one again drops those after it.
+  const std::size_t at = s.starts[static_cast<std::size_t>(b.current - 1)];
+  s.entries.resize(at);
+  s.starts.resize(static_cast<std::size_t>(b.current));
+  const int n = b.count < 0 ? 0 : b.count > kStebbonBufferEntries ? kStebbonBufferEntries : b.count;
+  for (int i = 0; i < n; ++i) {
+    s.entries.push_back(b.x[i]);
+    s.entries.push_back(b.y[i]);
+  }
+  s.starts.push_back(s.entries.size());
   if (b.highest < b.current) b.highest = b.current;
 }
 
 void bufrd() {
   StebbonBuffer& b = stebbon_kkk;
-  const Writer& w = writer();
-  if (b.current > b.highest || b.current < 1 || static_cast<std::size_t>(b.current) > w.spills.size()) {
+  const Spills& s = writer().spills;
+  if (b.current > b.highest || b.current < 1 || static_cast<std::size_t>(b.current) > s.count()) {
     b.count = 0;
     std::memset(b.x, 0, sizeof b.x);
     std::memset(b.y, 0, sizeof b.y);
     return;
   }
-  const SpilledBuffer& s = w.spills[static_cast<std::size_t>(b.current - 1)];
-  b.count = s.count;
-  std::memcpy(b.x, s.x, sizeof s.x);
-  std::memcpy(b.y, s.y, sizeof s.y);
+  const std::size_t from = s.starts[static_cast<std::size_t>(b.current - 1)];
+  const int n = static_cast<int>((s.starts[static_cast<std::size_t>(b.current)] - from) / 2);
+  b.count = n;
+  for (int i = 0; i < n; ++i) {
+    b.x[i] = s.entries[from + 2 * static_cast<std::size_t>(i)];
+    b.y[i] = s.entries[from + 2 * static_cast<std::size_t>(i) + 1];
+  }
 }
 
 void bufnxt() {
@@ -58,7 +66,6 @@ std::int32_t finish() {
   std::int32_t rc = w.file.commit();
   w.active = false;
   w.spills.clear();
-  w.spills.shrink_to_fit();
   return rc;
 }
 

@@ -9,25 +9,30 @@
 
 namespace stebbon {
 
-// A spilled buffer. Spills stay in memory: a drawing of any size costs a few
-// kilobytes per 511 entries, and no scratch file of a fixed name is left in
-// (or shared through) the drawing's folder.
-struct SpilledBuffer {
-  std::int32_t count = 0;
-  std::uint32_t x[512] = {};
-  std::uint32_t y[511] = {};
+// Spilled buffers stay in memory, only their filled entries, X then Y of
+// each: a drawing costs about its own size, and no scratch file of a fixed
+// name is left in (or shared through) the drawing's folder. The room is kept
+// from one drawing to the next, so rewriting a drawing allocates nothing.
+struct Spills {
+  std::vector<std::uint32_t> entries; // X and Y in turn
+  std::vector<std::size_t> starts;    // first entry of each spill, and the end
+  std::size_t count() const { return starts.empty() ? 0 : starts.size() - 1; }
+  void clear() {
+    entries.clear();
+    starts.assign(1, 0);
+  }
 };
 
 struct Writer {
   DrawingOutput file;
   bool active = false; // between a successful naqpr and crinpf/konblk
   int failure = 0;     // failure of the last naqpr, reported by later calls
-  std::vector<SpilledBuffer> spills;
+  Spills spills;
 };
 
 Writer& writer();
 
-void bufwr();  // stores the buffer as spill number `current`
+void bufwr();  // stores the buffer as spill number `current` (the next one, or the last again)
 void bufrd();  // loads spill number `current`, or an empty buffer
 void bufnxt(); // stores, moves to the next buffer, loads it
 // Puts the written drawing in place of the old one and forgets the spills;

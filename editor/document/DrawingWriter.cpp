@@ -64,7 +64,7 @@ std::string with_extension(const std::string& path, const char* ext) {
 
 class Writer {
 public:
-  Writer(const CompanionCalls& calls, std::int32_t mode, bool bloc, bool board, std::string* companion)
+  Writer(const CompanionCalls& calls, std::int32_t mode, bool bloc, bool board, workfiles::FileReplacement* companion)
       : calls_(calls), mode_(mode), bloc_(bloc), board_(board), companion_(companion) {
     if (bloc_) {
       baseX_ = g_ed.CurrentPoint.x;
@@ -248,21 +248,20 @@ private:
     emit(x, y, Get<std::int32_t>(e, kOwnerIndex) == 1 ? 15 : 14, 0, 2, Get<double>(e, kWidth));
 
     if (!companion_) return;
-    std::string rec(4, '\0');
-    std::memcpy(rec.data(), &len, 4);
-    std::string head = e.substr(0, kTextRecord + kTextRecordFixed + len);
-    Put<double>(head, kTextRecord + 0, (t->origin.x - baseX_) * 0.001);
-    Put<double>(head, kTextRecord + 8, (t->origin.y - baseY_) * 0.001);
-    Put<double>(head, kTextRecord + 40, t->height * 0.001);
-    rec += head;
-    *companion_ += rec;
+    const double origin[2] = {(t->origin.x - baseX_) * 0.001, (t->origin.y - baseY_) * 0.001};
+    const double height = t->height * 0.001;
+    e.resize(kTextRecord + kTextRecordFixed + len);
+    std::memcpy(e.data() + kTextRecord, origin, sizeof origin);
+    std::memcpy(e.data() + kTextRecord + 40, &height, sizeof height);
+    companion_->write(std::string_view(reinterpret_cast<const char*>(&len), 4));
+    companion_->write(e);
     companionWritten_ = true;
   }
 
   const CompanionCalls& calls_;
   std::int32_t mode_;
   bool bloc_, board_;
-  std::string* companion_; // the companion's records, written once the drawing is complete
+  workfiles::FileReplacement* companion_; // takes the old companion's place once the drawing is complete
   double baseX_ = 0.0, baseY_ = 0.0;
   bool markerWritten_ = false;
   bool failed_ = false;
@@ -340,16 +339,17 @@ bool WriteDrawingFile(list_db* db, std::int32_t mode) {
     restore();
     return false;
   }
-  std::string companion;
+  workfiles::FileReplacement companion;
+  const bool haveCompanion = !companionPath.empty() && companion.open(companionPath);
   const bool bloc = g_ed.SaveBlocState == 4;
-  Writer w(calls, mode, bloc, board, companionPath.empty() ? nullptr : &companion);
+  Writer w(calls, mode, bloc, board, haveCompanion ? &companion : nullptr);
   plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t kind) { w.entity(item, kind); });
   bool ok = (bloc ? calls.konblk() : calls.crinpf()) == 0 && !w.failed();
   // The companion follows its drawing: replaced only when the drawing was,
   // so a failure leaves the old pair matching.
-  if (ok && !companionPath.empty()) {
+  if (ok && haveCompanion) {
     if (!w.companionWritten()) psys::delete_file(companionPath);
-    else if (!workfiles::ReplaceFile(companionPath, companion)) ok = false;
+    else if (!companion.commit()) ok = false;
   }
   if (!ok) ShowCoreMessage("The drawing \"" + g_doc.DrawingPath + "\" could not be written completely.");
 

@@ -1,9 +1,14 @@
 #include "editor/document/Dump.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
@@ -17,8 +22,6 @@ using namespace plotbytes;
 
 namespace {
 
-void put_u32(std::string& out, std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
-
 bool is_live(std::uint8_t kind) { return kind <= kEllArc && kind != kPair && kind != kDeleted; }
 
 // The byte offsets used here are the store's entity layouts.
@@ -30,9 +33,170 @@ static_assert(sizeof(plot_arc) == kArcSize && sizeof(plot_circle) == kCircleSize
               sizeof(plot_trellip) == kEllArcSize);
 static_assert(offsetof(plot_polyline, pl) == kPolyClosed && offsetof(plot_text, t) == kTextRecord);
 
+// Dumps go through a buffer of fixed size, so a commit costs no memory that
+// grows with the drawing and no page faults of fresh allocations.
+constexpr std::size_t kBlock = 64 << 10;
+
+int open_for_writing(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+// Where a dump goes: a string, or a file written a block at a time.
+class DumpOut {
+public:
+  explicit DumpOut(std::string* s) : str_(s) {}
+  explicit DumpOut(int fd) : fd_(fd), buf_(kBlock) {}
+
+  void put(const void* data, std::size_t n) {
+    if (str_) {
+      str_->append(static_cast<const char*>(data), n);
+      return;
+    }
+    auto p = static_cast<const char*>(data);
+    while (n > 0) {
+      std::size_t room = kBlock - used_;
+      std::size_t k = n < room ? n : room;
+      std::memcpy(buf_.data() + used_, p, k);
+      used_ += k;
+      p += k;
+      n -= k;
+      if (used_ == kBlock) flush();
+    }
+  }
+  void zeros(std::size_t n) {
+    static const char zero[64] = {};
+    for (; n > sizeof zero; n -= sizeof zero) put(zero, sizeof zero);
+    put(zero, n);
+  }
+  // Bytes [from, from + n) of an entity of `size` stored bytes; what lies
+  // beyond the stored bytes is written as zeros.
+  void range(const char* e, std::size_t size, std::size_t from, std::size_t n) {
+    std::size_t have = from < size ? std::min(n, size - from) : 0;
+    put(e + from, have);
+    zeros(n - have);
+  }
+  bool finish() {
+    if (fd_ >= 0) flush();
+    return ok_;
+  }
+
+private:
+  void flush() {
+    std::size_t done = 0;
+    while (ok_ && done < used_) {
+      ssize_t w = ::write(fd_, buf_.data() + done, used_ - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) ok_ = false;
+      else done += static_cast<std::size_t>(w);
+    }
+    used_ = 0;
+  }
+
+  std::string* str_ = nullptr;
+  int fd_ = -1;
+  std::vector<char> buf_;
+  std::size_t used_ = 0;
+  bool ok_ = true;
+};
+
+// The entity's bytes are read straight from the store and written at once:
+// nothing calls the store between the two.
+void dump_entity(DumpOut& out, obj_handle item, std::uint8_t kind) {
+  static const char kNothing[1] = {};
+  std::size_t size = vx_get_boxed_obj_size(item);
+  const char* e = static_cast<const char*>(vx_get_obj_data_ptr(item));
+  if (!e) e = kNothing, size = 0; // written as zeros, as a record of nothing
+  if (std::size_t fixed = FixedSize(kind)) return out.range(e, size, 0, fixed);
+  if (kind == kPolyline) {
+    std::uint32_t n = Get<std::uint32_t>(std::string_view(e, size), kPolyCount);
+    std::size_t room = size > kPolyPoints ? (size - kPolyPoints) / 16 : 0;
+    if (n > room) n = static_cast<std::uint32_t>(room); // never read past the stored record
+    out.put(&n, 4);
+    out.range(e, size, 0, kHeaderSize);
+    out.range(e, size, kPolyClosed, 4);
+    out.put(e + kPolyPoints, 16 * std::size_t{n});
+    return;
+  }
+  // Text: its length, then the entity up to the end of its characters.
+  std::uint32_t len = Get<std::uint32_t>(std::string_view(e, size), kTextLen);
+  std::size_t room = size > kTextChars + 4 ? size - kTextChars - 4 : 0;
+  if (len > room) len = static_cast<std::uint32_t>(room);
+  out.put(&len, 4);
+  out.range(e, size, 0, kTextLen);
+  out.put(&len, 4);
+  out.range(e, size, kTextLen + 4, kTextRecord + kTextRecordFixed + len - (kTextLen + 4));
+}
+
+void dump_db(const list_db* db, int maxEntities, DumpOut& out) {
+  int written = 0;
+  bool stop = false;
+  ForEachItem(db, [&](obj_handle item, std::uint8_t kind) {
+    if (stop || (maxEntities >= 0 && written >= maxEntities)) {
+      stop = true;
+      return;
+    }
+    out.put(&kind, 1);
+    if (!is_live(kind)) return;
+    dump_entity(out, item, kind);
+    ++written;
+  });
+  const std::uint8_t end = 0xFF;
+  out.put(&end, 1);
+}
+
+// Where a dump is read from: a string, or a file read a block at a time.
+// take(n) hands out the next n bytes in one piece (null when the stream ends
+// first); they stay valid until the next take.
+class DumpIn {
+public:
+  explicit DumpIn(std::string_view s) : data_(s.data()), end_(s.size()), total_(s.size()) {}
+  DumpIn(int fd, std::uint64_t size) : fd_(fd), buf_(kBlock), total_(size) {}
+
+  const char* take(std::size_t n) {
+    if (fd_ < 0) {
+      if (end_ - pos_ < n) return nullptr;
+      const char* p = data_ + pos_;
+      pos_ += n;
+      consumed_ += n;
+      return p;
+    }
+    if (end_ - pos_ < n && !fill(n)) return nullptr;
+    const char* p = buf_.data() + pos_;
+    pos_ += n;
+    consumed_ += n;
+    return p;
+  }
+  // Bytes of the stream not yet taken.
+  std::uint64_t left() const { return total_ > consumed_ ? total_ - consumed_ : 0; }
+  bool failed() const { return failed_; }
+
+private:
+  bool fill(std::size_t n) {
+    std::size_t have = end_ - pos_;
+    std::memmove(buf_.data(), buf_.data() + pos_, have);
+    pos_ = 0;
+    end_ = have;
+    if (buf_.size() < n) buf_.resize(n); // one item larger than a block
+    while (end_ < n) {
+      ssize_t r = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) failed_ = true;
+      if (r <= 0) return false;
+      end_ += static_cast<std::size_t>(r);
+    }
+    return true;
+  }
+
+  int fd_ = -1;
+  const char* data_ = nullptr;
+  std::vector<char> buf_;
+  std::size_t pos_ = 0, end_ = 0;
+  std::uint64_t total_ = 0, consumed_ = 0;
+  bool failed_ = false;
+};
+
 // Hands a complete entity to the adder of its kind.
-bool add_entity(list_db* db, std::uint8_t kind, const std::string& e) {
-  const char* p = e.data();
+bool add_entity(list_db* db, std::uint8_t kind, const char* p) {
   switch (kind) {
   case kArc: return vxpl_add_arc(db, reinterpret_cast<const plot_arc*>(p)) != 0;
   case kCircle: return vxpl_add_circle(db, reinterpret_cast<const plot_circle*>(p)) != 0;
@@ -45,97 +209,54 @@ bool add_entity(list_db* db, std::uint8_t kind, const std::string& e) {
   }
 }
 
-std::string errno_text() { return std::strerror(errno); }
-
-} // namespace
-
-std::string DumpDb(const list_db* db, int maxEntities) {
-  std::string out;
-  int written = 0;
-  bool stop = false;
-  ForEachItem(db, [&](obj_handle item, std::uint8_t kind) {
-    if (stop || (maxEntities >= 0 && written >= maxEntities)) {
-      stop = true;
-      return;
-    }
-    out += static_cast<char>(kind);
-    if (!is_live(kind)) return;
-    std::string e = CopyEntity(item);
-    if (size_t fixed = FixedSize(kind)) {
-      e.resize(fixed, '\0');
-      out += e;
-    } else if (kind == kPolyline) {
-      std::uint32_t n = Get<std::uint32_t>(e, kPolyCount);
-      size_t room = e.size() > kPolyPoints ? (e.size() - kPolyPoints) / 16 : 0;
-      if (n > room) n = static_cast<std::uint32_t>(room); // never read past the stored record
-      put_u32(out, n);
-      e.resize(kPolyPoints + 16 * size_t{n}, '\0');
-      out.append(e, 0, kHeaderSize);
-      out.append(e, kPolyClosed, 4);
-      out.append(e, kPolyPoints, 16 * size_t{n});
-    } else { // text
-      std::uint32_t len = Get<std::uint32_t>(e, kTextLen);
-      size_t room = e.size() > kTextChars + 4 ? e.size() - kTextChars - 4 : 0;
-      if (len > room) len = static_cast<std::uint32_t>(room);
-      e.resize(kTextRecord + kTextRecordFixed + len, '\0');
-      Put<std::uint32_t>(e, kTextLen, len);
-      put_u32(out, len);
-      out += e;
-    }
-    ++written;
-  });
-  out += static_cast<char>(0xFF);
-  return out;
-}
-
-DumpLoadResult LoadDbFromDump(list_db* db, std::string_view s, int maxEntities) {
+DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities) {
   DumpLoadResult r;
-  size_t pos = 0;
-  auto left = [&] { return s.size() - pos; };
-  while (pos < s.size()) {
+  std::vector<double> scratch; // 8-aligned home of the variable kinds
+  auto room = [&](std::size_t bytes) {
+    if (scratch.size() * 8 < bytes) scratch.resize(bytes / 8 + 1);
+    return reinterpret_cast<char*>(scratch.data());
+  };
+  while (in.left() > 0) {
     if (maxEntities >= 0 && r.added >= maxEntities) break;
-    std::uint8_t kind = static_cast<std::uint8_t>(s[pos++]);
+    const char* k = in.take(1);
+    if (!k) break;
+    const std::uint8_t kind = static_cast<std::uint8_t>(*k);
     if (kind == 0xFF) break;
     if (!is_live(kind)) continue;
-    std::string e;
-    if (size_t fixed = FixedSize(kind)) {
-      if (left() < fixed) {
-        r.complete = false;
-        break;
-      }
-      e.assign(s.substr(pos, fixed));
-      pos += fixed;
+    const char* e = nullptr;
+    if (std::size_t fixed = FixedSize(kind)) {
+      e = in.take(fixed);
     } else if (kind == kPolyline) {
-      if (left() < 4 + kHeaderSize + 4) {
-        r.complete = false;
-        break;
+      const char* c = in.take(4);
+      std::uint32_t n = 0;
+      if (c) std::memcpy(&n, c, 4);
+      const std::uint64_t points = 16 * std::uint64_t{n};
+      const char* src = c && in.left() >= kHeaderSize + 4 + points ? in.take(kHeaderSize + 4 + points) : nullptr;
+      if (src) { // the header, then the closed flag, then the points
+        char* dst = room(kPolyPoints + (n ? points : 16));
+        std::memset(dst + kPolyPoints, 0, 16);
+        std::memcpy(dst, src, kHeaderSize);
+        std::memcpy(dst + kPolyClosed, src + kHeaderSize, 4);
+        std::memcpy(dst + kPolyCount, &n, 4);
+        std::memcpy(dst + kPolyPoints, src + kHeaderSize + 4, points);
+        e = dst;
       }
-      std::uint32_t n = Get<std::uint32_t>(s, pos);
-      size_t points = 16 * size_t{n};
-      if (left() - (4 + kHeaderSize + 4) < points) { // a count larger than the rest of the file
-        r.complete = false;
-        break;
-      }
-      e.assign(kPolyPoints + (n ? points : 16), '\0');
-      std::memcpy(e.data(), s.data() + pos + 4, kHeaderSize);
-      std::memcpy(e.data() + kPolyClosed, s.data() + pos + 4 + kHeaderSize, 4);
-      Put<std::uint32_t>(e, kPolyCount, n);
-      std::memcpy(e.data() + kPolyPoints, s.data() + pos + 4 + kHeaderSize + 4, points);
-      pos += 4 + kHeaderSize + 4 + points;
     } else { // text
-      if (left() < 4) {
-        r.complete = false;
-        break;
+      const char* c = in.take(4);
+      std::uint32_t len = 0;
+      if (c) std::memcpy(&len, c, 4);
+      const std::uint64_t bytes = kTextRecord + kTextRecordFixed + std::uint64_t{len};
+      const char* src = c && in.left() >= bytes ? in.take(bytes) : nullptr;
+      if (src) {
+        char* dst = room(bytes);
+        std::memcpy(dst, src, bytes);
+        std::memcpy(dst + kTextLen, &len, 4); // the record says no more than its buffer holds
+        e = dst;
       }
-      std::uint32_t len = Get<std::uint32_t>(s, pos);
-      size_t bytes = kTextRecord + kTextRecordFixed + size_t{len};
-      if (left() - 4 < bytes) {
-        r.complete = false;
-        break;
-      }
-      e.assign(s.substr(pos + 4, bytes));
-      Put<std::uint32_t>(e, kTextLen, len); // the record says no more than its buffer holds
-      pos += 4 + bytes;
+    }
+    if (!e) { // the stream ended inside the item, or its count is larger than the rest
+      r.complete = false;
+      break;
     }
     if (!add_entity(db, kind, e)) {
       r.addFailed = true;
@@ -144,6 +265,52 @@ DumpLoadResult LoadDbFromDump(list_db* db, std::string_view s, int maxEntities) 
     ++r.added;
   }
   return r;
+}
+
+std::string errno_text() { return std::strerror(errno); }
+
+// Writes the dump of db as the file; false when it cannot be written whole.
+bool write_dump(const list_db* db, const std::string& path, std::uint64_t* bytes = nullptr) {
+  int fd = open_for_writing(path);
+  if (fd < 0) return false;
+  DumpOut out(fd);
+  dump_db(db, kNoEntityLimit, out);
+  bool ok = out.finish();
+  off_t size = ::lseek(fd, 0, SEEK_CUR);
+  ok = ::close(fd) == 0 && ok;
+  if (bytes) *bytes = size < 0 ? 0 : static_cast<std::uint64_t>(size);
+  return ok;
+}
+
+// Reads a dump file into db; `size` receives the file's size.
+bool read_dump(list_db* db, const std::string& path, int maxEntities, DumpLoadResult& r,
+               std::uint64_t* size = nullptr) {
+  int fd = path.empty() ? -1 : ::open(psys::resolve_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  DumpIn in(fd, static_cast<std::uint64_t>(st.st_size));
+  r = load_db(db, in, maxEntities);
+  ::close(fd);
+  if (size) *size = static_cast<std::uint64_t>(st.st_size);
+  return !in.failed();
+}
+
+} // namespace
+
+std::string DumpDb(const list_db* db, int maxEntities) {
+  std::string s;
+  DumpOut out(&s);
+  dump_db(db, maxEntities, out);
+  return s;
+}
+
+DumpLoadResult LoadDbFromDump(list_db* db, std::string_view stream, int maxEntities) {
+  DumpIn in(stream);
+  return load_db(db, in, maxEntities);
 }
 
 bool WriteDumpFile(const std::string& path, std::string_view stream) {
@@ -166,7 +333,7 @@ bool SaveDbToHandler(const list_db* db) {
     ShowCoreMessage("The drawing cannot be saved: the folder of \"" + g_doc.DrawingPath + "\" does not exist.");
     return false;
   }
-  if (!WriteDumpFile(path, DumpDb(db))) {
+  if (!write_dump(db, path)) {
     ShowCoreMessage("The drawing cannot be saved: \"" + path + "\" could not be written (" + errno_text() + ").");
     return false;
   }
@@ -174,9 +341,8 @@ bool SaveDbToHandler(const list_db* db) {
 }
 
 bool LoadDumpFile(list_db* db, const std::string& path, int maxEntities, DumpLoadResult* result) {
-  std::string stream;
-  if (path.empty() || !psys::read_file(path, stream)) return false;
-  DumpLoadResult r = LoadDbFromDump(db, stream, maxEntities);
+  DumpLoadResult r;
+  if (!read_dump(db, path, maxEntities, r)) return false;
   if (result) *result = r;
   return !r.addFailed;
 }
@@ -190,16 +356,9 @@ bool CompactPlotDb() {
     ShowCoreMessage("The drawing cannot be saved: the folder of \"" + g_doc.DrawingPath + "\" does not exist.");
     return false;
   }
-  std::string stream = DumpDb(g_doc.PlotDb);
-  if (!WriteDumpFile(path, stream)) {
+  std::uint64_t written = 0;
+  if (!write_dump(g_doc.PlotDb, path, &written)) {
     ShowCoreMessage("The drawing cannot be saved: \"" + path + "\" could not be written (" + errno_text() + ").");
-    return false;
-  }
-  // The database is rebuilt from what the file holds; a file that does not
-  // read back as written, or a reload that fails, leaves the drawing as it was.
-  std::string back;
-  if (!psys::read_file(path, back) || back != stream) {
-    ShowCoreMessage("The drawing cannot be saved: \"" + path + "\" does not read back as written.");
     return false;
   }
   list_db* fresh = vxpl_create_db();
@@ -207,8 +366,16 @@ bool CompactPlotDb() {
     ShowCoreMessage("The drawing cannot be rebuilt: out of memory.");
     return false;
   }
-  DumpLoadResult r = LoadDbFromDump(fresh, back);
-  if (!r.complete || r.addFailed) {
+  // The database is rebuilt from what the file holds; a file that does not
+  // read back whole, or a reload that fails, leaves the drawing as it was.
+  DumpLoadResult r;
+  std::uint64_t size = 0;
+  if (!read_dump(fresh, path, kNoEntityLimit, r, &size) || size != written || !r.complete) {
+    vxpl_destroy_db(fresh);
+    ShowCoreMessage("The drawing cannot be saved: \"" + path + "\" does not read back as written.");
+    return false;
+  }
+  if (r.addFailed) {
     vxpl_destroy_db(fresh);
     ShowCoreMessage("The drawing cannot be rebuilt from \"" + path + "\": out of memory.");
     return false;

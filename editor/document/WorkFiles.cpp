@@ -105,33 +105,64 @@ std::vector<std::string> NumberedResults(std::string_view dir) {
   return out;
 }
 
-bool ReplaceFile(const std::string& path, std::string_view bytes) {
+bool FileReplacement::open(const std::string& path) {
+  abandon();
   // Raw calls below: the file system's own bytes of the name.
-  const std::string target = psys::native_path(path);
+  target_ = psys::native_path(path);
   struct stat st {};
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return false;
-  const std::string dir = psys::folder_of(target);
-  std::string temp = (dir.empty() ? std::string() : dir + "/") + "." + psys::file_name_of(target) + ".XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (exists && (!S_ISREG(st.st_mode) || ::access(target_.c_str(), W_OK) != 0)) return false;
+  const std::string dir = psys::folder_of(target_);
+  temp_ = (dir.empty() ? std::string() : dir + "/") + "." + psys::file_name_of(target_) + ".XXXXXX";
+  fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+  if (fd_ < 0) return false;
   mode_t mode = st.st_mode & 07777;
   if (!exists) {
     mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  bool ok = ::fchmod(fd, mode) == 0;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+  ok_ = ::fchmod(fd_, mode) == 0;
+  buf_.reserve(64 << 10);
+  return true;
+}
+
+void FileReplacement::flush() {
+  for (std::size_t done = 0; ok_ && done < buf_.size();) {
+    ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
+    if (n <= 0) ok_ = false;
     else done += static_cast<std::size_t>(n);
   }
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  buf_.clear();
+}
+
+void FileReplacement::write(std::string_view bytes) {
+  if (fd_ < 0) return;
+  if (buf_.size() + bytes.size() > buf_.capacity()) flush();
+  buf_.append(bytes);
+  bytes_ += bytes.size();
+}
+
+bool FileReplacement::commit() {
+  if (fd_ < 0) return false;
+  flush();
+  ok_ = ::close(fd_) == 0 && ok_;
+  fd_ = -1;
+  ok_ = ok_ && ::rename(temp_.c_str(), target_.c_str()) == 0;
+  if (!ok_) ::unlink(temp_.c_str());
+  temp_.clear();
+  return ok_;
+}
+
+void FileReplacement::abandon() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(temp_.c_str());
+  fd_ = -1;
+  temp_.clear();
+  buf_.clear();
+  bytes_ = 0;
 }
 
 } // namespace workfiles

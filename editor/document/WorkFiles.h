@@ -63,10 +63,28 @@ std::string EnterDrawingFolder(bool thenModel = false);
 // left alone without error (returns true).
 bool DeleteWorkFile(std::string_view dir, std::string_view relName);
 
-// Writes `bytes` as the file at `path` through a temporary beside it that is
-// renamed over the old file once complete: on any failure the old file is
-// left as it was. The file keeps its permissions; false on failure.
-bool ReplaceFile(const std::string& path, std::string_view bytes);
+// A new version of a file, written into a temporary beside it and renamed
+// over the old file by commit() once complete: on any failure, and when
+// abandoned, the old file is left as it was. The file keeps its permissions.
+class FileReplacement {
+public:
+  FileReplacement() = default;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement() { abandon(); }
+  bool open(const std::string& path); // false when the file may not be replaced
+  void write(std::string_view bytes);
+  bool written() const { return bytes_ > 0; }
+  bool commit(); // false after any failure (the old file stays)
+  void abandon();
+
+private:
+  void flush();
+  int fd_ = -1;
+  bool ok_ = false;
+  std::string target_, temp_, buf_;
+  std::size_t bytes_ = 0;
+};
 
 // "S" + k in four digits + ".I": S0001.I for k = 1.
 std::string NumberedResultName(int k);

@@ -100,17 +100,6 @@ int32_t VXPageManager::LockedCount() const {
   return n;
 }
 
-bool VXPageManager::Contains(const void* p, std::size_t n) const {
-  auto a = reinterpret_cast<std::uintptr_t>(p);
-  for (int i = 0; i < queue_count_; ++i) {
-    const PageLog& log = pages_[static_cast<std::size_t>(queue_[(queue_head_ + i) % kQueueRoom])];
-    if (!log.locked) continue;
-    auto base = reinterpret_cast<std::uintptr_t>(log.locked);
-    if (a >= base && a < base + log.size && n <= base + log.size - a) return true;
-  }
-  return false;
-}
-
 void VXPageManager::QueuePush(int32_t page) {
   queue_[(queue_head_ + queue_count_) % kQueueRoom] = page;
   ++queue_count_;
@@ -118,6 +107,7 @@ void VXPageManager::QueuePush(int32_t page) {
 
 int32_t VXPageManager::QueuePop() {
   int32_t page = queue_[queue_head_];
+  lock_lo_[queue_head_] = lock_hi_[queue_head_] = 0;
   queue_head_ = (queue_head_ + 1) % kQueueRoom;
   --queue_count_;
   return page;
@@ -148,14 +138,15 @@ void VXPageManager::Evict(int32_t page) {
   }
 }
 
-uint8_t* VXPageManager::PageAddress(int32_t page) {
-  PageLog& log = pages_[static_cast<std::size_t>(page)];
-  if (log.locked) return log.locked;
+uint8_t* VXPageManager::LockPage(int32_t page) {
   // Strictly in locking order, however recently the oldest page was used.
   if (queue_count_ >= max_locked_ + 1) Evict(QueuePop());
   PageLog& fresh = pages_[static_cast<std::size_t>(page)];
   fresh.locked = static_cast<uint8_t*>(psys::mem_lock(fresh.handle));
+  const int slot = (queue_head_ + queue_count_) % kQueueRoom;
   QueuePush(page);
+  lock_lo_[slot] = reinterpret_cast<std::uintptr_t>(fresh.locked);
+  lock_hi_[slot] = lock_lo_[slot] + fresh.size;
   return fresh.locked;
 }
 
@@ -179,6 +170,7 @@ void VXPageManager::FreeAll() {
   pages_.clear();
   queue_head_ = 0;
   queue_count_ = 0;
+  for (int i = 0; i < kQueueRoom; ++i) lock_lo_[i] = lock_hi_[i] = 0;
 }
 
 // ---- VXFLCellManager -------------------------------------------------------------
@@ -188,11 +180,6 @@ VXFLCellManager::VXFLCellManager(uint32_t cell_size, uint32_t cells_per_page, in
       cell_size_(cell_size),
       free_head_(null_location()),
       carve_(null_location()) {}
-
-uint8_t* VXFLCellManager::Address(Location cell) {
-  if (is_null(cell)) return nullptr;
-  return PageAddress(cell.page) + cell.offset;
-}
 
 static void write_link(uint8_t* at, Location next) { std::memcpy(at, &next, sizeof next); }
 
@@ -241,16 +228,6 @@ VXVLCellManager::VXVLCellManager(uint32_t page_size, int32_t max_locked)
 uint32_t VXVLCellManager::SizeClass(uint32_t size) {
   uint32_t c = size / 8 + (size % 8 != 0 ? 1 : 0);
   return c == 0 ? 1 : c;
-}
-
-uint8_t* VXVLCellManager::BlockAddress(Location block) {
-  if (is_null(block)) return nullptr;
-  return PageAddress(block.page) + block.offset;
-}
-
-uint8_t* VXVLCellManager::DataAddress(Location block) {
-  if (is_null(block)) return nullptr;
-  return BlockAddress(block) + 4;
 }
 
 void VXVLCellManager::Push(uint32_t size_class, Location block) {
@@ -322,11 +299,10 @@ Stores& stores() {
   static Stores s;
   return s;
 }
-// Builds both stores while the library is loaded, not at first use.
-[[maybe_unused]] Stores& built_at_load = stores();
 } // namespace
 
-VXFLCellManager& obj_cell_manager() { return stores().cells; }
-VXVLCellManager& obj_data_manager() { return stores().data; }
+// Both stores are built while the library is loaded, not at first use.
+VXFLCellManager* g_obj_cell_manager = &stores().cells;
+VXVLCellManager* g_obj_data_manager = &stores().data;
 
 } // namespace tessary

@@ -49,7 +49,11 @@ class VXPageManager {
   // memory can be had; the table is then unchanged.
   bool AddPage(uint32_t bytes = 0);
   uint32_t PageSize(int32_t page) const;
-  uint8_t* PageAddress(int32_t page);
+  // The page's address, locking it first when it is not locked.
+  uint8_t* PageAddress(int32_t page) {
+    uint8_t* at = pages_[static_cast<std::size_t>(page)].locked;
+    return at ? at : LockPage(page);
+  }
   void FreePage(int32_t page);
   void FreeAll();
 
@@ -59,21 +63,32 @@ class VXPageManager {
   bool IsFreed(int32_t page) const;
   int32_t LockedCount() const;
   int32_t MaxLocked() const { return max_locked_; }
-  // True when [p, p + n) lies inside a page that is locked now.
-  bool Contains(const void* p, std::size_t n) const;
+  // True when [p, p + n) lies inside a page that is locked now (or was
+  // locked and has since been freed: a harmless answer for its callers).
+  bool Contains(const void* p, std::size_t n) const {
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    bool in = false;
+    for (int i = 0; i < kQueueRoom; ++i) in |= a >= lock_lo_[i] && a + n <= lock_hi_[i];
+    return in;
+  }
 
  protected:
+  static constexpr int kQueueRoom = 20;
   int32_t max_locked_;
   uint32_t page_size_;
 
  private:
+  uint8_t* LockPage(int32_t page);
   void Evict(int32_t page);
   void QueuePush(int32_t page);
   int32_t QueuePop();
 
   std::vector<PageLog> pages_;
-  static constexpr int kQueueRoom = 20;
   int32_t queue_[kQueueRoom];
+  // The address range of the page in each queue slot, empty for a free slot:
+  // the store's own addresses are told from a caller's in a few compares.
+  std::uintptr_t lock_lo_[kQueueRoom] = {};
+  std::uintptr_t lock_hi_[kQueueRoom] = {};
   int queue_head_ = 0;
   int queue_count_ = 0;
   // Old homes of moved pages, kept poisoned for a while so that a stale
@@ -88,7 +103,7 @@ class VXFLCellManager : public VXPageManager {
   VXFLCellManager(uint32_t cell_size, uint32_t cells_per_page, int32_t max_locked);
   Location Alloc();
   void Free(Location cell);
-  uint8_t* Address(Location cell);
+  uint8_t* Address(Location cell) { return is_null(cell) ? nullptr : PageAddress(cell.page) + cell.offset; }
   int64_t LiveCells() const { return live_; }
 
  private:
@@ -106,8 +121,8 @@ class VXVLCellManager : public VXPageManager {
   VXVLCellManager(uint32_t page_size, int32_t max_locked);
   Location Alloc(uint32_t size);
   void Free(Location block);
-  uint8_t* DataAddress(Location block);
-  uint8_t* BlockAddress(Location block);
+  uint8_t* DataAddress(Location block) { return is_null(block) ? nullptr : BlockAddress(block) + 4; }
+  uint8_t* BlockAddress(Location block) { return is_null(block) ? nullptr : PageAddress(block.page) + block.offset; }
   uint32_t ClassCount() const { return static_cast<uint32_t>(heads_.size()); }
   Location FreeHead(uint32_t size_class) const { return heads_[size_class]; }
   Location CarveLocation() const { return carve_; }
@@ -127,7 +142,10 @@ class VXVLCellManager : public VXPageManager {
 
 // The process-wide instances: built when the library is loaded (cells
 // first), destroyed in reverse order when it is unloaded.
-VXFLCellManager& obj_cell_manager();
-VXVLCellManager& obj_data_manager();
+// Set once, while the library is loaded, before anything else runs.
+extern VXFLCellManager* g_obj_cell_manager;
+extern VXVLCellManager* g_obj_data_manager;
+inline VXFLCellManager& obj_cell_manager() { return *g_obj_cell_manager; }
+inline VXVLCellManager& obj_data_manager() { return *g_obj_data_manager; }
 
 } // namespace tessary

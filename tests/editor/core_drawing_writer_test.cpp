@@ -1,15 +1,13 @@
 #include "core_plot_fixtures.h"
 #include "core_test_support.h"
 
-#include <sys/resource.h>
-
 #include <cmath>
-#include <csignal>
 
 #include "editor/state/CoreMessages.h"
 #include "editor/document/DrawingWriter.h"
 #include "editor/document/TextMeasure.h"
 #include "platform/gdi/recording_device_context.h"
+#include "tests/support/file_size_limit.h"
 
 using namespace fx;
 
@@ -397,15 +395,12 @@ TEST_F(CoreDrawingWriter, FailedRewriteKeepsTheOldDrawingAndCompanion) {
 
   std::string shown;
   auto oldMessages = SetCoreMessageHandler([&](std::string_view m) { shown = m; });
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 16000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool ok = WriteDrawingFile(db, 0);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldSignal);
+  bool ok = false;
+  {
+    FileSizeLimit full(16000);
+    ASSERT_TRUE(full.ok());
+    ok = WriteDrawingFile(db, 0);
+  }
   SetCoreMessageHandler(oldMessages);
 
   EXPECT_FALSE(ok);

@@ -147,6 +147,40 @@ TEST_F(CoreDump, CutStreamKeepsEveryCompleteItemAndDropsTheRest) {
   }
 }
 
+// Dump files larger than the buffers they pass through: items straddle the
+// file's blocks and one polyline is larger than a block. The file holds what
+// the string holds, and reads back as the string does, whole or cut.
+TEST_F(CoreDump, DumpFilesLargerThanTheirBuffersReadBackAsTheirStream) {
+  g_doc.PlotDb = vxpl_create_db();
+  std::vector<std::pair<double, double>> pts;
+  for (int k = 0; k < 6000; ++k) pts.push_back({1.5 * k, -2.25 * k});
+  Buffer big = Polyline(Header(1, 0, 0.0, 1), true, pts);
+  for (int i = 0; i < 900; ++i) {
+    if (i == 450) ASSERT_TRUE(vxpl_add_polyline(g_doc.PlotDb, big.as<plot_polyline>()));
+    plot_circle c = Circle(Header(i % 8, 0, 0.0, i), i, 2 * i, 3 + i);
+    Buffer t = Text(Header(0, 0, 0.0, i), std::string(static_cast<size_t>(i % 40), 'a' + i % 26), i, i, 100);
+    ASSERT_TRUE(i % 2 ? vxpl_add_circle(g_doc.PlotDb, &c) : vxpl_add_text(g_doc.PlotDb, t.as<plot_text>()));
+  }
+  auto before = Walk(g_doc.PlotDb);
+  const std::string dump = DumpDb(g_doc.PlotDb);
+  ASSERT_GT(dump.size(), 3u << 16);
+
+  ASSERT_TRUE(CompactPlotDb());
+  EXPECT_EQ(read("Handler.dat"), dump);
+  EXPECT_EQ(Walk(g_doc.PlotDb), std::vector<std::string>(before.rbegin(), before.rend()));
+
+  for (size_t cut : {size_t{1} << 16, (size_t{1} << 16) + 1, dump.size() / 2, dump.size() - 1}) {
+    write("cut.dat", dump.substr(0, cut));
+    Db fromFile, fromString;
+    DumpLoadResult r;
+    ASSERT_TRUE(LoadDumpFile(fromFile.db, path("cut.dat"), kNoEntityLimit, &r)) << cut;
+    DumpLoadResult want = LoadDbFromDump(fromString.db, std::string_view(dump).substr(0, cut));
+    EXPECT_EQ(r.added, want.added) << cut;
+    EXPECT_EQ(r.complete, want.complete) << cut;
+    EXPECT_EQ(Walk(fromFile.db), Walk(fromString.db)) << cut;
+  }
+}
+
 TEST_F(CoreDump, CountsLargerThanTheFileAreRefused) {
   std::string header(56, '\0');
   struct Case {

@@ -1,13 +1,12 @@
 #include "companions/common/drawing_records.h"
 #include "companions/stebbon/stebbon.h"
 #include "tests/companions/records_test_util.h"
+#include "tests/support/file_size_limit.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -176,7 +175,13 @@ TEST_F(Stebbon, SpillsLeaveNoScratchFileBehind) {
   // under a passing name; afterwards only the drawing.
   EXPECT_LE(names_in(dir_).size(), 1u);
   ASSERT_EQ(stebbon_crinpf(), 0);
-  EXPECT_EQ(read_items(read_pairs("big.i")).size(), 50u);
+  // Far larger than the writer's output buffer: every point comes back.
+  auto items = read_items(read_pairs("big.i"));
+  ASSERT_EQ(items.size(), 50u);
+  for (const Item& it : items) {
+    ASSERT_EQ(it.points.size(), 300u);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(it.points[i], std::make_pair(float(i), float(-i))) << i;
+  }
   EXPECT_EQ(names_in(dir_), std::vector<std::string>{"big.i"});
 }
 
@@ -194,15 +199,12 @@ TEST_F(Stebbon, OldDrawingSurvivesUntilTheNewOneIsComplete) {
   for (int i = 0; i < 40; ++i) write_item(300, 0, 2);
   EXPECT_EQ(slurp(path("d.i")), old) << "cut before the new drawing was complete";
 
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 20000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int rc = stebbon_crinpf();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
+  int rc = 0;
+  {
+    FileSizeLimit full(20000);
+    ASSERT_TRUE(full.ok());
+    rc = stebbon_crinpf();
+  }
   EXPECT_EQ(rc, rec::kWriteFailed);
   EXPECT_EQ(slurp(path("d.i")), old);
   EXPECT_EQ(names_in(dir_), std::vector<std::string>{"d.i"});
