@@ -38,7 +38,8 @@ static_assert(offsetof(plot_polyline, pl) == kPolyClosed && offsetof(plot_text, 
 constexpr std::size_t kBlock = 64 << 10;
 
 int open_for_writing(const std::string& path) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Raw calls: the file system's own bytes of the name.
+  return ::open(psys::native_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
 // Where a dump goes: a string, or a file written a block at a time.
@@ -285,7 +286,7 @@ bool write_dump(const list_db* db, const std::string& path, std::uint64_t* bytes
 // Reads a dump file into db; `size` receives the file's size.
 bool read_dump(list_db* db, const std::string& path, int maxEntities, DumpLoadResult& r,
                std::uint64_t* size = nullptr) {
-  int fd = path.empty() ? -1 : ::open(psys::resolve_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = path.empty() ? -1 : ::open(psys::native_path(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

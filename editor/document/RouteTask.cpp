@@ -51,7 +51,12 @@ std::string build_task(std::string header, const std::vector<std::string>& block
 }
 
 // Written through a temporary file in the same folder, replaced when whole.
-bool replace_file(const std::string& path, const std::string& bytes) { return workfiles::ReplaceFile(path, bytes); }
+bool replace_file(const std::string& path, const std::string& bytes) {
+  workfiles::FileReplacement file;
+  if (!file.open(path)) return false;
+  file.write(bytes);
+  return file.commit();
+}
 
 void copy_to_start(const std::string& task) {
   std::string start = workfiles::EnterStartFolder();
