@@ -73,7 +73,7 @@ public:
   // beyond the stored bytes is written as zeros.
   void range(const char* e, std::size_t size, std::size_t from, std::size_t n) {
     std::size_t have = from < size ? std::min(n, size - from) : 0;
-    put(e + from, have);
+    if (have) put(e + from, have);
     zeros(n - have);
   }
   bool finish() {
@@ -115,7 +115,7 @@ void dump_entity(DumpOut& out, obj_handle item, std::uint8_t kind) {
     out.put(&n, 4);
     out.range(e, size, 0, kHeaderSize);
     out.range(e, size, kPolyClosed, 4);
-    out.put(e + kPolyPoints, 16 * std::size_t{n});
+    if (n) out.put(e + kPolyPoints, 16 * std::size_t{n});
     return;
   }
   // Text: its length, then the entity up to the end of its characters.
