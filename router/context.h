@@ -131,6 +131,11 @@ struct GridWindow {
   std::vector<std::int16_t> cells; // tile_x * tile_y codes, row by row (Y)
   std::vector<GridTile> others;    // the other resident tiles
   unsigned long clock = 0;
+  // The tile that was current before the last paging, reached without paging
+  // again: a search near a tile edge goes back and forth between the two.
+  int alt_ix0 = -(1 << 30), alt_iy0 = -(1 << 30);
+  std::int16_t* alt_cells = nullptr;
+  bool* alt_dirty = nullptr;
   std::FILE* swap = nullptr;       // VESKM1.SCR
   std::string swap_path;
   long reads = 0, writes = 0; // tile exchanges (for benchmarks and tests)
@@ -240,22 +245,35 @@ struct RouterContext {
   // Cell (ix, iy), 1-based; outside the grid: kOutside.
   std::int16_t mget(int ix, int iy) {
     if (!in_grid(ix, iy)) return kOutside;
-    return *cell_ptr(ix, iy);
+    return *cell_ptr(ix, iy, false);
   }
   // Outside the grid the write is ignored.
   void mput(int ix, int iy, std::int16_t code) {
     if (!in_grid(ix, iy)) return;
-    *cell_ptr(ix, iy) = code;
-    win.dirty = true;
+    *cell_ptr(ix, iy, true) = code;
   }
-  // The cell of an in-grid (ix, iy) in memory, paging its tile in when needed.
-  std::int16_t* cell_ptr(int ix, int iy) {
-    if (win.single)
-      return &win.cells[static_cast<std::size_t>(iy - 1) * static_cast<std::size_t>(win.tile_x) +
-                        static_cast<std::size_t>(ix - 1)];
-    const unsigned a = static_cast<unsigned>(ix - win.ix0 - 1), b = static_cast<unsigned>(iy - win.iy0 - 1);
-    if (a >= static_cast<unsigned>(win.tile_x) || b >= static_cast<unsigned>(win.tile_y)) return paged_ptr(ix, iy);
-    return &win.cells[static_cast<std::size_t>(b) * static_cast<std::size_t>(win.tile_x) + a];
+  // The cell of an in-grid (ix, iy) in memory, paging its tile in when needed;
+  // `write` marks its tile changed.
+  std::int16_t* cell_ptr(int ix, int iy, bool write) {
+    const std::size_t w = static_cast<std::size_t>(win.tile_x);
+    if (win.single) {
+      win.dirty = win.dirty || write;
+      return &win.cells[static_cast<std::size_t>(iy - 1) * w + static_cast<std::size_t>(ix - 1)];
+    }
+    const unsigned tx = static_cast<unsigned>(win.tile_x), ty = static_cast<unsigned>(win.tile_y);
+    unsigned a = static_cast<unsigned>(ix - win.ix0 - 1), b = static_cast<unsigned>(iy - win.iy0 - 1);
+    if (a < tx && b < ty) {
+      win.dirty = win.dirty || write;
+      return &win.cells[b * w + a];
+    }
+    a = static_cast<unsigned>(ix - win.alt_ix0 - 1), b = static_cast<unsigned>(iy - win.alt_iy0 - 1);
+    if (a < tx && b < ty) {
+      if (write) *win.alt_dirty = true;
+      return &win.alt_cells[b * w + a];
+    }
+    std::int16_t* c = paged_ptr(ix, iy);
+    win.dirty = win.dirty || write;
+    return c;
   }
   std::int16_t* paged_ptr(int ix, int iy);
   // Closes the swap file and deletes it (harmless when closed).

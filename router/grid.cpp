@@ -168,10 +168,21 @@ void page_in(RouterContext& ctx, int ix, int iy) {
     std::swap(w.used, t.used);
     t.valid = true;
   };
+  w.alt_ix0 = w.alt_iy0 = -(1 << 30);
+  w.alt_cells = nullptr;
+  w.alt_dirty = nullptr;
+  // The tile that was current stays reachable as the alternate one.
+  auto keep_alternate = [&](GridTile& t) {
+    w.alt_ix0 = t.ix0;
+    w.alt_iy0 = t.iy0;
+    w.alt_cells = t.cells.data();
+    w.alt_dirty = &t.dirty;
+  };
   for (GridTile& t : w.others)
     if (t.valid && t.ix0 == nx0 && t.iy0 == ny0) {
       swap_current(t);
       w.used = ++w.clock;
+      keep_alternate(t);
       return;
     }
   if (w.others.empty()) { // the single window of the classic router
@@ -194,9 +205,11 @@ void page_in(RouterContext& ctx, int ix, int iy) {
     if (victim->cells.size() != w.cells.size()) victim->cells.assign(w.cells.size(), std::int16_t{0});
     swap_current(*victim); // the current tile stays resident; its old buffer is read into
     w.dirty = false;
+    keep_alternate(*victim);
   }
   if (!read_tile(w, w.cells, record_of(w, nx0, ny0))) {
     std::fill(w.cells.begin(), w.cells.end(), std::int16_t{0});
+    w.alt_ix0 = w.alt_iy0 = -(1 << 30);
     ctx.stop(paging_text(ctx, false, ix, iy, 0), 3);
   }
   w.ix0 = nx0;
@@ -211,6 +224,13 @@ void RouterContext::mopen(int nx, int ny) {
     stop("grid size out of range: NX=" + std::to_string(nx) + " NY=" + std::to_string(ny), 2);
   if (win.cfg_x < 1 || win.cfg_y < 1) stop("grid window size out of range", 2);
   mclose_delete();
+  // Until the new window stands, no access may reach the old one.
+  win.single = false;
+  win.cells.clear();
+  win.tile_x = win.tile_y = 0;
+  win.alt_ix0 = win.alt_iy0 = -(1 << 30);
+  win.alt_cells = nullptr;
+  win.alt_dirty = nullptr;
   geo.nx = static_cast<std::int16_t>(nx);
   geo.ny = static_cast<std::int16_t>(ny);
   win.tile_x = std::min(win.cfg_x, nx);
@@ -260,6 +280,7 @@ void RouterContext::mopen(int nx, int ny) {
 }
 
 std::int16_t* RouterContext::paged_ptr(int ix, int iy) {
+  if (win.cells.empty()) stop("the routing grid is used before it is opened", 4);
   page_in(*this, ix, iy);
   return &win.cells[static_cast<std::size_t>(iy - win.iy0 - 1) * win.tile_x + (ix - win.ix0 - 1)];
 }

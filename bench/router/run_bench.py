@@ -21,10 +21,14 @@ on boards of 400 x 300 cells and up; the 4-tile grid with the classic window
 at most 1.3 x the same run in one tile; outputs identical to the literal list.
 
 usage: run_bench.py START_DIR [--quick] [--mode M] [--seeds N] [--before CORBETH]
+                    [--grids WxHxNETS,...] [--densities D,...] [--no-reference] [--no-single]
   START_DIR holds corbeth, corbeth_literal, routeauthor, routecheck,
   router_baselines and router_measure (the build's start folder; the bench
   programs are looked up beside this script too). --before names another
   corbeth binary to time on the same boards (for before/after tables).
+  --no-reference skips the literal list (and --before) where they would take
+  long: the outputs column then shows "-". --no-single skips the paging run
+  with the single window of old.
 """
 import os
 import random
@@ -161,6 +165,11 @@ def main():
     densities = [0.0, 0.2]
     if quick:
         grids, densities = grids[:2], [0.2]
+    if "--grids" in args:
+        grids = [tuple(int(v) for v in g.split("x")) for g in args[args.index("--grids") + 1].split(",")]
+    if "--densities" in args:
+        densities = [float(v) for v in args[args.index("--densities") + 1].split(",")]
+    reference = "--no-reference" not in args
     print("mode %d" % mode)
     head = ("%-10s %4s %5s %5s %-17s %4s %6s %7s %7s %7s %6s %7s %7s %6s %4s %7s" %
             ("cells", "dens", "nets", "tries", "per pass %", "viol", "len/lb", "cpu s", "us/try", "A*us/t",
@@ -180,13 +189,15 @@ def main():
                     with open(os.path.join(base, "board.txt"), "w") as f:
                         f.write(desc)
                     subprocess.run([tools["routeauthor"], "board.txt", "."], cwd=base, check=True)
-                    lit = fresh_copy(base)
                     status, cpu, peak = measure(tools, base, tools["corbeth"])
-                    lstatus, lcpu, _ = measure(tools, lit, tools["corbeth_literal"])
-                    same = outputs(base) == outputs(lit)
-                    shutil.rmtree(lit, ignore_errors=True)
+                    lstatus, lcpu, same = 0, 0.0, None
+                    if reference:
+                        lit = fresh_copy(base)
+                        lstatus, lcpu, _ = measure(tools, lit, tools["corbeth_literal"])
+                        same = outputs(base) == outputs(lit)
+                        shutil.rmtree(lit, ignore_errors=True)
                     bcpu = None
-                    if before:
+                    if before and reference:
                         b = fresh_copy(base)
                         _, bcpu, _ = measure(tools, b, before)
                         shutil.rmtree(b, ignore_errors=True)
@@ -202,23 +213,25 @@ def main():
                         "/".join("%.0f" % p for p in per_pass[:4]) + ("/.." if len(per_pass) > 4 else ""),
                         c["violations"], c["clen"] / max(1e-9, c["tbound"]), cpu, r_try, a_try,
                         r_try / max(1e-9, a_try), lcpu, lcpu / max(1e-9, cpu), peak / 1024.0,
-                        "yes" if same else "NO", "%.3f" % bcpu if bcpu is not None else "-",
+                        "-" if same is None else "yes" if same else "NO", "%.3f" % bcpu if bcpu is not None else "-",
                         "" if status == 0 and lstatus == 0 else "  exit %d/%d" % (status, lstatus)))
                     print("           A*: %s/%s routed, pass 1 %s/%s; Corbeth pass 1 %.1f%%" % (
                         a.get("routed"), a.get("attempts"), a.get("pass1_routed"), a.get("pass1_attempts"),
                         per_pass[0] if per_pass else 0.0))
                     sys.stdout.flush()
-                    keep = c["violations"] > 0 or not same
+                    keep = c["violations"] > 0 or same is False
                     if nx > 800 or ny > 620:
                         env = dict(os.environ, CORBETH_WINDOW="800x620")
                         p1 = fresh_copy(base)
                         _, pcpu, ppeak = measure(tools, p1, tools["corbeth"], env)
                         psame = outputs(p1) == outputs(base)
                         shutil.rmtree(p1, ignore_errors=True)
-                        env1 = dict(env, CORBETH_TILES="1")
-                        p2 = fresh_copy(base)
-                        _, scpu, _ = measure(tools, p2, tools["corbeth"], env1)
-                        shutil.rmtree(p2, ignore_errors=True)
+                        scpu = 0.0
+                        if "--no-single" not in args:
+                            env1 = dict(env, CORBETH_TILES="1")
+                            p2 = fresh_copy(base)
+                            _, scpu, _ = measure(tools, p2, tools["corbeth"], env1)
+                            shutil.rmtree(p2, ignore_errors=True)
                         paging.append(("%dx%d" % (nx, ny), real, cpu, pcpu, scpu, psame, ppeak))
                 finally:
                     if keep:
