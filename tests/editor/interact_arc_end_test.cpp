@@ -51,6 +51,8 @@ TEST(InteractArcEnd, EndAngleByObject) {
       {"apart: keeps an earlier direction",
        [](Drawing& d) { d.segment(10900, 2000, 10900, 8000).circle(15000, 0, 4800); }, 0.25,
        std::atan2(std::trunc(10000 * std::sin(0.25)), 10900.0)},
+      {"apart, after a far first object: the end stays",
+       [](Drawing& d) { d.segment(30000, 30000, 31000, 30000).circle(15000, 0, 4800); }, 0.25, 0.25},
       {"the arc's own circle", [](Drawing& d) { d.circle(0, 0, 10000); }, 0.4, 0.4},
       {"near a segment: the ray through its nearest point", [](Drawing& d) { d.segment(10500, -5000, 10500, 5000); },
        0.1, std::atan2(py, 10500.0)},
