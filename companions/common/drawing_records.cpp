@@ -15,7 +15,9 @@ int DrawingRecordReader::next(std::vector<DrawingEntry>& entries) {
   rc = file_.read_record(pairs);
   if (rc == kEndOfData) return kEndOfFile; // a count without its pair record
   if (rc != kOk) return rc;
-  if (pairs.size() != static_cast<std::size_t>(n) * 8) return kBadFrame;
+  // A read takes the entries the count names; bytes beyond them are skipped,
+  // but a record holding fewer than asked for is damaged.
+  if (pairs.size() < static_cast<std::size_t>(n) * 8) return kRecordTooShort;
   entries.resize(static_cast<std::size_t>(n));
   for (std::size_t i = 0; i < entries.size(); ++i) {
     entries[i].x = get_u32(&pairs[i * 8]);

@@ -26,9 +26,12 @@ inline bool is_end_pair(const DrawingEntry& e) { return e.x == kDrawingEndMark; 
 class DrawingRecordReader {
 public:
   int open(std::string_view name);
+  // The caller's stream, positioned at the lead byte; the caller closes it.
+  int attach(std::FILE* stream, std::string_view name) { return file_.attach(stream, name); }
   // The entries of the next record pair; a negative count reads as 0.
-  // kEndOfData after the last pair; kBadFrame when the pair record's size
-  // disagrees with its count; other codes as SegmentedReader gives them.
+  // kEndOfData after the last pair; kRecordTooShort when the pair record holds
+  // fewer entries than its count (surplus bytes of a longer one are skipped);
+  // other codes as SegmentedReader gives them.
   int next(std::vector<DrawingEntry>& entries);
   int close() { return file_.close(); }
   const std::string& message() const { return file_.message(); }

@@ -66,7 +66,7 @@ float get_f32(const void* p) {
 }
 
 RecordFileBase::~RecordFileBase() {
-  if (file_) std::fclose(file_);
+  if (file_ && !borrowed_) std::fclose(file_);
 }
 
 int RecordFileBase::fail(int code, const char* op) {
@@ -101,10 +101,27 @@ int RecordFileBase::open_file(std::string_view name, Status status, Access acces
   return kOk;
 }
 
+int RecordFileBase::attach_file(std::FILE* stream, std::string_view name) {
+  if (file_) close_file(Disposition::Keep);
+  name_ = std::string(name);
+  path_.clear();
+  error_ = 0;
+  message_.clear();
+  if (!stream) return fail(kNotOpen, "open");
+  file_ = stream;
+  borrowed_ = true;
+  return kOk;
+}
+
 int RecordFileBase::close_file(Disposition disp) {
   // Only a file this object opened may be deleted: after a failed open the
   // name may belong to a file that is none of our business.
   if (!file_) return kOk;
+  if (borrowed_) { // the caller's stream: the caller closes it
+    file_ = nullptr;
+    borrowed_ = false;
+    return kOk;
+  }
   int rc = std::fclose(file_) != 0 ? kWriteFailed : kOk;
   file_ = nullptr;
   if (disp == Disposition::Delete) psys::delete_file(path_);

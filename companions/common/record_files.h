@@ -91,6 +91,8 @@ protected:
   // Opens `name` as `status` asks. ReadWrite falls back to reading only when
   // the file may not be written (later writes then fail); Truncate empties it.
   int open_file(std::string_view name, Status status, Access access, const char* op);
+  // Works on a stream the caller opened and will close; close() only lets go of it.
+  int attach_file(std::FILE* stream, std::string_view name);
   int fail(int code, const char* op);
   // Closes the stream; the result is kWriteFailed when buffered data could not
   // be written. Delete removes the file (also after a failure).
@@ -103,6 +105,7 @@ protected:
   std::string path_; // resolved path of the open file
   int error_ = 0;
   std::string message_;
+  bool borrowed_ = false;
 };
 
 // Sequential writer of a segmented record file. open() writes the lead byte
@@ -122,6 +125,9 @@ public:
 class SegmentedReader : public RecordFileBase {
 public:
   int open(std::string_view name); // checks the lead byte
+  // Reads from the caller's stream, from its current position (the lead
+  // byte); close() leaves the stream open. `name` is for messages.
+  int attach(std::FILE* stream, std::string_view name);
   // Reads the next whole record. kEndOfData at the end byte (normal end);
   // kEndOfFile when the file stops without it; kBadFrame on broken framing.
   int read_record(std::string& bytes);
@@ -134,6 +140,7 @@ public:
   void set_max_record(std::size_t bytes) { max_record_ = bytes; }
 
 private:
+  int read_lead();
   std::size_t max_record_ = std::size_t(16) << 20;
 };
 

@@ -54,6 +54,16 @@ int SegmentedWriter::close(Disposition disp) {
 int SegmentedReader::open(std::string_view name) {
   int rc = open_file(name, Status::Existing, Access::Read, "open");
   if (rc != kOk) return rc;
+  return read_lead();
+}
+
+int SegmentedReader::attach(std::FILE* stream, std::string_view name) {
+  int rc = attach_file(stream, name);
+  if (rc != kOk) return rc;
+  return read_lead();
+}
+
+int SegmentedReader::read_lead() {
   int c = std::fgetc(file_);
   if (c == EOF) return fail(std::ferror(file_) ? kReadFailed : kEndOfFile, "read");
   if (c != kSegLead) return fail(kBadLeadByte, "read");

@@ -28,11 +28,16 @@ TEST_F(RecordsDrawing, PairRecordsMustMatchTheirCounts) {
     const char* what;
     std::string body; // between the lead and the end byte
     std::vector<int> results;
+    std::vector<std::uint32_t> xs = {};
   } cases[] = {
       {"empty drawing", "", {rec::kEndOfData}},
       {"one empty pair", framed(count_record(0)) + framed(""), {rec::kOk, rec::kEndOfData}},
       {"negative count reads as empty", framed(count_record(-3)) + framed(""), {rec::kOk, rec::kEndOfData}},
-      {"count larger than the pairs", framed(count_record(2)) + framed(one), {rec::kBadFrame}},
+      {"count larger than the pairs", framed(count_record(2)) + framed(one), {rec::kRecordTooShort}},
+      {"surplus bytes are skipped, the next pair follows in step",
+       framed(count_record(1)) + framed(one + pair_bytes(3, 4) + "xyz") + framed(count_record(1)) + framed(pair_bytes(5, 6)),
+       {rec::kOk, rec::kOk, rec::kEndOfData},
+       {1, 5}},
       {"count without its pairs", framed(count_record(1)), {rec::kEndOfFile}},
   };
   for (const Case& c : cases) {
@@ -40,7 +45,12 @@ TEST_F(RecordsDrawing, PairRecordsMustMatchTheirCounts) {
     rec::DrawingRecordReader r;
     ASSERT_EQ(r.open("d.i"), rec::kOk);
     std::vector<rec::DrawingEntry> entries;
-    for (int want : c.results) EXPECT_EQ(r.next(entries), want) << c.what;
+    std::vector<std::uint32_t> xs; // X of every entry read, in order
+    for (int want : c.results) {
+      EXPECT_EQ(r.next(entries), want) << c.what;
+      for (const auto& e : entries) xs.push_back(e.x);
+    }
+    EXPECT_EQ(xs, c.xs) << c.what;
   }
 }
 

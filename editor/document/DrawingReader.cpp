@@ -1,0 +1,465 @@
+#include "editor/document/DrawingReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "editor/document/ElementRecords.h"
+#include "editor/document/NetFiles.h"
+#include "editor/document/RouteTask.h"
+#include "editor/document/WorkFiles.h"
+#include "editor/state/CoreMessages.h"
+#include "editor/state/DocumentState.h"
+#include "editor/state/EditorState.h"
+#include "geometry/lumet.h"
+#include "objects/quorn/quorn.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+constexpr double kDegToRad = M_PI / 180.0;
+constexpr size_t kMaxRecordEntries = 512; // what one pair record may hold
+constexpr double kContactWidth = 508.0;
+constexpr double kClassElement = 99999.0, kClassTwo = 99992.0, kClassOne = 99991.0;
+
+// The model files of one read, loaded once; every lookup gives what a search
+// of the files would give for that entity.
+struct ModelContext {
+  bool zapisOpen = false;
+  std::int32_t H = 0;
+  std::vector<ElementRecord> records; // lines 2 .. H that are present
+  // Count of each class over lines 2 .. L (inclusive) for records[L - 2].
+  std::vector<std::int32_t> c9, c2, c1;
+  std::vector<int> byFirst; // records with a range, by first object
+  bool sorted = false;      // their ranges ascend without overlap
+  bool netsOpen = false;    // both net files exist and the index is sound
+  netfiles::NetIndex index;
+  netfiles::NetList list;
+  bool placing = false;
+
+  void indexRecords() {
+    std::int32_t n9 = 0, n2 = 0, n1 = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+      const ElementRecord& r = records[i];
+      n9 += r.cls == kClassElement;
+      n2 += r.cls == kClassTwo;
+      n1 += r.cls == kClassOne;
+      c9.push_back(n9);
+      c2.push_back(n2);
+      c1.push_back(n1);
+      if (r.first < r.last) byFirst.push_back(static_cast<int>(i));
+    }
+    std::stable_sort(byFirst.begin(), byFirst.end(),
+                     [&](int a, int b) { return records[a].first < records[b].first; });
+    sorted = true;
+    for (size_t i = 1; i < byFirst.size(); ++i)
+      if (records[byFirst[i]].first < records[byFirst[i - 1]].last) sorted = false;
+  }
+
+  // Index into records of the first line whose range holds n, or -1.
+  int elementOf(std::int32_t n) const {
+    if (sorted) {
+      auto it = std::upper_bound(byFirst.begin(), byFirst.end(), n,
+                                 [&](std::int32_t v, int i) { return v <= records[i].first; });
+      if (it == byFirst.begin()) return -1;
+      int i = *std::prev(it);
+      return records[i].first < n && n <= records[i].last ? i : -1;
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+      if (records[i].first < n && n <= records[i].last) return static_cast<int>(i);
+    return -1;
+  }
+};
+
+ModelContext* g_ctx = nullptr; // the read under way
+std::int32_t g_pinCounter = 0;
+std::int32_t g_lastContactOwner = 0;
+std::string g_problem;
+double g_ox = 0.0, g_oy = 0.0; // placing offset of the read under way
+
+double length_um(float mm) { return ko_get_lunits(mm, KO_LU_MM); }
+double coord_x(float mm) { return length_um(mm) + g_ox; }
+double coord_y(float mm) { return length_um(mm) + g_oy; }
+float fx(const rec::DrawingEntry& e) {
+  float f;
+  std::memcpy(&f, &e.x, 4);
+  return f;
+}
+float fy(const rec::DrawingEntry& e) {
+  float f;
+  std::memcpy(&f, &e.y, 4);
+  return f;
+}
+
+bool is_contact_kind(int kind) { return kind == 77 || kind >= 100; }
+
+void note_problem(std::string text) {
+  if (g_problem.empty()) g_problem = std::move(text);
+}
+
+// The decoded attribute and end pairs of an item.
+struct ItemHead {
+  int kind = -1;
+  std::int32_t pen = 0, lineType = 0;
+  bool closed = false;
+  double width = 0.0; // micrometres
+};
+
+ItemHead decode_head(const rec::DrawingEntry& attr, const rec::DrawingEntry& end) {
+  ItemHead h;
+  float k = fx(attr);
+  if (std::isfinite(k) && std::fabs(k) < 1e6f) h.kind = static_cast<int>(k);
+  else h.kind = -1;
+  std::int16_t word = static_cast<std::int16_t>(attr.y & 0xFFFF);
+  h.lineType = word / 256;
+  h.pen = word - 256 * h.lineType;
+  if (h.pen >= 10) {
+    h.pen -= 10;
+    h.closed = true;
+  }
+  if (h.pen > 7) h.pen -= 8;
+  h.width = static_cast<double>(fy(end)) * 1000.0;
+  return h;
+}
+
+void fill_header(entity_header& h, std::int32_t* counter, const ItemHead& item, int kind, std::int32_t flag) {
+  h = entity_header{};
+  ++*counter;
+  h.number = *counter;
+  h.pen = item.pen;
+  h.line_type = item.lineType;
+  h.width = item.width;
+  h.mark = 1;
+  if (flag != 0) ReadModelAttributes(counter, &h, static_cast<std::int16_t>(kind), flag);
+}
+
+void number_contact(entity_header& h, int kind, std::int32_t flag) {
+  if (flag == 0) {
+    h.role = 2;
+    g_pinCounter = kind == 77 ? 0 : g_pinCounter + 1;
+  } else if (kind == 77) {
+    g_pinCounter = 0;
+  } else {
+    if (h.owner > g_lastContactOwner) g_pinCounter = 0;
+    g_pinCounter = h.role == 7 ? 0 : g_pinCounter + 1;
+  }
+  h.ref1 = g_pinCounter;
+  if (flag != 0) g_lastContactOwner = h.owner;
+}
+
+bool added(int ok) {
+  if (!ok) note_problem("The drawing does not fit into memory; it was read only in part.");
+  return ok != 0;
+}
+
+// Bytes left in the stream from its position; -1 when unknown.
+long bytes_left(std::FILE* f) {
+  long pos = std::ftell(f);
+  if (pos < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
+  long end = std::ftell(f);
+  std::fseek(f, pos, SEEK_SET);
+  return end < pos ? -1 : end - pos;
+}
+
+// One record of the companion as a text entity; false when the companion
+// ends inside it.
+bool read_text(std::FILE* companion, std::vector<char>& entity, std::uint32_t& len) {
+  unsigned char lenBytes[4];
+  if (std::fread(lenBytes, 1, 4, companion) != 4) return false;
+  len = rec::get_u32(lenBytes);
+  long left = bytes_left(companion);
+  const std::uint64_t need = 120ull + 56ull + len;
+  if (left < 0 || need > static_cast<std::uint64_t>(left)) return false;
+  size_t size = std::max<size_t>(vxpl_text_entity_size(len), static_cast<size_t>(need));
+  entity.assign(size, 0);
+  return std::fread(entity.data(), 1, static_cast<size_t>(need), companion) == need;
+}
+
+// Converts one item (points, attribute pair, end pair). False when reading
+// must stop (the companion ended inside a text, or memory ran out).
+bool convert_item(std::FILE* companion, const rec::DrawingItemSplitter::Item& item, list_db* db,
+                  std::int32_t* counter, std::int32_t flag) {
+  if (item.size() < 2) return true; // an end pair without its attribute pair
+  const ItemHead head = decode_head(item[item.size() - 2], item.back());
+  const size_t p = item.size() - 2;
+  auto pt = [&](size_t i) { return cpoint{coord_x(fx(item[i])), coord_y(fy(item[i]))}; };
+  const int kind = head.kind;
+
+  if (kind == 0) {
+    if (p < 2) return true;
+    std::vector<double> buf((vxpl_polyline_entity_size(static_cast<std::uint32_t>(p)) + 7) / 8, 0.0);
+    auto* e = reinterpret_cast<plot_polyline*>(buf.data());
+    fill_header(e->h, counter, head, kind, flag);
+    if (e->h.role == 6) e->h.pen = 3;
+    e->pl.closed = head.closed ? 1 : 0;
+    e->pl.n = static_cast<std::uint32_t>(p);
+    for (size_t i = 0; i < p; ++i) e->pl.p[i] = pt(i);
+    return added(vxpl_add_polyline(db, e));
+  }
+  if (kind == 14 || kind == 15) {
+    if (!companion) return true;
+    std::vector<char> bytes;
+    std::uint32_t len = 0;
+    if (!read_text(companion, bytes, len)) {
+      note_problem("The text file of the drawing ends inside a text's record; reading stopped there.");
+      return false;
+    }
+    std::vector<double> buf((bytes.size() + 7) / 8, 0.0);
+    std::memcpy(buf.data(), bytes.data(), bytes.size());
+    auto* e = reinterpret_cast<plot_text*>(buf.data());
+    const entity_header stored = e->h;
+    fill_header(e->h, counter, head, kind, flag);
+    e->h.pen = stored.pen;
+    e->h.line_type = stored.line_type;
+    e->h.width = stored.width;
+    if (flag != 0 && kind == 15) e->h.owner_index = 1;
+    e->t.origin.x = coord_x(static_cast<float>(e->t.origin.x));
+    e->t.origin.y = coord_y(static_cast<float>(e->t.origin.y));
+    e->t.height = ko_get_lunits(e->t.height, KO_LU_MM);
+    e->t.len = len; // the record's own count must agree with the bytes read
+    return added(vxpl_add_text(db, e));
+  }
+  if (kind == 1) {
+    if (p < 3) return true;
+    plot_circle e{};
+    fill_header(e.h, counter, head, kind, flag);
+    e.chord_angle = 1.0;
+    e.c.centre = pt(2);
+    e.c.r = std::hypot(length_um(fx(item[0])), length_um(fy(item[0])));
+    return added(vxpl_add_circle(db, &e));
+  }
+  if (kind == 2) {
+    if (p < 4) return true;
+    plot_arc e{};
+    fill_header(e.h, counter, head, kind, flag);
+    e.chord_angle = 1.0;
+    e.arc.centre = pt(3);
+    e.arc.r = std::hypot(length_um(fx(item[1])), length_um(fy(item[1])));
+    // A negative radius in the file marks start and end written swapped.
+    const bool inOrder = fx(item[1]) > 0.0f;
+    e.arc.start = (inOrder ? fx(item[0]) : fy(item[0])) * kDegToRad;
+    e.arc.end = (inOrder ? fy(item[0]) : fx(item[0])) * kDegToRad;
+    return added(vxpl_add_arc(db, &e));
+  }
+  if (kind == 3) {
+    for (size_t i = 0; i + 1 < p; i += 2) { // an odd last point has no partner
+      plot_segment e{};
+      fill_header(e.h, counter, head, kind, flag);
+      e.s.p1 = pt(i);
+      e.s.p2 = pt(i + 1);
+      if (!added(vxpl_add_segment(db, &e))) return false;
+    }
+    return true;
+  }
+  if (kind == 6 || kind == 16) {
+    if (p < (kind == 6 ? 3u : 4u)) return true;
+    auto fillEllipse = [&](ellip& el) {
+      el.centre = pt(2);
+      el.a = length_um(fx(item[0]));
+      el.b = length_um(fy(item[1]));
+      el.axis.sin = fy(item[0]);
+      el.axis.cos = fx(item[1]);
+    };
+    if (kind == 6) {
+      plot_ellip e{};
+      fill_header(e.h, counter, head, kind, flag);
+      fillEllipse(e.e);
+      return added(vxpl_add_ellip(db, &e));
+    }
+    plot_trellip e{};
+    fill_header(e.h, counter, head, kind, flag);
+    fillEllipse(e.e.e);
+    e.e.start = fx(item[3]) * kDegToRad;
+    e.e.end = fy(item[3]) * kDegToRad;
+    return added(vxpl_add_trellip(db, &e));
+  }
+  if (is_contact_kind(kind)) {
+    if (p < 1) return true;
+    plot_segment e{};
+    fill_header(e.h, counter, head, kind, flag);
+    e.h.line_type = 0;
+    e.h.width = kContactWidth;
+    e.s.p1 = e.s.p2 = pt(p - 1);
+    number_contact(e.h, kind, flag);
+    return added(vxpl_add_segment(db, &e));
+  }
+  return true; // kinds the editor does not draw
+}
+
+// "%8.2f" of each value, as the task file's records hold them.
+std::string default_task() {
+  std::string header;
+  for (double v : {1.0, 1.0, 2.0, 2.0, 5.0, 5.0}) header += psys::format_fixed(v, 8, 2);
+  for (double v : {3.0, 3.0}) header += psys::format_fixed(v, 8, 4);
+  header += psys::format_int(2, 8);
+  header.resize(80, ' ');
+  std::string one = psys::format_int(1, 8), end = psys::format_fixed(9888.0, 8, 2);
+  one.resize(80, ' ');
+  end.resize(80, ' ');
+  return header + "\r\n" + one + "\r\n" + end + "\r\n" + "\xFF";
+}
+
+} // namespace
+
+const std::string& DrawingReadProblem() { return g_problem; }
+
+void ResetContactNumbering() {
+  g_pinCounter = 0;
+  g_lastContactOwner = 0;
+}
+
+void ReadModelAttributes(const std::int32_t* counter, entity_header* h, std::int16_t kind, std::int32_t flag) {
+  const std::int32_t N = *counter;
+  h->grouped = 1;
+  h->role = 3;
+  h->owner = 0;
+  h->owner_index = 0;
+  h->number = N;
+  h->ref1 = h->ref2 = h->ref3 = h->ref4 = 0;
+  const ModelContext* ctx = g_ctx;
+  if (!ctx || !ctx->zapisOpen) return;
+  const bool contact = is_contact_kind(kind);
+
+  const int found = ctx->elementOf(N);
+  const std::int32_t c9 = found >= 0 ? ctx->c9[static_cast<size_t>(found)]
+                                     : (ctx->c9.empty() ? 0 : ctx->c9.back());
+  if (found >= 0) {
+    const ElementRecord& r = ctx->records[static_cast<size_t>(found)];
+    const std::int32_t L = found + 2;
+    if (r.cls == kClassElement) {
+      h->owner = c9;
+      h->owner_index = L;
+      h->role = contact ? 2 : 1;
+    } else if (r.cls == kClassTwo) {
+      h->role = 4;
+      h->owner = ctx->c2[static_cast<size_t>(found)];
+      h->owner_index = L;
+    } else if (r.cls == kClassOne) {
+      h->role = 5;
+      h->owner = ctx->c1[static_cast<size_t>(found)];
+      h->owner_index = L;
+    }
+  } else {
+    const netfiles::Net* net = ctx->netsOpen ? ctx->index.NetOfSegment(N) : nullptr;
+    netfiles::SegmentRefs refs;
+    if (net && netfiles::ConnectionRefs(*net, N - net->first, &ctx->list, refs)) {
+      h->ref1 = refs.ref1;
+      h->ref2 = refs.ref2;
+      h->ref3 = refs.ref3;
+      h->ref4 = refs.ref4;
+      h->role = 6;
+      h->owner = 2 * net->j;
+      h->owner_index = net->listRecord;
+    } else if (flag == kReadResult) {
+      h->role = 7;
+    }
+  }
+
+  if (ctx->placing) {
+    h->owner = c9 + 1;
+    h->owner_index = std::max<std::int32_t>(ctx->H, 1) + 1;
+    h->number = N;
+    h->role = contact ? 2 : 1;
+    h->ref1 = contact ? h->ref1 : 0;
+    h->ref2 = h->ref3 = h->ref4 = 0;
+  }
+}
+
+bool ConvertDrawingRecord(std::FILE* companion, const rec::DrawingEntry* entries, int n, list_db* db,
+                          std::int32_t* counter, std::int32_t flag) {
+  rec::DrawingItemSplitter splitter;
+  std::vector<rec::DrawingItemSplitter::Item> items;
+  splitter.feed(std::vector<rec::DrawingEntry>(entries, entries + std::max(n, 0)), items);
+  for (const auto& item : items)
+    if (!convert_item(companion, item, db, counter, flag)) return false;
+  return true;
+}
+
+int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int32_t flag) {
+  g_problem.clear();
+  if (!file) return kDrawingNoStream;
+  std::int32_t counter = g_doc.EntityCount;
+  const std::int32_t firstObject = g_doc.EntityCount;
+  const std::int32_t givenFlag = flag;
+
+  ModelContext ctx;
+  std::string dir;
+  bool taskMissing = false, haveNets = false, indexBad = false;
+  if (givenFlag != 0) {
+    dir = workfiles::EnterModelFolder();
+    auto exists = [&](const char* rel) { return !dir.empty() && psys::file_exists(workfiles::WorkFilePath(dir, rel)); };
+    const bool zapis = exists(workfiles::kZapisFile), nvesk = exists(workfiles::kNveskFile);
+    haveNets = nvesk && exists(workfiles::kShcepnFile);
+    taskMissing = !dir.empty() && !exists("Veskd8.dat");
+    if ((!zapis || !nvesk) && g_doc.ModelFilesActive == 0) flag = 0;
+    ctx.placing = g_doc.ModelFilesActive == 1 && g_ed.PlacingState != 0 && !dir.empty();
+    if (zapis) ReadElementRecords(ctx.H, ctx.records);
+    ctx.zapisOpen = zapis || ctx.placing; // placing creates it
+    ctx.indexRecords();
+    if (haveNets) {
+      ctx.index.Load(workfiles::WorkFilePath(dir, workfiles::kNveskFile));
+      ctx.list.Load(workfiles::WorkFilePath(dir, workfiles::kShcepnFile));
+      indexBad = !ctx.index.ok();
+      if (indexBad) note_problem(ctx.index.problem());
+      ctx.netsOpen = !indexBad;
+    }
+  }
+  g_ox = g_ed.PlacingState == 1 ? g_ed.CurrentPoint.x : 0.0;
+  g_oy = g_ed.PlacingState == 1 ? g_ed.CurrentPoint.y : 0.0;
+
+  g_ctx = &ctx;
+  rec::DrawingRecordReader reader;
+  rec::DrawingItemSplitter splitter;
+  std::vector<rec::DrawingEntry> entries;
+  std::vector<rec::DrawingItemSplitter::Item> items;
+  bool complete = false;
+  int rc = reader.attach(file, "drawing");
+  while (rc == rec::kOk) {
+    rc = reader.next(entries);
+    if (rc == rec::kEndOfData) {
+      complete = true;
+      break;
+    }
+    if (rc != rec::kOk) {
+      note_problem("The drawing file is damaged (" + std::string(rec::error_text(rc)) +
+                   "); the part before the damage was read.");
+      break;
+    }
+    if (entries.size() > kMaxRecordEntries) {
+      note_problem("The drawing file holds a record of " + std::to_string(entries.size()) +
+                   " entries, more than 512; the part before it was read.");
+      break;
+    }
+    items.clear();
+    splitter.feed(entries, items);
+    bool stop = false;
+    for (const auto& item : items)
+      if (!convert_item(companion, item, db, &counter, flag)) {
+        stop = true;
+        break;
+      }
+    if (stop) break;
+  }
+  if (rc != rec::kOk && rc != rec::kEndOfData && g_problem.empty())
+    note_problem("The drawing file is damaged (" + std::string(rec::error_text(rc)) + ").");
+  reader.close();
+  g_ctx = nullptr;
+  g_doc.EntityCount = counter;
+
+  if (!complete) return kDrawingDamaged;
+  if (givenFlag != 0 && !dir.empty()) {
+    if (taskMissing && !indexBad) {
+      const std::string task = workfiles::WorkFilePath(dir, "Veskd8.dat");
+      if (haveNets) {
+        if (psys::write_file(task, default_task())) WriteRouteTask(db);
+      } else {
+        psys::write_file(task, ""); // stays empty without the net files
+      }
+      workfiles::EnterModelFolder();
+    }
+    if (ctx.placing && !AppendElementRecord({firstObject, counter, kClassElement}))
+      note_problem("The element's record could not be written to the model's element records.");
+  }
+  return kDrawingRead;
+}

@@ -1,0 +1,51 @@
+// Reads a drawing file (.i, bloc .b, router result .I) and its .ppb text
+// companion into a plot database, and in a model gives every entity the
+// element, contact and connection attributes that the model's work files
+// (Serv\Zapis.ink, Serv\Nvesk.ink, Serv\Shcepn.g) say it has.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "companions/common/drawing_records.h"
+
+struct list_db;
+struct entity_header;
+
+enum DrawingReadFlag : std::int32_t {
+  kReadPlain = 0,  // a drawing by itself
+  kReadModel = 1,  // a model's drawing (the caller passes ModelRegime)
+  kReadResult = 2, // a router result: what no model file explains becomes a temporary marker
+};
+
+enum DrawingReadResult : int {
+  kDrawingRead = 0,    // read to its end byte
+  kDrawingNoStream = 1,// no stream given; nothing done
+  kDrawingDamaged = 2, // reading stopped at damage; what was read whole was added
+};
+
+// Reads the drawing from `file` (positioned at its first byte) and the texts'
+// records from `companion` (may be null: texts are left out). Both stay open.
+// While an element is placed in a model, its record is appended to
+// Serv\Zapis.ink once the file was read whole.
+int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int32_t flag);
+
+// Why the last ReadDrawingFile stopped early or left something out (a damaged
+// record, a damaged connection index); empty when all went well.
+const std::string& DrawingReadProblem();
+
+// Converts the items that end within one pair record; leading points of an
+// item that ends in a later record are not kept. False when the companion
+// ended inside a text's record (reading must stop).
+bool ConvertDrawingRecord(std::FILE* companion, const rec::DrawingEntry* entries, int n, list_db* db,
+                          std::int32_t* counter, std::int32_t flag);
+
+// Fills grouped, role, owner, owner_index, number and ref1..ref4 of `h` for
+// the entity numbered *counter, from the model files of the read under way
+// (defaults outside a read).
+void ReadModelAttributes(const std::int32_t* counter, entity_header* h, std::int16_t kind, std::int32_t flag);
+
+// The process-wide contact numbering (pin counter and last contact's owner)
+// back to 0.
+void ResetContactNumbering();
