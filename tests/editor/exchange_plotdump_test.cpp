@@ -1,20 +1,13 @@
 // plotdump reads every exchange format by its extension and writes HPGL,
 // DXF and Gerber.
 #include "core_test_support.h"
-
-#include <sys/wait.h>
+#include "plotdump_run.h"
 
 namespace {
 
 class ExchangePlotdump : public CoreTempDir {
 protected:
-  int run(const std::string& args, std::string& out) {
-    const std::string tool = psys::join_path(ORV_START_DIR, "plotdump");
-    std::string cmd = "'" + tool + "' " + args + " > '" + path("out.txt") + "' 2> '" + path("err.txt") + "'";
-    int status = std::system(cmd.c_str());
-    out = read("out.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int run(const std::string& args, std::string& out) { return RunPlotdump(args, dir_, out); }
 };
 
 TEST_F(ExchangePlotdump, ReadsByExtensionAndWritesEachFormat) {
