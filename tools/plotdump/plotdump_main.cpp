@@ -1,11 +1,15 @@
 // plotdump [--result] [--model DIR] FILE
+// plotdump --write hpgl|dxf|gerber IN OUT
 //
 // Reads FILE (and FILE's .ppb companion, unless it is a router result) the
 // way the editor does and prints one line per entity, in file order, on
 // standard output: the kind, the header words and the geometry, points in
-// integer micrometres and angles in degrees. Everything else goes to
-// standard error. Exit status: 0 read whole, 1 damaged (what was read is
-// still printed), 2 usage error or a file that cannot be opened.
+// integer micrometres and angles in degrees. HPGL (.plt, .hpg), DXF, Gerber
+// (.gbr) and text graphics (.grf) files are read by their extension as Open
+// chooses them. With --write, IN (any readable file) is written to OUT in
+// the format named. Everything else goes to standard error. Exit status: 0
+// read (or written) whole, 1 damaged (what was read is still printed), 2
+// usage error or a file that cannot be opened or written.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +18,8 @@
 
 #include "editor/document/DrawingReader.h"
 #include "editor/document/PlotEntityBytes.h"
+#include "editor/exchange/ExchangeFiles.h"
+#include "editor/render/ViewSettings.h"
 #include "editor/state/DocumentState.h"
 #include "objects/quorn/quorn.h"
 #include "platform/sys/sys.h"
@@ -22,6 +28,7 @@ namespace {
 
 int usage() {
   std::fputs("usage: plotdump [--result] [--model DIR] FILE\n"
+             "       plotdump --write hpgl|dxf|gerber IN OUT\n"
              "  --result     read FILE as a router result (unexplained entities become markers)\n"
              "  --model DIR  read FILE as a drawing of the model in DIR\n",
              stderr);
@@ -127,9 +134,54 @@ std::string companion_of(const std::string& path) {
 
 } // namespace
 
+// Reads a file into the database: an exchange format by its extension,
+// anything else as a drawing. 0 whole, 1 damaged, 2 not opened.
+int read_file(const std::string& path, const std::string& shown, list_db* db, std::int32_t flag) {
+  if (ExchangeFormatOf(path) != ExchangeFormat::None) {
+    if (ReadExchangeFile(db, path, 1)) return 0;
+    std::fprintf(stderr, "plotdump: cannot open %s\n", shown.c_str());
+    return 2;
+  }
+  std::FILE* f = psys::open_file(path, "rb");
+  if (!f) {
+    std::fprintf(stderr, "plotdump: cannot open %s\n", shown.c_str());
+    return 2;
+  }
+  std::FILE* ppb = flag == kReadResult ? nullptr : psys::open_file(companion_of(path), "rb");
+  int rc = ReadDrawingFile(f, ppb, db, flag);
+  std::fclose(f);
+  if (ppb) std::fclose(ppb);
+  if (!DrawingReadProblem().empty()) std::fprintf(stderr, "plotdump: %s\n", DrawingReadProblem().c_str());
+  return rc == kDrawingDamaged ? 1 : 0;
+}
+
+// --write FORMAT IN OUT, with the editor's default pen colours for DXF.
+int write_file(const std::string& format, const std::string& in, const std::string& out) {
+  const ExchangeFormat f = format == "hpgl"     ? ExchangeFormat::Hpgl
+                           : format == "dxf"    ? ExchangeFormat::Dxf
+                           : format == "gerber" ? ExchangeFormat::Gerber
+                                                : ExchangeFormat::None;
+  if (f == ExchangeFormat::None) return usage();
+  list_db* db = vxpl_create_db();
+  int rc = read_file(psys::resolve_path(in), in, db, kReadPlain);
+  if (rc != 2) {
+    ViewSettings vs{};
+    SetDefaultViewSettings(vs);
+    float pens[8][3];
+    for (int p = 0; p < 8; ++p) GetPenColor(pens[p], p, &vs);
+    if (!WriteExchangeFile(db, psys::resolve_path(out), f, pens)) {
+      std::fprintf(stderr, "plotdump: cannot write %s\n", out.c_str());
+      rc = 2;
+    }
+  }
+  vxpl_destroy_db(db);
+  return rc;
+}
+
 int main(int argc, char** argv) {
   std::int32_t flag = kReadPlain;
   std::string model, file;
+  if (argc >= 2 && std::string(argv[1]) == "--write") return argc == 5 ? write_file(argv[2], argv[3], argv[4]) : usage();
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--result") flag = kReadResult;
@@ -152,16 +204,12 @@ int main(int argc, char** argv) {
     g_doc.ModelRegime = 1;
     if (flag == kReadPlain) flag = kReadModel;
   }
-  std::FILE* f = psys::open_file(path, "rb");
-  if (!f) {
-    std::fprintf(stderr, "plotdump: cannot open %s\n", file.c_str());
+  list_db* db = vxpl_create_db();
+  const int rc = read_file(path, file, db, flag);
+  if (rc == 2) {
+    vxpl_destroy_db(db);
     return 2;
   }
-  std::FILE* ppb = flag == kReadResult ? nullptr : psys::open_file(companion_of(path), "rb");
-  list_db* db = vxpl_create_db();
-  int rc = ReadDrawingFile(f, ppb, db, flag);
-  std::fclose(f);
-  if (ppb) std::fclose(ppb);
 
   // The database holds the newest entity first: print from the tail.
   std::vector<std::string> lines;
@@ -170,7 +218,6 @@ int main(int argc, char** argv) {
     lines.push_back(describe(plotbytes::CopyEntity(item), kind));
   });
   for (auto it = lines.rbegin(); it != lines.rend(); ++it) std::printf("%s\n", it->c_str());
-  if (!DrawingReadProblem().empty()) std::fprintf(stderr, "plotdump: %s\n", DrawingReadProblem().c_str());
   vxpl_destroy_db(db);
-  return rc == kDrawingDamaged ? 1 : 0;
+  return rc;
 }
