@@ -108,6 +108,7 @@ QPoint ConfinedPosition(TMainForm* form, QMouseEvent* e) {
   const QPoint s = form->ClientToScreen(p);
   int sx = s.x(), sy = s.y();
   forms::clampToClip(sx, sy);
+  forms::noteCursorPos(sx, sy);
   return p + QPoint(sx - s.x(), sy - s.y());
 }
 

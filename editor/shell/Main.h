@@ -17,6 +17,7 @@
 
 namespace gdi {
 class QtDeviceContext;
+class DeviceContext;
 }
 
 class QAction;
@@ -188,6 +189,12 @@ public:
   // ---- view commands and scroll bars ----
   // Both bars back to the whole-sheet positions (vertical 50, horizontal 0).
   void ResetScrollBars();
+
+public:
+  // ---- mouse move ----
+  // Where the moves draw their previews: the back buffer unless a test puts
+  // a context of its own here.
+  gdi::DeviceContext* MoveContext = nullptr;
 };
 
 extern TMainForm* MainForm;

@@ -63,4 +63,3 @@ void TMainForm::Edit2Click() {}
 void TMainForm::GetKey(int) {}
 void TMainForm::MousDn(int, int, int) {}
 void TMainForm::MousUp(int, int, int) {}
-void TMainForm::FormMouseMove(int, int) {}

@@ -185,6 +185,11 @@ struct EditorState {
   // ---- other flags ----
   std::int32_t TracingImageLoaded = 0;
   std::uint8_t PrintingFlag = 0;
+
+  // ---- mouse move previews ----
+  // 1 while the rubber arc of an arc's or elliptic arc's end step is on the
+  // picture, so a move takes off only an arc that is there.
+  std::int32_t PreviewArcShown = 0;
 };
 
 extern EditorState g_ed;

@@ -476,7 +476,24 @@ void clampToClip(int& x, int& y) {
   y = std::clamp(y, g_clip.top, g_clip.bottom - 1);
 }
 
-void setCursorPos(int x, int y) { QCursor::setPos(x, y); }
+namespace {
+int g_cursorX = 0, g_cursorY = 0;
+} // namespace
+
+void noteCursorPos(int x, int y) {
+  g_cursorX = x;
+  g_cursorY = y;
+}
+
+void lastCursorPos(int& x, int& y) {
+  x = g_cursorX;
+  y = g_cursorY;
+}
+
+void setCursorPos(int x, int y) {
+  noteCursorPos(x, y);
+  QCursor::setPos(x, y);
+}
 
 QColor colorFromRef(unsigned c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 

@@ -266,6 +266,10 @@ void clipCursor(const ClipRect* rect);
 ClipRect clipCursorRect();
 void clampToClip(int& x, int& y);
 void setCursorPos(int x, int y); // best effort
+// The last cursor position set or delivered to a handler (screen
+// coordinates), which is known even where the platform cannot move it.
+void noteCursorPos(int x, int y);
+void lastCursorPos(int& x, int& y);
 
 // The 16 standard colours as 0x00BBGGRR values and Qt colours.
 QColor colorFromRef(unsigned colorref);
