@@ -14,6 +14,7 @@
 #include "editor/shell/MainMenu.h"
 #include "editor/render/ViewSettings.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/print_dialog.h"
 
 namespace gdi {
 class QtDeviceContext;
@@ -188,6 +189,9 @@ public:
   // ---- view commands and scroll bars ----
   // Both bars back to the whole-sheet positions (vertical 50, horizontal 0).
   void ResetScrollBars();
+
+  // ---- printing ----
+  forms::PrintDialog PrintDialog1;
 };
 
 extern TMainForm* MainForm;

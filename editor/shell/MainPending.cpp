@@ -14,7 +14,6 @@ void TMainForm::Trafaret1Click() {}
 void TMainForm::RenewFcoord1Click() {}
 void TMainForm::Savebloc1Click() {}
 void TMainForm::Saveas1Click() {}
-void TMainForm::Print1Click() {}
 void TMainForm::Zurezeduation1Click() {}
 void TMainForm::Componentslist1Click() {}
 void TMainForm::Indexelem1Click() {}
