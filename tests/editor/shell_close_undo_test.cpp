@@ -210,4 +210,28 @@ TEST_F(ShellCloseUndo, NewDrawingStartsADraftInTheStartFoldersModel) {
   }
 }
 
+TEST_F(ShellCloseUndo, ExitEndsTheWindowWhoseDestructionRemovesTheDraftsSnapshot) {
+  openDocument(0);
+  put("Model/Tmp/Zapis.ink");
+  put("Model/Tmp/Handler.dat");
+  MainForm->show();
+  choose(MainForm->FileExitItem);
+  EXPECT_FALSE(MainForm->isVisible());
+  EXPECT_FALSE(psys::dir_exists(p("Model/Tmp")));
+  EXPECT_TRUE(has("Model/Untitl.i"));
+  DestroyForms();
+  CreateForms();
+
+  // Without a model folder nothing in the current folder is touched.
+  put("Handler.dat");
+  put("Untitl.i");
+  put("Tmp/Handler.dat");
+  psys::set_current_dir(dir_);
+  MainForm->show();
+  choose(MainForm->FileExitItem);
+  for (const char* kept : {"Handler.dat", "Untitl.i", "Tmp/Handler.dat"}) EXPECT_TRUE(has(kept)) << kept;
+  DestroyForms();
+  CreateForms();
+}
+
 } // namespace
