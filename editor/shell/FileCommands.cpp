@@ -276,7 +276,9 @@ void TMainForm::Copybloc1Click() {
     // its own coordinates.
     if (g_ed.PlacingState == 0) read_added(*this, g_doc.ModelRegime);
   }
-  if (snapshot) SetControlEnabled(*this, "Undo1", true);
+  // Without a snapshot of this copy, Undo would restore an older one or
+  // close the document.
+  SetControlEnabled(*this, "Undo1", snapshot);
 }
 
 void TMainForm::Trafaret1Click() {

@@ -143,6 +143,19 @@ TEST_F(ShellFileCommands, CopyOfADrawingAddsItAgainAndUndoTakesItAway) {
   choose(MainForm->Undo1);
   EXPECT_EQ(liveEntities(), 2);
   EXPECT_EQ(DumpDb(g_doc.PlotDb).size(), before.size());
+
+  // A snapshot that cannot be written (a file where its folder goes): the
+  // copy is made, and Undo stays off rather than closing the document.
+  (void)std::system(("rm -rf '" + p("Model/Tmp") + "'").c_str());
+  ASSERT_TRUE(psys::write_file(p("Model/Tmp"), "in the way"));
+  MainForm->Undo1->setEnabled(true);
+  std::string said;
+  auto old = SetCoreMessageHandler([&](std::string_view t) { said = t; });
+  choose(MainForm->Copybloc1);
+  SetCoreMessageHandler(old);
+  EXPECT_NE(said.find("Undo is not available"), std::string::npos);
+  EXPECT_EQ(liveEntities(), 4);
+  EXPECT_FALSE(MainForm->Undo1->isEnabled());
 }
 
 TEST_F(ShellFileCommands, CopyThatCannotOpenItsFileChangesNothing) {
