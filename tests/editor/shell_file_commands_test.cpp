@@ -1,6 +1,7 @@
 // File > Copy, Trafaret, ReadTest and Renew Fcoord from the main window, and
 // Close and Undo letting go of a tracing picture.
 #include "core_plot_fixtures.h"
+#include "shell_folder_suite.h"
 #include "shell_support.h"
 
 #include <QAction>
@@ -37,28 +38,10 @@ struct FileDialogs : ScriptedDialogs {
   }
 };
 
-class ShellFileCommands : public ::testing::Test {
+class ShellFileCommands : public StartFolderSuite {
 protected:
-  static void SetUpTestSuite() {
-    ShellApp();
-    ResetEditorState();
-    ResetDocumentState();
-    CreateForms();
-    // Shown, so the drawing area has its size and its back buffer.
-    MainForm->resize(900, 700);
-    MainForm->show();
-    QApplication::processEvents();
-  }
-  static void TearDownTestSuite() { DestroyForms(); }
-
   void SetUp() override {
-    char tmpl[] = "/tmp/orv_filecmd_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    saved_ = psys::current_dir();
-    g_doc.StartFolder = dir_ + "/";
-    ASSERT_TRUE(psys::create_dir(dir_ + "/Model"));
-    ASSERT_TRUE(psys::create_dir(dir_ + "/Model/Serv"));
+    StartFolderSuite::SetUp();
     ASSERT_TRUE(psys::create_dir(dir_ + "/lib"));
     forms::setDialogDriver(&dialogs_);
   }
@@ -66,17 +49,8 @@ protected:
     MainForm->FileCloseItemClick();
     forms::setDialogDriver(nullptr);
     ResetEditorState();
-    ResetDocumentState();
     forms::clipCursor(nullptr);
-    psys::set_current_dir(saved_);
-    (void)std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-  std::string p(const std::string& rel) const { return dir_ + "/" + rel; }
-  bool has(const std::string& rel) const { return psys::file_exists(p(rel)); }
-  std::string read(const std::string& rel) const {
-    std::string s;
-    psys::read_file(p(rel), s);
-    return s;
+    StartFolderSuite::TearDown();
   }
 
   // A draft of two segments in the model folder, written through.
@@ -112,7 +86,6 @@ protected:
   }
 
   FileDialogs dialogs_;
-  std::string dir_, saved_;
 };
 
 TEST_F(ShellFileCommands, CopyOfADrawingAddsItAgainAndUndoTakesItAway) {

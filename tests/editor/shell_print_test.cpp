@@ -2,6 +2,7 @@
 // values, the A4 frame on the screen, every way out of the command, and the
 // printed page read back through Qt's PDF printer and poppler's rasteriser.
 #include "core_plot_fixtures.h"
+#include "shell_folder_suite.h"
 #include "shell_support.h"
 
 #include <QAction>
@@ -79,20 +80,8 @@ struct PrintDialogs : ScriptedDialogs {
   }
 };
 
-class ShellPrint : public ::testing::Test {
+class ShellPrint : public ShownMainWindowSuite {
 protected:
-  static void SetUpTestSuite() {
-    ShellApp();
-    ResetEditorState();
-    ResetDocumentState();
-    CreateForms();
-    // Shown, so the drawing area has its size and its back buffer.
-    MainForm->resize(900, 700);
-    MainForm->show();
-    QApplication::processEvents();
-  }
-  static void TearDownTestSuite() { DestroyForms(); }
-
   void SetUp() override {
     forms::setDialogDriver(&dialogs_);
     g_doc.DocumentKind = kDocDrawing;
