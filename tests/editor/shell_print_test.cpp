@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QPrinter>
 
 #include <gtest/gtest.h>
@@ -248,6 +250,28 @@ TEST_F(ShellPrint, EveryWayOutLeavesTheFlagDownAndSaysWhatFailed) {
     if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
     g_doc.PlotDb = nullptr;
   }
+}
+
+TEST_F(ShellPrint, ThePrintDialogClosedWithEscPrintsNothing) {
+  forms::setDialogDriver(nullptr);
+  openSegment(0, 0, 1000, 0);
+  // Esc to whatever is modal: the warning that no printer is installed (when
+  // none is), then the print dialog itself.
+  std::vector<std::string> seen;
+  QTimer escaper;
+  QObject::connect(&escaper, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w) return;
+    seen.push_back(w->metaObject()->className());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w, &esc);
+  });
+  escaper.start(20);
+  print();
+  escaper.stop();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), "QPrintDialog");
+  expectLeftAsBefore();
 }
 
 // Reads a binary PGM ("P5") into rows of grey levels.
