@@ -315,7 +315,11 @@ void TMainForm::ReadTest1Click() {
 
 void TMainForm::RenewFcoord1Click() {
   SetCursorShape(crHourGlass);
-  WriteRouteTask(g_doc.PlotDb);
-  WriteDrawingFile(g_doc.PlotDb, 0);
+  // Without a database there is nothing to renew from, and writing would
+  // leave an empty working drawing in place of the model's.
+  if (g_doc.PlotDb) {
+    WriteRouteTask(g_doc.PlotDb);
+    WriteDrawingFile(g_doc.PlotDb, 0);
+  }
   SetCursorShape(crArrow);
 }

@@ -274,6 +274,14 @@ TEST_F(ShellFileCommands, RenewFcoordRewritesTheWorkingDrawing) {
   EXPECT_GT(psys::file_size(p("Model/Untitl.i")), 0);
   EXPECT_EQ(MainForm->CursorShapeNow(), crArrow);
   EXPECT_TRUE(dialogs_.messages.empty());
+
+  // No database: the working drawing is left as it is.
+  const std::string drawing = read("Model/Untitl.i");
+  vxpl_destroy_db(g_doc.PlotDb);
+  g_doc.PlotDb = nullptr;
+  choose(MainForm->RenewFcoord1);
+  EXPECT_EQ(read("Model/Untitl.i"), drawing);
+  EXPECT_EQ(MainForm->CursorShapeNow(), crArrow);
 }
 
 } // namespace
