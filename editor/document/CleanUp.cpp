@@ -1,4 +1,5 @@
 #include "editor/document/CleanUp.h"
+#include "editor/document/ElementRecords.h"
 
 #include <cstdio>
 #include <string>
@@ -64,6 +65,7 @@ void release_document() {
   close_stream(g_doc.CompanionFile);
   drop_empty_companion();
   close_stream(g_doc.ElementListFile);
+  DropElementListLine();
 }
 
 } // namespace

@@ -240,7 +240,20 @@ bool AppendElementRecord(const ElementRecord& r) {
   return H && write_record(f.f, *H, r) && write_at(f.f, 0, FormatZapisHeader(*H));
 }
 
+namespace {
+
+// The line of an element being placed: its file's path field and the element
+// list it goes to, kept until the element is put down.
+struct PendingListLine {
+  std::string listPath;
+  std::string field;
+};
+std::optional<PendingListLine> g_pendingLine;
+
+} // namespace
+
 bool BeginElementListLine(std::string_view drawingPath) {
+  g_pendingLine.reset();
   std::optional<std::string> field = FormatElementListPath(drawingPath);
   if (!field) {
     ShowCoreMessage("The path of the element's file is longer than 80 characters and cannot be "
@@ -249,22 +262,22 @@ bool BeginElementListLine(std::string_view drawingPath) {
   }
   std::string path = PriznPath();
   if (path.empty()) return false;
-  if (g_doc.ElementListFile) std::fclose(std::exchange(g_doc.ElementListFile, nullptr));
-  std::FILE* f = psys::open_file(path, "ab");
-  if (!f) return false;
-  if (std::fwrite(field->data(), 1, field->size(), f) != field->size()) {
-    std::fclose(f);
-    return false;
-  }
-  g_doc.ElementListFile = f;
+  g_pendingLine = PendingListLine{std::move(path), std::move(*field)};
   return true;
 }
 
+bool ElementListLinePending() { return g_pendingLine.has_value(); }
+
+void DropElementListLine() { g_pendingLine.reset(); }
+
 bool CompleteElementListLine(std::int32_t x, std::int32_t y) {
-  std::FILE* f = std::exchange(g_doc.ElementListFile, nullptr);
+  if (!g_pendingLine) return false;
+  const PendingListLine line = std::move(*g_pendingLine);
+  g_pendingLine.reset();
+  const std::string whole = line.field + FormatElementListTail(x, y, x, y, "");
+  std::FILE* f = psys::open_file(line.listPath, "ab");
   if (!f) return false;
-  std::string tail = FormatElementListTail(x, y, x, y, "");
-  bool ok = std::fwrite(tail.data(), 1, tail.size(), f) == tail.size();
+  const bool ok = std::fwrite(whole.data(), 1, whole.size(), f) == whole.size();
   return std::fclose(f) == 0 && ok;
 }
 

@@ -72,13 +72,18 @@ bool WriteEmptyElementRecords();
 // (a header of 0 counts as 1). Refused with a message when the header would
 // pass its five columns, and when the record's values do not fit theirs.
 bool AppendElementRecord(const ElementRecord& r);
-// Opens Serv\Prizn.dat for appending as ElementListFile and writes the path
-// field. A path longer than its 80 columns is refused with a message and
-// nothing is written.
+// The element-list line of an element being placed (File > Add, File > Copy
+// of a bloc) is written whole when the element is put down, so a placement
+// that never ends leaves no part of a line behind.
+// Begin keeps the path field and the model's Serv\Prizn.dat; a path longer
+// than its 80 columns is refused with a message and nothing is kept.
 bool BeginElementListLine(std::string_view drawingPath);
-// Writes the placing point as scheme and board point and a blank designator,
-// then closes ElementListFile.
+bool ElementListLinePending();
+// Appends the kept path with the placing point as scheme and board point and
+// a blank designator; false when no line is pending or the write failed.
 bool CompleteElementListLine(std::int32_t x, std::int32_t y);
+// Forgets a pending line (the document closes before the element is put down).
+void DropElementListLine();
 
 // View flag: writes 'M' for the board view, 'S' otherwise.
 bool WriteViewFlag(std::int32_t modelView);

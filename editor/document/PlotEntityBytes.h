@@ -95,6 +95,15 @@ inline void PutHeaderWord(obj_handle item, size_t offset, std::int32_t v) {
   if (data) std::memcpy(static_cast<char*>(data) + offset, &v, 4);
 }
 
+// Reads one 32-bit header word of the stored entity in place (0 when the
+// entity is shorter): walks over every entity need no copy of each.
+inline std::int32_t GetHeaderWord(obj_handle item, size_t offset) {
+  std::int32_t v = 0;
+  const void* data = vx_get_obj_data_ptr(item);
+  if (data && vx_get_boxed_obj_size(item) >= offset + 4) std::memcpy(&v, static_cast<const char*>(data) + offset, 4);
+  return v;
+}
+
 // Deletes the stored entity in place: kind byte 4.
 inline void MarkDeleted(obj_handle item) {
   if (obj_cell* cell = vx_get_obj_ptr(item)) cell->type = vx_make_type(vx_type_family(cell->type), kDeleted);

@@ -56,8 +56,7 @@ bool HasElementRecords(const char* zapisPath) {
 void PurgeTempObjects(list_db* db) {
   ForEachItem(db, [&](obj_handle item, std::uint8_t kind) {
     if (kind != kSegment && kind != kPolyline) return;
-    std::string e = CopyEntity(item);
-    if (Get<std::int32_t>(e, kRole) != kRoleMarker) return;
+    if (GetHeaderWord(item, kRole) != kRoleMarker) return;
     MarkDeleted(item);
     --g_doc.EntityCount;
   });

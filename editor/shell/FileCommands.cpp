@@ -1,14 +1,24 @@
-// Close, Exit, the window's destruction and Undo: the handlers over the
-// document's clean-up and undo snapshot.
+// The shell's file commands: Close, Exit, the window's destruction, Undo, a
+// new drawing, Copy of the last added drawing or bloc, the tracing pictures
+// and the renewal of the routing task.
 #include "editor/shell/FileCommands.h"
 
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
 
+#include <cstdio>
+
 #include "editor/document/CleanUp.h"
+#include "editor/document/DrawingReader.h"
+#include "editor/document/DrawingWriter.h"
 #include "editor/document/Dump.h"
+#include "editor/document/ElementRecords.h"
+#include "editor/document/RouteTask.h"
 #include "editor/document/Undo.h"
 #include "editor/document/WorkFiles.h"
+#include "editor/exchange/Rbmp.h"
 #include "editor/forms/Rtext.h"
 #include "editor/render/ViewSettings.h"
 #include "editor/shell/Controls.h"
@@ -16,6 +26,7 @@
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "objects/quorn/quorn.h"
+#include "platform/gdi/qt_device_context.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -50,6 +61,7 @@ void reset_document_state(bool fromUndo) {
   }
   g_doc.ModelView = kViewNone;
   g_ed.TracingImageLoaded = 0;
+  BackgroundBitmap.Free();
   MainViewSettings.pens[0].flag = 0;
   MainViewSettings.PlotterMode = 1;
   g_doc.DrawingPath.clear();
@@ -158,4 +170,156 @@ void TMainForm::Undo1Click() {
     }
   }
   SetControlEnabled(*this, "Undo1", false);
+}
+
+namespace {
+
+void close_file(std::FILE*& f) {
+  if (f) std::fclose(f);
+  f = nullptr;
+}
+
+// The drive, folder and name of a path with another extension.
+std::string with_extension(const std::string& path, const char* ext) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t dot = path.rfind('.');
+  const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExt ? path.substr(0, dot) : path) + ext;
+}
+
+bool is_bloc(const std::string& path) {
+  return path.size() >= 2 && path[path.size() - 2] == '.' && (path.back() == 'b' || path.back() == 'B');
+}
+
+// Reads the open drawing and companion into the plot database, closes them
+// and writes the result through: the part of Copy that adds at once.
+void read_added(TMainForm& f, std::int32_t flag) {
+  f.SetCursorShape(crHourGlass);
+  const int read = ReadDrawingFile(g_doc.DocumentFile, g_doc.CompanionFile, g_doc.PlotDb, flag);
+  close_file(g_doc.DocumentFile);
+  close_file(g_doc.CompanionFile);
+  if (read == kDrawingDamaged && !DrawingReadProblem().empty())
+    forms::messageBox(&f, DrawingReadProblem(), "Copy", forms::mbOK);
+  if (CompactPlotDb()) WriteDrawingFile(g_doc.PlotDb, 0);
+  f.Invalidate();
+  f.SetCursorShape(crArrow);
+}
+
+} // namespace
+
+void TMainForm::Copybloc1Click() {
+  const std::string added = g_doc.AddedFilePath;
+  if (added.empty()) return;
+  if (!g_doc.PlotDb) {
+    SetControlEnabled(*this, "Undo1", true);
+    return;
+  }
+  const bool drawingKind = g_doc.DocumentKind > 0;
+  const bool bloc = drawingKind && is_bloc(added);
+  const bool modelBloc = bloc && (g_doc.ModelFilesActive == 1 || g_doc.ModelRegime == 1);
+
+  // Everything that can refuse the copy comes before the snapshot, so a
+  // refused copy changes nothing.
+  std::FILE* file = psys::open_file(added, "rb");
+  if (!file) {
+    forms::messageBox(this, "The file " + added + " cannot be opened.", "Copy", forms::mbOK);
+    return;
+  }
+  if (modelBloc) {
+    workfiles::EnterModelFolder();
+    if (!BeginElementListLine(added)) {
+      std::fclose(file);
+      return;
+    }
+  }
+
+  g_ed.CommandCode = 19;
+  const bool snapshot = TakeUndoSnapshot();
+  CompactPlotDb();
+  close_file(g_doc.DocumentFile);
+  close_file(g_doc.CompanionFile);
+  g_doc.DocumentFile = file;
+  // A companion that does not exist is read as none: texts are left out.
+  const std::string companion = with_extension(added, ".ppb");
+
+  if (!drawingKind) {
+    g_doc.CompanionFile = psys::open_file(companion, "rb");
+    read_added(*this, 0);
+  } else {
+    g_doc.DocumentKind = kDocDrawing;
+    if (bloc) {
+      SetCursorShape(crCross);
+      if (g_doc.ModelFilesActive == 1) g_doc.ModelRegime = 1;
+      if (modelBloc) {
+        SetControlEnabled(*this, "ViewScheme1", true);
+        if (g_doc.ModelView == kViewScheme || g_doc.ModelView == kViewNone) {
+          SetControlEnabled(*this, "PrincScheme1", false);
+          SetControlEnabled(*this, "Plata1", true);
+        } else if (g_doc.ModelView == kViewBoard) {
+          SetControlEnabled(*this, "PrincScheme1", true);
+          SetControlEnabled(*this, "Plata1", false);
+        }
+        SetControlsEnabled(*this, kCopyBlocEnabled, true);
+        if (g_doc.ModelFilesActive == 1 && g_doc.ModelRegime == 1) SetControlEnabled(*this, "PenPrim1", true);
+      }
+      const forms::ClipRect area{g_ed.DrawAreaRect.left, g_ed.DrawAreaRect.top, g_ed.DrawAreaRect.right,
+                                 g_ed.DrawAreaRect.bottom};
+      forms::clipCursor(&area);
+      g_ed.PlacingState = 2;
+    }
+    if (g_doc.ModelRegime == 0) {
+      SetControlEnabled(*this, "Vesksir1", false);
+      SetControlsEnabled(*this, {"Freecont1", "Fastencont1"}, true);
+    }
+    g_doc.CompanionFile = psys::open_file(companion, "rb");
+    // A bloc is read when it is put down; a drawing is added at once, at
+    // its own coordinates.
+    if (g_ed.PlacingState == 0) read_added(*this, g_doc.ModelRegime);
+  }
+  // Without a snapshot of this copy, Undo would restore an older one or
+  // close the document.
+  SetControlEnabled(*this, "Undo1", snapshot);
+}
+
+void TMainForm::Trafaret1Click() {
+  OpenPictureDialog1.DefaultExt = kBitmapExt;
+  OpenPictureDialog1.Filter = kBitmapFilter;
+  if (!OpenPictureDialog1.Execute(this)) return;
+  const std::string& name = OpenPictureDialog1.FileName;
+  if (BackgroundBitmap.LoadFile(name.c_str()) != 1) return;
+  Image1->setPixmap(QPixmap(QString::fromStdString(psys::native_path(name))));
+  // Drawn once: TracingImageLoaded stays 0, so the next repaint leaves it out.
+  {
+    gdi::QtDeviceContext dc(&BackBuffer());
+    BackgroundBitmap.Draw(dc);
+  }
+  ShowBuffer();
+  SetControlEnabled(*this, "FileCloseItem", true);
+  SetControlsEnabled(*this, kTracingDisabled, false);
+}
+
+void TMainForm::ReadTest1Click() {
+  const std::string keptFilter = OpenDialog.Filter, keptExt = OpenDialog.DefaultExt;
+  OpenDialog.DefaultExt = kBitmapExt;
+  OpenDialog.Filter = kBitmapFilter;
+  if (OpenDialog.Execute(this) && BackgroundBitmap.LoadFile(OpenDialog.FileName.c_str()) == 1) {
+    Invalidate();
+    SetControlEnabled(*this, "FileCloseItem", true);
+    SetControlsEnabled(*this, kTracingDisabled, false);
+    SetControlEnabled(*this, "Trafaret1", false);
+    g_ed.TracingImageLoaded = 1;
+  }
+  OpenDialog.Filter = keptFilter;
+  OpenDialog.DefaultExt = keptExt;
+}
+
+void TMainForm::RenewFcoord1Click() {
+  SetCursorShape(crHourGlass);
+  // Without a database there is nothing to renew from, and writing would
+  // leave an empty working drawing in place of the model's.
+  if (g_doc.PlotDb) {
+    WriteRouteTask(g_doc.PlotDb);
+    WriteDrawingFile(g_doc.PlotDb, 0);
+  }
+  SetCursorShape(crArrow);
 }

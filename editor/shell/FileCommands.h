@@ -31,3 +31,13 @@ inline constexpr const char* kNewDrawingDrawEnabled[] = {
     "Ellips1",       "Arc1",      "Text1",           "Textout1",   "Textrect1",   "Textdraft1", "Freecont1",
     "Fastencont1"};
 inline constexpr const char* kNewDrawingDrawDisabled[] = {"Connection1", "Show1"};
+
+// File > Trafaret and File > ReadTest: a tracing picture is shown, so no
+// other document can be opened until Close.
+inline constexpr const char* kTracingDisabled[] = {"FileOpenItem", "OpenBtn", "NewModel1", "NewPelmora1",
+                                                   "ReadTest1"};
+// Copy of a bloc into a model.
+inline constexpr const char* kCopyBlocEnabled[] = {"Copypr1", "Copymirror1", "Creating1", "Connection1", "Show1"};
+// The bitmap class's file filter and extension, which the picture dialogs use.
+inline constexpr const char* kBitmapFilter = "Bitmaps (*.bmp)|*.bmp";
+inline constexpr const char* kBitmapExt = "bmp";

@@ -14,6 +14,7 @@
 #include "editor/shell/MainMenu.h"
 #include "editor/render/ViewSettings.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/print_dialog.h"
 
 namespace gdi {
 class QtDeviceContext;
@@ -195,6 +196,9 @@ public:
   // Where the moves draw their previews: the back buffer unless a test puts
   // a context of its own here.
   gdi::DeviceContext* MoveContext = nullptr;
+
+  // ---- printing ----
+  forms::PrintDialog PrintDialog1;
 };
 
 extern TMainForm* MainForm;

@@ -7,14 +7,9 @@ void TMainForm::NewModel1Click() {}
 void TMainForm::FileOpenItemClick() {}
 void TMainForm::Selectacomponent1Click() {}
 void TMainForm::add1Click() {}
-void TMainForm::Copybloc1Click() {}
 void TMainForm::Preview1Click() {}
-void TMainForm::ReadTest1Click() {}
-void TMainForm::Trafaret1Click() {}
-void TMainForm::RenewFcoord1Click() {}
 void TMainForm::Savebloc1Click() {}
 void TMainForm::Saveas1Click() {}
-void TMainForm::Print1Click() {}
 void TMainForm::Zurezeduation1Click() {}
 void TMainForm::Componentslist1Click() {}
 void TMainForm::Indexelem1Click() {}

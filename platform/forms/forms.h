@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,8 @@ std::vector<std::string> filterPatterns(std::string_view pattern);
 bool filterMatches(std::string_view pattern, std::string_view fileName);
 
 class FileDialog;
+class PrintDialog;
+class PrintJob;
 
 // Tests (and scripted runs) answer dialogs as data instead of showing them.
 class DialogDriver {
@@ -74,6 +77,9 @@ public:
     (void)colorref;
     return false;
   }
+  // Print dialog: the job for the chosen printer, or null for Cancel (the
+  // default).
+  virtual std::unique_ptr<PrintJob> printDialog(PrintDialog& dialog);
 };
 void setDialogDriver(DialogDriver* driver);
 DialogDriver* dialogDriver();

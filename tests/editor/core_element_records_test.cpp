@@ -51,10 +51,17 @@ TEST_F(CoreElementRecords, PlacingWritesRecordsAndListLines) {
   ASSERT_TRUE(AppendElementRecord({7, 15, 99999.0}));
   EXPECT_EQ(zapisText(), zapis({{0, 7, 99999.0}, {7, 15, 99999.0}}));
 
+  // The line is written whole when the element is put down, never half.
   ASSERT_TRUE(BeginElementListLine("/lib/Kt315.b"));
-  ASSERT_NE(g_doc.ElementListFile, nullptr);
+  EXPECT_TRUE(ElementListLinePending());
+  EXPECT_EQ(priznText(), "");
   ASSERT_TRUE(CompleteElementListLine(5000, -600));
-  EXPECT_EQ(g_doc.ElementListFile, nullptr);
+  EXPECT_FALSE(ElementListLinePending());
+  EXPECT_FALSE(CompleteElementListLine(1, 1));
+  EXPECT_EQ(priznText(), priznLine("/lib/Kt315.b", 5000, -600, 5000, -600, ""));
+  ASSERT_TRUE(BeginElementListLine("/lib/Dropped.b"));
+  DropElementListLine();
+  EXPECT_FALSE(CompleteElementListLine(1, 1));
   EXPECT_EQ(priznText(), priznLine("/lib/Kt315.b", 5000, -600, 5000, -600, ""));
 
   std::int32_t H = 0;
@@ -78,7 +85,7 @@ TEST_F(CoreElementRecords, OverlongPathIsRefusedWithAMessage) {
   EXPECT_FALSE(BeginElementListLine("/" + std::string(80, 'x') + ".b"));
   SetCoreMessageHandler(old);
   EXPECT_NE(shown.find("80"), std::string::npos);
-  EXPECT_EQ(g_doc.ElementListFile, nullptr);
+  EXPECT_FALSE(ElementListLinePending());
   EXPECT_EQ(priznText(), priznLine("a.b", 1, 2, 3, 4, "")); // columns intact
 }
 

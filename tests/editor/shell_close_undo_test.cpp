@@ -1,5 +1,6 @@
 // Close, Undo and the work-file clean-up, run from the main window's menu.
 #include "core_plot_fixtures.h"
+#include "shell_folder_suite.h"
 #include "shell_support.h"
 
 #include <QAction>
@@ -24,39 +25,8 @@
 
 namespace {
 
-class ShellCloseUndo : public ::testing::Test {
+class ShellCloseUndo : public StartFolderSuite {
 protected:
-  static void SetUpTestSuite() {
-    ShellApp();
-    ResetEditorState();
-    ResetDocumentState();
-    CreateForms();
-  }
-  static void TearDownTestSuite() { DestroyForms(); }
-
-  void SetUp() override {
-    char tmpl[] = "/tmp/orv_close_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    saved_ = psys::current_dir();
-    g_doc.StartFolder = dir_ + "/";
-    ASSERT_TRUE(psys::create_dir(dir_ + "/Model"));
-    ASSERT_TRUE(psys::create_dir(dir_ + "/Model/Serv"));
-  }
-  void TearDown() override {
-    if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
-    g_doc.PlotDb = nullptr;
-    ResetDocumentState();
-    psys::set_current_dir(saved_);
-    (void)std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-  std::string p(const std::string& rel) const { return dir_ + "/" + rel; }
-  void put(const std::string& rel, const std::string& bytes = "x") {
-    psys::create_dir(psys::folder_of(p(rel)));
-    ASSERT_TRUE(psys::write_file(p(rel), bytes));
-  }
-  bool has(const std::string& rel) const { return psys::file_exists(p(rel)); }
-
   // An open document of three segments in the model folder, committed once.
   void openDocument(int regime) {
     g_doc.ModelRegime = regime;
@@ -78,8 +48,6 @@ protected:
     a->trigger();
     QApplication::processEvents();
   }
-
-  std::string dir_, saved_;
 };
 
 TEST_F(ShellCloseUndo, CloseOfAModelRemovesItsWorkFilesUpToTheFirstMissingResult) {
@@ -208,6 +176,30 @@ TEST_F(ShellCloseUndo, NewDrawingStartsADraftInTheStartFoldersModel) {
     for (const char* n : kNewDrawingDisabled) EXPECT_FALSE(ControlEnabled(*MainForm, n)) << n;
     EXPECT_FALSE(ControlEnabled(*MainForm, "Connection1"));
   }
+}
+
+TEST_F(ShellCloseUndo, ExitEndsTheWindowWhoseDestructionRemovesTheDraftsSnapshot) {
+  openDocument(0);
+  put("Model/Tmp/Zapis.ink");
+  put("Model/Tmp/Handler.dat");
+  MainForm->show();
+  choose(MainForm->FileExitItem);
+  EXPECT_FALSE(MainForm->isVisible());
+  EXPECT_FALSE(psys::dir_exists(p("Model/Tmp")));
+  EXPECT_TRUE(has("Model/Untitl.i"));
+  DestroyForms();
+  CreateForms();
+
+  // Without a model folder nothing in the current folder is touched.
+  put("Handler.dat");
+  put("Untitl.i");
+  put("Tmp/Handler.dat");
+  psys::set_current_dir(dir_);
+  MainForm->show();
+  choose(MainForm->FileExitItem);
+  for (const char* kept : {"Handler.dat", "Untitl.i", "Tmp/Handler.dat"}) EXPECT_TRUE(has(kept)) << kept;
+  DestroyForms();
+  CreateForms();
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+// The snapshot a command takes before it changes the drawing, against one
+// dump of the same database; and Undo's restore (fresh database, snapshot
+// read, commit) against one commit. Both pairs run interleaved in the same
+// process on a drawing of segments and circles, and the median of each is
+// printed with the ratio. Targets: snapshot within 1.5 x dump, Undo within
+// 1.5 x commit. Usage: ./undo_bench [entities] [rounds]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "editor/document/Dump.h"
+#include "editor/document/Undo.h"
+#include "editor/state/DocumentState.h"
+#include "objects/quorn/quorn.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+void build(list_db* db, int entities) {
+  entity_header h{};
+  h.mark = 1;
+  for (int i = 0; i < entities; ++i) {
+    h.number = i + 1;
+    const double x = 700.0 * (i % 500), y = 700.0 * (i / 500);
+    if (i % 2 == 0) {
+      plot_segment s{h, {{x, y}, {x + 350, y - 200}}};
+      vxpl_add_segment(db, &s);
+    } else {
+      plot_circle c{h, 1.0, {{x, y}, 150}};
+      vxpl_add_circle(db, &c);
+    }
+  }
+}
+
+template <class F>
+double seconds(F f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const int entities = argc > 1 ? std::atoi(argv[1]) : 100000;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+  char tmpl[] = "/tmp/orv_undo_bench_XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  g_doc.ModelFolder = dir;
+  g_doc.DrawingPath = dir + "/Untitl.i";
+  g_doc.PlotDb = vxpl_create_db();
+  build(g_doc.PlotDb, entities);
+  g_doc.EntityCount = entities;
+  CommitPlotDb(); // the files exist from here on
+
+  std::vector<double> dump, snapshot, commit, undo, purge, write;
+  for (int r = 0; r < rounds; ++r) {
+    dump.push_back(seconds([] { (void)DumpDb(g_doc.PlotDb); }));
+    snapshot.push_back(seconds([] { (void)TakeUndoSnapshot(); }));
+    purge.push_back(seconds([] { PurgeTempObjects(g_doc.PlotDb); }));
+    write.push_back(seconds([] { (void)SaveUndoDb(g_doc.PlotDb); }));
+    commit.push_back(seconds([] { (void)CommitPlotDb(); }));
+    undo.push_back(seconds([] {
+      vxpl_destroy_db(g_doc.PlotDb);
+      g_doc.PlotDb = vxpl_create_db();
+      LoadUndoDb(g_doc.PlotDb);
+      g_doc.EntityCount = g_doc.SnapshotEntityCount;
+      CommitPlotDb();
+    }));
+  }
+  const double d = median(dump), s = median(snapshot), c = median(commit), u = median(undo);
+  std::printf("entities %d, median of %d rounds\n", entities, rounds);
+  std::printf("dump     %8.2f ms\nsnapshot %8.2f ms  ratio %.2f (target <= 1.5)\n", 1e3 * d, 1e3 * s, s / d);
+  std::printf("  of which marker purge %.2f ms, dump file %.2f ms\n", 1e3 * median(purge), 1e3 * median(write));
+  std::printf("commit   %8.2f ms\nundo     %8.2f ms  ratio %.2f (target <= 1.5)\n", 1e3 * c, 1e3 * u, u / c);
+  vxpl_destroy_db(g_doc.PlotDb);
+  (void)std::system(("rm -rf '" + dir + "'").c_str());
+  return 0;
+}
