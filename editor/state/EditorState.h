@@ -185,6 +185,11 @@ struct EditorState {
   // ---- other flags ----
   std::int32_t TracingImageLoaded = 0;
   std::uint8_t PrintingFlag = 0;
+
+  // ---- mouse press and release (interact/MouseSteps) ----
+  // 1 while an edit, delete or Save-bloc command confines the cursor to the
+  // drawing area with its margins; the rectangle itself never changes.
+  std::int32_t DrawAreaMargins = 0;
 };
 
 extern EditorState g_ed;

@@ -470,13 +470,29 @@ ClipRect clipCursorRect() {
   return r;
 }
 
-void clampToClip(int& x, int& y) {
-  if (!g_clipActive) return;
-  x = std::clamp(x, g_clip.left, g_clip.right - 1);
-  y = std::clamp(y, g_clip.top, g_clip.bottom - 1);
+namespace {
+int g_cursorX = 0, g_cursorY = 0;
 }
 
-void setCursorPos(int x, int y) { QCursor::setPos(x, y); }
+void clampToClip(int& x, int& y) {
+  if (g_clipActive) {
+    x = std::clamp(x, g_clip.left, g_clip.right - 1);
+    y = std::clamp(y, g_clip.top, g_clip.bottom - 1);
+  }
+  g_cursorX = x;
+  g_cursorY = y;
+}
+
+void setCursorPos(int x, int y) {
+  g_cursorX = x;
+  g_cursorY = y;
+  QCursor::setPos(x, y);
+}
+
+void cursorPos(int& x, int& y) {
+  x = g_cursorX;
+  y = g_cursorY;
+}
 
 QColor colorFromRef(unsigned c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 

@@ -266,6 +266,9 @@ void clipCursor(const ClipRect* rect);
 ClipRect clipCursorRect();
 void clampToClip(int& x, int& y);
 void setCursorPos(int x, int y); // best effort
+// The last cursor position the layer saw (screen): the one set, or the one
+// last clamped for a handler; no display is asked.
+void cursorPos(int& x, int& y);
 
 // The 16 standard colours as 0x00BBGGRR values and Qt colours.
 QColor colorFromRef(unsigned colorref);
