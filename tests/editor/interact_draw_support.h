@@ -125,6 +125,7 @@ protected:
   // The database's live entities from the head, as kind and bytes.
   static std::vector<std::string> live(const list_db* db) {
     std::vector<std::string> out;
+    if (!db) return out;
     for (std::string& s : fx::Walk(db))
       if (s[0] != VXPL_DELETED) out.push_back(std::move(s));
     return out;
