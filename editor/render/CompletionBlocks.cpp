@@ -34,8 +34,8 @@ bool ShapesRun() {
 
 } // namespace
 
-// The bodies below are filled by the commands they complete.
-void CompleteTextCommands(PaintContext&) {}
+// The bodies below are filled by the commands they complete; the texts,
+// polylines and shapes are in CompleteText.cpp and CompleteDraw.cpp.
 void DrawGraphAxesBlock(PaintContext&) {}
 void CompleteEditCommands(PaintContext&) {}
 void CompletePlacing(PaintContext&) {}
@@ -44,9 +44,7 @@ void CompleteDelContact(PaintContext&) {}
 void CompleteDelConnection(PaintContext&) {}
 void CompleteDelete(PaintContext&) {}
 void CompleteConnection(PaintContext&) {}
-void CompletePolylines(PaintContext&) {}
 void CompleteContactSets(PaintContext&) {}
-void CompleteShapes(PaintContext&) {}
 
 CompletionBlock g_completionBlocks[kCompletionBlockCount] = {
     {"texts", TextsRun, CompleteTextCommands},

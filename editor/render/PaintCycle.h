@@ -6,6 +6,8 @@
 
 #include "editor/render/ViewSettings.h"
 
+#include <string>
+
 namespace gdi {
 class DeviceContext;
 }
@@ -18,6 +20,24 @@ public:
   // Item index of the current-pen dialog's line-type box (0..6).
   virtual int LineTypeIndex() = 0;
   virtual void SetArrowCursor() = 0;
+
+  // ---- what the completions of the draw and text commands read ----
+  // The main window's font as new texts take it.
+  struct TextFont {
+    std::string name = "TIMES NEW ROMAN CYR";
+    int points = 11;
+    unsigned color = 0; // 0x00BBGGRR
+    bool italic = false, underline = false, strikeOut = false;
+  };
+  virtual int CurrentPenIndex() { return 0; }     // the pen box minus 1
+  virtual double CurrentWidthMm() { return 0.0; } // the width box
+  virtual TextFont MainFont() { return {}; }
+  virtual std::string SymbolHeightText() { return "  7."; }
+  virtual void InvalidateClient() {}
+  // The cursor's last position in client pixels; false when unknown.
+  virtual bool CursorClientPos(int& x, int& y) { (void)x; (void)y; return false; }
+  virtual void SetCursorScreenPos(int x, int y) { (void)x; (void)y; }
+  virtual void ClientToScreen(int& x, int& y) { (void)x; (void)y; }
 };
 
 // A host with no window: line type 0, no cursor.

@@ -399,7 +399,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainForm::keyReleaseEvent(QKeyEvent* e) {
-  GetKey(e->key() == Qt::Key_Escape ? 27 : e->key());
+  if (!e->isAutoRepeat()) GetKey(e->key() == Qt::Key_Escape ? 27 : e->key());
   QMainWindow::keyReleaseEvent(e);
 }
 

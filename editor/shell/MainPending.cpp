@@ -13,23 +13,6 @@ void TMainForm::Saveas1Click() {}
 void TMainForm::Zurezeduation1Click() {}
 void TMainForm::Componentslist1Click() {}
 void TMainForm::Indexelem1Click() {}
-void TMainForm::nearestpoint1Click() {}
-void TMainForm::nearestend1Click() {}
-void TMainForm::free1Click() {}
-void TMainForm::Polylinefilled1Click() {}
-void TMainForm::Square1Click() {}
-void TMainForm::Rectfilled1Click() {}
-void TMainForm::Circle1Click() {}
-void TMainForm::Arc1Click() {}
-void TMainForm::Ellips1Click() {}
-void TMainForm::Ellarc1Click() {}
-void TMainForm::Textout1Click() {}
-void TMainForm::Textrect1Click() {}
-void TMainForm::Textdraft1Click() {}
-void TMainForm::new2Click() {}
-void TMainForm::add2Click() {}
-void TMainForm::new3Click() {}
-void TMainForm::add3Click() {}
 void TMainForm::N2Click() {}
 void TMainForm::N3Click() {}
 void TMainForm::PreviousG1Click() {}
@@ -55,6 +38,3 @@ void TMainForm::Plata1Click() {}
 void TMainForm::PrincScheme1Click() {}
 
 void TMainForm::Edit2Click() {}
-void TMainForm::GetKey(int) {}
-void TMainForm::MousDn(int, int, int) {}
-void TMainForm::MousUp(int, int, int) {}

@@ -190,6 +190,11 @@ struct EditorState {
   // 1 while the rubber arc of an arc's or elliptic arc's end step is on the
   // picture, so a move takes off only an arc that is there.
   std::int32_t PreviewArcShown = 0;
+
+  // ---- mouse press and release (interact/MouseSteps) ----
+  // 1 while an edit, delete or Save-bloc command confines the cursor to the
+  // drawing area with its margins; the rectangle itself never changes.
+  std::int32_t DrawAreaMargins = 0;
 };
 
 extern EditorState g_ed;
