@@ -66,10 +66,9 @@ void TMainForm::Print1Click() {
   // context is made here, so its mapping ends with it.
   struct Finish {
     TMainForm& f;
-    bool cursor = false;
     ~Finish() {
       g_ed.PrintingFlag = 0;
-      if (cursor) f.SetCursorShape(crArrow);
+      f.SetCursorShape(crArrow);
     }
   } finish{*this};
 
@@ -77,7 +76,6 @@ void TMainForm::Print1Click() {
   std::unique_ptr<forms::PrintJob> job = PrintDialog1.Execute(this);
   if (!job || !g_doc.PlotDb) return;
 
-  finish.cursor = true;
   SetCursorShape(crHourGlass);
   if (!job->begin()) {
     forms::messageBox(this, "The printer could not start printing.", "Print", forms::mbOK);

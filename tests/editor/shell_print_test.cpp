@@ -234,7 +234,7 @@ TEST_F(ShellPrint, EveryWayOutLeavesTheFlagDownAndSaysWhatFailed) {
     dialogs_.printer = c.dialogOk ? &printer : nullptr;
     dialogs_.messages.clear();
     if (c.haveDb) openSegment(0, 0, 1000, 0);
-    MainForm->SetCursorShape(crArrow);
+    MainForm->SetCursorShape(crCross);
     g_ed.PrintingFlag = 1; // a stale flag is put down too
     print();
     EXPECT_EQ(g_ed.PrintingFlag, 0);
