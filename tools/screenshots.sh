@@ -17,3 +17,5 @@ shot() {
 }
 shot "$out/dorvik-start.png"
 shot "$out/dorvik-draw-menu.png" 164
+# One primitive of each kind drawn through the Draw commands.
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c 'cd build/start && QT_QPA_PLATFORM=xcb ./draw_commands_shot "$1"' _ "$out/dorvik-draw-commands.png"

@@ -44,6 +44,33 @@ void SnapPoint(gdi::DeviceContext& dc, std::int32_t point[2]) {
   if (g_ed.SnapMode >= 1 && g_ed.SnapMode <= 4) SnapByMode(dc, point);
 }
 
+void NormaliseRect(xy_rect& r) {
+  if (r.x1 > r.x2) std::swap(r.x1, r.x2);
+  if (r.y1 > r.y2) std::swap(r.y1, r.y2);
+}
+
+void TieWindow(gdi::DeviceContext& dc, xy_rect& r) {
+  auto round = [&r](bool second) {
+    double p[2] = {second ? r.x2 : r.x1, second ? r.y2 : r.y1};
+    RoundToGridKnot(p);
+    (second ? r.x2 : r.x1) = p[0];
+    (second ? r.y2 : r.y1) = p[1];
+  };
+  if ((g_ed.GridSnapMode == 2 || g_ed.GridSnapMode == -1) && g_ed.SnapMode <= 0) {
+    if (g_ed.GridSnapMode == 2) round(true);
+    if (g_ed.SnapMode == 0) round(false);
+    NormaliseRect(r);
+  }
+  if (g_ed.SnapMode >= 1 && g_ed.SnapMode <= 4) {
+    std::int32_t p[2] = {std::int32_t(r.x2), std::int32_t(r.y2)};
+    SnapPoint(dc, p);
+    g_ed.CurrentPoint = IntPoint{p[0], p[1]};
+    r.x2 = p[0];
+    r.y2 = p[1];
+    NormaliseRect(r);
+  }
+}
+
 bool StoreEntity(entity_header& h, const std::function<bool()>& add) {
   h.number = g_doc.EntityCount + 1;
   const bool ok = !(g_refuseStore && g_refuseStore()) && add();
@@ -230,33 +257,9 @@ void CompleteEllArc(PaintContext& pc) {
   if (stored) CommitPlotDb();
 }
 
-void RoundRectCorner(xy_rect& r, bool second) {
-  double p[2] = {second ? r.x2 : r.x1, second ? r.y2 : r.y1};
-  RoundToGridKnot(p);
-  (second ? r.x2 : r.x1) = p[0];
-  (second ? r.y2 : r.y1) = p[1];
-}
-
-void Normalise(xy_rect& r) {
-  if (r.x1 > r.x2) std::swap(r.x1, r.x2);
-  if (r.y1 > r.y2) std::swap(r.y1, r.y2);
-}
-
 void CompleteRectangle(PaintContext& pc) {
   xy_rect r = g_ed.WindowRect;
-  if ((g_ed.GridSnapMode == 2 || g_ed.GridSnapMode == -1) && g_ed.SnapMode <= 0) {
-    if (g_ed.GridSnapMode == 2) RoundRectCorner(r, true);
-    if (g_ed.SnapMode == 0) RoundRectCorner(r, false);
-    Normalise(r);
-  }
-  if (g_ed.SnapMode >= 1 && g_ed.SnapMode <= 4) {
-    std::int32_t p[2] = {std::int32_t(r.x2), std::int32_t(r.y2)};
-    SnapPoint(pc.dc, p);
-    g_ed.CurrentPoint = IntPoint{p[0], p[1]};
-    r.x2 = p[0];
-    r.y2 = p[1];
-    Normalise(r);
-  }
+  TieWindow(pc.dc, r);
   const std::vector<cpoint> points = {{r.x1, r.y1}, {r.x1, r.y2}, {r.x2, r.y2}, {r.x2, r.y1}, {r.x1, r.y1}};
   entity_header h = NewHeader(pc.host);
   const bool stored = StorePolyline(h, points, g_ed.RectangleState == 6);

@@ -20,6 +20,12 @@ void DeviceToLogical(gdi::DeviceContext& dc, IntPoint p, std::int32_t out[2]);
 // Snaps by SnapMode when it is 1 to 4.
 void SnapPoint(gdi::DeviceContext& dc, std::int32_t point[2]);
 
+// The window of a rectangle or window text tied by the grid (second corner
+// with tie 2, first corner while SnapMode is 0) or with its second corner
+// snapped, then normalised; left as dragged when neither applies.
+void TieWindow(gdi::DeviceContext& dc, xy_rect& r);
+void NormaliseRect(xy_rect& r);
+
 // Numbers the entity (EntityCount + 1) and stores it with `add`. When the
 // store refuses it the counter stays, a message names the failure and the
 // result is false.

@@ -26,36 +26,6 @@ std::int32_t Trunc(double v) {
   return static_cast<std::int32_t>(v);
 }
 
-void Normalise(xy_rect& r) {
-  if (r.x1 > r.x2) std::swap(r.x1, r.x2);
-  if (r.y1 > r.y2) std::swap(r.y1, r.y2);
-}
-
-// The window's corners tied as the grid and the snap say.
-void FixWindow(PaintContext& pc, xy_rect& r) {
-  if ((g_ed.GridSnapMode == 2 || g_ed.GridSnapMode == -1) && g_ed.SnapMode <= 0) {
-    if (g_ed.GridSnapMode == 2) {
-      double p[2] = {r.x2, r.y2};
-      RoundToGridKnot(p);
-      r.x2 = p[0];
-      r.y2 = p[1];
-    }
-    if (g_ed.SnapMode == 0) {
-      double p[2] = {r.x1, r.y1};
-      RoundToGridKnot(p);
-      r.x1 = p[0];
-      r.y1 = p[1];
-    }
-  }
-  if (g_ed.SnapMode >= 1 && g_ed.SnapMode <= 4) {
-    std::int32_t p[2] = {Trunc(r.x2), Trunc(r.y2)};
-    SnapPoint(pc.dc, p);
-    r.x2 = p[0];
-    r.y2 = p[1];
-  }
-  Normalise(r);
-}
-
 // The symbol height box as a number: a leading number, or nothing.
 bool SymbolHeight(const std::string& text, double& out) {
   const char* s = text.c_str();
@@ -78,7 +48,12 @@ void CompleteTextCommands(PaintContext& pc) {
   gdi::DeviceContext& dc = pc.dc;
   const bool window = g_ed.TextState == 12;
   xy_rect r = g_ed.WindowRect;
-  if (window) FixWindow(pc, r);
+  if (window) {
+    // The mouse move keeps an untied window normal; a tied one is made
+    // normal here.
+    TieWindow(dc, r);
+    NormaliseRect(r);
+  }
 
   const std::string& chars = g_ed.TextString;
   // An empty text makes no entity: nothing would show it, and a window

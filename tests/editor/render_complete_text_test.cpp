@@ -164,6 +164,33 @@ TEST_F(CompleteText, WindowTextFillsTheWindow) {
   EXPECT_NEAR(std::abs(extent.cx), 50000, 2500);
 }
 
+TEST_F(CompleteText, WindowTextCornersFollowTheGridTieAndModelTextsAreDesignators) {
+  struct Row {
+    int tie, model;
+    double x1, y1, y2;
+  };
+  for (const Row& row : {Row{-1, 0, 10000, 20000, 31200}, Row{2, 1, 10000, 20000, 30000}}) {
+    SCOPED_TRACE(row.tie);
+    TearDown();
+    SetUp();
+    g_doc.ModelRegime = row.model;
+    MainForm->Circle1Click();
+    g_ed.CircleState = 0;
+    g_ed.GridSnapMode = row.tie;
+    g_ed.GridWorldStep = vect{5000, 5000};
+    g_ed.TextString = "W";
+    g_ed.WindowRect = xy_rect{11200, 19100, 40600, 31200};
+    g_ed.TextState = 12;
+    MainForm->FormPaint();
+    const Text t = onlyText();
+    EXPECT_EQ(t.e.t.origin.x, row.x1);
+    EXPECT_EQ(t.e.t.origin.y, row.y1);
+    EXPECT_EQ(t.e.t.origin.y + t.e.t.height, row.y2);
+    EXPECT_EQ(t.e.h.grouped, row.model);
+    EXPECT_EQ(t.e.h.role, row.model ? 3 : 0);
+  }
+}
+
 TEST_F(CompleteText, AnEmptyTextMakesNothing) {
   drawingWith(1, false);
   MainForm->Circle1Click();
