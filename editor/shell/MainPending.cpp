@@ -4,7 +4,6 @@
 #include "editor/shell/Main.h"
 
 void TMainForm::NewModel1Click() {}
-void TMainForm::FileOpenItemClick() {}
 void TMainForm::Selectacomponent1Click() {}
 void TMainForm::add1Click() {}
 void TMainForm::Copybloc1Click() {}
