@@ -4,12 +4,19 @@
 
 #include <cstdio>
 
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+
 #include "editor/document/DrawingReader.h"
 #include "editor/document/Dump.h"
 #include "editor/document/Open.h"
+#include "editor/document/SaveAs.h"
 #include "editor/document/TaskGraph.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/exchange/Dxf.h"
+#include "editor/exchange/ExchangeFiles.h"
 #include "editor/exchange/Gerber.h"
 #include "editor/exchange/Grf.h"
 #include "editor/exchange/Hpgl.h"
@@ -39,16 +46,6 @@ void message(TMainForm& f, const char* text) { forms::messageBox(&f, text, "Dorv
 void close_stream(std::FILE*& file) {
   if (file) std::fclose(file);
   file = nullptr;
-}
-
-// Sizes of the Gerber apertures the writer uses, in inches.
-void gerber_table(float (&t)[kGerberApertureCount]) {
-  for (float& v : t) v = 0.0f;
-  t[14] = 0.012f;
-  t[15] = 0.055f;
-  t[16] = 0.025f;
-  t[17] = 0.011f;
-  t[18] = 0.039f;
 }
 
 // The current folder, then its subfolder Model when one exists; ModelFolder
@@ -164,7 +161,7 @@ void TMainForm::FileOpenItemClick() {
       MainViewSettings.pens[0].flag = 1;
       MainViewSettings.PlotterMode = 0;
       float table[kGerberApertureCount];
-      gerber_table(table);
+      DefaultGerberApertures(table);
       ReadGerberFile(g_doc.PlotDb, g_doc.DocumentFile, table);
     } else {
       ReadHpglFile(g_doc.PlotDb, g_doc.DocumentFile, MainViewSettings.PlotterMode);
@@ -226,4 +223,81 @@ void TMainForm::FileOpenItemClick() {
     Edit2->clear();
     Edit2->setText(QString::fromStdString(psys::cp1251_to_utf8(psys::current_dir())));
   }
+}
+
+namespace {
+
+// The main window's client area with its child controls, (0, 40)-(1260, 860)
+// of it, as a one-bit picture.
+QImage window_picture(TMainForm& f) {
+  const QImage form = f.centralWidget() ? f.centralWidget()->grab().toImage() : f.grab().toImage();
+  QImage picture(1260, 820, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  {
+    QPainter painter(&picture);
+    painter.drawImage(QPoint(0, 0), form, QRect(0, 40, 1260, 820));
+  }
+  // Black first: readers take a black-then-white palette for a plain
+  // one-bit picture.
+  const QList<QRgb> palette = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+  return picture.convertToFormat(QImage::Format_Mono, palette, Qt::ThresholdDither);
+}
+
+} // namespace
+
+void TMainForm::Saveas1Click() {
+  if (!g_doc.PlotDb) return;
+  SaveDialog1.FileName.clear();
+  if (g_doc.ModelRegime == 1 || g_doc.ModelFilesActive == 1) {
+    const std::string folder = psys::utf8_to_cp1251(Edit2->text().toStdString());
+    psys::set_current_dir(folder);
+    SaveDialog1.InitialDir = folder;
+    SaveDialog1.FilterIndex = 2;
+  }
+  if (!SaveDialog1.Execute(this)) {
+    SetCursorShape(crArrow);
+    return;
+  }
+  SetCursorShape(crHourGlass);
+  Invalidate();
+  const std::string chosen = SaveDialog1.FileName;
+  const float(*pens)[3] = nullptr;
+  float colors[8][3];
+  for (int i = 0; i < 8; ++i)
+    for (int c = 0; c < 3; ++c) colors[i][c] = MainViewSettings.pens[i].rgb[c];
+  pens = colors;
+  auto exchange = [&](const char* ext, ExchangeFormat format) {
+    const std::string target = WithSaveExtension(chosen, ext);
+    if (!WriteExchangeFile(g_doc.PlotDb, target, format, pens))
+      forms::messageBox(this, "Cannot write " + target, "Dorvik");
+  };
+  switch (SaveDialog1.FilterIndex) {
+  case 6: {
+    const std::string target = WithSaveExtension(chosen, "bmp");
+    const QSize before = Image1->size();
+    Image1->resize(1260, 820);
+    const QImage picture = window_picture(*this);
+    Image1->setPixmap(QPixmap::fromImage(picture));
+    if (!picture.save(QString::fromStdString(psys::native_path(target)), "BMP"))
+      forms::messageBox(this, "Cannot write " + target, "Dorvik");
+    Image1->resize(before);
+    break;
+  }
+  case 3: exchange("hpg", ExchangeFormat::Hpgl); break;
+  case 4: exchange("gbr", ExchangeFormat::Gerber); break;
+  case 5: exchange("dxf", ExchangeFormat::Dxf); break;
+  case 2:
+    SaveDialog1.DefaultExt = "i";
+    if (g_doc.ModelRegime != 0) {
+      SaveModelAs(chosen);
+      psys::set_current_dir(g_doc.ModelFolder);
+      break;
+    }
+    [[fallthrough]];
+  default:
+    SaveDialog1.DefaultExt = "i";
+    SaveDrawingAs(WithSaveExtension(chosen, "i"));
+    break;
+  }
+  SetCursorShape(crArrow);
 }

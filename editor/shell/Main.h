@@ -188,6 +188,10 @@ public:
   // ---- view commands and scroll bars ----
   // Both bars back to the whole-sheet positions (vertical 50, horizontal 0).
   void ResetScrollBars();
+
+  // ---- Save as (no control is bound to these two) ----
+  void FileSaveItemClick() {}
+  void FileSaveAsItemClick() {}
 };
 
 extern TMainForm* MainForm;

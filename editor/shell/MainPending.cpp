@@ -12,7 +12,6 @@ void TMainForm::ReadTest1Click() {}
 void TMainForm::Trafaret1Click() {}
 void TMainForm::RenewFcoord1Click() {}
 void TMainForm::Savebloc1Click() {}
-void TMainForm::Saveas1Click() {}
 void TMainForm::Print1Click() {}
 void TMainForm::Zurezeduation1Click() {}
 void TMainForm::Componentslist1Click() {}
