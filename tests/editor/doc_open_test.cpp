@@ -1,7 +1,7 @@
 // File > Open through the main window's menu, the dialog answered as data:
 // the kind each file opens as, the regime, the model import and the commit.
 #include "doc_reader_support.h"
-#include "shell_support.h"
+#include "doc_file_support.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -22,48 +22,9 @@
 
 namespace {
 
-// Answers the open dialog with a file and a filter index.
-struct OpenDriver : ScriptedDialogs {
-  int filter = 3;
-  bool fileDialog(forms::FileDialog& d) override {
-    if (fileChosen.empty()) return false;
-    d.FileName = fileChosen;
-    d.FilterIndex = filter;
-    return true;
-  }
-};
-
-class DocOpen : public ::testing::Test {
+class DocOpen : public DocFileTest {
 protected:
-  static void SetUpTestSuite() {
-    ShellApp();
-    ResetEditorState();
-    ResetDocumentState();
-    CreateForms();
-  }
-  static void TearDownTestSuite() { EndFormsTest(); }
-
-  void SetUp() override {
-    char tmpl[] = "/tmp/orv_open_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    saved_ = psys::current_dir();
-    ASSERT_TRUE(psys::create_dir(p("start")));
-    g_doc.StartFolder = p("start") + "/";
-    forms::setDialogDriver(&dialogs_);
-  }
-  void TearDown() override {
-    if (MainForm->FileCloseItem->isEnabled()) MainForm->FileCloseItem->trigger();
-    forms::setDialogDriver(nullptr);
-    psys::set_current_dir(saved_);
-    (void)std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-  std::string p(const std::string& rel) const { return dir_ + "/" + rel; }
-  void put(const std::string& rel, const std::string& bytes) {
-    psys::create_dir(psys::folder_of(p(rel)));
-    ASSERT_TRUE(psys::write_file(p(rel), bytes));
-  }
-  bool has(const std::string& rel) const { return psys::file_exists(p(rel)); }
+  // File > Open from its menu item, the dialog answered with `rel`.
   void open(const std::string& rel, int filter) {
     dialogs_.fileChosen = p(rel);
     dialogs_.filter = filter;
@@ -75,9 +36,6 @@ protected:
     using namespace docfx;
     return Drawing(Pair({P(1, 2), P(30, 40), Attr(0, 1), End()}));
   }
-
-  OpenDriver dialogs_;
-  std::string dir_, saved_;
 };
 
 TEST(DocOpenKind, ExtensionWithoutCaseNameExactly) {

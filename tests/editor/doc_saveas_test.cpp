@@ -1,7 +1,7 @@
 // File > Save as: the target's name, the saved model folder and its way back
 // through Open, the picture, and the refusals.
 #include "doc_reader_support.h"
-#include "shell_support.h"
+#include "doc_file_support.h"
 
 #include <QAction>
 #include <QLabel>
@@ -52,55 +52,8 @@ TEST(DocSaveAsNames, ModelFolder) {
   }
 }
 
-struct SaveDriver : ScriptedDialogs {
-  int filter = 1;
-  bool fileDialog(forms::FileDialog& d) override {
-    if (fileChosen.empty()) return false;
-    d.FileName = fileChosen;
-    d.FilterIndex = filter;
-    return true;
-  }
-};
-
-class DocSaveAs : public ::testing::Test {
+class DocSaveAs : public DocFileTest {
 protected:
-  static void SetUpTestSuite() {
-    ShellApp();
-    ResetEditorState();
-    ResetDocumentState();
-    CreateForms();
-  }
-  static void TearDownTestSuite() { EndFormsTest(); }
-  void SetUp() override {
-    char tmpl[] = "/tmp/orv_saveas_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    saved_ = psys::current_dir();
-    ASSERT_TRUE(psys::create_dir(p("start")));
-    g_doc.StartFolder = p("start") + "/";
-    forms::setDialogDriver(&dialogs_);
-  }
-  void TearDown() override {
-    if (MainForm->FileCloseItem->isEnabled()) MainForm->FileCloseItem->trigger();
-    forms::setDialogDriver(nullptr);
-    psys::set_current_dir(saved_);
-    (void)std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-  std::string p(const std::string& rel) const { return dir_ + "/" + rel; }
-  void put(const std::string& rel, const std::string& bytes) {
-    psys::create_dir(psys::folder_of(p(rel)));
-    ASSERT_TRUE(psys::write_file(p(rel), bytes));
-  }
-  std::string get(const std::string& rel) const {
-    std::string b;
-    return psys::read_file(p(rel), b) ? b : std::string("<missing>");
-  }
-  void run(void (TMainForm::*handler)(), const std::string& rel, int filter) {
-    dialogs_.fileChosen = p(rel);
-    dialogs_.filter = filter;
-    dialogs_.messages.clear();
-    (MainForm->*handler)();
-  }
   static std::string segments() {
     using namespace docfx;
     return Drawing(Pair({P(1, 2), P(30, 40), Attr(0, 1), End()}) + Pair({P(5, 5), P(9, 9), Attr(0, 2), End()}));
@@ -115,8 +68,6 @@ protected:
     run(&TMainForm::FileOpenItemClick, "m/board.i", 4);
     ASSERT_EQ(g_doc.ModelRegime, 1);
   }
-  SaveDriver dialogs_;
-  std::string dir_, saved_;
 };
 
 TEST_F(DocSaveAs, ModelSavedClosedReopenedIsTheSame) {
