@@ -199,6 +199,10 @@ public:
 
   // ---- printing ----
   forms::PrintDialog PrintDialog1;
+
+  // ---- Save as (no control is bound to these two) ----
+  void FileSaveItemClick() {}
+  void FileSaveAsItemClick() {}
 };
 
 extern TMainForm* MainForm;

@@ -4,12 +4,10 @@
 #include "editor/shell/Main.h"
 
 void TMainForm::NewModel1Click() {}
-void TMainForm::FileOpenItemClick() {}
 void TMainForm::Selectacomponent1Click() {}
 void TMainForm::add1Click() {}
 void TMainForm::Preview1Click() {}
 void TMainForm::Savebloc1Click() {}
-void TMainForm::Saveas1Click() {}
 void TMainForm::Zurezeduation1Click() {}
 void TMainForm::Componentslist1Click() {}
 void TMainForm::Indexelem1Click() {}

@@ -1,0 +1,303 @@
+// File > Open: the chosen file becomes the document, read by the reader of
+// its kind, with the controls, view and caption of that kind.
+#include "editor/shell/FileOpen.h"
+
+#include <cstdio>
+
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+
+#include "editor/document/DrawingReader.h"
+#include "editor/document/Dump.h"
+#include "editor/document/Open.h"
+#include "editor/document/SaveAs.h"
+#include "editor/document/TaskGraph.h"
+#include "editor/document/WorkFiles.h"
+#include "editor/exchange/Dxf.h"
+#include "editor/exchange/ExchangeFiles.h"
+#include "editor/exchange/Gerber.h"
+#include "editor/exchange/Grf.h"
+#include "editor/exchange/Hpgl.h"
+#include "editor/render/ViewSettings.h"
+#include "editor/shell/Controls.h"
+#include "editor/shell/Main.h"
+#include "editor/state/DocumentState.h"
+#include "editor/state/EditorState.h"
+#include "objects/quorn/quorn.h"
+#include "platform/forms/forms.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+constexpr int kModelFilter = 4;
+
+// The chosen path with its extension replaced by ".ppb".
+std::string companion_of(const std::string& path) {
+  const std::string name = psys::file_name_of(path);
+  const auto dot = name.rfind('.');
+  const std::string base = dot == std::string::npos ? path : path.substr(0, path.size() - (name.size() - dot));
+  return base + ".ppb";
+}
+
+void message(TMainForm& f, const char* text) { forms::messageBox(&f, text, "Dorvik"); }
+
+void close_stream(std::FILE*& file) {
+  if (file) std::fclose(file);
+  file = nullptr;
+}
+
+// The current folder, then its subfolder Model when one exists; ModelFolder
+// takes the first, DrawingPath lies in the second.
+void take_drawing_folder(const std::string& folder) {
+  g_doc.ModelFolder = folder;
+  std::string work = folder;
+  const std::string sub = psys::join_path(folder, "Model");
+  if (psys::dir_exists(sub) && psys::set_current_dir(sub)) work = psys::current_dir();
+  g_doc.DrawingPath = workfiles::WorkFilePath(work, workfiles::kWorkingDrawing);
+}
+
+} // namespace
+
+void TMainForm::FileOpenItemClick() {
+  if (!OpenDialog.Execute(this)) return;
+  const std::string chosen = OpenDialog.FileName;
+  const std::string folder = psys::folder_of(chosen);
+  const bool wantModel = OpenDialog.FilterIndex == kModelFilter;
+  const OpenKind kind = OpenKindOf(chosen);
+  const bool drawing = kind.documentKind == kDocDrawing;
+
+  // Nothing changes until the file opened.
+  std::FILE* file = psys::open_file(chosen, drawing ? "rb" : "r");
+  if (!file) return;
+  close_stream(g_doc.DocumentFile);
+  g_doc.DocumentFile = file;
+  MainViewSettings.rect[0] = 0;
+  MainViewSettings.rect[1] = 0;
+
+  std::string label;
+  if (drawing) {
+    if (wantModel) g_doc.ModelRegime = 1;
+    if (g_doc.DocumentKind == kDocHpgl || g_doc.DocumentKind == kDocGerber) {
+      SheetFormat[2] = 420;
+      SheetFormat[3] = 297;
+    }
+    MainViewSettings.rect[2] = SheetFormat[2];
+    MainViewSettings.rect[3] = SheetFormat[3];
+    RectMmToWorld(&ViewWorldRect, MainViewSettings.rect);
+    g_doc.DocumentKind = kDocDrawing;
+    SetControlsEnabled(*this, kOpenDrawingDisabled, false);
+    SetControlsEnabled(*this, kOpenDrawingEnabled, true);
+    SetControlsEnabled(*this, kOpenDraftOnly, g_doc.ModelRegime == 0);
+
+    if (g_doc.ModelRegime == 1) {
+      psys::set_current_dir(folder);
+      if (!psys::file_exists(workfiles::WorkFilePath(folder, "Zapis.ink"))) {
+        g_doc.ModelFilesActive = 0;
+        g_doc.ModelRegime = 0;
+        message(*this, "Element is not");
+      } else {
+        label = kModelLabel;
+      }
+    }
+    if (g_doc.ModelRegime == 0) {
+      SetControlsEnabled(*this, kOpenDraftEnabled, true);
+      message(*this, "Regime - DRAFT");
+      label = kDraftLabel;
+    } else {
+      SetControlsEnabled(*this, kOpenModelEnabled, true);
+      if (psys::file_exists(workfiles::WorkFilePath(folder, "Nvesk.ink")))
+        SetControlsEnabled(*this, kOpenNetEnabled, true);
+      g_doc.ModelView = ModelViewOf(folder);
+      SetControlEnabled(*this, "PrincScheme1", g_doc.ModelView == kViewBoard);
+      SetControlEnabled(*this, "Plata1", g_doc.ModelView != kViewBoard);
+      const std::string model = g_doc.StartFolder + "Model";
+      if (!psys::dir_exists(model)) psys::create_dir(model);
+      psys::set_current_dir(model);
+      g_doc.ModelFolder = psys::current_dir();
+      Edit2->clear();
+      Edit2->setText(QString::fromStdString(psys::cp1251_to_utf8(model)));
+      psys::set_current_dir(folder);
+      if (!ImportModelFiles(folder, g_doc.ModelFolder)) message(*this, "The model's files could not all be copied");
+      g_doc.ModelFilesActive = 1;
+      message(*this, "Regime - MODEL");
+      SetControlsEnabled(*this, kOpenModelDoneEnabled, true);
+    }
+  } else if (kind.documentKind == kDocRouteGraph) {
+    g_doc.DocumentKind = kDocRouteGraph;
+    MainViewSettings.rect[2] = SheetFormat[2];
+    MainViewSettings.rect[3] = SheetFormat[3];
+    SetControlsEnabled(*this, {"Show1", "N2"}, true);
+    SetControlEnabled(*this, "N3", false);
+    RectMmToWorld(&ViewWorldRect, MainViewSettings.rect);
+  } else {
+    g_doc.DocumentKind = kDocHpgl;
+    MainViewSettings.rect[2] = 16800;
+    MainViewSettings.rect[3] = 11880;
+    RectPlotterToWorld(&ViewWorldRect, MainViewSettings.rect);
+    SetControlsEnabled(*this, kOpenPlotEnabled, true);
+    SetControlsEnabled(*this, kOpenDraftOnly, g_doc.ModelRegime == 0);
+  }
+
+  // Reading.
+  SetControlsEnabled(*this, kOpenReadingDisabled, false);
+  if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
+  g_doc.PlotDb = vxpl_create_db();
+  bool commit = false;
+  switch (kind.reader) {
+  case OpenReader::Gerber:
+  case OpenReader::Hpgl: {
+    SetCursorShape(crHourGlass);
+    SetControlsEnabled(*this, {"Copypr1", "Copymirror1"}, true);
+    if (kind.reader == OpenReader::Gerber) {
+      g_doc.DocumentKind = kDocGerber;
+      MainViewSettings.rect[2] = 16535;
+      MainViewSettings.rect[3] = 11693;
+      ViewWorldRect.x1 = MainViewSettings.rect[0] * 25.4;
+      ViewWorldRect.y1 = MainViewSettings.rect[1] * 25.4;
+      ViewWorldRect.x2 = MainViewSettings.rect[2] * 25.4;
+      ViewWorldRect.y2 = MainViewSettings.rect[3] * 25.4;
+      MainViewSettings.pens[0].flag = 1;
+      MainViewSettings.PlotterMode = 0;
+      float table[kGerberApertureCount];
+      DefaultGerberApertures(table);
+      ReadGerberFile(g_doc.PlotDb, g_doc.DocumentFile, table);
+    } else {
+      ReadHpglFile(g_doc.PlotDb, g_doc.DocumentFile, MainViewSettings.PlotterMode);
+    }
+    close_stream(g_doc.DocumentFile);
+    take_drawing_folder(folder);
+    commit = true;
+    break;
+  }
+  case OpenReader::TaskGraph:
+    SetCursorShape(crHourGlass);
+    ReadTaskGraph(g_doc.DocumentFile, g_doc.PlotDb, 0);
+    close_stream(g_doc.DocumentFile);
+    break;
+  default: {
+    if (g_doc.ModelRegime == 1) {
+      psys::set_current_dir(g_doc.ModelFolder);
+      g_doc.DrawingPath = workfiles::WorkFilePath(g_doc.ModelFolder, workfiles::kWorkingDrawing);
+    } else {
+      take_drawing_folder(folder);
+    }
+    if (kind.reader == OpenReader::Bloc) {
+      g_doc.CompanionPath = companion_of(chosen);
+      close_stream(g_doc.CompanionFile);
+      g_doc.CompanionFile = psys::open_file(g_doc.CompanionPath, "rb");
+      SetCursorShape(crCross);
+      g_ed.PlacingState = 2;
+    } else if (kind.reader == OpenReader::Dxf) {
+      SetCursorShape(crHourGlass);
+      close_stream(g_doc.DocumentFile);
+      ReadDxfFile(g_doc.PlotDb, chosen);
+    } else if (kind.reader == OpenReader::Grf) {
+      SetCursorShape(crHourGlass);
+      ReadGrfFile(g_doc.DocumentFile, g_doc.PlotDb);
+      close_stream(g_doc.DocumentFile);
+      commit = true;
+    } else {
+      SetCursorShape(crHourGlass);
+      std::FILE* companion = psys::open_file(companion_of(chosen), "rb");
+      ReadDrawingFile(g_doc.DocumentFile, companion, g_doc.PlotDb, g_doc.ModelRegime);
+      if (companion) std::fclose(companion);
+      close_stream(g_doc.DocumentFile);
+      commit = true;
+    }
+  }
+  }
+  if (commit) CommitPlotDb();
+
+  // Finishing.
+  if (g_doc.DocumentKind != kDocHpgl && g_doc.DocumentKind != kDocGerber) g_ed.ZoomWindowArmed = 0;
+  SetControlEnabled(*this, "Undo1", true);
+  Invalidate();
+  setWindowTitle(QString::fromStdString(psys::cp1251_to_utf8(chosen + label)));
+  SetControlsEnabled(*this, kOpenFinishEnabled, true);
+  SetControlsEnabled(*this, kOpenFinishDisabled, false);
+  if (g_doc.ModelRegime == 1) {
+    SetControlEnabled(*this, "RenewFcoord1", true);
+  } else {
+    Edit2->clear();
+    Edit2->setText(QString::fromStdString(psys::cp1251_to_utf8(psys::current_dir())));
+  }
+}
+
+namespace {
+
+// The main window's client area with its child controls, (0, 40)-(1260, 860)
+// of it, as a one-bit picture.
+QImage window_picture(TMainForm& f) {
+  const QImage form = f.centralWidget() ? f.centralWidget()->grab().toImage() : f.grab().toImage();
+  QImage picture(1260, 820, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  {
+    QPainter painter(&picture);
+    painter.drawImage(QPoint(0, 0), form, QRect(0, 40, 1260, 820));
+  }
+  // Black first: readers take a black-then-white palette for a plain
+  // one-bit picture.
+  const QList<QRgb> palette = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+  return picture.convertToFormat(QImage::Format_Mono, palette, Qt::ThresholdDither);
+}
+
+} // namespace
+
+void TMainForm::Saveas1Click() {
+  if (!g_doc.PlotDb) return;
+  SaveDialog1.FileName.clear();
+  if (g_doc.ModelRegime == 1 || g_doc.ModelFilesActive == 1) {
+    const std::string folder = psys::utf8_to_cp1251(Edit2->text().toStdString());
+    psys::set_current_dir(folder);
+    SaveDialog1.InitialDir = folder;
+    SaveDialog1.FilterIndex = 2;
+  }
+  if (!SaveDialog1.Execute(this)) {
+    SetCursorShape(crArrow);
+    return;
+  }
+  SetCursorShape(crHourGlass);
+  Invalidate();
+  const std::string chosen = SaveDialog1.FileName;
+  const float(*pens)[3] = nullptr;
+  float colors[8][3];
+  for (int i = 0; i < 8; ++i)
+    for (int c = 0; c < 3; ++c) colors[i][c] = MainViewSettings.pens[i].rgb[c];
+  pens = colors;
+  auto exchange = [&](const char* ext, ExchangeFormat format) {
+    const std::string target = WithSaveExtension(chosen, ext);
+    if (!WriteExchangeFile(g_doc.PlotDb, target, format, pens))
+      forms::messageBox(this, "Cannot write " + target, "Dorvik");
+  };
+  switch (SaveDialog1.FilterIndex) {
+  case 6: {
+    const std::string target = WithSaveExtension(chosen, "bmp");
+    const QSize before = Image1->size();
+    Image1->resize(1260, 820);
+    const QImage picture = window_picture(*this);
+    Image1->setPixmap(QPixmap::fromImage(picture));
+    if (!picture.save(QString::fromStdString(psys::native_path(target)), "BMP"))
+      forms::messageBox(this, "Cannot write " + target, "Dorvik");
+    Image1->resize(before);
+    break;
+  }
+  case 3: exchange("hpg", ExchangeFormat::Hpgl); break;
+  case 4: exchange("gbr", ExchangeFormat::Gerber); break;
+  case 5: exchange("dxf", ExchangeFormat::Dxf); break;
+  case 2:
+    SaveDialog1.DefaultExt = "i";
+    if (g_doc.ModelRegime != 0) {
+      SaveModelAs(chosen);
+      psys::set_current_dir(g_doc.ModelFolder);
+      break;
+    }
+    [[fallthrough]];
+  default:
+    SaveDialog1.DefaultExt = "i";
+    SaveDrawingAs(WithSaveExtension(chosen, "i"));
+    break;
+  }
+  SetCursorShape(crArrow);
+}

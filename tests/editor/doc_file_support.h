@@ -1,0 +1,71 @@
+// The main window with a temporary start folder, its file dialogs answered
+// as data (a file and a filter index), for the file commands' tests.
+#pragma once
+
+#include "shell_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "editor/shell/Main.h"
+#include "editor/shell/StartUp.h"
+#include "platform/sys/sys.h"
+
+struct FileDialogAnswer : ScriptedDialogs {
+  int filter = 1;
+  bool fileDialog(forms::FileDialog& d) override {
+    if (fileChosen.empty()) return false;
+    d.FileName = fileChosen;
+    d.FilterIndex = filter;
+    return true;
+  }
+};
+
+class DocFileTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    ShellApp();
+    ResetEditorState();
+    ResetDocumentState();
+    CreateForms();
+  }
+  static void TearDownTestSuite() { EndFormsTest(); }
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/orv_files_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    saved_ = psys::current_dir();
+    ASSERT_TRUE(psys::create_dir(p("start")));
+    g_doc.StartFolder = p("start") + "/";
+    forms::setDialogDriver(&dialogs_);
+  }
+  void TearDown() override {
+    if (MainForm->FileCloseItem->isEnabled()) MainForm->FileCloseItem->trigger();
+    forms::setDialogDriver(nullptr);
+    psys::set_current_dir(saved_);
+    (void)std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  std::string p(const std::string& rel) const { return dir_ + "/" + rel; }
+  void put(const std::string& rel, const std::string& bytes) {
+    psys::create_dir(psys::folder_of(p(rel)));
+    ASSERT_TRUE(psys::write_file(p(rel), bytes));
+  }
+  bool has(const std::string& rel) const { return psys::file_exists(p(rel)); }
+  std::string get(const std::string& rel) const {
+    std::string b;
+    return psys::read_file(p(rel), b) ? b : std::string("<missing>");
+  }
+  // Runs a handler with its dialog answered by `rel` and `filter`.
+  void run(void (TMainForm::*handler)(), const std::string& rel, int filter) {
+    dialogs_.fileChosen = p(rel);
+    dialogs_.filter = filter;
+    dialogs_.messages.clear();
+    (MainForm->*handler)();
+  }
+
+  FileDialogAnswer dialogs_;
+  std::string dir_, saved_;
+};

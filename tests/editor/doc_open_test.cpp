@@ -1,0 +1,192 @@
+// File > Open through the main window's menu, the dialog answered as data:
+// the kind each file opens as, the regime, the model import and the commit.
+#include "doc_reader_support.h"
+#include "doc_file_support.h"
+
+#include <QAction>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "editor/document/Open.h"
+#include "editor/shell/Controls.h"
+#include "editor/shell/Main.h"
+#include "editor/shell/StartUp.h"
+#include "editor/state/DocumentState.h"
+#include "editor/state/EditorState.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+class DocOpen : public DocFileTest {
+protected:
+  // File > Open from its menu item, the dialog answered with `rel`.
+  void open(const std::string& rel, int filter) {
+    dialogs_.fileChosen = p(rel);
+    dialogs_.filter = filter;
+    dialogs_.messages.clear();
+    MainForm->FileOpenItem->trigger();
+  }
+  static std::string caption() { return MainForm->windowTitle().toStdString(); }
+  static std::string segmentDrawing() {
+    using namespace docfx;
+    return Drawing(Pair({P(1, 2), P(30, 40), Attr(0, 1), End()}));
+  }
+};
+
+TEST(DocOpenKind, ExtensionWithoutCaseNameExactly) {
+  struct Case {
+    const char* path;
+    OpenReader reader;
+    int kind;
+  } cases[] = {
+      {"/d/DRAWING.I", OpenReader::Drawing, kDocDrawing}, {"/d/Plan.Dxf", OpenReader::Dxf, kDocDrawing},
+      {"/d/x.GBR", OpenReader::Gerber, kDocGerber},       {"/d/part.B", OpenReader::Bloc, kDocDrawing},
+      {"/d/t.Grf", OpenReader::Grf, kDocDrawing},         {"/d/veskd8.dat", OpenReader::Hpgl, kDocHpgl},
+      {"/d/Veskd8.dat", OpenReader::TaskGraph, kDocRouteGraph}, {"/d/VESKD8.DAT", OpenReader::TaskGraph, kDocRouteGraph},
+      {"/d/Veskd8.i", OpenReader::Drawing, kDocDrawing},  {"/d/foo.dat", OpenReader::Hpgl, kDocHpgl},
+      {"/d/noext", OpenReader::Hpgl, kDocHpgl},           {"/d/a.plt", OpenReader::Hpgl, kDocHpgl},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const OpenKind k = OpenKindOf(c.path);
+    EXPECT_EQ(k.reader, c.reader);
+    EXPECT_EQ(k.documentKind, c.kind);
+  }
+}
+
+TEST_F(DocOpen, EachKindSetsViewCaptionAndCommit) {
+  put("d/DRAWING.I", segmentDrawing());
+  put("d/Plan.Dxf", "0\nEOF\n");
+  put("d/x.GBR", "");
+  put("d/veskd8.dat", "IN;PU0,0;PD400,400;\n");
+  put("d/Veskd8.dat", "");
+  put("d/foo.dat", "IN;PU0,0;PD400,400;\n");
+  const std::string draft = "            DRAFT";
+  struct Case {
+    const char* file;
+    int kind;
+    const char* label;
+    int rect2; // the view rectangle's x2
+    bool committed;
+  } cases[] = {
+      {"d/DRAWING.I", kDocDrawing, "            DRAFT", 420, true},
+      {"d/Plan.Dxf", kDocDrawing, "            DRAFT", 420, false},
+      {"d/x.GBR", kDocGerber, "", 16535, true},
+      {"d/veskd8.dat", kDocHpgl, "", 16800, true},
+      {"d/Veskd8.dat", kDocRouteGraph, "", 420, false},
+      {"d/foo.dat", kDocHpgl, "", 16800, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    open(c.file, 3);
+    EXPECT_EQ(g_doc.DocumentKind, c.kind);
+    EXPECT_EQ(MainViewSettings.rect[2], c.rect2);
+    EXPECT_EQ(caption(), p(c.file) + c.label);
+    EXPECT_EQ(has("d/Untitl.i"), c.committed);
+    EXPECT_FALSE(MainForm->FileOpenItem->isEnabled());
+    EXPECT_TRUE(MainForm->FileCloseItem->isEnabled());
+    EXPECT_EQ(g_doc.DocumentFile, nullptr);
+    if (c.kind == kDocDrawing) EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Regime - DRAFT"});
+    if (c.kind == kDocRouteGraph) EXPECT_TRUE(g_doc.ModelFolder.empty());
+    else EXPECT_EQ(g_doc.ModelFolder, p("d"));
+    MainForm->FileCloseItem->trigger();
+    psys::delete_file(p("d/Untitl.i"));
+  }
+  // A drawing after a plot takes the A3 sheet again.
+  open("d/DRAWING.I", 3);
+  EXPECT_EQ(SheetFormat[2], 420);
+  EXPECT_EQ(SheetFormat[3], 297);
+  EXPECT_EQ(MainForm->Edit2->text().toStdString(), p("d"));
+}
+
+TEST_F(DocOpen, ModelImportsItsFiles) {
+  put("m/board.i", segmentDrawing());
+  put("m/Zapis.ink", "zapis");
+  put("m/Prizn1.dat", "M1");
+  put("m/Prizn.dat", "new");
+  put("m/S0001.I", "one");
+  put("m/S0003.I", "three");
+  put("m/Untitl.i", "stale");
+  ASSERT_TRUE(psys::create_dir(p("start/Model")));
+  put("start/Model/Serv/Prizn.dat", "old");
+  open("m/board.i", 4);
+  EXPECT_EQ(g_doc.ModelRegime, 1);
+  EXPECT_EQ(g_doc.ModelFilesActive, 1);
+  EXPECT_EQ(g_doc.ModelView, kViewBoard);
+  EXPECT_EQ(g_doc.ModelFolder, p("start/Model"));
+  EXPECT_EQ(g_doc.DrawingPath, p("start/Model/Untitl.i"));
+  EXPECT_EQ(caption(), p("m/board.i") + "            MODEL");
+  EXPECT_EQ(dialogs_.messages, (std::vector<std::string>{"Prizn.dat,... - old", "Close Dorvik and delete files from Serv",
+                                                         "Regime - MODEL"}));
+  std::string bytes;
+  EXPECT_TRUE(psys::read_file(p("start/Model/Serv/Zapis.ink"), bytes));
+  EXPECT_EQ(bytes, "zapis");
+  EXPECT_TRUE(psys::read_file(p("start/Model/Serv/Prizn.dat"), bytes));
+  EXPECT_EQ(bytes, "new");
+  EXPECT_TRUE(has("start/Model/S0001.I"));
+  EXPECT_FALSE(has("start/Model/S0003.I"));
+  // The working drawing is the commit's, not the model folder's stale copy.
+  EXPECT_TRUE(psys::read_file(p("start/Model/Untitl.i"), bytes));
+  EXPECT_NE(bytes, "stale");
+  EXPECT_TRUE(psys::read_file(p("m/Untitl.i"), bytes));
+  EXPECT_EQ(bytes, "stale");
+  EXPECT_TRUE(MainForm->RenewFcoord1->isEnabled());
+  EXPECT_TRUE(MainForm->PrincScheme1->isEnabled());
+  EXPECT_FALSE(MainForm->Plata1->isEnabled());
+  EXPECT_FALSE(MainForm->Otrezokpolyline1->isEnabled());
+  EXPECT_EQ(MainForm->Edit2->text().toStdString(), p("start/Model"));
+}
+
+TEST_F(DocOpen, ModelWithoutZapisFallsBackToDraft) {
+  put("m/board.i", segmentDrawing());
+  put("m/Prizn1.dat", "S");
+  open("m/board.i", 4);
+  EXPECT_EQ(dialogs_.messages, (std::vector<std::string>{"Element is not", "Regime - DRAFT"}));
+  EXPECT_EQ(g_doc.ModelRegime, 0);
+  EXPECT_EQ(g_doc.ModelFilesActive, 0);
+  EXPECT_EQ(caption(), p("m/board.i") + "            DRAFT");
+  EXPECT_EQ(g_doc.ModelFolder, p("m"));
+  EXPECT_TRUE(has("m/Untitl.i"));
+  EXPECT_FALSE(has("start/Model"));
+}
+
+TEST_F(DocOpen, CancelOrUnreadableFileChangesNothing) {
+  const std::string before = caption();
+  open("gone/board.i", 4); // missing: the dialog's answer cannot be opened
+  dialogs_.fileChosen.clear();
+  MainForm->FileOpenItem->trigger(); // cancelled
+  EXPECT_EQ(g_doc.ModelRegime, 0);
+  EXPECT_EQ(g_doc.PlotDb, nullptr);
+  EXPECT_EQ(caption(), before);
+  EXPECT_TRUE(MainForm->FileOpenItem->isEnabled());
+  EXPECT_FALSE(MainForm->FileCloseItem->isEnabled());
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(DocOpen, BlocWaitsForThePlacement) {
+  put("b/Part.b", segmentDrawing());
+  open("b/Part.b", 5);
+  EXPECT_EQ(g_ed.PlacingState, 2);
+  EXPECT_NE(g_doc.DocumentFile, nullptr);
+  EXPECT_EQ(g_doc.CompanionFile, nullptr); // no Part.ppb
+  EXPECT_EQ(g_doc.CompanionPath, p("b/Part.ppb"));
+  EXPECT_FALSE(has("b/Untitl.i"));
+  EXPECT_EQ(caption(), p("b/Part.b") + "            DRAFT");
+  std::fclose(g_doc.DocumentFile);
+  g_doc.DocumentFile = nullptr;
+  g_ed.PlacingState = 0;
+}
+
+TEST_F(DocOpen, KoTextFilter) {
+  const auto open = forms::parseFilter(MainForm->OpenDialog.Filter);
+  ASSERT_EQ(open.size(), 10u);
+  EXPECT_EQ(open[8].caption, "Ko_text(*.grf)");
+  EXPECT_EQ(open[9].pattern, "*.*");
+}
+
+} // namespace
