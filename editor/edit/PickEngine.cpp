@@ -1,9 +1,12 @@
 #include "editor/edit/PickEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "editor/document/ElementRecords.h"
+#include "editor/edit/EditApply.h"
 #include "editor/edit/SelectElement.h"
 #include "editor/interact/HitTests.h"
 #include "editor/render/EntityRenderer.h"
@@ -61,6 +64,7 @@ public:
     return e;
   }
   // Only the header goes back: the geometry was cut for reading.
+  void write(obj_handle item) const { vxpl_write_entity(item, buf_.data(), size_); }
   void writeHeader(obj_handle item) {
     std::vector<double> whole((size_ + 7) / 8);
     if (vxpl_read_entity(item, whole.data(), size_) != size_) return;
@@ -98,9 +102,10 @@ xy_rect Aperture(gdi::DeviceContext& dc, const double point[2]) {
 
 // A text's width and base: the stroke font through the library's character
 // walk, any other face through its outline font in the view's context.
-void MeasureText(plot_text& e, gdi::DeviceContext& dc, double* width, double* base) {
+void MeasureText(plot_text& e, gdi::DeviceContext& dc, double* width, double* base, double* alongX = nullptr) {
   *width = 0.0;
   *base = 0.0;
+  if (alongX) *alongX = 0.0;
   if (IsStrokeFace(e.font)) {
     const CompanionCalls& v = g_companions;
     if (!v.gradx || !v.font) return;
@@ -115,6 +120,7 @@ void MeasureText(plot_text& e, gdi::DeviceContext& dc, double* width, double* ba
       y = v.font->y;
     }
     *width = std::hypot(x - e.t.origin.x, y - e.t.origin.y);
+    if (alongX) *alongX = x - e.t.origin.x;
     return;
   }
   gdi::FontDescription desc = e.font;
@@ -127,6 +133,7 @@ void MeasureText(plot_text& e, gdi::DeviceContext& dc, double* width, double* ba
   if (dc.text_extent(std::string_view(e.t.str, e.t.len), &extent) && dc.text_metrics(&metrics)) {
     *width = extent.cx;
     *base = metrics.descent;
+    if (alongX) *alongX = extent.cx;
   }
   dc.select_object(old);
   gdi::delete_object(font);
@@ -294,6 +301,156 @@ void NodeEditPick(const polyline& pl, const double point[2], segment* edge) {
   g_ed.NodeEdgeIndex = k;
 }
 
+// The pen's own colour in the plotter mode, else blue.
+gdi::ColorRef NormalColour(const entity_header& h, const ViewSettings* vs) {
+  if (!vs || vs->PlotterMode != 1) return 0xFF0000;
+  float c[3] = {0, 0, 0};
+  GetPenColor(c, h.pen, vs);
+  auto channel = [](float v) { return static_cast<gdi::ColorRef>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return channel(c[0]) | channel(c[1]) << 8 | channel(c[2]) << 16;
+}
+
+std::uint32_t AddEntity(list_db* db, std::uint8_t kind, const void* e) {
+  switch (kind) {
+  case VXPL_SEGMENT: return vxpl_add_segment(db, static_cast<const plot_segment*>(e));
+  case VXPL_POLYLINE: return vxpl_add_polyline(db, static_cast<const plot_polyline*>(e));
+  case VXPL_CIRCLE: return vxpl_add_circle(db, static_cast<const plot_circle*>(e));
+  case VXPL_ARC: return vxpl_add_arc(db, static_cast<const plot_arc*>(e));
+  case VXPL_ELLIP: return vxpl_add_ellip(db, static_cast<const plot_ellip*>(e));
+  case VXPL_TRELLIP: return vxpl_add_trellip(db, static_cast<const plot_trellip*>(e));
+  case VXPL_TEXT: return vxpl_add_text(db, static_cast<const plot_text*>(e));
+  default: return 0;
+  }
+}
+
+void ApplyToRecord(Record& r, std::uint8_t kind, const EditTransform& tr, gdi::DeviceContext& dc) {
+  void* e = r.as<entity_header>();
+  if (kind == VXPL_POLYLINE) e = r.polyline();
+  if (kind == VXPL_TEXT) e = r.text();
+  if (!e) return;
+  if (g_ed.MirrorState != 0) {
+    double alongX = 0.0;
+    if (kind == VXPL_TEXT) {
+      double w = 0.0, base = 0.0;
+      MeasureText(*r.text(), dc, &w, &base, &alongX);
+    }
+    MirrorEntity(kind, e, g_ed.MirrorAxis, alongX);
+  } else {
+    TransformEntity(kind, e, tr);
+  }
+}
+
+void MoveLinks(list_db* db, gdi::DeviceContext& dc, std::int32_t element, const EditTransform& tr) {
+  const bool copying = g_ed.CopyKind == 1 || g_ed.CopyKind == 2;
+  Record r;
+  obj_handle cursor = db->head;
+  const std::uint32_t kinds = VXPL_KIND_BIT(VXPL_SEGMENT) | VXPL_KIND_BIT(VXPL_POLYLINE);
+  for (obj_handle item = vxpl_next_entity(db, &cursor, kinds); !vx_is_null(item);
+       item = vxpl_next_entity(db, &cursor, kinds)) {
+    const std::uint8_t kind = vxpl_entity_kind(item);
+    if (!r.read(item)) continue;
+    entity_header& h = r.h();
+    const bool member = (h.role == kRolePart || h.role == kRoleContact) && h.owner == element;
+    if (kind == VXPL_SEGMENT) {
+      if (member) h.mark = 0;
+      if (h.mark == 0) {
+        const double width = h.role == kRoleContact ? PixelsWide(dc, kContactPixels) : h.width;
+        DrawInColour(r, kind, dc, width, kHighlight);
+        r.writeHeader(item);
+      }
+      continue;
+    }
+    plot_polyline* p = r.polyline();
+    if (!p) continue;
+    const bool link = h.role == kRoleConnection && h.grouped != 0;
+    if (link && copying) continue;
+    if (member || (h.role == kRoleConnection && (h.ref1 == element || h.ref3 == element))) h.mark = 0;
+    if (h.mark == 0) DrawInColour(r, kind, dc, h.width, kHighlight);
+    if (link && p->pl.n > 0) {
+      auto move = [&](cpoint q) { return g_ed.MirrorState != 0 ? MirrorPoint(g_ed.MirrorAxis, q) : TransformPoint(tr, q); };
+      if (h.ref1 == g_ed.PickCount) p->pl.p[0] = move(p->pl.p[0]);
+      if (h.ref3 == g_ed.PickCount) p->pl.p[p->pl.n - 1] = move(p->pl.p[p->pl.n - 1]);
+    }
+    r.write(item);
+  }
+}
+
+// Mode 3 for the moves, rotations, scalings, mirrors and copies of the
+// drawing regime.
+void ApplyWalk(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs, const double point[2], double angle,
+               double scale) {
+  // Deletions, pen changes, node edits and the copies that travel through the
+  // model files are not applied by this walk.
+  const bool copying = g_ed.CopyKind == 1 || g_ed.CopyKind == 2;
+  if (g_ed.DeleteState != 0 || g_ed.PenChangeState != 0 || g_ed.NodeEditKind != 0) return;
+  if (copying && g_doc.ModelFilesActive != 0) return;
+  EditTransform tr;
+  tr.t = cpoint{point[0], point[1]};
+  ko_direct_by_angle(&tr.dir, angle);
+  tr.angle = angle;
+  tr.scale = scale;
+  const bool pending = g_ed.RotatePending == 1 || g_ed.ScalePending == 1;
+  const bool countDown = copying;
+  std::int32_t position = countDown ? g_doc.EntityCount + 1 : 0;
+  std::int32_t lastElement = -1;
+  Record r, copy;
+  obj_handle cursor = db->head;
+  for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+       item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS)) {
+    const std::uint8_t kind = vxpl_entity_kind(item);
+    if (!r.read(item)) continue;
+    const Pass pass = Prefilter(kind, r.h());
+    if (pass == Pass::SkipUncounted) continue;
+    position += countDown ? -1 : 1;
+    if (pass == Pass::SkipCounted) continue;
+    if (!(position == g_ed.PickFound || r.h().mark == 0)) continue;
+    const double width = DrawWidth(kind, r.h(), dc, vs);
+    if (g_ed.CopyKind == 0) DrawInColour(r, kind, dc, width, kPenChangeColour);
+    if (kind == VXPL_POLYLINE && r.h().role == kRoleConnection &&
+        (r.h().ref1 == g_ed.PickCount || r.h().ref3 == g_ed.PickCount))
+      r.h().mark = 0;
+
+    bool copied = false;
+    if (copying) {
+      copy = r;
+      copied = true;
+      ++g_doc.EntityCount;
+      copy.h().number = g_doc.EntityCount;
+      copy.h().mark = 1;
+      if (g_ed.CopyKind == 1) DrawInColour(r, kind, dc, width, NormalColour(r.h(), vs));
+    }
+    const bool link = kind == VXPL_POLYLINE && r.h().role == kRoleConnection && r.h().grouped != 0;
+    if (!link) {
+      // A segment's copy stays where it was and the source moves; every
+      // other kind moves its copy (a mirrored one only on the first copy).
+      const bool onCopy = copied && kind != VXPL_SEGMENT && (g_ed.MirrorState == 0 || g_ed.CopyKind == 1);
+      ApplyToRecord(onCopy ? copy : r, kind, tr, dc);
+    }
+    entity_header& h = r.h();
+    if (!pending) h.mark = 1;
+    if (g_ed.CopyKind == 2) h.mark = 0;
+    if (copied) {
+      void* e = copy.as<entity_header>();
+      if (kind == VXPL_POLYLINE) e = copy.polyline();
+      if (kind == VXPL_TEXT) e = copy.text();
+      if (e) AddEntity(db, kind, e);
+    }
+    if (g_ed.CopyKind != 2 && !pending) DrawInColour(r, kind, dc, width, NormalColour(h, vs));
+    r.write(item);
+    if (h.grouped == 1 && g_ed.SaveBlocState == 0) {
+      g_ed.PickCount = h.owner;
+      if (h.owner != lastElement && (h.role == kRolePart || h.role == kRoleContact)) {
+        lastElement = h.owner;
+        MoveLinks(db, dc, h.owner, tr);
+        if (g_doc.ModelFilesActive != 0 && g_ed.CopyKind == 0) {
+          const double p[2] = {point[0], point[1]};
+          TransformElementPosition(p, h.owner, angle, scale);
+        }
+      }
+    }
+  }
+}
+
 } // namespace
 
 void SelectConnectionLines(list_db* db, std::int32_t record) {
@@ -309,9 +466,12 @@ void SelectConnectionLines(list_db* db, std::int32_t record) {
 
 void PickTransformDb(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* vs, const double point[2], int mode,
                      double angle, double scale) {
-  (void)angle;
-  (void)scale;
-  if (!db || mode != pickengine::kPick) return;
+  if (!db) return;
+  if (mode == pickengine::kApply) {
+    ApplyWalk(db, dc, vs, point, angle, scale);
+    return;
+  }
+  if (mode != pickengine::kPick) return;
   const bool window = g_ed.SaveBlocState == 3;
   const bool aperture = g_ed.SaveBlocState == 0;
   const bool windowDelete = g_ed.DeleteState == 2 && window;
