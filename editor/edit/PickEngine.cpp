@@ -8,6 +8,7 @@
 #include "editor/document/ElementRecords.h"
 #include "editor/edit/EditApply.h"
 #include "editor/edit/SelectElement.h"
+#include "editor/forms/Curp.h"
 #include "editor/interact/HitTests.h"
 #include "editor/render/EntityRenderer.h"
 #include "editor/render/ViewSettings.h"
@@ -382,7 +383,9 @@ void ApplyWalk(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs, cons
   // Deletions, pen changes, node edits and the copies that travel through the
   // model files are not applied by this walk.
   const bool copying = g_ed.CopyKind == 1 || g_ed.CopyKind == 2;
-  if (g_ed.DeleteState != 0 || g_ed.PenChangeState != 0 || g_ed.NodeEditKind != 0) return;
+  if (g_ed.DeleteState != 0 || g_ed.NodeEditKind != 0) return;
+  const bool penChange = g_ed.PenChangeState != 0;
+  if (penChange && !Crpen1) return;
   if (copying && g_doc.ModelFilesActive != 0) return;
   EditTransform tr;
   tr.t = cpoint{point[0], point[1]};
@@ -404,14 +407,25 @@ void ApplyWalk(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs, cons
     position += countDown ? -1 : 1;
     if (pass == Pass::SkipCounted) continue;
     if (!(position == g_ed.PickFound || r.h().mark == 0)) continue;
-    const double width = DrawWidth(kind, r.h(), dc, vs);
-    if (g_ed.CopyKind == 0) DrawInColour(r, kind, dc, width, kPenChangeColour);
+    double width = DrawWidth(kind, r.h(), dc, vs);
+    if (!penChange && g_ed.CopyKind == 0) DrawInColour(r, kind, dc, width, kPenChangeColour);
     if (kind == VXPL_POLYLINE && r.h().role == kRoleConnection &&
         (r.h().ref1 == g_ed.PickCount || r.h().ref3 == g_ed.PickCount))
       r.h().mark = 0;
 
     bool copied = false;
-    if (copying) {
+    if (penChange) {
+      entity_header& h = r.h();
+      const double newWidth = Crpen1->WidthMm() * 1000.0;
+      if (kind == VXPL_POLYLINE && h.role == kRoleConnection) {
+        h.width = newWidth; // a connection keeps its pen and line type
+      } else {
+        h.pen = Crpen1->PenNumber() - 1;
+        h.line_type = g_ed.CurrentLineType;
+        h.width = newWidth;
+      }
+      width = DrawWidth(kind, h, dc, vs);
+    } else if (copying) {
       copy = r;
       copied = true;
       ++g_doc.EntityCount;
@@ -420,7 +434,7 @@ void ApplyWalk(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs, cons
       if (g_ed.CopyKind == 1) DrawInColour(r, kind, dc, width, NormalColour(r.h(), vs));
     }
     const bool link = kind == VXPL_POLYLINE && r.h().role == kRoleConnection && r.h().grouped != 0;
-    if (!link) {
+    if (!link && !penChange) {
       // A segment's copy stays where it was and the source moves; every
       // other kind moves its copy (a mirrored one only on the first copy).
       const bool onCopy = copied && kind != VXPL_SEGMENT && (g_ed.MirrorState == 0 || g_ed.CopyKind == 1);
@@ -442,7 +456,7 @@ void ApplyWalk(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs, cons
       if (h.owner != lastElement && (h.role == kRolePart || h.role == kRoleContact)) {
         lastElement = h.owner;
         MoveLinks(db, dc, h.owner, tr);
-        if (g_doc.ModelFilesActive != 0 && g_ed.CopyKind == 0) {
+        if (g_doc.ModelFilesActive != 0 && g_ed.CopyKind == 0 && !penChange) {
           const double p[2] = {point[0], point[1]};
           TransformElementPosition(p, h.owner, angle, scale);
         }

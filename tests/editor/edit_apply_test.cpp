@@ -225,3 +225,44 @@ TEST_F(EditApplyWalk, CopyInTheDrawingRegime) {
 }
 
 } // namespace
+
+#include "editor/forms/Curp.h"
+#include "tests/editor/shell_support.h"
+
+namespace {
+
+TEST_F(EditApplyWalk, PenChangeTakesTheCurrentPen) {
+  ShellApp();
+  TCrpen1* saved = Crpen1;
+  TCrpen1 pens;
+  Crpen1 = &pens;
+  pens.Edit1->setText("3");
+  pens.Edit2->setText("0.5");
+  g_ed.CurrentLineType = 2;
+  ScopedDb d;
+  entity_header link = fx::Header(0, 0, 100, 2);
+  link.role = 6;
+  link.owner_index = 4;
+  d.addPolyline(fx::Polyline(link, false, {{0, 0}, {0, 5000}}));
+  d.add(fx::Segment(fx::Header(0, 0, 100, 1), 0, 0, 5000, 0));
+  g_doc.EntityCount = 2;
+  // Both picked: the segment by the aperture, the connection by its record.
+  g_ed.PenChangeState = 1;
+  run(d.db, pickengine::kPick, 2000, 0);
+  SelectConnectionLines(d.db, 4);
+  run(d.db, pickengine::kApply, 0, 0);
+  Crpen1 = saved;
+  obj_handle cursor = d.db->head;
+  const auto seg = vxpl_get<entity_header>(vxpl_next_entity(d.db, &cursor, VXPL_LIVE_KINDS));
+  const auto con = vxpl_get<entity_header>(vxpl_next_entity(d.db, &cursor, VXPL_LIVE_KINDS));
+  EXPECT_EQ(seg.pen, 2);
+  EXPECT_EQ(seg.line_type, 2);
+  EXPECT_DOUBLE_EQ(seg.width, 500);
+  EXPECT_EQ(seg.mark, 1);
+  // A connection takes the new width only.
+  EXPECT_EQ(con.pen, 0);
+  EXPECT_EQ(con.line_type, 0);
+  EXPECT_DOUBLE_EQ(con.width, 500);
+}
+
+} // namespace
