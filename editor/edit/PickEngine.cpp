@@ -1,12 +1,14 @@
 #include "editor/edit/PickEngine.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "editor/document/ElementRecords.h"
 #include "editor/edit/EditApply.h"
+#include "editor/edit/EntityRecord.h"
 #include "editor/edit/SelectElement.h"
 #include "editor/forms/Curp.h"
 #include "editor/interact/HitTests.h"
@@ -21,6 +23,9 @@
 
 namespace {
 
+using Record = EntityRecord;
+constexpr auto DrawInColour = DrawEntityInColour;
+
 constexpr gdi::ColorRef kHighlight = 0x008080; // olive
 constexpr gdi::ColorRef kPenChangeColour = 0xFFFFFF;
 constexpr std::int32_t kRolePart = 1;
@@ -31,52 +36,9 @@ constexpr std::int32_t kRoleMarker = 7;
 constexpr int kContactPixels = 4;
 constexpr int kMarkerPixels = 6;
 constexpr int kAperturePixels = 4;
-constexpr double kChordStep = 10.0;
 
 // Layout codes of the classifying functions.
 constexpr std::uint8_t kEncloses = 0, kAlongEdge = 1, kInside = 2, kCrosses = 3;
-
-// An item's whole record copied out of the store, 8-aligned, with counts cut
-// to what the item holds.
-class Record {
-public:
-  bool read(obj_handle item) {
-    size_ = vx_get_boxed_obj_size(item);
-    if (buf_.size() * sizeof(double) < size_) buf_.resize((size_ + 7) / 8);
-    return size_ >= sizeof(entity_header) && vxpl_read_entity(item, buf_.data(), size_) == size_;
-  }
-  entity_header& h() { return *reinterpret_cast<entity_header*>(buf_.data()); }
-  template <class T>
-  T* as() {
-    return size_ >= sizeof(T) ? reinterpret_cast<T*>(buf_.data()) : nullptr;
-  }
-  plot_polyline* polyline() {
-    if (size_ < offsetof(plot_polyline, pl.p)) return nullptr;
-    auto* e = reinterpret_cast<plot_polyline*>(buf_.data());
-    const std::uint32_t held = (size_ - offsetof(plot_polyline, pl.p)) / sizeof(cpoint);
-    if (e->pl.n > held) e->pl.n = held;
-    return e;
-  }
-  plot_text* text() {
-    if (size_ < offsetof(plot_text, t.str)) return nullptr;
-    auto* e = reinterpret_cast<plot_text*>(buf_.data());
-    const std::uint32_t held = size_ - offsetof(plot_text, t.str);
-    if (e->t.len > held) e->t.len = held;
-    return e;
-  }
-  // Only the header goes back: the geometry was cut for reading.
-  void write(obj_handle item) const { vxpl_write_entity(item, buf_.data(), size_); }
-  void writeHeader(obj_handle item) {
-    std::vector<double> whole((size_ + 7) / 8);
-    if (vxpl_read_entity(item, whole.data(), size_) != size_) return;
-    std::memcpy(whole.data(), buf_.data(), sizeof(entity_header));
-    vxpl_write_entity(item, whole.data(), size_);
-  }
-
-private:
-  std::vector<double> buf_;
-  std::uint32_t size_ = 0;
-};
 
 // The logical length of k device pixels taken along x from the device image
 // of the logical origin (k pixels right of and above it).
@@ -138,58 +100,6 @@ void MeasureText(plot_text& e, gdi::DeviceContext& dc, double* width, double* ba
   }
   dc.select_object(old);
   gdi::delete_object(font);
-}
-
-// One entity drawn in `colour` with a solid pen of the draw width, dashed by
-// its line type's pattern.
-void DrawInColour(Record& r, std::uint8_t kind, gdi::DeviceContext& dc, double width, gdi::ColorRef colour) {
-  const entity_header h = r.h();
-  curve_font dash{};
-  reseive_font(h.line_type, &dash);
-  const curve_font* pattern = h.line_type != 0 && dash.n > 0 ? &dash : nullptr;
-  gdi::GdiObject* pen = gdi::create_pen(gdi::PenStyle::Solid, TruncToInt32(width), colour);
-  gdi::GdiObject* oldPen = dc.select_object(pen);
-  switch (kind) {
-  case VXPL_SEGMENT:
-    if (auto* e = r.as<plot_segment>()) pattern ? ko_segment_draw16(&e->s, &dc, pattern) : ko_segment_draw(&e->s, &dc);
-    break;
-  case VXPL_POLYLINE:
-    if (auto* e = r.polyline()) pattern ? ko_polyline_draw16(&e->pl, &dc, pattern) : ko_polyline_draw(&e->pl, &dc);
-    break;
-  case VXPL_CIRCLE:
-    if (auto* e = r.as<plot_circle>()) {
-      thick_circle tc;
-      ko_set_thick_circle(&tc, width, &e->c);
-      pattern ? ko_thick_circle_draw16(&tc, &dc, kChordStep, pattern) : ko_thick_circle_draw(&tc, &dc);
-    }
-    break;
-  case VXPL_ARC:
-    if (auto* e = r.as<plot_arc>()) {
-      thick_trcircle tc;
-      ko_set_thick_trcircle(&tc, width, &e->arc);
-      pattern ? ko_thick_trcircle_draw16(&tc, &dc, kChordStep, pattern) : ko_thick_trcircle_draw(&tc, &dc);
-    }
-    break;
-  case VXPL_ELLIP:
-    if (auto* e = r.as<plot_ellip>())
-      pattern ? ko_ellip_draw16(&e->e, &dc, kChordStep, pattern) : ko_ellip_draw(&e->e, &dc, kChordStep);
-    break;
-  case VXPL_TRELLIP:
-    if (auto* e = r.as<plot_trellip>())
-      pattern ? ko_trellip_draw16(&e->e, &dc, kChordStep, pattern) : ko_trellip_draw(&e->e, &dc, kChordStep);
-    break;
-  case VXPL_TEXT:
-    if (auto* e = r.text()) {
-      const gdi::ColorRef oldColour = dc.set_text_color(colour);
-      if (IsStrokeFace(e->font)) DrawStrokeText(&e->t, e->font, dc);
-      else DrawGdiText(&e->t, dc, e->font);
-      dc.set_text_color(oldColour);
-    }
-    break;
-  default: break;
-  }
-  dc.select_object(oldPen);
-  gdi::delete_object(pen);
 }
 
 void DrawEdge(const segment& s, gdi::DeviceContext& dc, double width, gdi::ColorRef colour) {
@@ -405,6 +315,8 @@ void ApplyWalk(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs, cons
     const Pass pass = Prefilter(kind, r.h());
     if (pass == Pass::SkipUncounted) continue;
     position += countDown ? -1 : 1;
+    // The edits rely on the list running head-first in number order.
+    assert(countDown || r.h().number == position);
     if (pass == Pass::SkipCounted) continue;
     if (!(position == g_ed.PickFound || r.h().mark == 0)) continue;
     double width = DrawWidth(kind, r.h(), dc, vs);
