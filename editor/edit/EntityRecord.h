@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "objects/quorn/quorn.h"
@@ -44,12 +43,7 @@ public:
   }
   void write(obj_handle item) const { vxpl_write_entity(item, buf_.data(), size_); }
   // Only the header goes back: the geometry was cut for reading.
-  void writeHeader(obj_handle item) {
-    std::vector<double> whole((size_ + 7) / 8);
-    if (vxpl_read_entity(item, whole.data(), size_) != size_) return;
-    std::memcpy(whole.data(), buf_.data(), sizeof(entity_header));
-    vxpl_write_entity(item, whole.data(), size_);
-  }
+  void writeHeader(obj_handle item) const { vxpl_write_entity(item, buf_.data(), sizeof(entity_header)); }
 
 private:
   std::vector<double> buf_;
