@@ -3,6 +3,7 @@
 #include <cassert>
 #include <vector>
 
+#include "editor/edit/EntityRecord.h"
 #include "editor/render/EntityRenderer.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
@@ -19,42 +20,8 @@ constexpr std::int32_t kRoleContact = 2;
 constexpr std::int32_t kRoleConnection = 6;
 // Contacts are drawn this many device pixels wide.
 constexpr int kContactPixels = 4;
-// Curves are drawn in chords of this length.
-constexpr double kChordStep = 10.0;
 
-// An item's whole record copied out of the store, 8-aligned.
-class Record {
-public:
-  bool read(obj_handle item) {
-    size_ = vx_get_boxed_obj_size(item);
-    if (buf_.size() * sizeof(double) < size_) buf_.resize((size_ + 7) / 8);
-    return vxpl_read_entity(item, buf_.data(), size_) == size_;
-  }
-  template <class T>
-  T* as() {
-    return size_ >= sizeof(T) ? reinterpret_cast<T*>(buf_.data()) : nullptr;
-  }
-  // A polyline's points cut to what the item holds.
-  plot_polyline* polyline() {
-    if (size_ < offsetof(plot_polyline, pl.p)) return nullptr;
-    auto* e = reinterpret_cast<plot_polyline*>(buf_.data());
-    const std::uint32_t held = (size_ - offsetof(plot_polyline, pl.p)) / sizeof(cpoint);
-    if (e->pl.n > held) e->pl.n = held;
-    return e;
-  }
-  plot_text* text() {
-    auto* e = as<plot_text>();
-    if (!e) return nullptr;
-    const std::uint32_t held = size_ - offsetof(plot_text, t.str);
-    if (e->t.len > held) e->t.len = held;
-    return e;
-  }
-  void write(obj_handle item) const { vxpl_write_entity(item, buf_.data(), size_); }
-
-private:
-  std::vector<double> buf_;
-  std::uint32_t size_ = 0;
-};
+using Record = EntityRecord;
 
 // The width of a contact: the logical x of the device point 4 pixels right
 // of and 4 above the logical origin.
@@ -67,56 +34,10 @@ std::int32_t ContactWidth(gdi::DeviceContext& dc) {
 // Draws one entity in the highlight or erase colour with its own dash pattern.
 void DrawMarked(Record& r, std::uint8_t kind, gdi::DeviceContext& dc, gdi::ColorRef colour) {
   const entity_header h = *r.as<entity_header>();
-  std::int32_t width = TruncToInt32(h.width);
+  double width = h.width;
   if (kind == VXPL_SEGMENT && h.role == kRoleContact) width = ContactWidth(dc);
   if (kind == VXPL_TEXT) width = 1;
-  curve_font dash{};
-  reseive_font(h.line_type, &dash);
-  const curve_font* pattern = h.line_type != 0 && dash.n > 0 ? &dash : nullptr;
-
-  gdi::GdiObject* pen = gdi::create_pen(gdi::PenStyle::Solid, width, colour);
-  gdi::GdiObject* oldPen = dc.select_object(pen);
-  switch (kind) {
-  case VXPL_SEGMENT:
-    if (auto* e = r.as<plot_segment>()) pattern ? ko_segment_draw16(&e->s, &dc, pattern) : ko_segment_draw(&e->s, &dc);
-    break;
-  case VXPL_POLYLINE:
-    if (auto* e = r.polyline()) pattern ? ko_polyline_draw16(&e->pl, &dc, pattern) : ko_polyline_draw(&e->pl, &dc);
-    break;
-  case VXPL_CIRCLE:
-    if (auto* e = r.as<plot_circle>()) {
-      thick_circle tc;
-      ko_set_thick_circle(&tc, h.width, &e->c);
-      pattern ? ko_thick_circle_draw16(&tc, &dc, kChordStep, pattern) : ko_thick_circle_draw(&tc, &dc);
-    }
-    break;
-  case VXPL_ARC:
-    if (auto* e = r.as<plot_arc>()) {
-      thick_trcircle tc;
-      ko_set_thick_trcircle(&tc, h.width, &e->arc);
-      pattern ? ko_thick_trcircle_draw16(&tc, &dc, kChordStep, pattern) : ko_thick_trcircle_draw(&tc, &dc);
-    }
-    break;
-  case VXPL_ELLIP:
-    if (auto* e = r.as<plot_ellip>())
-      pattern ? ko_ellip_draw16(&e->e, &dc, kChordStep, pattern) : ko_ellip_draw(&e->e, &dc, kChordStep);
-    break;
-  case VXPL_TRELLIP:
-    if (auto* e = r.as<plot_trellip>())
-      pattern ? ko_trellip_draw16(&e->e, &dc, kChordStep, pattern) : ko_trellip_draw(&e->e, &dc, kChordStep);
-    break;
-  case VXPL_TEXT:
-    if (auto* e = r.text()) {
-      const gdi::ColorRef oldColour = dc.set_text_color(colour);
-      if (IsStrokeFace(e->font)) DrawStrokeText(&e->t, e->font, dc);
-      else DrawGdiText(&e->t, dc, e->font);
-      dc.set_text_color(oldColour);
-    }
-    break;
-  default: break;
-  }
-  dc.select_object(oldPen);
-  gdi::delete_object(pen);
+  DrawEntityInColour(r, kind, dc, width, colour);
 }
 
 // The end of a dropped connection piece that is still to be joined: the net

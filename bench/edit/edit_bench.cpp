@@ -1,0 +1,174 @@
+// The edit engine on 100,000 entities: a window pick against a walk that
+// only classifies the same entities with the layout functions (goal 2x), and
+// a Move of all against two renderer passes (goal 3x), on a 1920 x 1080 buffer.
+#include <QGuiApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "editor/edit/PickEngine.h"
+#include "editor/render/EntityRenderer.h"
+#include "editor/render/PaintCycle.h"
+#include "editor/state/DocumentState.h"
+#include "editor/state/EditorState.h"
+#include "objects/quorn/quorn.h"
+#include "platform/gdi/qt_device_context.h"
+
+namespace {
+
+constexpr int kEntities = 100000;
+constexpr ClientGeometry kScreen{1920, 1080, 36, 20, 16, 20};
+
+// Segments, circles, arcs and 4-point polylines, head-first in number order.
+void Fill(list_db* db) {
+  std::vector<double> poly((vxpl_polyline_entity_size(4) + 7) / 8 + 1);
+  for (int i = kEntities - 1; i >= 0; --i) {
+    entity_header h{};
+    h.mark = 1;
+    h.width = 300;
+    h.pen = i % 8;
+    h.number = i + 1;
+    const double x = 1000.0 * (i % 400) + 10000, y = 1000.0 * ((i / 400) % 280) + 10000;
+    switch (i % 4) {
+    case 0: {
+      plot_segment s{h, {{x, y}, {x + 800, y + 600}}};
+      vxpl_add_segment(db, &s);
+      break;
+    }
+    case 1: {
+      plot_circle c{h, 1.0, {{x, y}, 400}};
+      vxpl_add_circle(db, &c);
+      break;
+    }
+    case 2: {
+      plot_arc a{h, 1.0, {{x, y}, 400, 0.0, 2.0}};
+      vxpl_add_arc(db, &a);
+      break;
+    }
+    default: {
+      auto* p = reinterpret_cast<plot_polyline*>(poly.data());
+      p->h = h;
+      p->pl.closed = 0;
+      p->pl.n = 4;
+      for (int k = 0; k < 4; ++k) p->pl.p[k] = {x + 200.0 * k, y + (k % 2) * 300.0};
+      vxpl_add_polyline(db, p);
+      break;
+    }
+    }
+  }
+}
+
+// The baseline: every entity read and classified against the window.
+int ClassifyAll(list_db* db, xy_rect window) {
+  int hits = 0;
+  std::vector<double> buf(64);
+  obj_handle cursor = db->head;
+  for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+       item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS)) {
+    const std::uint32_t size = vx_get_boxed_obj_size(item);
+    if (buf.size() * 8 < size) buf.resize((size + 7) / 8);
+    vxpl_read_entity(item, buf.data(), size);
+    std::uint8_t code = 4;
+    switch (vxpl_entity_kind(item)) {
+    case VXPL_SEGMENT: code = ko_layout_rect_segm(&window, &reinterpret_cast<plot_segment*>(buf.data())->s); break;
+    case VXPL_CIRCLE: code = ko_layout_rect_circle(&window, &reinterpret_cast<plot_circle*>(buf.data())->c); break;
+    case VXPL_ARC: code = ko_layout_rect_trcircle(&window, &reinterpret_cast<plot_arc*>(buf.data())->arc); break;
+    case VXPL_POLYLINE:
+      code = ko_layout_rect_polyline(&window, &reinterpret_cast<plot_polyline*>(buf.data())->pl);
+      break;
+    default: break;
+    }
+    hits += code == 1 || code == 2;
+  }
+  return hits;
+}
+
+void ClearMarks(list_db* db) {
+  obj_handle cursor = db->head;
+  for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+       item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS)) {
+    entity_header h = vxpl_get<entity_header>(item);
+    h.mark = 1;
+    vxpl_put(item, h);
+  }
+}
+
+double BestOf(int runs, const std::function<void()>& f) {
+  double best = 1e300;
+  for (int r = 0; r < runs; ++r) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    const auto t1 = std::chrono::steady_clock::now();
+    best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
+  }
+  return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  SetDefaultViewSettings(MainViewSettings);
+  const std::int32_t sheet[4] = {0, 0, 420, 297};
+  std::copy(sheet, sheet + 4, SheetFormat);
+  RectMmToWorld(&ViewWorldRect, MainViewSettings.rect);
+  list_db* db = vxpl_create_db();
+  Fill(db);
+  g_doc.EntityCount = kEntities;
+  QImage image(1920, 1080, QImage::Format_RGB32);
+  const xy_rect window{0, 0, 500000, 400000};
+
+  int hits = 0;
+  const double classify = BestOf(5, [&] { hits = ClassifyAll(db, window); });
+  g_ed.SaveBlocState = 3;
+  g_ed.WindowRect = window;
+  const double pick = BestOf(5, [&] {
+    ClearMarks(db);
+    image.fill(Qt::white);
+    gdi::QtDeviceContext dc(&image);
+    ApplyViewMapping(dc, kScreen);
+    const double p[2] = {0, 0};
+    PickTransformDb(db, dc, &MainViewSettings, p, pickengine::kPick, 0.0, 1.0);
+  });
+  g_ed.SaveBlocState = 0;
+
+  const double twoPasses = BestOf(5, [&] {
+    for (int k = 0; k < 2; ++k) {
+      image.fill(Qt::white);
+      gdi::QtDeviceContext dc(&image);
+      ApplyViewMapping(dc, kScreen);
+      DrawPlotDb(db, dc, &MainViewSettings);
+    }
+  });
+  // Every entity marked by the pick above stays marked while the move is
+  // under way (CopyKind 2 keeps the marks), so each run moves all of them.
+  double step = 10.0;
+  const double move = BestOf(5, [&] {
+    ClearMarks(db);
+    g_ed.PickFound = 0;
+    g_ed.CopyKind = 0;
+    image.fill(Qt::white);
+    gdi::QtDeviceContext dc(&image);
+    ApplyViewMapping(dc, kScreen);
+    g_ed.SaveBlocState = 3;
+    const double p0[2] = {0, 0};
+    PickTransformDb(db, dc, &MainViewSettings, p0, pickengine::kPick, 0.0, 1.0);
+    g_ed.SaveBlocState = 0;
+    g_ed.PickFound = 0;
+    const double p[2] = {step, 0};
+    step = -step;
+    PickTransformDb(db, dc, &MainViewSettings, p, pickengine::kApply, 0.0, 1.0);
+  });
+  vxpl_destroy_db(db);
+
+  const double r1 = pick / classify, r2 = (move - pick) / twoPasses;
+  std::printf("window pick, %d entities (%d hits): %.1f ms; classifying walk: %.1f ms; ratio %.2f (goal 2.0) %s\n",
+              kEntities, hits, pick, classify, r1, r1 <= 2.0 ? "ok" : "OVER");
+  std::printf("Move of all: %.1f ms; two renderer passes: %.1f ms; ratio %.2f (goal 3.0) %s\n", move - pick,
+              twoPasses, r2, r2 <= 3.0 ? "ok" : "OVER");
+  return (r1 <= 2.0 && r2 <= 3.0) ? 0 : 1;
+}
