@@ -35,9 +35,6 @@ void TMainForm::new2Click() {}
 void TMainForm::add2Click() {}
 void TMainForm::new3Click() {}
 void TMainForm::add3Click() {}
-void TMainForm::N2Click() {}
-void TMainForm::N3Click() {}
-void TMainForm::PreviousG1Click() {}
 void TMainForm::Move1Click() {}
 void TMainForm::Rotate1Click() {}
 void TMainForm::Mirror1Click() {}
@@ -48,11 +45,6 @@ void TMainForm::Delete1Click() {}
 void TMainForm::PenPrim1Click() {}
 void TMainForm::Otrezokpolyline1Click() {}
 void TMainForm::Moveuzel1Click() {}
-void TMainForm::veskdata1Click() {}
-void TMainForm::sortshlong1Click() {}
-void TMainForm::sortlongshort1Click() {}
-void TMainForm::withoutsort1Click() {}
-void TMainForm::inverse1Click() {}
 void TMainForm::Creating1Click() {}
 void TMainForm::Delcontact1Click() {}
 void TMainForm::Delconnection1Click() {}
