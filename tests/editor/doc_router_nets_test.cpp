@@ -1,7 +1,7 @@
 // A whole net taken out of the connection index and the net list.
 #include "core_test_support.h"
 
-#include "companions/pilmar/pilmar.h"
+#include "doc_net_fixture.h"
 #include "editor/document/NetConnections.h"
 #include "editor/document/NetFiles.h"
 #include "editor/state/CoreMessages.h"
@@ -16,24 +16,7 @@ protected:
     quiet = SetCoreMessageHandler([this](std::string_view t) { messages.emplace_back(t); });
     ASSERT_TRUE(psys::set_current_dir(path("Model")));
     // Nets at index records 2, 4 and 6: segments 1-2, 3, 4.
-    const std::vector<std::tuple<std::vector<int>, int, int>> nets = {
-        {{1, 2, 3}, 0, 2}, {{4, 5}, 2, 3}, {{6, 7}, 3, 4}};
-    for (const auto& [elements, first, last] : nets) {
-      float params[8] = {1, 1, 2, 1, 5, 5, 3, 3};
-      ASSERT_EQ(pilmar_podgfile("Serv\\Nvesk.ink", "Serv\\Shcepn.g", 2, params), 0);
-      std::vector<std::int32_t> pairs;
-      std::vector<float> coords;
-      for (int e : elements) {
-        pairs.insert(pairs.end(), {e, 1});
-        coords.insert(coords.end(), {1, 1});
-      }
-      std::int16_t rec = pilmar_IKZC;
-      ASSERT_GT(pilmar_zpcepn(pairs.data(), static_cast<int>(pairs.size()), rec), 0);
-      ASSERT_GT(pilmar_zpkoor(coords.data(), static_cast<int>(coords.size()), pilmar_IKZNZ), 0);
-      ASSERT_EQ(pilmar_crtnt(pairs.data(), static_cast<int>(pairs.size()), static_cast<std::int16_t>(first),
-                             static_cast<std::int16_t>(last), rec), 0);
-      ASSERT_EQ(pilmar_zakrfile(static_cast<int>(elements.size())), 0);
-    }
+    WritePilmarNets({{{1, 2, 3}, 0, 2}, {{4, 5}, 2, 3}, {{6, 7}, 3, 4}});
   }
   void TearDown() override {
     SetCoreMessageHandler(quiet);

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "companions/pilmar/pilmar.h"
+#include "doc_net_fixture.h"
 #include "editor/document/RouterRun.h"
 #include "editor/shell/CompanionBinding.h"
 #include "editor/state/CoreMessages.h"
@@ -34,18 +34,7 @@ protected:
     g_doc.PlotDb = vxpl_create_db();
     quiet = SetCoreMessageHandler([this](std::string_view t) { messages.emplace_back(t); });
     ASSERT_TRUE(psys::set_current_dir(path("Model")));
-    const int pins[3][2] = {{1, 2}, {3, 4}, {5, 6}};
-    for (int n = 0; n < 3; ++n) {
-      float params[8] = {2, 1, 2, 1, 5, 5, 3, 3};
-      ASSERT_EQ(pilmar_podgfile("Serv\\Nvesk.ink", "Serv\\Shcepn.g", 2, params), 0);
-      std::vector<std::int32_t> pairs = {pins[n][0], 1, pins[n][1], 1};
-      std::vector<float> coords = {1, 1, 1, 1};
-      std::int16_t rec = pilmar_IKZC;
-      ASSERT_GT(pilmar_zpcepn(pairs.data(), 4, rec), 0);
-      ASSERT_GT(pilmar_zpkoor(coords.data(), 4, pilmar_IKZNZ), 0);
-      ASSERT_EQ(pilmar_crtnt(pairs.data(), 4, static_cast<std::int16_t>(n), static_cast<std::int16_t>(n + 1), rec), 0);
-      ASSERT_EQ(pilmar_zakrfile(2), 0);
-    }
+    WritePilmarNets({{{1, 2}, 0, 1}, {{3, 4}, 1, 2}, {{5, 6}, 2, 3}});
     connection(1, 12000, 12000, 42000, 12000);
     connection(2, 12000, 30000, 42000, 51000);
     connection(3, 60000, 21000, 90000, 81000);

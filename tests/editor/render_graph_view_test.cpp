@@ -2,7 +2,7 @@
 // window's menu, on a model folder with a routing task.
 #include "core_plot_fixtures.h"
 #include "doc_reader_support.h"
-#include "shell_support.h"
+#include "render_window_suite.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,15 +29,8 @@ const std::string kTask = rec80("    2.00    1.00    2.00    1.00    5.00    5.0
                           rec80("       5") + rec80("   10.00   10.00   50.00   50.00    0.50") +
                           rec80("       1") + rec80(" 9888.00") + "\xFF";
 
-class RenderGraphView : public ::testing::Test {
+class RenderGraphView : public MainWindowSuite {
 protected:
-  static void SetUpTestSuite() {
-    ShellApp();
-    ResetEditorState();
-    ResetDocumentState();
-    CreateForms();
-  }
-  static void TearDownTestSuite() { DestroyForms(); }
   void SetUp() override {
     char tmpl[] = "/tmp/orv_graph_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
