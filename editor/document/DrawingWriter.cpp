@@ -279,6 +279,9 @@ TextMeasureFn SetTextMeasure(TextMeasureFn fn) {
 
 bool WriteDrawingFile(list_db* db, std::int32_t mode) {
   if (mode < kWriteWorking || mode > kWriteRispr) return false;
+  // The graph view names the routing task as its drawing: the task is no
+  // drawing and must not be written over by one.
+  if (g_doc.DocumentKind == kDocRouteGraph) return true;
   CompanionCalls& c = g_companions;
   if (!c.naqpr || !c.perev || !c.crinpf || !c.konblk) { // bound at start-up; without the shell, here
     std::string message;

@@ -1,11 +1,59 @@
-// The routing-parameters dialog; its controls come with the routing commands.
+// The routing-parameters dialog ("Vesk.data"): the task kind and the seven
+// numbers the router weighs, kept in g_doc.RouteParams and in the header of
+// the model's routing task Veskd8.dat.
 #pragma once
 
-#include <QDialog>
+#include "platform/forms/dialog.h"
 
-class TForm1 : public QDialog {
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+class TForm1 : public forms::Dialog {
 public:
   explicit TForm1(QWidget* parent = nullptr);
+  // p2..p8 from the edits' start texts; p1 stays as it is.
+  void FormCreate();
+  // OK: stores the dialog. A field that is no number, a cell step not above
+  // 0 or a value wider than its 8 columns is refused with a message, and
+  // then nothing is stored. False when refused or the task file could not
+  // be written.
+  bool Button1Click();
+  // Cancel: the stored parameters back into the controls.
+  void Button2Click();
+  void CheckBox1Click();
+
+  QGroupBox* GroupBox1;
+  QRadioButton* Scheme1;
+  QRadioButton* Plata1;
+  QRadioButton* Plata2;
+  QLineEdit* Edit1;
+  QLineEdit* Edit2;
+  QLineEdit* Edit3;
+  QLineEdit* Edit4;
+  QLineEdit* Edit5;
+  QLineEdit* Edit6;
+  QLineEdit* Edit7;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLabel* Label5;
+  QLabel* Label6;
+  QLabel* Label7;
+  QCheckBox* CheckBox1;
+  QPushButton* Button1;
+  QPushButton* Button2;
+
+private:
+  QLineEdit* edit(int i) const;
 };
 
 extern TForm1* Form1;
+
+// The 64 header columns of the parameters: p1..p6 "%8.2f", p7, p8 "%8.4f".
+// Empty when a value does not fit its 8 columns.
+std::string FormatRouteParams(const float p[8]);

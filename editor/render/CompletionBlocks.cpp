@@ -1,5 +1,6 @@
 #include "editor/render/CompletionBlocks.h"
 
+#include "editor/render/GraphAxes.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 
@@ -36,7 +37,7 @@ bool ShapesRun() {
 
 // The bodies below are filled by the commands they complete; the texts,
 // polylines and shapes are in CompleteText.cpp and CompleteDraw.cpp.
-void DrawGraphAxesBlock(PaintContext&) {}
+void DrawGraphAxesBlock(PaintContext& pc) { DrawGraphAxes(pc.dc); }
 void CompleteEditCommands(PaintContext&) {}
 void CompletePlacing(PaintContext&) {}
 void CompleteSaveBloc(PaintContext&) {}

@@ -11,9 +11,6 @@ void TMainForm::Savebloc1Click() {}
 void TMainForm::Zurezeduation1Click() {}
 void TMainForm::Componentslist1Click() {}
 void TMainForm::Indexelem1Click() {}
-void TMainForm::N2Click() {}
-void TMainForm::N3Click() {}
-void TMainForm::PreviousG1Click() {}
 void TMainForm::Move1Click() {}
 void TMainForm::Rotate1Click() {}
 void TMainForm::Mirror1Click() {}
@@ -24,11 +21,6 @@ void TMainForm::Delete1Click() {}
 void TMainForm::PenPrim1Click() {}
 void TMainForm::Otrezokpolyline1Click() {}
 void TMainForm::Moveuzel1Click() {}
-void TMainForm::veskdata1Click() {}
-void TMainForm::sortshlong1Click() {}
-void TMainForm::sortlongshort1Click() {}
-void TMainForm::withoutsort1Click() {}
-void TMainForm::inverse1Click() {}
 void TMainForm::Creating1Click() {}
 void TMainForm::Delcontact1Click() {}
 void TMainForm::Delconnection1Click() {}

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "companions/pilmar/pilmar.h"
+#include "doc_net_fixture.h"
 #include "editor/document/RouteTask.h"
 #include "editor/state/CoreMessages.h"
 
@@ -59,26 +60,9 @@ protected:
     CoreTempDir::TearDown();
   }
   // Nets through Pilmar: each {pin elements, first, last}.
-  void nets(const std::vector<std::tuple<std::vector<int>, int, int>>& list) {
+  void nets(const std::vector<NetSpec>& list) {
     ASSERT_TRUE(psys::set_current_dir(path("Model")));
-    for (const auto& [elements, first, last] : list) {
-      float params[8] = {1, 1, 2, 1, 5, 5, 3, 3};
-      ASSERT_EQ(pilmar_podgfile("Serv\\Nvesk.ink", "Serv\\Shcepn.g", 2, params), 0);
-      std::vector<std::int32_t> pairs;
-      std::vector<float> coords;
-      for (int e : elements) {
-        pairs.push_back(e);
-        pairs.push_back(1);
-        coords.push_back(1);
-        coords.push_back(1);
-      }
-      std::int16_t rec = pilmar_IKZC;
-      ASSERT_GT(pilmar_zpcepn(pairs.data(), static_cast<int>(pairs.size()), rec), 0);
-      ASSERT_GT(pilmar_zpkoor(coords.data(), static_cast<int>(coords.size()), pilmar_IKZNZ), 0);
-      ASSERT_EQ(pilmar_crtnt(pairs.data(), static_cast<int>(pairs.size()), static_cast<std::int16_t>(first),
-                             static_cast<std::int16_t>(last), rec), 0);
-      ASSERT_EQ(pilmar_zakrfile(static_cast<int>(elements.size())), 0);
-    }
+    WritePilmarNets(list);
   }
   void connection(int number, double x1, double y1, double x2, double y2, double width) {
     entity_header h = Header(3, 0, width, number);

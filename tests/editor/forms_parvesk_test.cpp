@@ -1,0 +1,148 @@
+// The routing-parameters dialog, driven by real key events while it is shown
+// modally, and its handlers on a model's routing task.
+#include "core_test_support.h"
+#include "editor/forms/Parvesk.h"
+#include "shell_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+void Key(QWidget* w, int key, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &release);
+}
+// Replaces the text of an edit the way a user does: select all, then type.
+void Type(QLineEdit* e, const QString& text) {
+  e->setFocus();
+  QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+  QApplication::sendEvent(e, &all);
+  Key(e, Qt::Key_Backspace);
+  for (QChar c : text) Key(e, 0, QString(c));
+}
+
+// Messages are recorded; the modal dialog really runs, and `script` drives it.
+struct KeyDriver : forms::DialogDriver {
+  std::vector<std::string> messages;
+  std::function<void(QDialog&)> script;
+  int messageBox(const std::string& text, const std::string&, int) override {
+    messages.push_back(text);
+    return forms::mrOk;
+  }
+  int modal(QDialog& d) override {
+    QTimer::singleShot(0, &d, [&] {
+      script(d);
+      if (d.isVisible()) {
+        ADD_FAILURE() << "the dialog stayed open";
+        d.done(QDialog::Rejected);
+      }
+    });
+    return d.exec() == QDialog::Accepted ? forms::mrOk : forms::mrCancel;
+  }
+  bool fileDialog(forms::FileDialog&) override { return false; }
+};
+
+const std::string kRest = "       9        \r\n       1\r\n 9888.00\r\n\xFF";
+
+class FormsParvesk : public CoreTempDir {
+protected:
+  void SetUp() override {
+    CoreTempDir::SetUp();
+    ShellApp();
+    forms::setDialogDriver(&driver);
+    makeModel();
+    ASSERT_TRUE(psys::create_dir(path("Model/Model")));
+    write("Model/Model/Veskd8.dat", std::string(64, 'x') + kRest);
+    write("Model/Veskd8.dat", "the model folder's own, not the task");
+  }
+  void TearDown() override {
+    forms::setDialogDriver(nullptr);
+    CoreTempDir::TearDown();
+  }
+  KeyDriver driver;
+};
+
+TEST_F(FormsParvesk, OkThroughKeysRefusesBadFieldsThenWritesTheHeader) {
+  TForm1 d;
+  EXPECT_EQ(d.windowTitle(), "Vesk.data");
+  const float start[8] = {0, 1, 2, 1, 5, 5, 3, 3};
+  for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(g_doc.RouteParams[i], start[i]) << i;
+  const std::string before = read("Model/Model/Veskd8.dat");
+  std::vector<std::string> atRefusal;
+  driver.script = [&](QDialog&) {
+    d.Plata2->click();
+    Type(d.Edit6, "1000"); // 1000.0000 needs 9 columns
+    Key(d.Edit6, Qt::Key_Return);
+    Type(d.Edit6, "3");
+    Type(d.Edit7, "0"); // a cell step of 0
+    Key(d.Edit7, Qt::Key_Return);
+    Type(d.Edit7, "3");
+    Type(d.Edit2, "x"); // no number
+    Key(d.Edit2, Qt::Key_Return);
+    atRefusal.push_back(read("Model/Model/Veskd8.dat"));
+    Type(d.Edit2, "2");
+    Type(d.Edit3, " "); // a single blank: the default
+    Key(d.Edit3, Qt::Key_Return);
+  };
+  EXPECT_EQ(forms::showModal(d), forms::mrOk);
+  EXPECT_EQ(driver.messages.size(), 3u);
+  ASSERT_EQ(atRefusal.size(), 1u);
+  EXPECT_EQ(atRefusal[0], before);
+  EXPECT_EQ(read("Model/Model/Veskd8.dat"),
+            "    2.00    1.00    2.00    1.00    5.00    5.00  3.0000  3.0000" + kRest);
+  EXPECT_EQ(read("Model/Veskd8.dat"), "the model folder's own, not the task");
+  EXPECT_EQ(d.Edit3->text(), "1.");
+  const float want[8] = {2, 1, 2, 1, 5, 5, 3, 3};
+  for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(g_doc.RouteParams[i], want[i]) << i;
+}
+
+TEST_F(FormsParvesk, CancelAndEscPutTheStoredValuesBack) {
+  TForm1 d;
+  const float stored[8] = {0, 1.5f, 2, 1, 5, 5, 3, 3};
+  for (int i = 0; i < 8; ++i) g_doc.RouteParams[i] = stored[i];
+  for (bool esc : {false, true}) {
+    driver.script = [&](QDialog&) {
+      d.Scheme1->click();
+      Type(d.Edit1, "7");
+      if (esc) Key(d.Edit1, Qt::Key_Escape);
+      else d.Button2->click();
+    };
+    EXPECT_EQ(forms::showModal(d), forms::mrCancel);
+    EXPECT_TRUE(d.Plata1->isChecked());
+    EXPECT_FALSE(d.Scheme1->isChecked());
+    EXPECT_FALSE(d.Plata2->isChecked());
+    EXPECT_EQ(d.Edit1->text(), "1.50");
+    EXPECT_FLOAT_EQ(g_doc.RouteParams[1], 1.5f);
+  }
+  EXPECT_EQ(read("Model/Model/Veskd8.dat"), std::string(64, 'x') + kRest);
+}
+
+TEST_F(FormsParvesk, DefaultsBoxAndNoTaskFile) {
+  TForm1 d;
+  d.Plata1->setChecked(true);
+  d.Edit4->setText("9");
+  d.CheckBox1->setChecked(true);
+  EXPECT_TRUE(d.Scheme1->isChecked());
+  EXPECT_EQ(d.Edit4->text(), "5.");
+  d.Edit4->setText("9");
+  d.CheckBox1->setChecked(false); // unchecking changes nothing
+  EXPECT_EQ(d.Edit4->text(), "9");
+
+  g_doc.ModelFolder.clear(); // no model: only the stored values change
+  ASSERT_TRUE(d.Button1Click());
+  EXPECT_FLOAT_EQ(g_doc.RouteParams[0], 1.0f);
+  EXPECT_FLOAT_EQ(g_doc.RouteParams[4], 9.0f);
+  EXPECT_EQ(read("Model/Model/Veskd8.dat"), std::string(64, 'x') + kRest);
+}
+
+} // namespace
