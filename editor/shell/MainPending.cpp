@@ -3,7 +3,6 @@
 // that lands moves its handler out of this file.
 #include "editor/shell/Main.h"
 
-void TMainForm::NewModel1Click() {}
 void TMainForm::FileOpenItemClick() {}
 void TMainForm::Selectacomponent1Click() {}
 void TMainForm::add1Click() {}
@@ -15,8 +14,6 @@ void TMainForm::RenewFcoord1Click() {}
 void TMainForm::Savebloc1Click() {}
 void TMainForm::Saveas1Click() {}
 void TMainForm::Print1Click() {}
-void TMainForm::Zurezeduation1Click() {}
-void TMainForm::Componentslist1Click() {}
 void TMainForm::Indexelem1Click() {}
 void TMainForm::nearestpoint1Click() {}
 void TMainForm::nearestend1Click() {}
@@ -59,7 +56,6 @@ void TMainForm::Delconnection1Click() {}
 void TMainForm::Plata1Click() {}
 void TMainForm::PrincScheme1Click() {}
 
-void TMainForm::Edit2Click() {}
 void TMainForm::GetKey(int) {}
 void TMainForm::MousDn(int, int, int) {}
 void TMainForm::MousUp(int, int, int) {}
