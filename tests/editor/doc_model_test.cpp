@@ -1,11 +1,16 @@
 // File > NewModel: the model folder made in the start folder, the old
 // model's files deleted only when confirmed.
+#include "editor/forms/Curpath.h"
 #include "editor/shell/Main.h"
 
 #include "shell_support.h"
 #include "tests/support/test_folder.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +82,40 @@ TEST_F(NewModel, OldModelFilesGoOnlyWhenConfirmed) {
     EXPECT_EQ(Read(psys::join_path(model, "Other.i")), "keep");
     EXPECT_EQ(g_doc.ModelRegime, answer == forms::mrOk ? 1 : 0);
   }
+}
+
+} // namespace
+
+namespace {
+
+// The folder box: Esc in the current-path dialog puts its folder back and
+// leaves the box as it was; OK shows the folder chosen.
+TEST_F(NewModel, FolderBoxEscKeepsTheNotedFolder) {
+  forms::setDialogDriver(nullptr);
+  TestFolder a("folderbox"), b("folderbox");
+  ASSERT_TRUE(Form5->DirectoryListBox1->setDirectory(a.path()));
+  MainForm->Edit2->setText("unchanged");
+  QTimer::singleShot(0, Form5, [&] {
+    Form5->DirectoryListBox1->setDirectory(b.path());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(Form5->Edit1, &press);
+    if (Form5->isVisible()) {
+      ADD_FAILURE() << "the dialog stayed open";
+      Form5->done(QDialog::Rejected);
+    }
+  });
+  MainForm->Edit2Click();
+  EXPECT_EQ(MainForm->Edit2->text(), "unchanged");
+  EXPECT_EQ(Form5->DirectoryListBox1->Directory(), a.path());
+  EXPECT_EQ(Form5->Edit1->text(), forms::qstr(a.path()));
+
+  QTimer::singleShot(0, Form5, [&] {
+    Form5->DirectoryListBox1->setDirectory(b.path());
+    Form5->DirectoryListBox1Change(); // as browsing to it does
+    Form5->OK->click();
+  });
+  MainForm->Edit2Click();
+  EXPECT_EQ(MainForm->Edit2->text(), forms::qstr(b.path()));
 }
 
 } // namespace
