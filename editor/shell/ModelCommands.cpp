@@ -7,6 +7,7 @@
 #include "editor/document/DrawingWriter.h"
 #include "editor/document/Specification.h"
 #include "editor/document/Undo.h"
+#include "editor/edit/OptionCommands.h"
 #include "editor/forms/Curpath.h"
 #include "editor/forms/Pereq.h"
 #include "editor/render/ViewSettings.h"
@@ -52,11 +53,7 @@ void TMainForm::NewModel1Click() {
     SheetFormat[3] = 297;
   }
   g_doc.DocumentKind = kDocDrawing;
-  MainViewSettings.rect[0] = 0;
-  MainViewSettings.rect[1] = 0;
-  MainViewSettings.rect[2] = SheetFormat[2];
-  MainViewSettings.rect[3] = SheetFormat[3];
-  RectMmToWorld(&ViewWorldRect, MainViewSettings.rect);
+  ViewTheSheetFormat();
   Invalidate();
 
   const modelfolder::Prepared prepared = modelfolder::PrepareModelFolder(g_doc.StartFolder);

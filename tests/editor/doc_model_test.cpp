@@ -3,7 +3,7 @@
 #include "editor/forms/Curpath.h"
 #include "editor/shell/Main.h"
 
-#include "shell_support.h"
+#include "doc_model_support.h"
 #include "tests/support/test_folder.h"
 
 #include <QApplication>
@@ -16,16 +16,8 @@
 
 namespace {
 
-class NewModel : public ::testing::Test {
+class NewModel : public FormsSuite {
 protected:
-  static void SetUpTestSuite() {
-    ShellApp();
-    ResetEditorState();
-    ResetDocumentState();
-    forms::setDialogDriver(nullptr);
-    CreateForms();
-  }
-  static void TearDownTestSuite() { EndFormsTest(); }
   void SetUp() override { forms::setDialogDriver(&dialogs); }
   void TearDown() override {
     forms::setDialogDriver(nullptr);

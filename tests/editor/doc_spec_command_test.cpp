@@ -6,7 +6,7 @@
 #include "editor/shell/Main.h"
 #include "editor/shell/CompanionBinding.h"
 
-#include "shell_support.h"
+#include "doc_model_support.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -48,16 +48,8 @@ bool HasText(const list_db* db, const std::string& utf8) {
   }
 }
 
-class SpecCommand : public ::testing::Test {
+class SpecCommand : public FormsSuite {
 protected:
-  static void SetUpTestSuite() {
-    ShellApp();
-    ResetEditorState();
-    ResetDocumentState();
-    forms::setDialogDriver(nullptr);
-    CreateForms();
-  }
-  static void TearDownTestSuite() { EndFormsTest(); }
   void SetUp() override {
     driver.folder = dir.path();
     forms::setDialogDriver(&driver);

@@ -5,7 +5,7 @@
 #include "editor/shell/Main.h"
 #include "editor/shell/StartUp.h"
 
-#include "shell_support.h"
+#include "doc_model_support.h"
 #include "tests/support/test_folder.h"
 
 #include <QApplication>
@@ -63,16 +63,8 @@ void PressEsc(QWidget* w) {
   QApplication::sendEvent(w, &release);
 }
 
-class ComponentListDialog : public ::testing::Test {
+class ComponentListDialog : public FormsSuite {
 protected:
-  static void SetUpTestSuite() {
-    ShellApp();
-    ResetEditorState();
-    ResetDocumentState();
-    forms::setDialogDriver(nullptr);
-    CreateForms();
-  }
-  static void TearDownTestSuite() { EndFormsTest(); }
   void SetUp() override { complist::LastComponentName.clear(); }
   TestFolder folder{"pereq"};
 };
