@@ -3,13 +3,10 @@
 // that lands moves its handler out of this file.
 #include "editor/shell/Main.h"
 
-void TMainForm::NewModel1Click() {}
 void TMainForm::Selectacomponent1Click() {}
 void TMainForm::add1Click() {}
 void TMainForm::Preview1Click() {}
 void TMainForm::Savebloc1Click() {}
-void TMainForm::Zurezeduation1Click() {}
-void TMainForm::Componentslist1Click() {}
 void TMainForm::Indexelem1Click() {}
 void TMainForm::Move1Click() {}
 void TMainForm::Rotate1Click() {}
@@ -27,4 +24,3 @@ void TMainForm::Delconnection1Click() {}
 void TMainForm::Plata1Click() {}
 void TMainForm::PrincScheme1Click() {}
 
-void TMainForm::Edit2Click() {}

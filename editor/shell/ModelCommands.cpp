@@ -1,0 +1,180 @@
+// The model's menu commands: a new model, the folder box, the component list and the
+// specification sheets.
+#include "editor/document/Dump.h"
+#include "editor/document/ModelFolder.h"
+#include "editor/document/WorkFiles.h"
+#include "editor/document/DrawingReader.h"
+#include "editor/document/DrawingWriter.h"
+#include "editor/document/Specification.h"
+#include "editor/document/Undo.h"
+#include "editor/edit/OptionCommands.h"
+#include "editor/forms/Curpath.h"
+#include "editor/forms/Pereq.h"
+#include "editor/render/ViewSettings.h"
+#include "editor/shell/CompanionBinding.h"
+#include "editor/shell/Controls.h"
+#include "editor/shell/FileCommands.h"
+#include "editor/shell/Main.h"
+#include "editor/state/DocumentState.h"
+#include "editor/state/EditorState.h"
+#include "platform/forms/forms.h"
+#include "platform/sys/sys.h"
+
+#include <QLineEdit>
+
+namespace {
+
+const std::string kSpecCaption = psys::utf8_to_cp1251("Спецификация");
+
+bool ensure_specific_bound() {
+  if (g_companions.obspel && g_companions.ISQ) return true;
+  std::string message;
+  return BindCompanionLibraries(message) && g_companions.obspel && g_companions.ISQ;
+}
+
+// Reads a frame drawing with its companion into db; a missing frame is skipped.
+void read_frame(list_db* db, const std::string& path) {
+  std::FILE* f = psys::open_file(path, "rb");
+  if (!f) return;
+  std::string ppb = path.substr(0, path.size() - 1) + "ppb";
+  std::FILE* c = psys::open_file(ppb, "rb");
+  ReadDrawingFile(f, c, db, 0);
+  if (c) std::fclose(c);
+  std::fclose(f);
+}
+
+} // namespace
+
+void TMainForm::NewModel1Click() {
+  if (g_doc.DocumentKind <= 0) {
+    SheetFormat[0] = 0;
+    SheetFormat[1] = 0;
+    SheetFormat[2] = 420;
+    SheetFormat[3] = 297;
+  }
+  g_doc.DocumentKind = kDocDrawing;
+  ViewTheSheetFormat();
+  Invalidate();
+
+  const modelfolder::Prepared prepared = modelfolder::PrepareModelFolder(g_doc.StartFolder);
+  if (prepared.madeModel) {
+    Edit2->setText(forms::qstr(prepared.folder));
+    if (Form5) Form5->DirectoryListBox1->setDirectory(prepared.folder);
+  }
+  g_doc.ModelFolder = prepared.folder;
+
+  const bool confirmed = !modelfolder::HasOldModel(prepared.folder) ||
+                         forms::messageBox(this, "     Confirmation", "DELETE OLD MODEL", forms::mbOKCancel) == forms::mrOk;
+  modelfolder::ClearModelFiles(prepared.folder, confirmed);
+  if (!confirmed) return;
+
+  SetControlsEnabled(*this, {"FileOpenItem", "OpenBtn", "NewModel1", "NewPelmora1", "ReadTest1", "Trafaret1"}, false);
+  SetControlsEnabled(*this, {"add1", "Selectacomponent1", "Preview1", "SpeedButton2", "SpeedButton4"}, true);
+  OpenDialog.FilterIndex = 5; // blocs
+  g_doc.ModelRegime = 1;
+  g_doc.ModelFilesActive = 1;
+  g_doc.ModelView = kViewScheme;
+  g_doc.DrawingPath = workfiles::WorkFilePath(prepared.folder, workfiles::kWorkingDrawing);
+  g_doc.CompanionPath = workfiles::WorkFilePath(prepared.folder, "Untitl.ppb");
+  setWindowTitle(forms::qstr(g_doc.DrawingPath + "            MODEL"));
+  SetControlsEnabled(*this,
+                     {"FileCloseItem", "Polyline1", "Polylinefilled1", "Square1", "Rectfilled1", "Circle1", "Ellarc1",
+                      "Ellips1", "Arc1", "Text1", "Textout1", "Textrect1", "Textdraft1"},
+                     true);
+  SetControlsEnabled(*this, {"Freecont1", "Fastencont1"}, false);
+}
+
+void TMainForm::Edit2Click() {
+  TForm5 local(this);
+  TForm5& form = Form5 ? *Form5 : local;
+  const std::string noted = form.DirectoryListBox1->Directory();
+  if (forms::showModal(form) != forms::mrCancel) {
+    const std::string chosen = form.DirectoryListBox1->Directory();
+    Edit2->setText(forms::qstr(chosen));
+    // The work that follows (component list, specification) runs there.
+    psys::set_current_dir(chosen);
+  } else {
+    form.DirectoryListBox1->setDirectory(noted);
+    form.Edit1->setText(forms::qstr(noted));
+    psys::set_current_dir(noted);
+  }
+}
+
+void TMainForm::Componentslist1Click() {
+  // The list lives in the folder the folder box shows (the model's).
+  const std::string folder = forms::cpstr(Edit2->text());
+  TForm3 local(this);
+  TForm3& form = Form3 ? *Form3 : local;
+  if (!form.OpenList(folder)) return;
+  forms::showModal(form);
+  form.CloseList();
+  Invalidate();
+}
+
+void TMainForm::Zurezeduation1Click() {
+  Edit2Click();
+  const std::string folder = forms::cpstr(Edit2->text());
+  psys::set_current_dir(folder);
+  if (!ensure_specific_bound()) return;
+
+  if (g_doc.SpecSheetNext == 0) {
+    const std::string blk = psys::join_path(folder, "Podspec.blk");
+    const std::string txt = psys::join_path(folder, "Podspec.txt");
+    if (psys::file_size(blk) > 1 || (!psys::file_exists(blk) && psys::file_size(txt) > 1)) g_companions.obspel();
+  }
+  const int sheets = *g_companions.ISQ;
+  int k = g_doc.SpecSheetNext + 1;
+  std::string sheetPath;
+  for (; k <= sheets; ++k)
+    if (!(sheetPath = spec::FindSheetFile(folder, k)).empty()) break;
+  if (sheetPath.empty()) return;
+  // Sheets skipped for missing files count as shown.
+  g_doc.SpecSheetNext = k - 1;
+  std::string sheetBytes;
+  psys::read_file(sheetPath, sheetBytes);
+
+  if (g_doc.PlotDb) {
+    TakeUndoSnapshot();
+    CommitPlotDb();
+    vxpl_destroy_db(g_doc.PlotDb);
+  }
+  g_doc.PlotDb = vxpl_create_db();
+  g_doc.DocumentKind = kDocDrawing;
+  MainViewSettings.rect[0] = 0;
+  MainViewSettings.rect[1] = 0;
+  MainViewSettings.rect[2] = 210;
+  MainViewSettings.rect[3] = 297;
+  RectMmToWorld(&ViewWorldRect, MainViewSettings.rect);
+  if (!g_ed.GridVisible) Orig1Click();
+  SetControlsEnabled(*this, kNewDrawingDisabled, false);
+  SetControlsEnabled(*this, kNewDrawingEnabled, true);
+  SetControlsEnabled(*this, kNewDrawingDrawEnabled, true);
+  SetControlsEnabled(*this, kNewDrawingDrawDisabled, false);
+  g_doc.DrawingPath = psys::join_path(folder, "Untitl.i");
+  g_doc.CompanionPath = psys::join_path(folder, "Untitl.ppb");
+
+  if (forms::messageBox(this, psys::utf8_to_cp1251("Начертить таблицу?"), kSpecCaption, forms::mbYesNo) ==
+      forms::mrYes)
+    read_frame(g_doc.PlotDb, psys::join_path(psys::join_path(g_doc.StartFolder, "Ramka"),
+                                             g_doc.SpecSheetNext == 0 ? "Ramkp1.i" : "Ramkp.i"));
+
+  spec::TextStyle style;
+  style.pen = std::max(0, ColorToIndex16(Font.Color));
+  style.italic = Font.Italic;
+  style.underline = Font.Underline;
+  style.strikeOut = Font.StrikeOut;
+  style.modelRegime = g_doc.ModelRegime != 0;
+  spec::AddSheetTexts(g_doc.PlotDb, spec::ParseSheet(sheetBytes), style);
+
+  WriteDrawingFile(g_doc.PlotDb, 0);
+  ++g_doc.SpecSheetNext;
+  Invalidate();
+
+  if (g_doc.SpecSheetNext >= sheets) {
+    g_doc.SpecSheetNext = 0;
+  } else if (sheets > 1 &&
+             forms::messageBox(this, psys::utf8_to_cp1251("Продолжить вывод позже, No-прервать"), kSpecCaption,
+                               forms::mbYesNo) != forms::mrYes) {
+    g_doc.SpecSheetNext = 0;
+  }
+}
