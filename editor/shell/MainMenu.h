@@ -49,9 +49,9 @@
   X(Formatgl, "Options1", "Format of sheet", true, "", FormatglClick)                               \
   X(Draw1, "nullptr", "Draw", true, "", NONE)                                                       \
   X(Polyline1, "Draw1", "Polyline", false, "", NONE)                                                \
-  X(nearestpoint1, "Polyline1", "nearest point", false, "", nearestpoint1Click)                     \
-  X(nearestend1, "Polyline1", "nearest end", false, "", nearestend1Click)                           \
-  X(free1, "Polyline1", "free", false, "", free1Click)                                              \
+  X(nearestpoint1, "Polyline1", "nearest point", true, "", nearestpoint1Click)                     \
+  X(nearestend1, "Polyline1", "nearest end", true, "", nearestend1Click)                           \
+  X(free1, "Polyline1", "free", true, "", free1Click)                                              \
   X(Polylinefilled1, "Draw1", "Polyline_filled", false, "", Polylinefilled1Click)                   \
   X(Square1, "Draw1", "Rectangle", false, "", Square1Click)                                         \
   X(Rectfilled1, "Draw1", "Rect_filled", false, "", Rectfilled1Click)                               \
@@ -64,11 +64,11 @@
   X(Textrect1, "Text1", "Textrect", false, "", Textrect1Click)                                      \
   X(Textdraft1, "Text1", "Textdraft", false, "", Textdraft1Click)                                   \
   X(Freecont1, "Draw1", "Free cont", false, "", NONE)                                               \
-  X(new2, "Freecont1", "new", false, "", new2Click)                                                 \
-  X(add2, "Freecont1", "add", false, "", add2Click)                                                 \
+  X(new2, "Freecont1", "new", true, "", new2Click)                                                 \
+  X(add2, "Freecont1", "add", true, "", add2Click)                                                 \
   X(Fastencont1, "Draw1", "Fasten cont", false, "", NONE)                                           \
-  X(new3, "Fastencont1", "new", false, "", new3Click)                                               \
-  X(add3, "Fastencont1", "add", false, "", add3Click)                                               \
+  X(new3, "Fastencont1", "new", true, "", new3Click)                                               \
+  X(add3, "Fastencont1", "add", true, "", add3Click)                                               \
   X(Show1, "nullptr", "&Show", true, "", NONE)                                                      \
   X(N2, "Show1", "S&chemePrinc", false, "", N2Click)                                                \
   X(N3, "Show1", "&Graph", false, "", N3Click)                                                      \

@@ -175,6 +175,9 @@ TEST_F(ShellCloseUndo, NewDrawingStartsADraftInTheStartFoldersModel) {
     for (const char* n : kNewDrawingDrawEnabled) EXPECT_TRUE(ControlEnabled(*MainForm, n)) << n;
     for (const char* n : kNewDrawingDisabled) EXPECT_FALSE(ControlEnabled(*MainForm, n)) << n;
     EXPECT_FALSE(ControlEnabled(*MainForm, "Connection1"));
+    // A submenu's items follow their submenu: polylines and contours are reachable.
+    for (const char* n : {"free1", "nearestpoint1", "nearestend1", "new2", "add2", "new3", "add3"})
+      EXPECT_TRUE(ControlEnabled(*MainForm, n)) << n;
   }
 }
 
