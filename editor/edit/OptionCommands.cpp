@@ -39,14 +39,7 @@ bool ShowGridAfterDialog() {
     g_ed.GridSnapMode = 0;
   }
   if (g_doc.PlotDb != nullptr || g_doc.EntityCount != 0) return false;
-  if (g_doc.DocumentKind <= 0) {
-    SheetFormat[0] = 0;
-    SheetFormat[1] = 0;
-    SheetFormat[2] = 420;
-    SheetFormat[3] = 297;
-  }
-  g_doc.DocumentKind = kDocDrawing;
-  ViewTheSheetFormat();
+  ViewDrawingSheet();
   return true;
 }
 
@@ -58,6 +51,17 @@ void HideGrid() {
 }
 
 bool SheetFormatApplies() { return g_doc.DocumentKind > 0; }
+
+void ViewDrawingSheet() {
+  if (g_doc.DocumentKind <= 0) {
+    SheetFormat[0] = 0;
+    SheetFormat[1] = 0;
+    SheetFormat[2] = 420;
+    SheetFormat[3] = 297;
+  }
+  g_doc.DocumentKind = kDocDrawing;
+  ViewTheSheetFormat();
+}
 
 void ViewTheSheetFormat() {
   std::int32_t* r = MainViewSettings.rect;

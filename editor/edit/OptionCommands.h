@@ -19,3 +19,7 @@ void HideGrid();
 bool SheetFormatApplies();
 // After the sheet-format dialog's OK: the view is the sheet it left.
 void ViewTheSheetFormat();
+// A drawing's sheet after a plot was shown: back to the 420 x 297 mm sheet
+// (a sheet chosen for a drawing is kept), document kind 1, the whole sheet
+// in view.
+void ViewDrawingSheet();

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "editor/document/CleanUp.h"
+#include "editor/edit/OptionCommands.h"
 #include "editor/document/DrawingReader.h"
 #include "editor/document/DrawingWriter.h"
 #include "editor/document/Dump.h"
@@ -96,18 +97,7 @@ void TMainForm::NewPelmora1Click() {
   SetControlsEnabled(*this, kNewDrawingEnabled, true);
   g_doc.ModelFilesActive = 0;
   g_doc.ModelRegime = 0;
-  if (g_doc.DocumentKind <= 0) {
-    SheetFormat[0] = 0;
-    SheetFormat[1] = 0;
-    SheetFormat[2] = 420;
-    SheetFormat[3] = 297;
-  }
-  g_doc.DocumentKind = kDocDrawing;
-  MainViewSettings.rect[0] = 0;
-  MainViewSettings.rect[1] = 0;
-  MainViewSettings.rect[2] = SheetFormat[2];
-  MainViewSettings.rect[3] = SheetFormat[3];
-  RectMmToWorld(&ViewWorldRect, MainViewSettings.rect);
+  ViewDrawingSheet();
   Invalidate();
 
   // The working drawing lies in the start folder's Model when there is one.

@@ -46,14 +46,7 @@ void read_frame(list_db* db, const std::string& path) {
 } // namespace
 
 void TMainForm::NewModel1Click() {
-  if (g_doc.DocumentKind <= 0) {
-    SheetFormat[0] = 0;
-    SheetFormat[1] = 0;
-    SheetFormat[2] = 420;
-    SheetFormat[3] = 297;
-  }
-  g_doc.DocumentKind = kDocDrawing;
-  ViewTheSheetFormat();
+  ViewDrawingSheet();
   Invalidate();
 
   const modelfolder::Prepared prepared = modelfolder::PrepareModelFolder(g_doc.StartFolder);
