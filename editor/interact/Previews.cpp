@@ -5,6 +5,7 @@
 
 #include "editor/interact/GridSnap.h"
 #include "editor/interact/HitTests.h"
+#include "editor/render/EntityRenderer.h"
 #include "editor/render/ViewSettings.h"
 #include "editor/state/EditorState.h"
 #include "geometry/lumet.h"
@@ -82,15 +83,12 @@ void DrawSegment(gdi::DeviceContext& dc, cpoint a, cpoint b) {
 
 // The plus of pen 0's colour, 5 device pixels wide at the point.
 void DrawCentreMarker(gdi::DeviceContext& dc, cpoint p) {
-  const std::int32_t x = static_cast<std::int32_t>(p.x), y = static_cast<std::int32_t>(p.y);
-  const gdi::Point d = dc.lp_to_dp(gdi::Point{x, y});
-  const gdi::Point back = dc.dp_to_lp(gdi::Point{d.x + 5, d.y});
   marker_style ms{};
   ms.shape = 2;
   float rgb[3];
   GetPenColor(rgb, 0, &MainViewSettings);
   ms.color = color{rgb[0], rgb[1], rgb[2]};
-  ms.size = std::fabs(double(back.x) - double(x));
+  ms.size = LogicalLengthOfPixels(dc, p.x, p.y, 5);
   ko_styled_cpoint_draw(&p, &ms, &dc);
 }
 
@@ -372,8 +370,8 @@ void ArcEndPreview(MoveFrame& f) {
       ko_vect_dir(&d, &v);
       cpoint on;
       ko_conv_cirpar_to_cpoint(&on, &ac, ko_angle_by_direct(&d));
-      q[0] = static_cast<std::int32_t>(std::clamp(std::trunc(on.x), -2147483648.0, 2147483647.0));
-      q[1] = static_cast<std::int32_t>(std::clamp(std::trunc(on.y), -2147483648.0, 2147483647.0));
+      q[0] = TruncToInt32(on.x);
+      q[1] = TruncToInt32(on.y);
       e.CursorPoint = Screen(f, q);
       f.host.SetCursorPos(e.CursorPoint.x, e.CursorPoint.y);
       Assign(a, q);

@@ -3,7 +3,10 @@
 #include "render_window_suite.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMouseEvent>
+
+#include <cstdlib>
 
 #include "editor/render/ViewSettings.h"
 #include "objects/quorn/quorn.h"
@@ -97,6 +100,40 @@ TEST_F(MoveWindow, PreviewsGoToTheContextATestPutsInPlace) {
   EXPECT_EQ(sx, g_ed.CursorPoint.x);
   EXPECT_EQ(sy, g_ed.CursorPoint.y);
   EXPECT_TRUE(Panel().startsWith("Indicate end arc    X="));
+}
+
+// A rectangle and an ellipse being dragged, as the window shows them; the
+// pictures go to $ORV_SHOTS when it names a folder (tools/screenshots.sh).
+TEST_F(MoveWindow, DraggedShapesAsTheWindowShowsThem) {
+  const char* dir = std::getenv("ORV_SHOTS");
+  auto shot = [&](const char* name) {
+    MainForm->ShowBuffer();
+    QApplication::processEvents();
+    const QImage img = MainForm->grab().toImage();
+    EXPECT_FALSE(img.isNull());
+    if (dir && *dir) EXPECT_TRUE(img.save(QDir(dir).filePath(name))) << name;
+  };
+  const QImage clean = MainForm->BackBuffer().copy();
+  g_ed.RectangleState = 2;
+  g_ed.CurrentPoint = g_ed.AnchorPoint = {250, 200};
+  for (QPoint p : {QPoint(400, 300), QPoint(520, 340), QPoint(560, 380)}) MouseMove(p);
+  EXPECT_FALSE(MainForm->BackBuffer() == clean);
+  shot("dorvik-rectangle-drag.png");
+  MouseMove(QPoint(250, 200));
+  ASSERT_TRUE(MainForm->BackBuffer() == clean);
+
+  ResetEditorState();
+  g_ed.EllipseState = 2;
+  g_ed.RubberBandState = 1;
+  g_ed.CurrentPoint = g_ed.AnchorPoint = {420, 300};
+  MouseMove(QPoint(560, 240));
+  // The first semi-axis fixed where the cursor is, as mouse up does.
+  g_ed.EllipsePreview = g_ed.EllipseR1;
+  g_ed.EllipseState = 3;
+  g_ed.RubberBandState = 1;
+  for (QPoint p : {QPoint(500, 380), QPoint(470, 400)}) MouseMove(p);
+  EXPECT_FALSE(MainForm->BackBuffer() == clean);
+  shot("dorvik-ellipse-drag.png");
 }
 
 } // namespace
