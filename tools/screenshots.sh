@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Screenshots of Dorvik under Xvfb: the main window after start, and with the
-# Draw menu open, and with a rectangle and an ellipse being dragged. Needs
-# xvfb, xdotool and imagemagick.
+# Screenshots of Dorvik under Xvfb: the main window after start, with the
+# Draw menu open, one primitive of each kind, a rectangle and an ellipse
+# being dragged, and a new drawing made with the mouse. Needs xvfb, xdotool
+# and imagemagick.
 # Usage: tools/screenshots.sh [output folder]   (default docs/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,3 +26,22 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c 'cd build/start && QT_QPA_PLATFOR
 # mouse events by the editor tests.
 xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb ORV_SHOTS="$out" \
   build/tests/editor_tests --gtest_filter='MoveWindow.DraggedShapes*' >/dev/null
+
+# A new drawing made as a user makes it: File > NewPelmora, Draw > Circle and
+# Draw > Rectangle, each dragged with the mouse.
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  start=$(mktemp -d) && cp -r build/start/. "$start" && rm -rf "$start/Model" && mkdir "$start/Model"
+  cd "$start" && QT_QPA_PLATFORM=xcb ./dorvik </dev/null >/dev/null 2>&1 & pid=$!
+  sleep 3
+  xdotool mousemove 20 8 click 1; sleep 0.5; xdotool key Down; sleep 0.2; xdotool key Return; sleep 0.5
+  xdotool mousemove 164 8 click 1; sleep 0.5; xdotool mousemove 189 117 click 1; sleep 0.5
+  xdotool mousemove 300 300; sleep 0.2; xdotool mousedown 1; sleep 0.2
+  for x in 320 340 360 380 400; do xdotool mousemove $x 300; sleep 0.1; done
+  xdotool mouseup 1; sleep 0.7
+  xdotool mousemove 164 8 click 1; sleep 0.5; xdotool mousemove 202 73 click 1; sleep 0.5
+  xdotool mousemove 500 250; sleep 0.2; xdotool mousedown 1; sleep 0.2
+  for x in 550 600 650 700; do xdotool mousemove $x 400; sleep 0.1; done
+  xdotool mouseup 1; sleep 0.7
+  xdotool mousemove 750 500; sleep 0.5
+  import -window root "$1"
+  kill $pid' _ "$out/dorvik-drawn-with-mouse.png"
