@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/common/mixed_entities.h"
 #include "editor/edit/PickEngine.h"
 #include "editor/render/EntityRenderer.h"
 #include "editor/render/PaintCycle.h"
@@ -25,41 +26,8 @@ constexpr ClientGeometry kScreen{1920, 1080, 36, 20, 16, 20};
 
 // Segments, circles, arcs and 4-point polylines, head-first in number order.
 void Fill(list_db* db) {
-  std::vector<double> poly((vxpl_polyline_entity_size(4) + 7) / 8 + 1);
-  for (int i = kEntities - 1; i >= 0; --i) {
-    entity_header h{};
-    h.mark = 1;
-    h.width = 300;
-    h.pen = i % 8;
-    h.number = i + 1;
-    const double x = 1000.0 * (i % 400) + 10000, y = 1000.0 * ((i / 400) % 280) + 10000;
-    switch (i % 4) {
-    case 0: {
-      plot_segment s{h, {{x, y}, {x + 800, y + 600}}};
-      vxpl_add_segment(db, &s);
-      break;
-    }
-    case 1: {
-      plot_circle c{h, 1.0, {{x, y}, 400}};
-      vxpl_add_circle(db, &c);
-      break;
-    }
-    case 2: {
-      plot_arc a{h, 1.0, {{x, y}, 400, 0.0, 2.0}};
-      vxpl_add_arc(db, &a);
-      break;
-    }
-    default: {
-      auto* p = reinterpret_cast<plot_polyline*>(poly.data());
-      p->h = h;
-      p->pl.closed = 0;
-      p->pl.n = 4;
-      for (int k = 0; k < 4; ++k) p->pl.p[k] = {x + 200.0 * k, y + (k % 2) * 300.0};
-      vxpl_add_polyline(db, p);
-      break;
-    }
-    }
-  }
+  std::vector<double> poly = benchmix::PolylineBuffer();
+  for (int i = kEntities - 1; i >= 0; --i) benchmix::AddMixedEntity(db, i, poly);
 }
 
 // The baseline: every entity read and classified against the window.
