@@ -24,6 +24,27 @@ constexpr int kLeft = 0, kRight = 1;
 
 void SetPoint(IntPoint& p, int x, int y) { p = IntPoint{x, y}; }
 
+// The current point becomes the base point and the next vertex; points past
+// the buffer are not stored.
+void AppendCurrentPoint() {
+  g_ed.BasePoint = g_ed.CurrentPoint;
+  if (g_ed.PointCount < kPointBufferSize) {
+    g_ed.PointBuffer[g_ed.PointCount] = cpoint{double(g_ed.CurrentPoint.x), double(g_ed.CurrentPoint.y)};
+    ++g_ed.PointCount;
+  }
+}
+
+// A click of a connection or contour: the release point counts when the
+// mouse moved since the press.
+void TakeClickPoint(bool moved, int X, int Y) {
+  g_ed.AnchorPoint = g_ed.CurrentPoint;
+  if (moved) {
+    SetPoint(g_ed.CurrentPoint, X, Y);
+    SetPoint(g_ed.AnchorPoint, X, Y);
+  }
+  AppendCurrentPoint();
+}
+
 void ClearNegativeSnap() {
   if (g_ed.SnapMode < 0) g_ed.SnapMode = 0;
 }
@@ -249,16 +270,7 @@ void TMainForm::MousUp(int button, int X, int Y) {
     if (g_ed.ConnectionState == 1 || g_ed.ConnectionState == 2) {
       cancelled = 0;
       if (button == kLeft) {
-        g_ed.AnchorPoint = g_ed.CurrentPoint;
-        if (moved) {
-          SetPoint(g_ed.CurrentPoint, X, Y);
-          SetPoint(g_ed.AnchorPoint, X, Y);
-        }
-        g_ed.BasePoint = g_ed.CurrentPoint;
-        if (g_ed.PointCount < kPointBufferSize) {
-          g_ed.PointBuffer[g_ed.PointCount] = cpoint{double(g_ed.CurrentPoint.x), double(g_ed.CurrentPoint.y)};
-          ++g_ed.PointCount;
-        }
+        TakeClickPoint(moved, X, Y);
         g_ed.ConnectionState = 2;
         if (g_ed.PointCount == 1) g_ed.FirstContactPoint = g_ed.CursorPoint = g_ed.CurrentPoint;
         FormPaint();
@@ -290,11 +302,7 @@ void TMainForm::MousUp(int button, int X, int Y) {
               (g_ed.GridSnapMode == 2 || g_ed.GridSnapMode == -1 || g_ed.SnapMode > 0))
             g_ed.RubberBandState = 1;
         }
-        g_ed.BasePoint = g_ed.CurrentPoint;
-        if (g_ed.PointCount < kPointBufferSize) {
-          g_ed.PointBuffer[g_ed.PointCount] = cpoint{double(g_ed.CurrentPoint.x), double(g_ed.CurrentPoint.y)};
-          ++g_ed.PointCount;
-        }
+        AppendCurrentPoint();
         if (g_ed.PolylineState == 1) g_ed.PolylineState = 2;
         else if (g_ed.PolylineState == 4) g_ed.PolylineState = 5;
         if (g_ed.GridSnapMode == -4) {
@@ -449,16 +457,7 @@ void TMainForm::MousUp(int button, int X, int Y) {
     // 16: contours
     if (g_ed.ContourState != 0) {
       if (button == kLeft) {
-        g_ed.AnchorPoint = g_ed.CurrentPoint;
-        if (moved) {
-          SetPoint(g_ed.CurrentPoint, X, Y);
-          SetPoint(g_ed.AnchorPoint, X, Y);
-        }
-        g_ed.BasePoint = g_ed.CurrentPoint;
-        if (g_ed.PointCount < kPointBufferSize) {
-          g_ed.PointBuffer[g_ed.PointCount] = cpoint{double(g_ed.CurrentPoint.x), double(g_ed.CurrentPoint.y)};
-          ++g_ed.PointCount;
-        }
+        TakeClickPoint(moved, X, Y);
         switch (g_ed.ContourState) {
         case -1: g_ed.ContourState = -3; break;
         case 1: g_ed.ContourState = 2; break;
