@@ -3,6 +3,7 @@
 #include "editor/forms/Curp.h"
 #include "editor/forms/Rtext.h"
 #include "editor/render/PaintCycle.h"
+#include "editor/shell/Controls.h"
 #include "editor/shell/Main.h"
 
 #include "platform/gdi/qt_device_context.h"
@@ -51,6 +52,10 @@ public:
     const QPoint s = form_.ClientToScreen(QPoint(x, y));
     x = s.x();
     y = s.y();
+  }
+  // The Delete completion.
+  void EnableControls(const char* const* names, int count, bool enabled) override {
+    for (int i = 0; i < count; ++i) SetControlEnabled(form_, names[i], enabled);
   }
 
 private:

@@ -38,6 +38,14 @@ public:
   virtual bool CursorClientPos(int& x, int& y) { (void)x; (void)y; return false; }
   virtual void SetCursorScreenPos(int x, int y) { (void)x; (void)y; }
   virtual void ClientToScreen(int& x, int& y) { (void)x; (void)y; }
+
+  // ---- the Delete completion (CompleteDelete.cpp) ----
+  // Enables or disables the main window's controls by component name.
+  virtual void EnableControls(const char* const* names, int count, bool enabled) {
+    (void)names;
+    (void)count;
+    (void)enabled;
+  }
 };
 
 // A host with no window: line type 0, no cursor.
