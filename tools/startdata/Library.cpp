@@ -19,7 +19,7 @@ namespace startdata {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr std::int32_t kOutlinePen = 1;
+constexpr std::int32_t kOutlinePen = 0;
 
 cpoint um(Point p) {
   return {1000.0 * p.x, 1000.0 * p.y};
