@@ -2,6 +2,7 @@
 #include "tools/startdata/Description.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -30,46 +31,56 @@ int micrometres(double mm) {
   return static_cast<int>(std::lround(mm * 1000.0));
 }
 
-} // namespace
-
-bool ReadLibrary(const std::string& path, std::vector<Element>& out, std::string& error) {
+// Calls take(word, rest, what) for every line that holds a word after its
+// comment is cut; a false result stops with `what` and the line named.
+template <class F>
+bool ReadLines(const std::string& path, std::string& error, F&& take) {
   std::ifstream in(path);
   if (!in) {
     error = "cannot read " + path;
     return false;
   }
-  Element* e = nullptr;
-  View* view = nullptr;
-  std::string line;
-  int no = 0;
-  auto fail = [&](const std::string& what) {
-    error = where(path, no) + what;
-    return false;
-  };
-  while (std::getline(in, line)) {
-    ++no;
+  std::string line, what;
+  for (int no = 1; std::getline(in, line); ++no) {
     if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     std::istringstream s(line);
     std::string word;
     if (!(s >> word)) continue;
+    if (!take(word, s, what)) {
+      error = where(path, no) + what;
+      return false;
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+bool ReadLibrary(const std::string& path, std::vector<Element>& out, std::string& error) {
+  Element* e = nullptr;
+  View* view = nullptr;
+  const bool read = ReadLines(path, error, [&](const std::string& word, std::istringstream& s, std::string& what) {
+    auto fail = [&](const std::string& m) {
+      what = m;
+      return false;
+    };
     if (word == "element") {
       if (e) return fail("the element before has no end");
       out.emplace_back();
       e = &out.back();
-      if (!(s >> e->name)) return fail("an element needs a name");
       view = nullptr;
-      continue;
+      return (s >> e->name) ? true : fail("an element needs a name");
     }
     if (!e) return fail("no element started");
     if (word == "end") {
       if (e->scheme.pins.empty() || e->scheme.pins.size() != e->board.pins.size())
         return fail(e->name + ": the scheme and the board need the same pins");
       e = nullptr;
-      continue;
+      return true;
     }
     if (word == "scheme" || word == "board") {
       view = word == "scheme" ? &e->scheme : &e->board;
-      continue;
+      return true;
     }
     if (!view) return fail("no view (scheme or board) started");
     if (word == "text") {
@@ -82,7 +93,7 @@ bool ReadLibrary(const std::string& path, std::vector<Element>& out, std::string
       t.chars = trim(t.chars);
       if (t.chars.empty()) return fail("a text needs its words");
       view->items.push_back(t);
-      continue;
+      return true;
     }
     std::vector<double> v;
     if (!numbers(s, v)) return fail("numbers expected after " + word);
@@ -91,7 +102,7 @@ bool ReadLibrary(const std::string& path, std::vector<Element>& out, std::string
       if (static_cast<int>(v[0]) != static_cast<int>(view->pins.size()) + 1)
         return fail("pins are numbered 1, 2, ... in order");
       view->pins.push_back({v[1], v[2]});
-      continue;
+      return true;
     }
     Item it;
     if (word == "line" || word == "path" || word == "closed") {
@@ -115,36 +126,30 @@ bool ReadLibrary(const std::string& path, std::vector<Element>& out, std::string
       return fail("unknown word " + word);
     }
     view->items.push_back(it);
+    return true;
+  });
+  if (!read) return false;
+  if (e) {
+    error = path + ": " + e->name + " has no end";
+    return false;
   }
-  if (e) return fail(e->name + " has no end");
   return true;
 }
 
 bool ReadSample(const std::string& path, Sample& out, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot read " + path;
-    return false;
-  }
-  std::string line;
-  int no = 0;
-  auto fail = [&](const std::string& what) {
-    error = where(path, no) + what;
-    return false;
-  };
-  while (std::getline(in, line)) {
-    ++no;
-    if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    std::istringstream s(line);
-    std::string word;
-    if (!(s >> word)) continue;
-    if (word == "model") {
-      if (!(s >> out.name)) return fail("the model needs a name");
-    } else if (word == "params") {
+  const bool read = ReadLines(path, error, [&](const std::string& word, std::istringstream& s, std::string& what) {
+    auto fail = [&](const std::string& m) {
+      what = m;
+      return false;
+    };
+    if (word == "model") return (s >> out.name) ? true : fail("the model needs a name");
+    if (word == "params") {
       std::vector<double> v;
       if (!numbers(s, v) || v.size() != 8) return fail("params needs the eight task header values");
       out.routeParams.assign(v.begin(), v.end());
-    } else if (word == "part") {
+      return true;
+    }
+    if (word == "part") {
       Part p;
       double sx, sy, bx, by;
       if (!(s >> p.element >> p.designator >> sx >> sy >> bx >> by))
@@ -152,17 +157,20 @@ bool ReadSample(const std::string& path, Sample& out, std::string& error) {
       p.schemeX = micrometres(sx), p.schemeY = micrometres(sy);
       p.boardX = micrometres(bx), p.boardY = micrometres(by);
       out.parts.push_back(p);
-    } else if (word == "net") {
+      return true;
+    }
+    if (word == "net") {
       std::vector<NetPin> net;
-      std::string pin;
-      while (s >> pin) {
+      for (std::string pin; s >> pin;) {
         const auto dot = pin.find('.');
         if (dot == std::string::npos) return fail("a net pin is DESIGNATOR.PIN");
         net.push_back({pin.substr(0, dot), std::atoi(pin.c_str() + dot + 1)});
       }
       if (net.size() < 2) return fail("a net joins two pins or more");
       out.nets.push_back(net);
-    } else if (word == "list") {
+      return true;
+    }
+    if (word == "list") {
       std::string rest;
       std::getline(s >> std::ws, rest);
       std::vector<std::string> f;
@@ -171,12 +179,15 @@ bool ReadSample(const std::string& path, Sample& out, std::string& error) {
       if (f.size() < 3 || f.size() > 4) return fail("list needs name | designators | parameters [| remark]");
       f.resize(4);
       out.list.push_back({f[0], f[1], f[2], f[3]});
-    } else {
-      return fail("unknown word " + word);
+      return true;
     }
+    return fail("unknown word " + word);
+  });
+  if (!read) return false;
+  if (out.name.empty() || out.routeParams.size() != 8 || out.parts.empty()) {
+    error = path + ": the sample needs model, params and parts";
+    return false;
   }
-  if (out.name.empty() || out.routeParams.size() != 8 || out.parts.empty())
-    return fail("the sample needs model, params and parts");
   return true;
 }
 

@@ -102,7 +102,9 @@ bool WriteViewPicture(const View& view, const std::string& path) {
       for (Point p : it.points) take(p.x, p.y);
     }
   }
-  const int w = static_cast<int>(std::ceil((x2 - x1 + 2 * kMargin) * kScale));
+  // Whole 32-pixel words a row: the picture's rows carry no padding bits,
+  // so the same description gives the same bytes.
+  const int w = (static_cast<int>(std::ceil((x2 - x1 + 2 * kMargin) * kScale)) + 31) / 32 * 32;
   const int h = static_cast<int>(std::ceil((y2 - y1 + 2 * kMargin) * kScale));
   QImage image(w, h, QImage::Format_RGB32);
   image.fill(Qt::white);
