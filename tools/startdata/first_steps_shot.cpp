@@ -1,5 +1,5 @@
-// The pictures of the README's first steps, taken as a new user works: the
-// sample model opened with the filter "Model", routed, its designators
+// The pictures of the README's first steps after the first, taken as a new
+// user works: the sample model opened with the filter "Model", routed, its designators
 // numbered, printed to PDF, saved as Gerber and opened again, and its first
 // specification sheet. The dialogs are answered as data through the editor's
 // dialog driver; everything else runs through the menu handlers.
@@ -94,12 +94,11 @@ int main(int argc, char** argv) {
   Settle();
   bool ok = true;
 
-  // 1. File > Open, filter "Model", Samples/Astable/Astable.i.
+  // 1. File > Open, filter "Model", Samples/Astable/Astable.i (its picture
+  // is taken through the menus by tools/screenshots.sh).
   answers.file = start + "/Samples/Astable/Astable.i";
   answers.filter = 4;
   MainForm->FileOpenItemClick();
-  FitView();
-  ok = Shot(out, "first-steps-1-open.png") && ok;
 
   // 2. Routing > direct > without sorting: the router lays the traces.
   MainForm->withoutsort1Click();
