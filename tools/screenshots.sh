@@ -45,3 +45,27 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   xdotool mousemove 750 500; sleep 0.5
   import -window root "$1"
   kill $pid' _ "$out/dorvik-drawn-with-mouse.png"
+
+# The README's first step through the menus: File > Open (the dialog starts
+# on the filter "Model"), the sample's name typed, Enter, the "Regime - MODEL"
+# box closed, View > All.
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  start=$(mktemp -d) && cp -r build/start/. "$start" && rm -rf "$start/Model" && mkdir "$start/Model"
+  cd "$start" && QT_QPA_PLATFORM=xcb ./dorvik </dev/null >/dev/null 2>&1 & pid=$!
+  sleep 3
+  xdotool mousemove 20 8 click 1; sleep 0.5; xdotool key Down Down Down Return; sleep 1.5
+  xdotool type --delay 20 "Samples/Astable/Astable.i"; sleep 0.5
+  xdotool key Return; sleep 1.5; xdotool key Return; sleep 1
+  xdotool mousemove 59 8 click 1; sleep 0.5; xdotool key Down Down Down Down Down Down Return; sleep 1
+  import -window root -crop 1024x720+0+0 "$1"
+  kill $pid; rm -rf "$start"' _ "$out/first-steps-1-open.png"
+
+# The README's other first steps on the sample model Samples/Astable: opened as a
+# model, routed, designators numbered, printed to PDF, saved as Gerber and
+# opened again, the specification's first sheet; the dialogs answered as
+# data by tools/startdata/first_steps_shot in a copy of the start folder.
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  start=$(mktemp -d) && cp -r build/start/. "$start" && rm -rf "$start/Model" && mkdir "$start/Model"
+  (cd "$start" && QT_QPA_PLATFORM=xcb ./first_steps_shot "$1"); status=$?
+  rm -rf "$start"; exit $status' _ "$out"
+pdftoppm -r 60 -png -singlefile "$out/first-steps-5-print.pdf" "$out/first-steps-5-print" && rm -f "$out/first-steps-5-print.pdf"

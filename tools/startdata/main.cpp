@@ -1,109 +1,42 @@
-// startdata: writes the specification frames of the start folder through
-// the editor's drawing writer, from a description of lines and texts.
+// startdata: writes the start folder's data through the editor's own
+// writers, from the readable descriptions in data/.
 //
-//   startdata <description> <out folder>
-//
-// Description: "sheet NAME" starts a drawing (NAME.i with NAME.ppb);
-// "line x1 y1 x2 y2 [width]" and "text x y height words..." (millimetres,
-// UTF-8) add to it; '#' starts a comment.
-#include "editor/document/DrawingWriter.h"
-#include "editor/exchange/ExchangeEntities.h"
+//   startdata <frames description> <out folder>
+//   startdata --library <library description> <library folder>
+//   startdata --sample <sample description> <library folder> <work folder> <model drawing>
 #include "editor/shell/CompanionBinding.h"
-#include "editor/state/DocumentState.h"
-#include "objects/quorn/quorn.h"
-#include "platform/gdi/font_description.h"
-#include "platform/sys/sys.h"
+#include "tools/startdata/Description.h"
+#include "tools/startdata/Frames.h"
+#include "tools/startdata/Library.h"
+#include "tools/startdata/Sample.h"
 
-#include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
-#include <sstream>
-#include <string>
-
-namespace {
-
-bool flush_sheet(list_db*& db, const std::string& outDir, const std::string& name) {
-  if (!db) return true;
-  g_doc.DrawingPath = psys::join_path(outDir, name + ".i");
-  g_doc.CompanionPath = psys::join_path(outDir, name + ".ppb");
-  const bool ok = WriteDrawingFile(db, kWriteWorking);
-  vxpl_destroy_db(db);
-  db = nullptr;
-  if (!ok) std::cerr << "startdata: cannot write " << g_doc.DrawingPath << "\n";
-  return ok;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: startdata <description> <out folder>\n";
-    return 2;
-  }
   std::string message;
   if (!BindCompanionLibraries(message)) {
     std::cerr << "startdata: " << message << "\n";
     return 1;
   }
-  std::ifstream in(argv[1]);
-  if (!in) {
-    std::cerr << "startdata: cannot read " << argv[1] << "\n";
-    return 1;
+  std::string error;
+  if (argc == 4 && std::strcmp(argv[1], "--library") == 0) {
+    std::vector<startdata::Element> elements;
+    if (startdata::ReadLibrary(argv[2], elements, error) && startdata::WriteLibrary(elements, argv[3], error))
+      return 0;
+  } else if (argc == 6 && std::strcmp(argv[1], "--sample") == 0) {
+    startdata::Sample sample;
+    if (startdata::ReadSample(argv[2], sample, error) &&
+        startdata::WriteSample(sample, argv[3], argv[4], argv[5], error))
+      return 0;
+  } else if (argc == 3 && argv[1][0] != '-') {
+    return WriteFrames(argv[1], argv[2]);
+  } else {
+    std::cerr << "usage: startdata <frames description> <out folder>\n"
+                 "       startdata --library <library description> <library folder>\n"
+                 "       startdata --sample <sample description> <library folder> <work folder> <model drawing>\n";
+    return 2;
   }
-  const std::string outDir = argv[2];
-  list_db* db = nullptr;
-  std::string sheet;
-  std::string line;
-  int lineNo = 0;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    std::istringstream s(line);
-    std::string word;
-    if (!(s >> word)) continue;
-    if (word == "sheet") {
-      if (!flush_sheet(db, outDir, sheet)) return 1;
-      s >> sheet;
-      db = vxpl_create_db();
-      g_doc.EntityCount = 0;
-      continue;
-    }
-    if (!db) {
-      std::cerr << "startdata: line " << lineNo << ": no sheet started\n";
-      return 1;
-    }
-    if (word == "line") {
-      double x1, y1, x2, y2, w = 0;
-      if (!(s >> x1 >> y1 >> x2 >> y2)) {
-        std::cerr << "startdata: line " << lineNo << ": a line needs x1 y1 x2 y2\n";
-        return 1;
-      }
-      s >> w;
-      exchange::AddSegment(db, exchange::NewHeader(0, 0, 1000.0 * w), {1000.0 * x1, 1000.0 * y1},
-                           {1000.0 * x2, 1000.0 * y2});
-    } else if (word == "text") {
-      double x, y, h;
-      if (!(s >> x >> y >> h)) {
-        std::cerr << "startdata: line " << lineNo << ": a text needs x y height\n";
-        return 1;
-      }
-      std::string rest;
-      std::getline(s >> std::ws, rest);
-      const std::string chars = psys::utf8_to_cp1251(rest);
-      vxpl_font_description font{};
-      font.lfHeight = font.lfWidth = static_cast<std::int32_t>(1000.0 * h);
-      font.lfWeight = 100;
-      font.lfCharSet = gdi::kCharSetCyrillic;
-      gdi::set_face_name(font, "Redarazi");
-      text t{};
-      t.origin = {1000.0 * x, 1000.0 * y};
-      t.dir = {0.0, 1.0};
-      t.height = 1000.0 * h;
-      exchange::AddText(db, exchange::NewHeader(0, 2, 1.0), font, t, chars);
-    } else {
-      std::cerr << "startdata: line " << lineNo << ": unknown word " << word << "\n";
-      return 1;
-    }
-  }
-  return flush_sheet(db, outDir, sheet) ? 0 : 1;
+  std::cerr << "startdata: " << error << "\n";
+  return 1;
 }

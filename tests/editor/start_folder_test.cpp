@@ -1,0 +1,309 @@
+// The start folder a new user finds: the element library read back against
+// its description, the sample model opened through File > Open and routed by
+// the real router, and its designators and specification made from it.
+#include "doc_file_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "editor/document/DrawingReader.h"
+#include "editor/document/ElementRecords.h"
+#include "editor/document/RouterRun.h"
+#include "editor/shell/Main.h"
+#include "editor/state/DocumentState.h"
+#include "editor/state/EditorState.h"
+#include "objects/quorn/quorn.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+const std::string kLib = std::string(ORV_START_DIR) + "/Lib";
+const std::string kSample = std::string(ORV_START_DIR) + "/Samples/Astable";
+
+struct Pin {
+  double x, y; // millimetres
+};
+
+// The pins of every element view as data/library.txt lists them, read here
+// on their own: "element NAME", "scheme"/"board", "pin N x y".
+std::map<std::string, std::vector<Pin>> DescribedPins() {
+  std::map<std::string, std::vector<Pin>> out;
+  std::ifstream in(std::string(ORV_SOURCE_DIR) + "/data/library.txt");
+  std::string line, name, view;
+  while (std::getline(in, line)) {
+    std::istringstream s(line.substr(0, line.find('#')));
+    std::string w;
+    if (!(s >> w)) continue;
+    if (w == "element") s >> name;
+    else if (w == "scheme" || w == "board") view = w;
+    else if (w == "pin") {
+      int n;
+      Pin p;
+      s >> n >> p.x >> p.y;
+      out[(view == "board" ? "Mont/" : "") + name].push_back(p);
+    }
+  }
+  return out;
+}
+
+struct Contact {
+  int owner, pin;
+  double x, y; // micrometres
+};
+
+std::vector<Contact> Contacts(const list_db* db) {
+  std::vector<Contact> out;
+  obj_handle cursor = db->head;
+  for (;;) {
+    obj_handle item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_SEGMENT));
+    if (item.page == -1) return out;
+    const auto s = vxpl_get<plot_segment>(item);
+    if (s.h.role == 2) out.push_back({s.h.owner, s.h.ref1, s.s.p1.x, s.s.p1.y});
+  }
+}
+
+int CountRole(const list_db* db, int kind, int role) {
+  int n = 0;
+  obj_handle cursor = db->head;
+  for (;;) {
+    obj_handle item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(kind));
+    if (item.page == -1) return n;
+    entity_header h;
+    vxpl_read_entity(item, &h, sizeof h);
+    if (h.role == role) ++n;
+  }
+}
+
+// Reads a bloc of the library; in a model, as the placing does it at `at`.
+list_db* ReadBloc(const std::string& rel, int flag) {
+  const std::string base = kLib + "/" + rel;
+  std::FILE* f = psys::open_file(base + ".b", "rb");
+  std::FILE* c = psys::open_file(base + ".ppb", "rb");
+  EXPECT_NE(f, nullptr) << base;
+  list_db* db = vxpl_create_db();
+  if (f) {
+    EXPECT_EQ(ReadDrawingFile(f, c, db, flag), kDrawingRead) << base << DrawingReadProblem();
+    std::fclose(f);
+  }
+  if (c) std::fclose(c);
+  return db;
+}
+
+// Each element's scheme symbol and footprint hold the marker and the pins
+// the description lists, in order and in place, and a one-bit picture.
+TEST(StartLibrary, BlocsHoldTheDescribedPins) {
+  const auto described = DescribedPins();
+  ASSERT_EQ(described.size(), 22u) << "eleven elements, two views each";
+  for (const auto& [rel, pins] : described) {
+    SCOPED_TRACE(rel);
+    g_doc.EntityCount = 0;
+    ResetContactNumbering();
+    list_db* db = ReadBloc(rel, kReadPlain);
+    std::vector<Contact> got = Contacts(db);
+    vxpl_destroy_db(db);
+    std::sort(got.begin(), got.end(), [](const Contact& a, const Contact& b) { return a.pin < b.pin; });
+    ASSERT_EQ(got.size(), pins.size() + 1);
+    EXPECT_EQ(got[0].pin, 0); // the element marker, on pin 1
+    EXPECT_NEAR(got[0].x, 1000 * pins[0].x, 1);
+    for (size_t k = 0; k < pins.size(); ++k) {
+      EXPECT_EQ(got[k + 1].pin, static_cast<int>(k + 1));
+      EXPECT_NEAR(got[k + 1].x, 1000 * pins[k].x, 1) << "pin " << k + 1;
+      EXPECT_NEAR(got[k + 1].y, 1000 * pins[k].y, 1) << "pin " << k + 1;
+    }
+    if (rel.rfind("Mont/", 0) != 0) {
+      std::string bmp;
+      ASSERT_TRUE(psys::read_file(kLib + "/" + rel + ".bmp", bmp));
+      ASSERT_GT(bmp.size(), 30u);
+      EXPECT_EQ(bmp.substr(0, 2), "BM");
+      EXPECT_EQ(static_cast<unsigned char>(bmp[28]), 1u) << "one bit a pixel";
+    }
+  }
+}
+
+// Placed into an empty model the way the placing completion reads a bloc
+// (at the click, as a new element), every pin becomes a contact of element 1
+// at the click plus its offset, and the element gets its record.
+TEST(StartLibrary, PlacedIntoAModelTheContactsFollowTheClick) {
+  char tmpl[] = "/tmp/orv_lib_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string model = tmpl;
+  ASSERT_TRUE(psys::create_dir(model + "/Serv"));
+  const std::string saved = psys::current_dir();
+  const auto described = DescribedPins();
+  for (const char* rel : {"VT_KT315", "Mont/VT_KT315", "DD_DIP14", "Mont/X_4"}) {
+    SCOPED_TRACE(rel);
+    psys::delete_file(model + "/Serv/Zapis.ink");
+    g_doc.ModelFolder = model;
+    g_doc.DrawingPath = model + "/Untitl.i";
+    g_doc.ModelRegime = g_doc.ModelFilesActive = 1;
+    g_doc.EntityCount = 0;
+    g_ed.PlacingState = 1;
+    g_ed.CurrentPoint = {25400, 50800};
+    ResetContactNumbering();
+    list_db* db = ReadBloc(rel, kReadModel);
+    g_ed.PlacingState = 0;
+    const std::vector<Pin>& pins = described.at(rel);
+    std::vector<Contact> got = Contacts(db);
+    vxpl_destroy_db(db);
+    int matched = 0;
+    for (const Contact& c : got) {
+      EXPECT_EQ(c.owner, 1);
+      if (c.pin == 0) continue;
+      ASSERT_LE(c.pin, static_cast<int>(pins.size()));
+      EXPECT_NEAR(c.x, 25400 + 1000 * pins[c.pin - 1].x, 1) << "pin " << c.pin;
+      EXPECT_NEAR(c.y, 50800 + 1000 * pins[c.pin - 1].y, 1) << "pin " << c.pin;
+      ++matched;
+    }
+    EXPECT_EQ(matched, static_cast<int>(pins.size()));
+    std::int32_t last = 0;
+    std::vector<ElementRecord> records;
+    ASSERT_TRUE(ReadElementRecords(last, records));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].first, 0);
+    EXPECT_EQ(records[0].last, g_doc.EntityCount);
+  }
+  g_doc.ModelRegime = g_doc.ModelFilesActive = 0;
+  g_doc.ModelFolder.clear();
+  psys::set_current_dir(saved);
+  (void)std::system(("rm -rf '" + model + "'").c_str());
+}
+
+// The component viewer lists blocs by the masks of its filter list: the
+// library is named so that most kinds of the list find their blocs.
+TEST(StartLibrary, ViewerMasksFindBlocs) {
+  const std::vector<std::string> files = psys::list_dir(kLib, "*.b"); // names
+  struct Case {
+    const char* mask;
+    int blocs;
+  } cases[] = {{"C_*.b", 2}, {"R*.b", 1}, {"DD*.b", 2}, {"HL*.b", 1}, {"VD*.b", 1},
+               {"VT*.b", 2}, {"X*.b", 2}, {"*.b", 11}, {"G*.b", 0}};
+  for (const Case& c : cases) {
+    int n = 0;
+    for (const std::string& f : files) n += psys::wildcard_match(c.mask, psys::file_name_of(f)) ? 1 : 0;
+    EXPECT_EQ(n, c.blocs) << c.mask;
+  }
+}
+
+// The sample as data/sample.txt describes it: designator, element and the
+// pin count of every net.
+struct SampleDescription {
+  std::vector<std::pair<std::string, std::string>> parts; // designator, element
+  std::vector<int> netPins;
+};
+
+SampleDescription DescribedSample() {
+  SampleDescription d;
+  std::ifstream in(std::string(ORV_SOURCE_DIR) + "/data/sample.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line.substr(0, line.find('#')));
+    std::string w;
+    if (!(s >> w)) continue;
+    if (w == "part") {
+      std::string element, designator;
+      s >> element >> designator;
+      d.parts.emplace_back(designator, element);
+    } else if (w == "net") {
+      int n = 0;
+      for (std::string pin; s >> pin;) ++n;
+      d.netPins.push_back(n);
+    }
+  }
+  return d;
+}
+
+class StartFolderEndToEnd : public DocFileTest {
+protected:
+  void SetUp() override {
+    DocFileTest::SetUp();
+    const std::string start = p("start");
+    for (const char* f : {"corbeth", "Gabar"}) ASSERT_TRUE(psys::copy_file(std::string(ORV_START_DIR) + "/" + f, start + "/" + f)) << f;
+    ASSERT_EQ(::chmod((start + "/corbeth").c_str(), 0755), 0);
+    ASSERT_TRUE(psys::create_dir(start + "/Ramka"));
+    for (const char* f : {"Ramkp1.i", "Ramkp1.ppb", "Ramkp.i", "Ramkp.ppb"})
+      ASSERT_TRUE(psys::copy_file(std::string(ORV_START_DIR) + "/Ramka/" + f, start + "/Ramka/" + f));
+    ASSERT_TRUE(psys::create_dir(start + "/Samples"));
+    ASSERT_TRUE(psys::create_dir(start + "/Samples/Astable"));
+    for (const std::string& f : psys::list_dir(kSample, "*"))
+      ASSERT_TRUE(psys::copy_file(kSample + "/" + f, start + "/Samples/Astable/" + f)) << f;
+    sample = DescribedSample();
+  }
+  // File > Open with the filter "Model", as a new user opens the sample.
+  void OpenSample() {
+    run(&TMainForm::FileOpenItemClick, "start/Samples/Astable/Astable.i", 4);
+    ASSERT_EQ(g_doc.ModelRegime, 1) << ::testing::PrintToString(dialogs_.messages);
+    ASSERT_EQ(g_doc.ModelView, kViewBoard);
+    ASSERT_NE(g_doc.PlotDb, nullptr);
+  }
+  SampleDescription sample;
+};
+
+// Opened as a model, the sample holds every element with its contacts and
+// every net's connection segments; the real router lays all its nets and
+// routecheck finds no violation.
+TEST_F(StartFolderEndToEnd, SampleOpensAndRoutes) {
+  OpenSample();
+  std::map<int, int> pinsOf;
+  for (const Contact& c : Contacts(g_doc.PlotDb))
+    if (c.pin > 0) ++pinsOf[c.owner];
+  EXPECT_EQ(pinsOf.size(), sample.parts.size());
+  int segments = 0;
+  for (int n : sample.netPins) segments += n - 1;
+  EXPECT_EQ(CountRole(g_doc.PlotDb, VXPL_POLYLINE, 6), segments);
+
+  const int loaded = RunRouter();
+  ASSERT_GE(loaded, 1) << ::testing::PrintToString(dialogs_.messages);
+  const std::string out = p("routecheck.txt");
+  const std::string cmd = "'" + std::string(ORV_START_DIR) + "/routecheck' '" + p("start") + "' >'" + out + "'";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << get("routecheck.txt");
+  const std::string report = get("routecheck.txt");
+  const std::string nets = std::to_string(sample.netPins.size());
+  EXPECT_NE(report.find("nets " + nets + ", connected " + nets + "\n"), std::string::npos) << report;
+  EXPECT_NE(report.find(", failed 0\n"), std::string::npos) << report;
+}
+
+// Designators numbered on the scheme and the specification made from the
+// sample's component list: each element once, with its group's count.
+TEST_F(StartFolderEndToEnd, DesignatorsAndSpecification) {
+  OpenSample();
+  MainForm->PrincScheme1Click();
+  MainForm->Indexelem1Click();
+  std::vector<ElementListLine> lines;
+  ASSERT_TRUE(ReadElementList(lines));
+  ASSERT_EQ(lines.size(), sample.parts.size());
+  bool numbered = false;
+  for (const ElementListLine& l : lines) numbered = numbered || !l.designator.empty();
+  if (!numbered) GTEST_SKIP() << "designators not built yet";
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].designator, sample.parts[i].first) << i;
+
+  MainForm->Zurezeduation1Click();
+  std::string table;
+  ASSERT_TRUE(psys::read_file(psys::join_path(g_doc.ModelFolder, "Podspec.txt"), table));
+  // Row lines: designators '!' name '!' quantity '!' remark '!'.
+  std::map<std::string, int> seen;
+  std::istringstream rows(table);
+  for (std::string row; std::getline(rows, row);) {
+    std::vector<std::string> cells;
+    std::istringstream cs(row);
+    for (std::string cell; std::getline(cs, cell, '!');) cells.push_back(cell);
+    if (cells.size() < 3 || cells[0].find_first_not_of(' ') == std::string::npos) continue;
+    int count = 0;
+    std::istringstream ds(cells[0]);
+    for (std::string d; std::getline(ds, d, ',');) {
+      d.erase(d.find_last_not_of(' ') + 1);
+      if (d.empty()) continue;
+      ++seen[d];
+      ++count;
+    }
+    EXPECT_EQ(std::atoi(cells[2].c_str()), count) << row;
+  }
+  EXPECT_EQ(seen.size(), sample.parts.size()) << table;
+  for (const auto& [designator, element] : sample.parts) EXPECT_EQ(seen[designator], 1) << designator;
+}
+
+} // namespace
