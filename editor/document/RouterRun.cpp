@@ -141,6 +141,12 @@ int RunRouter() {
   if (!problem.empty()) ShowCoreMessage(problem);
 
   CommitPlotDb();
+  // The sorted task goes back and its commit is made before the results come
+  // in: a result's traces are temporary markers, which every write of the
+  // drawing removes, so a write after loading would wipe the routed board off
+  // the screen the moment it appeared.
+  put_task_back();
+  if (!sortedDir.empty()) CommitPlotDb();
   int loaded = 0;
   for (int k = 1;; ++k) {
     const std::string name = workfiles::NumberedResultName(k);
@@ -153,9 +159,6 @@ int RunRouter() {
     }
     copy_beside_drawing(path, name);
   }
-  put_task_back();
-  if (!sortedDir.empty()) CommitPlotDb();
-  else if (loaded > 0) WriteDrawingFile(g_doc.PlotDb, kWriteWorking);
   return loaded;
 }
 

@@ -83,7 +83,9 @@ TEST_F(DocRouterRun, RealRouterResultsAreLoadedCopiedAndClean) {
     std::snprintf(name, sizeof name, "S%04d.I", k);
     EXPECT_EQ(read(std::string("Model/") + name), read(std::string("Start/") + name)) << name;
   }
-  if (loaded < 3) EXPECT_EQ(read("Model/S0003.I"), "older, behind a gap"); // the deletion stopped at the gap
+  if (loaded < 3) { // the deletion stopped at the gap
+    EXPECT_EQ(read("Model/S0003.I"), "older, behind a gap");
+  }
   EXPECT_EQ(g_doc.RouteSortMode, 0);
   const std::string cmd = "'" + psys::join_path(ORV_START_DIR, "routecheck") + "' '" + path("Start") + "' >/dev/null";
   EXPECT_EQ(std::system(cmd.c_str()), 0);

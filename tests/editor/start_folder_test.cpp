@@ -265,6 +265,12 @@ TEST_F(StartFolderEndToEnd, SampleOpensAndRoutes) {
   const std::string nets = std::to_string(sample.netPins.size());
   EXPECT_NE(report.find("nets " + nets + ", connected " + nets + "\n"), std::string::npos) << report;
   EXPECT_NE(report.find(", failed 0\n"), std::string::npos) << report;
+  // The routed traces stay on screen as temporary markers after the run,
+  // unsorted and sorted alike.
+  EXPECT_GT(CountRole(g_doc.PlotDb, VXPL_POLYLINE, 7) + CountRole(g_doc.PlotDb, VXPL_SEGMENT, 7), 0);
+  g_doc.RouteSortMode = 2;
+  ASSERT_GE(RunRouter(), 1) << ::testing::PrintToString(dialogs_.messages);
+  EXPECT_GT(CountRole(g_doc.PlotDb, VXPL_POLYLINE, 7) + CountRole(g_doc.PlotDb, VXPL_SEGMENT, 7), 0);
 }
 
 // Designators numbered on the scheme and the specification made from the
