@@ -195,6 +195,11 @@ struct EditorState {
   // 1 while an edit, delete or Save-bloc command confines the cursor to the
   // drawing area with its margins; the rectangle itself never changes.
   std::int32_t DrawAreaMargins = 0;
+
+  // ---- File > Add run by Select a component (shell/AddCommands) ----
+  // The file selected in the component viewer's list as a full path; empty
+  // when nothing is selected.
+  std::string SelectedComponentPath;
 };
 
 extern EditorState g_ed;
