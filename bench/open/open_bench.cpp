@@ -5,7 +5,6 @@
 // ratio (target: 4 or less).
 #include <QApplication>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "bench/common/mixed_entities.h"
+#include "bench/common/timing.h"
 #include "editor/document/DrawingReader.h"
 #include "editor/document/DrawingWriter.h"
 #include "editor/shell/Main.h"
@@ -38,15 +38,6 @@ struct Answer : forms::DialogDriver {
   }
   bool colorDialog(unsigned&) override { return false; }
 };
-
-double seconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 } // namespace
 
@@ -83,17 +74,17 @@ int main(int argc, char** argv) {
       std::fclose(f);
       vxpl_destroy_db(db);
     }
-    baseline.push_back(seconds(t0));
+    baseline.push_back(benchtime::SecondsSince(t0));
     if (g_doc.EntityCount != entities) std::printf("the drawing was not read whole: %d\n", g_doc.EntityCount);
 
     g_doc.EntityCount = 0;
     t0 = std::chrono::steady_clock::now();
     MainForm->FileOpenItemClick();
-    open.push_back(seconds(t0));
+    open.push_back(benchtime::SecondsSince(t0));
     if (g_doc.EntityCount != entities) std::printf("Open did not read the drawing whole: %d\n", g_doc.EntityCount);
     MainForm->FileCloseItemClick();
   }
-  const double b = median(baseline), o = median(open);
+  const double b = benchtime::Median(baseline), o = benchtime::Median(open);
   std::printf("entities %d  Open %.1f ms  ReadDrawingFile %.1f ms  ratio %.2f (target <= 4)\n", entities, o * 1000,
               b * 1000, o / b);
   forms::setDialogDriver(nullptr);

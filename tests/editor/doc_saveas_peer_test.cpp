@@ -18,16 +18,6 @@
 
 namespace {
 
-std::string Output(const std::string& cmd) {
-  std::string out;
-  if (std::FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
 bool Installed(const char* program) {
   return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -61,8 +51,11 @@ TEST_F(DocSaveAsPeers, EzdxfReadsTheSavedDxf) {
       "  elif t=='POLYLINE': out.append([(v.dxf.location.x,v.dxf.location.y) for v in e.vertices])\n"
       "  else: out.append(t)\n"
       "print(sorted([[(round(x,3),round(y,3)) for x,y in p] for p in out]))\n";
-  EXPECT_EQ(Output("/usr/bin/python3 -c \"" + script + "\" " + file + " 2>&1"),
-            "errors 0\n[[(1.0, 2.0), (30.0, 40.0)], [(5.0, 5.0), (9.0, 9.0)]]\n");
+  const std::string listing = p("d/ezdxf.txt");
+  (void)std::system(("/usr/bin/python3 -c \"" + script + "\" " + file + " >" + listing + " 2>&1").c_str());
+  std::string out;
+  ASSERT_TRUE(psys::read_file(listing, out));
+  EXPECT_EQ(out, "errors 0\n[[(1.0, 2.0), (30.0, 40.0)], [(5.0, 5.0), (9.0, 9.0)]]\n");
 }
 
 TEST_F(DocSaveAsPeers, Hp2xxReadsTheSavedPlot) {
