@@ -180,6 +180,46 @@ TEST_F(DocAdd, ADrawingMergesAtOnceABlocWaitsForItsClick) {
   EXPECT_FALSE(has("Model/Serv/Prizn.dat"));
 }
 
+TEST_F(DocAdd, ARightClickPutsTheBlocDownBeforeAddAsksAgain) {
+  writeDrawing("lib/Part.b", false);
+  writeDrawing("lib/Next.i", false);
+  add("lib/Part.b");
+  // The right release puts the bloc down and arms Add again at once, before
+  // the paint that completes the placement: the placement comes first.
+  dialogs_.fileChosen = p("lib/Next.i");
+  click(1, 260, 190);
+  QApplication::processEvents();
+  const cpoint w = world(260, 190);
+  const auto back = readBack();
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_TRUE(segmentFrom(back, w.x + 1000, w.y + 2000));
+  EXPECT_TRUE(segmentFrom(back, 1000, 2000));
+  EXPECT_EQ(g_ed.PlacingState, 0);
+  EXPECT_EQ(g_doc.DocumentFile, nullptr);
+}
+
+TEST_F(DocAdd, ABlocOpenedWithFileOpenIsPutDownAtTheClick) {
+  writeDrawing("lib/Part.b", false);
+  MainForm->OpenDialog.FilterIndex = 5;
+  dialogs_.fileChosen = p("lib/Part.b");
+  MainForm->FileOpenItem->setEnabled(true);
+  MainForm->FileOpenItem->trigger();
+  ASSERT_EQ(g_ed.PlacingState, 2);
+  EXPECT_FALSE(has("lib/Untitl.i"));
+  put(150, 120);
+  const cpoint w = world(150, 120);
+  std::FILE* f = psys::open_file(p("lib/Untitl.i"), "rb");
+  ASSERT_NE(f, nullptr);
+  list_db* db = vxpl_create_db();
+  ReadDrawingFile(f, nullptr, db, 0);
+  std::fclose(f);
+  const auto items = live(db);
+  vxpl_destroy_db(db);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_TRUE(segmentFrom(items, w.x + 1000, w.y + 2000));
+  EXPECT_EQ(g_doc.DocumentFile, nullptr);
+}
+
 TEST_F(DocAdd, IntoAPlotADrawingMergesOnceAndABlocIsPlacedOnlyAtTheClick) {
   drawingWith(2, false);
   g_doc.DocumentKind = kDocHpgl;
