@@ -196,9 +196,9 @@ struct EditorState {
   // drawing area with its margins; the rectangle itself never changes.
   std::int32_t DrawAreaMargins = 0;
 
-  // ---- File > Add run by Select a component (shell/AddCommands) ----
-  // The file selected in the component viewer's list as a full path; empty
-  // when nothing is selected.
+  // ---- component viewer ----
+  // The bloc chosen in the component viewer (code page 1251 path), which
+  // File > Add places while SelectComponentFlag is 1.
   std::string SelectedComponentPath;
 };
 
