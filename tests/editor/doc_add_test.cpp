@@ -260,6 +260,32 @@ TEST_F(DocAdd, ExchangeFilesAreReadWithoutSnapshotOrCommit) {
   EXPECT_EQ(g_doc.DocumentKind, kDocDrawing);
 }
 
+TEST_F(DocAdd, APlotAddedWithoutADatabaseStartsAPlotDocument) {
+  ASSERT_TRUE(psys::write_file(p("lib/x.GBR"), "G54D15*X100Y100D02*X200Y200D01*M02*\n"));
+  ASSERT_TRUE(psys::write_file(p("lib/p.hpg"), "IN;PU0,0;PD400,400;\n"));
+  struct Row {
+    const char* file;
+    int kind, x2;
+  } rows[] = {{"lib/x.GBR", kDocGerber, 16535}, {"lib/p.hpg", kDocHpgl, 16800}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    MainForm->FileCloseItemClick();
+    MainForm->NewPelmora1->trigger();
+    ASSERT_EQ(g_doc.PlotDb, nullptr);
+    const std::int32_t plotter = MainViewSettings.PlotterMode, flag = MainViewSettings.pens[0].flag;
+    add(row.file);
+    ASSERT_NE(g_doc.PlotDb, nullptr);
+    EXPECT_EQ(g_doc.DocumentKind, row.kind);
+    EXPECT_EQ(MainViewSettings.rect[2], row.x2);
+    EXPECT_EQ(MainViewSettings.PlotterMode, plotter);
+    EXPECT_EQ(MainViewSettings.pens[0].flag, flag);
+    EXPECT_EQ(live(g_doc.PlotDb).size(), 1u);
+    EXPECT_TRUE(MainForm->Copybloc1->isEnabled());
+    EXPECT_FALSE(ControlEnabled(*MainForm, "OpenBtn"));
+    EXPECT_EQ(g_doc.DocumentFile, nullptr);
+  }
+}
+
 TEST_F(DocAdd, RefusedOrCancelledAddChangesNothing) {
   enterModel();
   const std::string longName = "lib/" + std::string(90, 'r') + ".b";
