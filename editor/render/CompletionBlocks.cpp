@@ -39,8 +39,6 @@ bool ShapesRun() {
 // polylines and shapes are in CompleteText.cpp and CompleteDraw.cpp.
 void DrawGraphAxesBlock(PaintContext& pc) { DrawGraphAxes(pc.dc); }
 void CompleteEditCommands(PaintContext&) {}
-void CompletePlacing(PaintContext&) {}
-void CompleteSaveBloc(PaintContext&) {}
 void CompleteDelContact(PaintContext&) {}
 void CompleteDelConnection(PaintContext&) {}
 void CompleteConnection(PaintContext&) {}

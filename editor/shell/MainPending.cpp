@@ -4,8 +4,6 @@
 #include "editor/shell/Main.h"
 
 void TMainForm::Selectacomponent1Click() {}
-void TMainForm::add1Click() {}
-void TMainForm::Preview1Click() {}
 void TMainForm::Savebloc1Click() {}
 void TMainForm::Indexelem1Click() {}
 void TMainForm::Move1Click() {}

@@ -1,0 +1,79 @@
+// The completions of a placing and of a Save bloc: the clicked point taken to
+// world units, tied to the grid and snapped like every completed point, then
+// the file read there into the drawing, or the picked entities written out
+// relative to it.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "editor/document/AddFile.h"
+#include "editor/document/DrawingWriter.h"
+#include "editor/document/ElementRecords.h"
+#include "editor/document/PlotEntityBytes.h"
+#include "editor/interact/GridSnap.h"
+#include "editor/render/CompleteDraw.h"
+#include "editor/render/CompletionBlocks.h"
+#include "editor/state/CoreMessages.h"
+#include "editor/state/DocumentState.h"
+#include "editor/state/EditorState.h"
+#include "objects/quorn/quorn.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+// CurrentPoint in world units, on the grid knot under the tie "All" or
+// "First point" and then on an object under an object snap; the reader and
+// the writer take it from CurrentPoint.
+void TakePlacingPoint(PaintContext& pc, std::int32_t p[2]) {
+  complete::DeviceToLogical(pc.dc, g_ed.CurrentPoint, p);
+  if (g_ed.GridSnapMode == 2 || g_ed.GridSnapMode == -1) RoundToGridKnot(p);
+  complete::SnapPoint(pc.dc, p);
+  g_ed.CurrentPoint = IntPoint{p[0], p[1]};
+}
+
+// The element's line of Serv\Prizn.dat gets the placing point as its scheme
+// and board point.
+void FinishElementListLine(const std::int32_t p[2]) {
+  if (ElementListLinePending()) {
+    if (!CompleteElementListLine(p[0], p[1]))
+      ShowCoreMessage("The element list Serv\\Prizn.dat could not be written; the element has no line in it.");
+  }
+  if (g_doc.ElementListFile) {
+    const std::string tail = FormatElementListTail(p[0], p[1], p[0], p[1], "");
+    const bool ok = std::fwrite(tail.data(), 1, tail.size(), g_doc.ElementListFile) == tail.size();
+    if (std::fclose(g_doc.ElementListFile) != 0 || !ok)
+      ShowCoreMessage("The element list Serv\\Prizn.dat could not be written; the element has no line in it.");
+    g_doc.ElementListFile = nullptr;
+  }
+}
+
+} // namespace
+
+void CompletePlacing(PaintContext& pc) {
+  std::int32_t p[2];
+  TakePlacingPoint(pc, p);
+  // The reader's model files are found from the model folder; a folder
+  // that does not exist leaves the current one.
+  if (!g_doc.ModelFolder.empty()) psys::set_current_dir(g_doc.ModelFolder);
+  MergeOpenDrawing(g_doc.ModelRegime);
+  FinishElementListLine(p);
+  g_ed.PlacingState = 0;
+}
+
+void CompleteSaveBloc(PaintContext& pc) {
+  std::int32_t p[2];
+  TakePlacingPoint(pc, p);
+  // The writer names the bloc's companion after DrawingPath; both go back
+  // to the working drawing's afterwards.
+  const std::string companion = g_doc.CompanionPath;
+  if (g_doc.PlotDb && !WriteDrawingFile(g_doc.PlotDb, kWriteWorking)) {
+    // The writer reported why; the entities it did not reach are plain
+    // again, so the next edit does not act on them.
+    plotbytes::ForEachItem(g_doc.PlotDb, [](obj_handle item, std::uint8_t kind) {
+      if (kind != VXPL_DELETED) plotbytes::PutHeaderWord(item, plotbytes::kMark, 1);
+    });
+  }
+  g_ed.SaveBlocState = 0;
+  g_doc.DrawingPath = g_doc.PreviousDrawingPath;
+  g_doc.CompanionPath = companion;
+}
