@@ -7,7 +7,6 @@ void TMainForm::Selectacomponent1Click() {}
 void TMainForm::add1Click() {}
 void TMainForm::Preview1Click() {}
 void TMainForm::Savebloc1Click() {}
-void TMainForm::Indexelem1Click() {}
 void TMainForm::Move1Click() {}
 void TMainForm::Rotate1Click() {}
 void TMainForm::Mirror1Click() {}
@@ -21,6 +20,4 @@ void TMainForm::Moveuzel1Click() {}
 void TMainForm::Creating1Click() {}
 void TMainForm::Delcontact1Click() {}
 void TMainForm::Delconnection1Click() {}
-void TMainForm::Plata1Click() {}
-void TMainForm::PrincScheme1Click() {}
 
