@@ -11,6 +11,8 @@
 #include "objects/quorn/quorn.h"
 #include "platform/sys/sys.h"
 
+#include <unordered_map>
+
 namespace {
 
 // A listed path as a file of this system: relative ones lie in the model folder.
@@ -30,6 +32,19 @@ bool PlanRebuild(std::int32_t view, std::vector<RebuildElement>& plan, std::stri
   std::vector<ElementListLine> lines;
   if (dir.empty() || !ReadElementList(lines)) return false;
   plan.reserve(lines.size());
+  // A model holds many elements of few kinds: each file is looked up once.
+  std::unordered_map<std::string, bool> found;
+  auto exists = [&](const std::string& path) {
+    auto [it, added] = found.try_emplace(path, false);
+    if (added) it->second = is_file(path);
+    return it->second;
+  };
+  std::unordered_map<std::string, std::string> places;
+  auto place = [&](const std::string& listed) -> const std::string& {
+    auto [it, added] = places.try_emplace(listed);
+    if (added) it->second = located(dir, listed);
+    return it->second;
+  };
   for (size_t k = 0; k < lines.size(); ++k) {
     ElementPaths paths;
     if (!ParseElementPath(lines[k].path, paths)) {
@@ -38,12 +53,13 @@ bool PlanRebuild(std::int32_t view, std::vector<RebuildElement>& plan, std::stri
       return false;
     }
     RebuildElement e;
-    e.file = located(dir, ElementFileOfView(paths, view));
-    if (!is_file(e.file)) {
+    e.file = place(ElementFileOfView(paths, view));
+    if (!exists(e.file)) {
       problem = "ELEMENT IS NOT\n" + e.file + "\nThe drawing was left as it was.";
       return false;
     }
     e.companion = CompanionOf(e.file);
+    if (!exists(e.companion)) e.companion.clear(); // the element is loaded without texts
     e.at = view == kViewBoard ? IntPoint{lines[k].boardX, lines[k].boardY}
                               : IntPoint{lines[k].schemeX, lines[k].schemeY};
     plan.push_back(std::move(e));
@@ -77,13 +93,14 @@ RebuildResult RebuildModelView(std::int32_t view) {
   ResetContactNumbering();
 
   std::string damaged;
+  ModelReadBatch batch; // nothing else touches the model files until the loads are done
   for (const RebuildElement& e : plan) {
     std::FILE* f = psys::open_file(e.file, "rb");
     if (!f) {
       ShowCoreMessage("ELEMENT IS NOT\n" + e.file);
       break;
     }
-    std::FILE* c = psys::open_file(e.companion, "rb");
+    std::FILE* c = e.companion.empty() ? nullptr : psys::open_file(e.companion, "rb");
     g_ed.CurrentPoint = e.at;
     g_ed.PlacingState = 1;
     if (ReadDrawingFile(f, c, g_doc.PlotDb, g_doc.ModelRegime) != kDrawingRead && damaged.empty())
@@ -91,6 +108,7 @@ RebuildResult RebuildModelView(std::int32_t view) {
     if (c) std::fclose(c);
     std::fclose(f);
   }
+  batch.Finish();
   if (!damaged.empty()) ShowCoreMessage("An element file is damaged; the part before the damage was loaded.\n" + damaged);
 
   workfiles::EnterModelFolder();

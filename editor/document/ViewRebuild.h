@@ -18,7 +18,7 @@ enum class RebuildResult {
 
 // One element to load: its drawing, its companion and where it goes.
 struct RebuildElement {
-  std::string file, companion;
+  std::string file, companion; // companion empty when there is none
   IntPoint at;
 };
 

@@ -38,6 +38,14 @@ std::vector<Label> Labels(const list_db* db) {
   return out;
 }
 
+ElementListLine At(const char* path, int x, int y) {
+  ElementListLine l;
+  l.path = path;
+  l.schemeX = x;
+  l.schemeY = y;
+  return l;
+}
+
 TEST(DesignatorNumbering, GroupsByKindAndOrdersByPosition) {
   struct Case {
     const char* what;
@@ -45,12 +53,12 @@ TEST(DesignatorNumbering, GroupsByKindAndOrdersByPosition) {
     std::vector<std::string> designators; // per line
   } cases[] = {
       {"R_ R_ C_ along x",
-       {{"/lib/R_10.b", 10, 0}, {"/lib/R_10.b", 5, 0}, {"/lib/C_1.b", 0, 0}},
+       {At("/lib/R_10.b", 10, 0), At("/lib/R_10.b", 5, 0), At("/lib/C_1.b", 0, 0)},
        {"R2", "R1", "C1"}},
-      {"equal x from the greater y", {{"/lib/R_1.b", 5, 0}, {"/lib/R_1.b", 5, 10}, {"/lib/R_1.b", 4, -3}}, {"R3", "R2", "R1"}},
-      {"DD keeps both letters", {{"/lib/DD74.b", 7, 0}, {"/l/Mont/DD12.b", 3, 0}}, {"DD2", "DD1"}},
-      {"backslashes and no folder", {{"C:\\lib\\VT1.b", 0, 0}, {"VT2.b", 1, 0}, {"C:\\lib\\R_1.b", 0, 0}}, {"VT1", "VT2", "R1"}},
-      {"a one-letter name", {{"/lib/X.b", 0, 0}}, {"X1"}},
+      {"equal x from the greater y", {At("/lib/R_1.b", 5, 0), At("/lib/R_1.b", 5, 10), At("/lib/R_1.b", 4, -3)}, {"R3", "R2", "R1"}},
+      {"DD keeps both letters", {At("/lib/DD74.b", 7, 0), At("/l/Mont/DD12.b", 3, 0)}, {"DD2", "DD1"}},
+      {"backslashes and no folder", {At("C:\\lib\\VT1.b", 0, 0), At("VT2.b", 1, 0), At("C:\\lib\\R_1.b", 0, 0)}, {"VT1", "VT2", "R1"}},
+      {"a one-letter name", {At("/lib/X.b", 0, 0)}, {"X1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -136,7 +144,9 @@ TEST_F(Designators, SchemeNumberingWritesTheColumnsAndAddsTheTexts) {
   EXPECT_EQ(after.substr(131 + 120, 9), "       R1");
   EXPECT_EQ(after.substr(262 + 120, 9), "       C1");
   for (size_t i = 0; i < list.size(); ++i)
-    if (i % 131 < 120 || i % 131 > 128) ASSERT_EQ(after[i], list[i]) << "byte " << i;
+    if (i % 131 < 120 || i % 131 > 128) {
+      ASSERT_EQ(after[i], list[i]) << "byte " << i;
+    }
 
   // Group by group, each in its order: R1 (x 5), R2 (x 10), then C1.
   const std::vector<Label> labels = Labels(db);
