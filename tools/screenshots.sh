@@ -45,3 +45,8 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   xdotool mousemove 750 500; sleep 0.5
   import -window root "$1"
   kill $pid' _ "$out/dorvik-drawn-with-mouse.png"
+
+# A model numbered by Options > Index elem on its principal scheme, and the
+# first specification sheet of its component list on the sheet frame.
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c 'cd build/start && QT_QPA_PLATFORM=xcb ./model_shots "$1" "$2"' _ \
+  "$out/dorvik-numbered-scheme.png" "$out/dorvik-specification-sheet.png"
