@@ -5,11 +5,8 @@
 #include "doc_reader_support.h"
 #include "shell_support.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMouseEvent>
+#include "doc_menu_clicks.h"
+#include "render_window_suite.h"
 
 #include "editor/document/Designators.h"
 #include "editor/document/Dump.h"
@@ -24,28 +21,6 @@ using namespace docfx;
 
 namespace {
 
-void Click(QWidget* w, QPoint at, QEvent::Type type) {
-  QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
-}
-
-// Opens the item's menu from the menu bar and releases the mouse on the item.
-void ChooseFromMenuBar(const char* menuName, QAction* item) {
-  QMenuBar* bar = MainForm->menuBar();
-  QMenu* menu = MainForm->submenu(menuName);
-  ASSERT_NE(menu, nullptr);
-  const QPoint title = bar->actionGeometry(menu->menuAction()).center();
-  Click(bar, title, QEvent::MouseButtonPress);
-  Click(bar, title, QEvent::MouseButtonRelease);
-  QApplication::processEvents();
-  ASSERT_TRUE(menu->isVisible()) << "the menu did not open";
-  const QPoint at = menu->actionGeometry(item).center();
-  Click(menu, at, QEvent::MouseMove);
-  Click(menu, at, QEvent::MouseButtonRelease);
-  QApplication::processEvents();
-}
-
 std::vector<std::string> LabelTexts(const list_db* db) {
   std::vector<std::string> out;
   for (const Ent& e : Entities(db))
@@ -55,18 +30,13 @@ std::vector<std::string> LabelTexts(const list_db* db) {
   return out;
 }
 
-class IndexElem : public ::testing::Test {
+class IndexElem : public MainWindowSuite {
 protected:
   static void SetUpTestSuite() {
-    ShellApp();
-    ResetEditorState();
-    ResetDocumentState();
-    CreateForms();
-    MainForm->resize(1000, 700);
+    MainWindowSuite::SetUpTestSuite();
     MainForm->show();
     QApplication::processEvents();
   }
-  static void TearDownTestSuite() { EndFormsTest(); }
 
   void SetUp() override {
     forms::setDialogDriver(&dialogs);

@@ -12,6 +12,10 @@
 #include "editor/document/ViewRebuild.h"
 #include "editor/state/CoreMessages.h"
 
+#include "doc_menu_clicks.h"
+#include "render_window_suite.h"
+#include "tests/support/test_folder.h"
+
 using namespace docfx;
 
 namespace {
@@ -50,31 +54,39 @@ TEST(ElementPathsTable, BoardAndSchemeFilesOfAListedPath) {
   for (const char* none : {"", "        ", "/m/lib/", "C:\\lib\\"}) EXPECT_FALSE(ParseElementPath(none, p)) << none;
 }
 
+// A model of two elements in `base`: lib/R_1.b and lib/C_1.b are symbols
+// (an outline, the marker and pin 1 at (1, 0) mm), their Mont versions
+// footprints (pin 1 at (2, 2) mm). The element list names R_1 by its
+// symbol and C_1 by its footprint.
+void MakeTwoElementModel(const std::string& base) {
+  auto put = [&](const std::string& rel, const std::string& bytes) {
+    ASSERT_TRUE(psys::write_file(psys::join_path(base, rel), bytes)) << rel;
+  };
+  ASSERT_TRUE(psys::create_dir(psys::join_path(base, "lib")));
+  ASSERT_TRUE(psys::create_dir(psys::join_path(base, "lib/Mont")));
+  for (const char* name : {"R_1", "C_1"}) {
+    put(std::string("lib/") + name + ".b", Drawing(Pair({P(0, 0), P(2, 0), Attr(0, 1), End(), P(0, 0), Attr(77, 1, 1),
+                                                          End(), P(1, 0), Attr(100, 1, 1), End()})));
+    put(std::string("lib/Mont/") + name + ".b", Drawing(Pair({P(0, 0), P(4, 4), Attr(0, 2), End(), P(0, 0),
+                                                               Attr(77, 1, 1), End(), P(2, 2), Attr(100, 1, 1), End()})));
+  }
+  put("Model/Serv/Prizn.dat",
+      *FormatElementListPath(psys::join_path(base, "lib/R_1.b")) + FormatElementListTail(10000, 20000, 50000, 60000, "R1") +
+          *FormatElementListPath(psys::join_path(base, "lib/Mont/C_1.b")) +
+          FormatElementListTail(30000, 20000, 70000, 60000, "C1"));
+}
+
 class Rebuild : public CoreTempDir {
 protected:
   void SetUp() override {
     CoreTempDir::SetUp();
     makeModel();
-    ASSERT_TRUE(psys::create_dir(path("lib")));
-    ASSERT_TRUE(psys::create_dir(path("lib/Mont")));
     g_doc.ModelRegime = 1;
     g_doc.ModelFilesActive = 1;
     g_doc.ModelView = kViewScheme;
     g_doc.DrawingPath = path("Model/Untitl.i");
     quiet = SetCoreMessageHandler([this](std::string_view t) { messages.emplace_back(t); });
-    // Symbols: an outline, the marker and pin 1 at (1, 0) mm; footprints:
-    // an outline, the marker and pin 1 at (2, 2) mm.
-    for (const char* name : {"R_1", "C_1"}) {
-      write(std::string("lib/") + name + ".b",
-            Drawing(Pair({P(0, 0), P(2, 0), Attr(0, 1), End(), P(0, 0), Attr(77, 1, 1), End(), P(1, 0),
-                          Attr(100, 1, 1), End()})));
-      write(std::string("lib/Mont/") + name + ".b",
-            Drawing(Pair({P(0, 0), P(4, 4), Attr(0, 2), End(), P(0, 0), Attr(77, 1, 1), End(), P(2, 2),
-                          Attr(100, 1, 1), End()})));
-    }
-    write("Model/Serv/Prizn.dat",
-          *FormatElementListPath(path("lib/R_1.b")) + FormatElementListTail(10000, 20000, 50000, 60000, "R1") +
-              *FormatElementListPath(path("lib/Mont/C_1.b")) + FormatElementListTail(30000, 20000, 70000, 60000, "C1"));
+    MakeTwoElementModel(dir_);
     // The drawing before: free drawing only.
     g_doc.PlotDb = vxpl_create_db();
     auto c = fx::Circle(fx::Header(0, 0, 0.0, ++g_doc.EntityCount), 0, 0, 500);
@@ -197,6 +209,73 @@ TEST_F(Rebuild, AMissingFileOrNameChangesNothing) {
   EXPECT_EQ(RebuildModelView(kViewBoard), RebuildResult::kNoList);
   EXPECT_EQ(g_doc.ModelView, kViewBoard);
   EXPECT_EQ(read("Model/Serv/Prizn1.dat"), "S");
+}
+
+} // namespace
+
+namespace {
+
+// ViewScheme > Plata and > PrincScheme chosen from the menu bar: each view's
+// entry is disabled while it is shown and the other one enabled.
+class RebuildMenu : public MainWindowSuite {
+protected:
+  static void SetUpTestSuite() {
+    MainWindowSuite::SetUpTestSuite();
+    MainForm->show();
+    QApplication::processEvents();
+  }
+  void SetUp() override {
+    quiet = SetCoreMessageHandler([this](std::string_view t) { messages.emplace_back(t); });
+    const std::string model = psys::join_path(dir.path(), "Model");
+    ASSERT_TRUE(psys::create_dir(model));
+    ASSERT_TRUE(psys::create_dir(psys::join_path(model, "Serv")));
+    MakeTwoElementModel(dir.path());
+    g_doc.StartFolder = dir.path() + "/";
+    g_doc.ModelFolder = model;
+    g_doc.DrawingPath = psys::join_path(model, "Untitl.i");
+    g_doc.ModelRegime = 1;
+    g_doc.ModelFilesActive = 1;
+    g_doc.ModelView = kViewScheme;
+    g_doc.PlotDb = vxpl_create_db();
+    // As Open leaves a model shown as its scheme.
+    MainForm->ViewScheme1->setEnabled(true);
+    MainForm->Plata1->setEnabled(true);
+    MainForm->PrincScheme1->setEnabled(false);
+  }
+  void TearDown() override {
+    SetCoreMessageHandler(quiet);
+    if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
+    g_doc.PlotDb = nullptr;
+    ResetDocumentState();
+    ResetEditorState();
+  }
+  TestFolder dir{"rebuildmenu"};
+  CoreMessageHandler quiet;
+  std::vector<std::string> messages;
+};
+
+TEST_F(RebuildMenu, BoardAndBackFromTheMenuBar) {
+  const int cursor = MainForm->CursorShapeNow();
+  ChooseFromMenuBar("ViewScheme1", MainForm->Plata1);
+  EXPECT_EQ(g_doc.ModelView, kViewBoard);
+  EXPECT_EQ(g_doc.EntityCount, 6);
+  EXPECT_FALSE(MainForm->Plata1->isEnabled());
+  EXPECT_TRUE(MainForm->PrincScheme1->isEnabled());
+  EXPECT_EQ(MainForm->CursorShapeNow(), cursor); // the hourglass only while it runs
+
+  ChooseFromMenuBar("ViewScheme1", MainForm->PrincScheme1);
+  EXPECT_EQ(g_doc.ModelView, kViewScheme);
+  EXPECT_TRUE(MainForm->Plata1->isEnabled());
+  EXPECT_FALSE(MainForm->PrincScheme1->isEnabled());
+  EXPECT_TRUE(messages.empty());
+
+  // A missing footprint: the message, and the menu as it was.
+  ASSERT_TRUE(psys::delete_file(psys::join_path(dir.path(), "lib/Mont/R_1.b")));
+  ChooseFromMenuBar("ViewScheme1", MainForm->Plata1);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("ELEMENT IS NOT", 0), 0u);
+  EXPECT_EQ(g_doc.ModelView, kViewScheme);
+  EXPECT_TRUE(MainForm->Plata1->isEnabled());
 }
 
 } // namespace
