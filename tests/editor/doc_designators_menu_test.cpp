@@ -5,8 +5,7 @@
 #include "doc_reader_support.h"
 #include "shell_support.h"
 
-#include "doc_menu_clicks.h"
-#include "render_window_suite.h"
+#include "doc_model_fixtures.h"
 
 #include "editor/document/Designators.h"
 #include "editor/document/Dump.h"
@@ -30,28 +29,12 @@ std::vector<std::string> LabelTexts(const list_db* db) {
   return out;
 }
 
-class IndexElem : public MainWindowSuite {
+class IndexElem : public ModelWindowTest {
 protected:
-  static void SetUpTestSuite() {
-    MainWindowSuite::SetUpTestSuite();
-    MainForm->show();
-    QApplication::processEvents();
-  }
-
   void SetUp() override {
-    forms::setDialogDriver(&dialogs);
-    quiet = SetCoreMessageHandler([this](std::string_view t) { messages.emplace_back(t); });
-    const std::string model = psys::join_path(dir.path(), "Model");
-    ASSERT_TRUE(psys::create_dir(model));
-    ASSERT_TRUE(psys::create_dir(psys::join_path(model, "Serv")));
-    g_doc.StartFolder = dir.path() + "/";
-    g_doc.ModelFolder = model;
-    g_doc.DrawingPath = psys::join_path(model, "Untitl.i");
-    g_doc.ModelRegime = 1;
-    g_doc.ModelFilesActive = 1;
-    g_doc.ModelView = kViewScheme;
+    ModelWindowTest::SetUp();
+    const std::string model = this->model();
     // Three elements of two objects each.
-    g_doc.PlotDb = vxpl_create_db();
     g_doc.EntityCount = 0;
     for (int e = 0; e < 3; ++e) {
       ASSERT_TRUE(AppendElementRecord({2 * e, 2 * e + 2, 99999.0}));
@@ -70,24 +53,11 @@ protected:
                          *FormatElementListPath("/lib/C_1.b") + FormatElementListTail(0, 0, 0, 0, ""));
     ASSERT_TRUE(CommitPlotDb());
   }
-  void TearDown() override {
-    SetCoreMessageHandler(quiet);
-    forms::setDialogDriver(nullptr);
-    if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
-    g_doc.PlotDb = nullptr;
-    ResetDocumentState();
-    ResetEditorState();
-  }
   std::string read(const char* rel) const {
     std::string s;
-    psys::read_file(psys::join_path(psys::join_path(dir.path(), "Model"), rel), s);
+    psys::read_file(psys::join_path(model(), rel), s);
     return s;
   }
-
-  TestFolder dir{"indexelem"};
-  ScriptedDialogs dialogs;
-  CoreMessageHandler quiet;
-  std::vector<std::string> messages;
 };
 
 TEST_F(IndexElem, FromTheMenuAgainAfterAConnectionAndUndone) {

@@ -1,7 +1,7 @@
 // Element designators: the scheme's numbering written into the element list,
 // the board's stored designators shown, and the old texts removed with the
 // numbers of everything else closed up.
-#include "core_test_support.h"
+#include "doc_model_fixtures.h"
 #include "doc_net_fixture.h"
 #include "doc_reader_support.h"
 
@@ -99,21 +99,15 @@ TEST(DesignatorErase, DrawsTheDesignatorsInWhiteThenDeletesThem) {
   ResetDocumentState();
 }
 
-class Designators : public CoreTempDir {
+class Designators : public ModelTempDir {
 protected:
   void SetUp() override {
-    CoreTempDir::SetUp();
-    makeModel();
-    g_doc.ModelRegime = 1;
-    g_doc.ModelFilesActive = 1;
-    g_doc.ModelView = kViewScheme;
+    ModelTempDir::SetUp();
     db = vxpl_create_db();
-    quiet = SetCoreMessageHandler([this](std::string_view t) { messages.emplace_back(t); });
   }
   void TearDown() override {
-    SetCoreMessageHandler(quiet);
     vxpl_destroy_db(db);
-    CoreTempDir::TearDown();
+    ModelTempDir::TearDown();
   }
   void add(int role, int ownerIndex = 0) {
     entity_header h = fx::Header(0, 0, 0.0, ++g_doc.EntityCount);
@@ -122,14 +116,7 @@ protected:
     auto s = fx::Segment(h, 0, 0, 1, 1);
     ASSERT_TRUE(vxpl_add_segment(db, &s));
   }
-  std::vector<int> numbers() const {
-    std::vector<int> out;
-    for (const Ent& e : Entities(db)) out.push_back(e.h().number);
-    return out;
-  }
   list_db* db = nullptr;
-  CoreMessageHandler quiet;
-  std::vector<std::string> messages;
 };
 
 TEST_F(Designators, SchemeNumberingWritesTheColumnsAndAddsTheTexts) {

@@ -12,9 +12,7 @@
 #include "editor/document/ViewRebuild.h"
 #include "editor/state/CoreMessages.h"
 
-#include "doc_menu_clicks.h"
-#include "render_window_suite.h"
-#include "tests/support/test_folder.h"
+#include "doc_model_fixtures.h"
 
 using namespace docfx;
 
@@ -76,27 +74,15 @@ void MakeTwoElementModel(const std::string& base) {
           FormatElementListTail(30000, 20000, 70000, 60000, "C1"));
 }
 
-class Rebuild : public CoreTempDir {
+class Rebuild : public ModelTempDir {
 protected:
   void SetUp() override {
-    CoreTempDir::SetUp();
-    makeModel();
-    g_doc.ModelRegime = 1;
-    g_doc.ModelFilesActive = 1;
-    g_doc.ModelView = kViewScheme;
-    g_doc.DrawingPath = path("Model/Untitl.i");
-    quiet = SetCoreMessageHandler([this](std::string_view t) { messages.emplace_back(t); });
+    ModelTempDir::SetUp();
     MakeTwoElementModel(dir_);
     // The drawing before: free drawing only.
     g_doc.PlotDb = vxpl_create_db();
     auto c = fx::Circle(fx::Header(0, 0, 0.0, ++g_doc.EntityCount), 0, 0, 500);
     ASSERT_TRUE(vxpl_add_circle(g_doc.PlotDb, &c));
-  }
-  void TearDown() override {
-    SetCoreMessageHandler(quiet);
-    if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
-    g_doc.PlotDb = nullptr;
-    CoreTempDir::TearDown();
   }
   // The two ends of the one connection segment.
   std::vector<double> connectionEnds() const {
@@ -106,8 +92,6 @@ protected:
                 e.get<double>(plotbytes::kPolyPoints + 16), e.get<double>(plotbytes::kPolyPoints + 24)};
     return {};
   }
-  CoreMessageHandler quiet;
-  std::vector<std::string> messages;
 };
 
 TEST_F(Rebuild, TwoElementsAndANetAsBoardAndBack) {
@@ -217,41 +201,16 @@ namespace {
 
 // ViewScheme > Plata and > PrincScheme chosen from the menu bar: each view's
 // entry is disabled while it is shown and the other one enabled.
-class RebuildMenu : public MainWindowSuite {
+class RebuildMenu : public ModelWindowTest {
 protected:
-  static void SetUpTestSuite() {
-    MainWindowSuite::SetUpTestSuite();
-    MainForm->show();
-    QApplication::processEvents();
-  }
   void SetUp() override {
-    quiet = SetCoreMessageHandler([this](std::string_view t) { messages.emplace_back(t); });
-    const std::string model = psys::join_path(dir.path(), "Model");
-    ASSERT_TRUE(psys::create_dir(model));
-    ASSERT_TRUE(psys::create_dir(psys::join_path(model, "Serv")));
+    ModelWindowTest::SetUp();
     MakeTwoElementModel(dir.path());
-    g_doc.StartFolder = dir.path() + "/";
-    g_doc.ModelFolder = model;
-    g_doc.DrawingPath = psys::join_path(model, "Untitl.i");
-    g_doc.ModelRegime = 1;
-    g_doc.ModelFilesActive = 1;
-    g_doc.ModelView = kViewScheme;
-    g_doc.PlotDb = vxpl_create_db();
     // As Open leaves a model shown as its scheme.
     MainForm->ViewScheme1->setEnabled(true);
     MainForm->Plata1->setEnabled(true);
     MainForm->PrincScheme1->setEnabled(false);
   }
-  void TearDown() override {
-    SetCoreMessageHandler(quiet);
-    if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
-    g_doc.PlotDb = nullptr;
-    ResetDocumentState();
-    ResetEditorState();
-  }
-  TestFolder dir{"rebuildmenu"};
-  CoreMessageHandler quiet;
-  std::vector<std::string> messages;
 };
 
 TEST_F(RebuildMenu, BoardAndBackFromTheMenuBar) {
