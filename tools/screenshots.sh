@@ -69,3 +69,8 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   (cd "$start" && QT_QPA_PLATFORM=xcb ./first_steps_shot "$1"); status=$?
   rm -rf "$start"; exit $status' _ "$out"
 pdftoppm -r 60 -png -singlefile "$out/first-steps-5-print.pdf" "$out/first-steps-5-print" && rm -f "$out/first-steps-5-print.pdf"
+
+# A model numbered by Options > Index elem on its principal scheme, and the
+# first specification sheet of its component list on the sheet frame.
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c 'cd build/start && QT_QPA_PLATFORM=xcb ./model_shots "$1" "$2"' _ \
+  "$out/dorvik-numbered-scheme.png" "$out/dorvik-specification-sheet.png"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "companions/common/record_files.h"
@@ -24,6 +25,31 @@ void put_i16_at(std::string& bytes, long at, std::int16_t v) {
     bytes[static_cast<size_t>(at) + 1] = static_cast<char>((static_cast<std::uint16_t>(v) >> 8) & 0xFF);
   }
 }
+
+// The contacts of a database by element and pin, each the first one a walk
+// of the list meets, as FindContactEnds finds them: the restore looks every
+// segment's ends up here instead of walking the list for each.
+class ContactIndex {
+public:
+  explicit ContactIndex(const list_db* db) {
+    obj_handle cursor = db->head;
+    for (obj_handle item; !vx_is_null(item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_SEGMENT)));) {
+      const plot_segment c = vxpl_get<plot_segment>(item);
+      if (c.h.role == plotbytes::kRoleContact && c.h.ref1 != 0) at_.try_emplace(key(c.h.owner, c.h.ref1), c.s.p1);
+    }
+  }
+  void placeEnds(polyline* pl, const entity_header& h) const {
+    if (!pl || pl->n == 0) return;
+    if (auto it = at_.find(key(h.ref1, h.ref2)); it != at_.end()) pl->p[0] = it->second;
+    if (auto it = at_.find(key(h.ref3, h.ref4)); it != at_.end()) pl->p[pl->n - 1] = it->second;
+  }
+
+private:
+  static std::uint64_t key(std::int32_t element, std::int32_t pin) {
+    return (std::uint64_t{static_cast<std::uint32_t>(element)} << 32) | static_cast<std::uint32_t>(pin);
+  }
+  std::unordered_map<std::uint64_t, cpoint> at_;
+};
 
 } // namespace
 
@@ -99,6 +125,7 @@ bool RestoreConnections(list_db* db, const std::string& dir) {
     damaged = true;
   }
 
+  const ContactIndex contacts(db); // the restore adds no contact
   const netfiles::Net* net = nullptr; // the net whose segments are being read
   std::int32_t k = 0, s = 0, first = 0;
   size_t pos = 0;
@@ -146,7 +173,7 @@ bool RestoreConnections(list_db* db, const std::string& dir) {
         }
       }
     }
-    FindContactEnds(db, &e->pl, e->h);
+    contacts.placeEnds(&e->pl, e->h);
     if (!vxpl_add_polyline(db, e)) {
       damaged = true;
       break;

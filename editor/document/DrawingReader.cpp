@@ -73,6 +73,80 @@ struct ModelContext {
 };
 
 ModelContext* g_ctx = nullptr; // the read under way
+
+// What a read looks up in the model folder before it starts. A batch of
+// reads (the view rebuild) looks once and keeps the element records up to
+// date with the records its reads append.
+struct ModelLookups {
+  bool loaded = false;
+  std::string dir;
+  bool zapis = false, nvesk = false, shcepn = false, task = false;
+  std::int32_t H = 0;
+  std::vector<ElementRecord> records;
+  netfiles::NetIndex index;
+  netfiles::NetList list;
+
+  void load() {
+    if (pendingFrom != 0) flush();
+    const bool keepBatched = batched;
+    *this = ModelLookups{};
+    batched = keepBatched;
+    loaded = true;
+    dir = workfiles::EnterModelFolder();
+    auto exists = [&](const char* rel) { return !dir.empty() && psys::file_exists(workfiles::WorkFilePath(dir, rel)); };
+    zapis = exists(workfiles::kZapisFile);
+    nvesk = exists(workfiles::kNveskFile);
+    shcepn = exists(workfiles::kShcepnFile);
+    task = exists("Veskd8.dat");
+    if (zapis) ReadElementRecords(H, records);
+    if (nvesk && shcepn) {
+      index.Load(workfiles::WorkFilePath(dir, workfiles::kNveskFile));
+      list.Load(workfiles::WorkFilePath(dir, workfiles::kShcepnFile));
+    }
+  }
+  // The record AppendElementRecord has just written after line H.
+  void appended(const ElementRecord& r) {
+    if (std::max<std::int32_t>(H, 1) - 1 != static_cast<std::int32_t>(records.size())) {
+      loaded = false; // lines missing in the file: look again next time
+      return;
+    }
+    zapis = true;
+    H = std::max<std::int32_t>(H, 1) + 1;
+    records.push_back(r);
+  }
+
+  // A batch keeps the records of its reads until it ends and writes them
+  // then, each at its line, the header last (as AppendElementRecord would).
+  bool batched = false;
+  std::int32_t writtenH = 0; // the header the file holds
+  bool defer(const ElementRecord& r) {
+    if (!loaded || std::max<std::int32_t>(H, 1) - 1 != static_cast<std::int32_t>(records.size()) ||
+        std::max<std::int32_t>(H, 1) >= kZapisMaxLine || !FormatZapisRecordChecked(r.first, r.last, r.cls))
+      return false;
+    if (pendingFrom == 0) pendingFrom = std::max<std::int32_t>(H, 1) + 1;
+    appended(r);
+    return true;
+  }
+  std::int32_t pendingFrom = 0; // the first line not yet written, 0 when none
+  bool flush() {
+    if (pendingFrom == 0) return true;
+    const std::int32_t from = pendingFrom;
+    pendingFrom = 0;
+    const std::string path = workfiles::WorkFilePath(dir, workfiles::kZapisFile);
+    std::FILE* f = path.empty() ? nullptr : psys::open_file(path, "r+b");
+    if (!f && !path.empty()) f = psys::open_file(path, "w+b");
+    if (!f) return false;
+    std::string lines; // lines from .. H lie back to back
+    for (std::int32_t L = from; L <= H; ++L)
+      lines += *FormatZapisRecordChecked(records[L - 2].first, records[L - 2].last, records[L - 2].cls);
+    bool ok = std::fseek(f, static_cast<long>(kZapisLineBytes) * (from - 1), SEEK_SET) == 0 &&
+              std::fwrite(lines.data(), 1, lines.size(), f) == lines.size();
+    const std::string header = FormatZapisHeader(H);
+    ok = ok && std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), f) == header.size();
+    return std::fclose(f) == 0 && ok;
+  }
+};
+ModelLookups* g_batch = nullptr;
 std::int32_t g_pinCounter = 0;
 std::int32_t g_lastContactOwner = 0;
 std::string g_problem;
@@ -304,6 +378,27 @@ std::string default_task() {
 
 const std::string& DrawingReadProblem() { return g_problem; }
 
+ModelReadBatch::ModelReadBatch() {
+  if (!g_batch) {
+    g_batch = new ModelLookups;
+    g_batch->batched = true;
+    owner_ = true;
+  }
+}
+
+bool ModelReadBatch::Finish() {
+  if (!owner_ || !g_batch) return true;
+  const bool ok = g_batch->flush();
+  if (!ok)
+    ShowCoreMessage("The element records of the model (" + std::string(workfiles::kZapisFile) +
+                    ") could not be written.");
+  delete g_batch;
+  g_batch = nullptr;
+  return ok;
+}
+
+ModelReadBatch::~ModelReadBatch() { Finish(); }
+
 void ResetContactNumbering() {
   g_pinCounter = 0;
   g_lastContactOwner = 0;
@@ -386,20 +481,25 @@ int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int
   ModelContext ctx;
   std::string dir;
   bool taskMissing = false, haveNets = false, indexBad = false;
+  ModelLookups fresh;
+  ModelLookups& look = g_batch ? *g_batch : fresh;
   if (givenFlag != 0) {
-    dir = workfiles::EnterModelFolder();
-    auto exists = [&](const char* rel) { return !dir.empty() && psys::file_exists(workfiles::WorkFilePath(dir, rel)); };
-    const bool zapis = exists(workfiles::kZapisFile), nvesk = exists(workfiles::kNveskFile);
-    haveNets = nvesk && exists(workfiles::kShcepnFile);
-    taskMissing = !dir.empty() && !exists("Veskd8.dat");
+    if (!look.loaded) look.load();
+    dir = look.dir;
+    const bool zapis = look.zapis, nvesk = look.nvesk;
+    haveNets = nvesk && look.shcepn;
+    taskMissing = !dir.empty() && !look.task;
     if ((!zapis || !nvesk) && g_doc.ModelFilesActive == 0) flag = 0;
     ctx.placing = g_doc.ModelFilesActive == 1 && g_ed.PlacingState != 0 && !dir.empty();
-    if (zapis) ReadElementRecords(ctx.H, ctx.records);
+    if (zapis) {
+      ctx.H = look.H;
+      ctx.records = look.records;
+    }
     ctx.zapisOpen = zapis || ctx.placing; // placing creates it
     ctx.indexRecords();
     if (haveNets) {
-      ctx.index.Load(workfiles::WorkFilePath(dir, workfiles::kNveskFile));
-      ctx.list.Load(workfiles::WorkFilePath(dir, workfiles::kShcepnFile));
+      ctx.index = look.index;
+      ctx.list = look.list;
       indexBad = !ctx.index.ok();
       if (indexBad) note_problem(ctx.index.problem());
       ctx.netsOpen = !indexBad;
@@ -457,9 +557,20 @@ int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int
         psys::write_file(task, ""); // stays empty without the net files
       }
       workfiles::EnterModelFolder();
+      look.task = psys::file_exists(task);
     }
-    if (ctx.placing && !AppendElementRecord({firstObject, counter, kClassElement}))
-      note_problem("The element's record could not be written to the model's element records.");
+    if (ctx.placing) {
+      const ElementRecord r{firstObject, counter, kClassElement};
+      if (look.batched && look.defer(r)) {
+        // written when the batch ends
+      } else if (look.batched && !look.flush()) {
+        note_problem("The element's record could not be written to the model's element records.");
+      } else if (AppendElementRecord(r)) {
+        look.appended(r);
+      } else {
+        note_problem("The element's record could not be written to the model's element records.");
+      }
+    }
   }
   return kDrawingRead;
 }

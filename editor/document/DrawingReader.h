@@ -31,6 +31,25 @@ enum DrawingReadResult : int {
 // Serv\Zapis.ink once the file was read whole.
 int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int32_t flag);
 
+// While one lives, the reads share what they look up in the model folder
+// (the folder, which work files exist, the element records and the net
+// files) instead of looking again for every file; the records the reads
+// append are kept in step and written to Serv\Zapis.ink when the batch
+// ends. For a batch of element reads in which nothing else reads or changes
+// the model's files (the view rebuild).
+class ModelReadBatch {
+public:
+  ModelReadBatch();
+  ~ModelReadBatch();
+  // Writes the records kept back; false (and a message) when that failed.
+  bool Finish();
+  ModelReadBatch(const ModelReadBatch&) = delete;
+  ModelReadBatch& operator=(const ModelReadBatch&) = delete;
+
+private:
+  bool owner_ = false;
+};
+
 // Why the last ReadDrawingFile stopped early or left something out (a damaged
 // record, a damaged connection index); empty when all went well.
 const std::string& DrawingReadProblem();

@@ -5,7 +5,6 @@
 
 void TMainForm::Selectacomponent1Click() {}
 void TMainForm::Savebloc1Click() {}
-void TMainForm::Indexelem1Click() {}
 void TMainForm::Move1Click() {}
 void TMainForm::Rotate1Click() {}
 void TMainForm::Mirror1Click() {}
@@ -19,6 +18,4 @@ void TMainForm::Moveuzel1Click() {}
 void TMainForm::Creating1Click() {}
 void TMainForm::Delcontact1Click() {}
 void TMainForm::Delconnection1Click() {}
-void TMainForm::Plata1Click() {}
-void TMainForm::PrincScheme1Click() {}
 

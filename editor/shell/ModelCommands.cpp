@@ -1,5 +1,6 @@
-// The model's menu commands: a new model, the folder box, the component list and the
-// specification sheets.
+// The model's menu commands: a new model, the folder box, the component list, the
+// specification sheets, the element designators and the two views.
+#include "editor/document/Designators.h"
 #include "editor/document/Dump.h"
 #include "editor/document/ModelFolder.h"
 #include "editor/document/WorkFiles.h"
@@ -7,9 +8,11 @@
 #include "editor/document/DrawingWriter.h"
 #include "editor/document/Specification.h"
 #include "editor/document/Undo.h"
+#include "editor/document/ViewRebuild.h"
 #include "editor/edit/OptionCommands.h"
 #include "editor/forms/Curpath.h"
 #include "editor/forms/Pereq.h"
+#include "editor/render/DesignatorErase.h"
 #include "editor/render/ViewSettings.h"
 #include "editor/shell/CompanionBinding.h"
 #include "editor/shell/Controls.h"
@@ -18,6 +21,7 @@
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "platform/forms/forms.h"
+#include "platform/gdi/qt_device_context.h"
 #include "platform/sys/sys.h"
 
 #include <QLineEdit>
@@ -171,3 +175,61 @@ void TMainForm::Zurezeduation1Click() {
     g_doc.SpecSheetNext = 0;
   }
 }
+
+void TMainForm::Indexelem1Click() {
+  if (g_doc.ModelRegime == 0 || !g_doc.PlotDb) return;
+  const std::string list = PriznPath();
+  std::FILE* f = list.empty() ? nullptr : psys::open_file(list, "r+b");
+  if (!f) return;
+  std::fclose(f);
+  if (g_doc.ModelView == kViewScheme) {
+    // The designators go into fixed columns: a list of another layout would
+    // be overwritten in the wrong places, so nothing is changed at all.
+    std::string text, problem;
+    if (!psys::read_file(list, text) || !ElementListLinesWhole(text, problem)) {
+      forms::messageBox(this, "The element list \"" + list + "\" is damaged: " + problem +
+                                  ". The elements were not numbered.", "Dorvik");
+      return;
+    }
+  }
+  TakeUndoSnapshot();
+  if (!BackBuffer().isNull()) {
+    gdi::QtDeviceContext dc(&BackBuffer());
+    ApplyViewMapping(dc, Geometry());
+    EraseDesignators(g_doc.PlotDb, dc, &MainViewSettings);
+  } else {
+    RemoveDesignatorTexts(g_doc.PlotDb);
+  }
+  ShowBuffer();
+  CompactPlotDb();
+  if (g_doc.ModelView == kViewScheme) NumberSchemeElements(g_doc.PlotDb);
+  else if (g_doc.ModelView == kViewBoard) ReadBoardDesignators(g_doc.PlotDb);
+  CommitPlotDb();
+  Invalidate();
+  SetControlEnabled(*this, "Undo1", true);
+}
+
+namespace {
+
+// Plata and PrincScheme are twins: the entry of the view being built is
+// disabled (the scheme also disables Plata until it is done), the other
+// one enabled once the drawing stands.
+void rebuild_view(TMainForm& form, std::int32_t view) {
+  const int cursor = form.CursorShapeNow();
+  form.SetCursorShape(crHourGlass);
+  const RebuildResult r = RebuildModelView(view);
+  if (r != RebuildResult::kRefused) {
+    SetControlEnabled(form, view == kViewBoard ? "Plata1" : "PrincScheme1", false);
+    if (view != kViewBoard) SetControlEnabled(form, "Plata1", false);
+  }
+  if (r == RebuildResult::kRebuilt) {
+    form.Invalidate();
+    SetControlEnabled(form, view == kViewBoard ? "PrincScheme1" : "Plata1", true);
+  }
+  form.SetCursorShape(cursor);
+}
+
+} // namespace
+
+void TMainForm::Plata1Click() { rebuild_view(*this, kViewBoard); }
+void TMainForm::PrincScheme1Click() { rebuild_view(*this, kViewScheme); }
