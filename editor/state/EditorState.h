@@ -195,6 +195,15 @@ struct EditorState {
   // 1 while an edit, delete or Save-bloc command confines the cursor to the
   // drawing area with its margins; the rectangle itself never changes.
   std::int32_t DrawAreaMargins = 0;
+
+  // ---- contacts and connections (document/NetConnections, render/CompleteConnections) ----
+  // The contact picked last for the connection under construction.
+  std::int32_t LastContactElement = 0;
+  std::int32_t LastContactPin = 0;
+  cpoint LastContactPoint = {};
+  // 1 from a left click of a connection or contact set until its completion
+  // block takes the click, so a later repaint repeats no click.
+  std::int32_t ContactClickPending = 0;
 };
 
 extern EditorState g_ed;
