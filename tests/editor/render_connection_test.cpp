@@ -313,4 +313,47 @@ TEST_F(RenderConnection, FastenedContactsLandOnThePolyline) {
   EXPECT_EQ(pins.at(2).y, a.y);
 }
 
+TEST_F(RenderConnection, TheMenuCommandsThroughTheMouse) {
+  contact(1, 1, 200, 200);
+  contact(2, 1, 400, 200);
+  contact(3, 1, 600, 200);
+  g_doc.ModelFilesActive = 1;
+  g_ed.SavedClipRect = ScreenRect{0, 0, 1900, 1000};
+  auto menu = [](QAction* item) {
+    item->setEnabled(true);
+    item->trigger();
+    QApplication::processEvents();
+  };
+  menu(MainForm->Creating1);
+  ASSERT_EQ(g_ed.ConnectionState, 1);
+  for (int x : {200, 400, 600}) {
+    hover(x, 200);
+    click(0, x, 200);
+  }
+  click(1, 600, 200);
+  ASSERT_EQ(connections().size(), 2u);
+  EXPECT_EQ(readBack().size(), 5u);
+
+  menu(MainForm->Delcontact1);
+  hover(400, 200);
+  click(0, 400, 200);
+  EXPECT_EQ(g_ed.DelContactState, 0);
+  ASSERT_EQ(connections().size(), 1u);
+  EXPECT_EQ(connections()[0].ref3, 3);
+
+  dialogs_.messageAnswer = forms::mrOk;
+  menu(MainForm->Delconnection1);
+  hover(300, 200);
+  click(0, 300, 200);
+  EXPECT_EQ(g_ed.DelConnectionState, 0);
+  EXPECT_TRUE(connections().empty());
+  EXPECT_EQ(g_doc.EntityCount, 3);
+  EXPECT_EQ(readBack().size(), 3u);
+  // The end of each command lets the cursor go.
+  const forms::ClipRect clip = forms::clipCursorRect();
+  EXPECT_EQ(clip.top, 0);
+  EXPECT_EQ(clip.right, 1900);
+  EXPECT_EQ(clip.bottom, 1000);
+}
+
 } // namespace
