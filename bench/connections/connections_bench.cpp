@@ -6,13 +6,12 @@
 #include <QImage>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/common/best_of.h"
 #include "bench/common/mixed_entities.h"
 #include "companions/pilmar/pilmar.h"
 #include "editor/document/NetConnections.h"
@@ -111,17 +110,6 @@ int PlainWalk(list_db* db) {
   return contacts;
 }
 
-double BestOf(int runs, const std::function<void()>& f) {
-  double best = 1e300;
-  for (int r = 0; r < runs; ++r) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    const auto t1 = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
-  }
-  return best;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -146,10 +134,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the nets could not be written\n");
     return 2;
   }
-  SetDefaultViewSettings(MainViewSettings);
-  const std::int32_t sheet[4] = {0, 0, 420, 297};
-  std::copy(sheet, sheet + 4, SheetFormat);
-  RectMmToWorld(&ViewWorldRect, MainViewSettings.rect);
+  benchmix::SheetView();
   list_db* db = vxpl_create_db();
   Fill(db);
   g_doc.EntityCount = kEntities;
@@ -158,13 +143,13 @@ int main(int argc, char** argv) {
   ApplyViewMapping(dc, kScreen);
 
   int contacts = 0;
-  const double walk = BestOf(5, [&] { contacts = PlainWalk(db); });
+  const double walk = benchmix::BestOf(5, [&] { contacts = PlainWalk(db); });
 
   // The first net's first contact is walked last.
   const cpoint target = ContactAt(0, 0);
   const std::int32_t at[2] = {std::int32_t(target.x), std::int32_t(target.y)};
   int picked = 0;
-  const double pick = BestOf(5, [&] {
+  const double pick = benchmix::BestOf(5, [&] {
     g_ed.PointCount = 1;
     g_ed.ContactPinCount = g_ed.ContactCoordCount = 0;
     picked += PickConnectionContact(db, dc, at);
@@ -173,14 +158,14 @@ int main(int argc, char** argv) {
   // A different net each run, from the last one down.
   int net = 2 * kNets;
   int deleted = 0;
-  const double del = BestOf(5, [&] {
+  const double del = benchmix::BestOf(5, [&] {
     deleted += DeleteConnection(db, dc, net);
     net -= 2;
   });
   // Its parts that rewrite files: the routing task and the net-file edit.
-  const double task = BestOf(3, [&] { WriteRouteTask(db); });
+  const double task = benchmix::BestOf(3, [&] { WriteRouteTask(db); });
   std::int32_t first = 0, last = 0;
-  const double files = BestOf(3, [&] {
+  const double files = benchmix::BestOf(3, [&] {
     RemoveConnectionFromNets(net, &first, &last);
     net -= 2;
   });

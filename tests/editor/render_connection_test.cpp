@@ -272,23 +272,20 @@ TEST_F(RenderConnection, FreeContactSetsNumberOnAndStopAt99) {
   EXPECT_EQ(pins.at(0).x, pins.at(1).x);
   EXPECT_EQ(pins.at(3).x, world(400, 200).x);
 
-  MainForm->add2Click();
-  g_ed.ContourCount = 3;
-  hover(200, 300);
-  click(0, 200, 300);
-  click(0, 300, 300);
-  click(1, 300, 300);
+  // An added set of `clicks` places along the row y, numbered after `count`.
+  auto addSet = [](int count, int y, int clicks) {
+    MainForm->add2Click();
+    g_ed.ContourCount = count;
+    hover(200, y);
+    for (int i = 0; i < clicks; ++i) click(0, 200 + 100 * i, y);
+    click(1, 200, y);
+  };
+  addSet(3, 300, 2);
   pins = contacts();
   ASSERT_EQ(pins.size(), 6u);
   EXPECT_EQ(pins.at(5).y, world(300, 300).y);
 
-  MainForm->add2Click();
-  g_ed.ContourCount = 97;
-  hover(200, 400);
-  click(0, 200, 400);
-  click(0, 300, 400);
-  click(0, 400, 400);
-  click(1, 400, 400);
+  addSet(97, 400, 3);
   pins = contacts();
   EXPECT_EQ(pins.size(), 8u);
   EXPECT_EQ(pins.count(99), 1u);
