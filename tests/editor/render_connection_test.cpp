@@ -157,6 +157,34 @@ TEST_F(RenderConnection, ThreeContactsAndTheRightButtonWriteOneNet) {
   EXPECT_TRUE(messages_.empty());
 }
 
+TEST_F(RenderConnection, AZoomParksTheConnectionAndThePaintResumesIt) {
+  contact(1, 1, 200, 200);
+  contact(2, 1, 400, 200);
+  const cpoint k1 = world(200, 200), k2 = world(400, 200);
+  armConnection();
+  hover(200, 200);
+  click(0, 200, 200);
+  hover(300, 300);
+  MainForm->Zoom2Click();
+  QApplication::processEvents();
+  MainForm->FormPaint();
+  EXPECT_EQ(g_ed.ConnectionState, 2);
+  EXPECT_EQ(g_ed.ConnectionStateSaved, 0);
+  // Where the contacts lie on the screen now.
+  QImage img(8, 8, QImage::Format_RGB32);
+  gdi::QtDeviceContext dc(&img);
+  ApplyViewMapping(dc, MainForm->Geometry());
+  const gdi::Point d1 = dc.lp_to_dp(gdi::Point{std::int32_t(k1.x), std::int32_t(k1.y)});
+  const gdi::Point d2 = dc.lp_to_dp(gdi::Point{std::int32_t(k2.x), std::int32_t(k2.y)});
+  ASSERT_NE(d2.x - d1.x, 200); // the zoom changed the scale
+  EXPECT_EQ(g_ed.CurrentPoint.x, d1.x);
+  EXPECT_EQ(g_ed.CurrentPoint.y, d1.y);
+  hover(d2.x, d2.y);
+  click(0, d2.x, d2.y);
+  ASSERT_EQ(connections().size(), 1u);
+  EXPECT_EQ(connections()[0].ref3, 2);
+}
+
 TEST_F(RenderConnection, AClosedEmptyConnectionOnlyClosesTheNetFiles) {
   contact(1, 1, 200, 200);
   armConnection();
