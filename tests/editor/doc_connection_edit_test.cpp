@@ -33,9 +33,10 @@ protected:
     db = vxpl_create_db();
     quiet = SetCoreMessageHandler([this](std::string_view t) { messages.emplace_back(t); });
     SetDefaultViewSettings(MainViewSettings);
+    savedHook = g_removeContactFromNets;
   }
   void TearDown() override {
-    g_removeContactFromNets = nullptr;
+    g_removeContactFromNets = savedHook;
     SetCoreMessageHandler(quiet);
     vxpl_destroy_db(db);
     CoreTempDir::TearDown();
@@ -89,6 +90,7 @@ protected:
     return at + 2 <= b.size() ? rec::get_i16(b.data() + at) : std::int16_t(-1);
   }
   list_db* db = nullptr;
+  RemoveContactHook savedHook = nullptr;
   CoreMessageHandler quiet;
   std::vector<std::string> messages;
   gdi::RecordingDeviceContext dc;

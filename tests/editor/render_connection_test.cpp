@@ -245,7 +245,6 @@ protected:
 };
 
 TEST_F(RenderConnectionEdit, DelContactBypassesTheContactAndMissesStayArmed) {
-  g_removeContactFromNets = nullptr;
   g_ed.DelContactState = 1;
   click(0, 500, 300);
   EXPECT_EQ(g_ed.DelContactState, 1);
