@@ -1,11 +1,25 @@
 #include "editor/document/NetConnections.h"
+#include "editor/document/NetEdits.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "companions/pilmar/pilmar.h"
+#include "editor/document/ElementRecords.h"
 #include "editor/document/NetFiles.h"
+#include "editor/document/RouteTask.h"
 #include "editor/document/WorkFiles.h"
+#include "editor/render/PenColors.h"
+#include "editor/shell/CompanionBinding.h"
 #include "editor/state/CoreMessages.h"
+#include "editor/state/DocumentState.h"
+#include "editor/state/EditorState.h"
+#include "objects/quorn/quorn.h"
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/gdi_object.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -80,4 +94,298 @@ bool RemoveConnectionFromNets(std::int32_t net, std::int32_t* first, std::int32_
     return false;
   }
   return true;
+}
+
+RemoveContactHook g_removeContactFromNets = RemoveContactFromNets;
+
+namespace {
+
+constexpr gdi::ColorRef kCyan = 0xFFFF00;  // red 0, green 255, blue 255
+constexpr gdi::ColorRef kWhite = 0xFFFFFF;
+constexpr gdi::ColorRef kOlive = 0x008080; // red 128, green 128, blue 0
+constexpr int kContactAperture = 4;
+constexpr int kConnectionAperture = 6;
+constexpr std::int32_t kMaxObjectNumber = 32767;
+
+// A polyline entity copied out of the store, whatever its point count.
+class PolylineCopy {
+public:
+  bool read(obj_handle item) {
+    plot_polyline head{};
+    if (vxpl_read_entity(item, &head, sizeof head) < sizeof head) return false;
+    const std::uint32_t size = vxpl_polyline_entity_size(head.pl.n);
+    buf_.assign((size + 7) / 8, 0.0);
+    return vxpl_read_entity(item, buf_.data(), size) == size;
+  }
+  plot_polyline& e() { return *reinterpret_cast<plot_polyline*>(buf_.data()); }
+  const entity_header& h() { return e().h; }
+  std::uint32_t size() { return vxpl_polyline_entity_size(e().pl.n); }
+  cpoint& end(bool second) { return e().pl.p[second ? e().pl.n - 1 : 0]; }
+
+private:
+  std::vector<double> buf_;
+};
+
+xy_rect Aperture(gdi::DeviceContext& dc, const std::int32_t point[2], int pixels) {
+  const gdi::Point d = dc.lp_to_dp(gdi::Point{point[0], point[1]});
+  const gdi::Point a = dc.dp_to_lp(gdi::Point{d.x - pixels, d.y + pixels});
+  const gdi::Point b = dc.dp_to_lp(gdi::Point{d.x + pixels, d.y - pixels});
+  return xy_rect{double(a.x), double(a.y), double(b.x), double(b.y)};
+}
+
+bool Hit(std::uint8_t layout) { return layout >= 1 && layout <= 3; }
+
+template <class Draw>
+void WithPen(gdi::DeviceContext& dc, std::int32_t width, gdi::ColorRef colour, Draw draw) {
+  gdi::GdiObject* pen = gdi::create_pen(gdi::PenStyle::Solid, width, colour);
+  gdi::GdiObject* old = dc.select_object(pen);
+  draw();
+  dc.select_object(old);
+  gdi::delete_object(pen);
+}
+
+void Erase(gdi::DeviceContext& dc, const polyline& pl) {
+  WithPen(dc, 0, kWhite, [&] { ko_polyline_draw(&pl, &dc); });
+}
+
+void DrawThick(gdi::DeviceContext& dc, plot_polyline& e, gdi::ColorRef colour) {
+  std::vector<double> buf((ko_get_thick_polyline_sizen(e.pl.n) + 7) / 8, 0.0);
+  auto* t = reinterpret_cast<thick_polyline*>(buf.data());
+  ko_set_thick_polyline(t, e.h.width, &e.pl);
+  const double w = std::fabs(e.h.width);
+  WithPen(dc, w > 2147483647.0 ? 2147483647 : std::int32_t(w), colour, [&] { ko_thick_polyline_draw(t, &dc); });
+}
+
+bool IsConnection(std::uint8_t kind, const entity_header& h) {
+  return kind == VXPL_POLYLINE && h.role == kRoleConnection;
+}
+
+obj_handle Next(list_db* db, obj_handle& cursor, std::uint32_t mask) { return vxpl_next_entity(db, &cursor, mask); }
+
+// Why the net files cannot take this contact, or empty.
+std::string ContactRefusal(const plot_segment& c) {
+  if (g_ed.ContactPinCount / 2 >= kPilmarMaxPins)
+    return "A net joins at most " + std::to_string(kPilmarMaxPins) + " contacts; this contact was not added.";
+  if (c.h.ref1 < 0 || c.h.ref1 > kPilmarMaxPin)
+    return "Pin " + std::to_string(c.h.ref1) + " cannot be recorded in a net (pins go up to " +
+           std::to_string(kPilmarMaxPin) + "); the contact was not added.";
+  if (c.h.owner < 0 || c.h.owner > kMaxObjectNumber)
+    return "Element " + std::to_string(c.h.owner) + " cannot be recorded in a net; the contact was not added.";
+  if (g_ed.PointCount > 1 && g_doc.EntityCount >= kMaxObjectNumber)
+    return "The drawing holds " + std::to_string(g_doc.EntityCount) +
+           " objects; a connection segment beyond " + std::to_string(kMaxObjectNumber) +
+           " cannot be recorded in the net files.";
+  if (g_ed.ContactCoordCount + 2 > kContactListSize) return "Too many contacts in one connection.";
+  return {};
+}
+
+// The index record the open Pilmar cycle will give the net being built.
+std::int32_t NetUnderConstruction() {
+  const std::int16_t* nntr = g_companions.NNTR ? g_companions.NNTR : &pilmar_NNTR;
+  return *nntr + 1;
+}
+std::int32_t NetListStart() {
+  const std::int16_t* ikzc = g_companions.IKZC ? g_companions.IKZC : &pilmar_IKZC;
+  return *ikzc;
+}
+
+bool StoreConnectionSegment(list_db* db, gdi::DeviceContext& dc, std::int32_t e1, std::int32_t p1, cpoint a,
+                            std::int32_t e2, std::int32_t p2, cpoint b) {
+  std::vector<double> buf((vxpl_polyline_entity_size(2) + 7) / 8, 0.0);
+  auto* e = reinterpret_cast<plot_polyline*>(buf.data());
+  e->h.pen = 3;
+  e->h.line_type = 0;
+  e->h.width = 0.0;
+  e->h.mark = 1;
+  e->h.grouped = 1;
+  e->h.role = kRoleConnection;
+  e->h.owner = NetUnderConstruction();
+  e->h.owner_index = NetListStart();
+  e->h.number = g_doc.EntityCount + 1;
+  e->h.ref1 = e1;
+  e->h.ref2 = p1;
+  e->h.ref3 = e2;
+  e->h.ref4 = p2;
+  e->pl.closed = 0;
+  e->pl.n = 2;
+  e->pl.p[0] = a;
+  e->pl.p[1] = b;
+  if (!vxpl_add_polyline(db, e)) {
+    ShowCoreMessage("The connection segment could not be stored; the drawing is unchanged.");
+    return false;
+  }
+  g_doc.EntityCount = e->h.number;
+  WithPen(dc, 0, kCyan, [&] { ko_polyline_draw(&e->pl, &dc); });
+  return true;
+}
+
+} // namespace
+
+int PickConnectionContact(list_db* db, gdi::DeviceContext& dc, const std::int32_t point[2]) {
+  if (!db) return 0;
+  const xy_rect aperture = Aperture(dc, point, kContactAperture);
+  obj_handle cursor = db->head;
+  for (obj_handle item = Next(db, cursor, VXPL_KIND_BIT(VXPL_SEGMENT)); !vx_is_null(item);
+       item = Next(db, cursor, VXPL_KIND_BIT(VXPL_SEGMENT))) {
+    plot_segment c{};
+    vxpl_read_entity(item, &c.h, sizeof c.h);
+    if (c.h.role != kRoleContact || c.h.ref1 == 0) continue;
+    c = vxpl_get<plot_segment>(item);
+    xy_rect r = aperture;
+    if (!Hit(ko_layout_rect_segm(&r, &c.s))) continue;
+
+    if (const std::string why = ContactRefusal(c); !why.empty()) {
+      ShowCoreMessage(why);
+      return 0;
+    }
+    const std::int32_t e0 = g_ed.LastContactElement, p0 = g_ed.LastContactPin;
+    const cpoint a = g_ed.LastContactPoint;
+    if (g_ed.PointCount > 1 && !StoreConnectionSegment(db, dc, e0, p0, a, c.h.owner, c.h.ref1, c.s.p1)) return 0;
+    g_ed.LastContactElement = c.h.owner;
+    g_ed.LastContactPin = c.h.ref1;
+    g_ed.LastContactPoint = c.s.p1;
+    g_ed.ContactPins[g_ed.ContactPinCount++] = c.h.owner;
+    g_ed.ContactPins[g_ed.ContactPinCount++] = c.h.ref1;
+    g_ed.ContactCoords[g_ed.ContactCoordCount++] = float(ko_set_lunits(c.s.p1.x, KO_LU_MM));
+    g_ed.ContactCoords[g_ed.ContactCoordCount++] = float(ko_set_lunits(c.s.p1.y, KO_LU_MM));
+    return 1;
+  }
+  return 0;
+}
+
+int DeleteContact(list_db* db, gdi::DeviceContext& dc, const std::int32_t point[2]) {
+  if (!db) return 0;
+  const gdi::Point dp = dc.lp_to_dp(gdi::Point{point[0], point[1]});
+  const double d = std::fabs(double(dc.dp_to_lp(gdi::Point{dp.x + kContactAperture, dp.y}).x) - point[0]);
+  auto at = [&](const cpoint& p) { return std::fabs(p.x - point[0]) <= d && std::fabs(p.y - point[1]) <= d; };
+
+  // The first connection segment with an end at the point goes.
+  PolylineCopy pc;
+  obj_handle removed = vx_null_handle();
+  bool firstEnd = false;
+  obj_handle cursor = db->head;
+  for (obj_handle item = Next(db, cursor, VXPL_KIND_BIT(VXPL_POLYLINE)); !vx_is_null(item);
+       item = Next(db, cursor, VXPL_KIND_BIT(VXPL_POLYLINE))) {
+    entity_header h{};
+    vxpl_read_entity(item, &h, sizeof h);
+    if (h.role != kRoleConnection || !pc.read(item) || pc.e().pl.n < 2) continue;
+    if (at(pc.end(false)) || at(pc.end(true))) {
+      removed = item;
+      firstEnd = at(pc.end(false));
+      break;
+    }
+  }
+  if (vx_is_null(removed)) return 0;
+
+  const entity_header gone = pc.h();
+  const cpoint otherPoint = pc.end(firstEnd);
+  const std::int32_t otherElement = firstEnd ? gone.ref3 : gone.ref1;
+  const std::int32_t otherPin = firstEnd ? gone.ref4 : gone.ref2;
+  const std::int32_t removedElement = firstEnd ? gone.ref1 : gone.ref3;
+  Erase(dc, pc.e().pl);
+  vxpl_delete_entity(removed);
+  --g_doc.EntityCount;
+
+  // The net's other segment at the contact bypasses it; everything numbered
+  // above the removed segment closes the gap.
+  cursor = db->head;
+  for (obj_handle item = Next(db, cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+       item = Next(db, cursor, VXPL_LIVE_KINDS)) {
+    entity_header h{};
+    vxpl_read_entity(item, &h, sizeof h);
+    const bool bypass = IsConnection(vxpl_entity_kind(item), h) && h.owner_index == gone.owner_index;
+    if (bypass && pc.read(item) && pc.e().pl.n >= 2 && (at(pc.end(false)) || at(pc.end(true)))) {
+      Erase(dc, pc.e().pl);
+      const bool first = at(pc.end(false));
+      pc.end(!first) = otherPoint;
+      (first ? pc.e().h.ref1 : pc.e().h.ref3) = otherElement;
+      (first ? pc.e().h.ref2 : pc.e().h.ref4) = otherPin;
+      if (pc.e().h.number > gone.number) --pc.e().h.number;
+      vxpl_write_entity(item, &pc.e(), pc.size());
+      continue;
+    }
+    if (h.number > gone.number) {
+      --h.number;
+      vxpl_write_entity(item, &h, sizeof h);
+    }
+  }
+
+  ShiftElementRecords(gone.number, 1);
+  const std::int32_t pair[2] = {firstEnd ? removedElement : 0, firstEnd ? 0 : removedElement};
+  if (g_removeContactFromNets) g_removeContactFromNets(gone.number, pair, gone.owner, 0);
+  WriteRouteTask(db);
+  return 1;
+}
+
+std::int32_t HighlightConnection(list_db* db, gdi::DeviceContext& dc, const std::int32_t point[2],
+                                 const ViewSettings* vs, std::int32_t net) {
+  if (!db) return -1;
+  PolylineCopy pc;
+  std::int32_t result = -1;
+  if (net == 0) {
+    const xy_rect aperture = Aperture(dc, point, kConnectionAperture);
+    obj_handle cursor = db->head;
+    for (obj_handle item = Next(db, cursor, VXPL_KIND_BIT(VXPL_POLYLINE)); !vx_is_null(item);
+         item = Next(db, cursor, VXPL_KIND_BIT(VXPL_POLYLINE))) {
+      entity_header h{};
+      vxpl_read_entity(item, &h, sizeof h);
+      if (h.role != kRoleConnection || !pc.read(item)) continue;
+      if (Hit(ko_layout_rect_polyline(&aperture, &pc.e().pl))) {
+        net = result = h.owner;
+        break;
+      }
+    }
+    if (result < 0) return -1;
+  }
+  obj_handle cursor = db->head;
+  for (obj_handle item = Next(db, cursor, VXPL_KIND_BIT(VXPL_POLYLINE)); !vx_is_null(item);
+       item = Next(db, cursor, VXPL_KIND_BIT(VXPL_POLYLINE))) {
+    entity_header h{};
+    vxpl_read_entity(item, &h, sizeof h);
+    if (h.role != kRoleConnection || h.owner != net || !pc.read(item)) continue;
+    DrawThick(dc, pc.e(), result > 0 ? kOlive : PenColorRef(h.pen, vs));
+  }
+  return result;
+}
+
+int DeleteConnection(list_db* db, gdi::DeviceContext& dc, std::int32_t net) {
+  if (!db) return 0;
+  // The net's range as its own segments give it, for when the index cannot.
+  std::int32_t lowest = 0, count = 0;
+  obj_handle cursor = db->head;
+  for (obj_handle item = Next(db, cursor, VXPL_KIND_BIT(VXPL_POLYLINE)); !vx_is_null(item);
+       item = Next(db, cursor, VXPL_KIND_BIT(VXPL_POLYLINE))) {
+    entity_header h{};
+    vxpl_read_entity(item, &h, sizeof h);
+    if (h.role != kRoleConnection || h.owner != net) continue;
+    if (count++ == 0 || h.number < lowest) lowest = h.number;
+  }
+  if (count == 0) return 0;
+
+  std::int32_t first = 0, last = 0;
+  if (!RemoveConnectionFromNets(net, &first, &last)) {
+    first = lowest - 1;
+    last = first + count;
+  }
+  const std::int32_t d = last - first;
+
+  PolylineCopy pc;
+  cursor = db->head;
+  for (obj_handle item = Next(db, cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+       item = Next(db, cursor, VXPL_LIVE_KINDS)) {
+    entity_header h{};
+    vxpl_read_entity(item, &h, sizeof h);
+    const bool connection = IsConnection(vxpl_entity_kind(item), h);
+    if (connection && h.owner == net) {
+      if (pc.read(item)) Erase(dc, pc.e().pl);
+      vxpl_delete_entity(item);
+      --g_doc.EntityCount;
+    } else if ((connection && h.owner > net) || h.number > first) {
+      h.number -= d;
+      vxpl_write_entity(item, &h, sizeof h);
+    }
+  }
+  ShiftElementRecords(first, d);
+  WriteRouteTask(db);
+  return 1;
 }

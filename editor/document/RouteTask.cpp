@@ -121,25 +121,36 @@ bool FormatTaskBlock(const std::vector<double>& values, std::vector<std::string>
   return true;
 }
 
-std::vector<double> TaskCoordinates(const list_db* db, const netfiles::Net& net, bool& negative) {
+namespace {
+
+// Connection segments by number, each number taken from the first segment
+// in list order that carries it: one walk serves every net of the task.
+using SegmentsByNumber = std::map<std::int32_t, std::string>;
+
+SegmentsByNumber ConnectionSegments(const list_db* db, std::int32_t above, std::int32_t upTo) {
+  SegmentsByNumber segments;
+  plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t kind) {
+    if (kind != plotbytes::kPolyline) return;
+    entity_header h{};
+    vxpl_read_entity(item, &h, sizeof h);
+    if (h.role != plotbytes::kRoleConnection || h.number <= above || h.number > upTo) return;
+    if (segments.count(h.number)) return;
+    std::string e = plotbytes::CopyEntity(item);
+    if (plotbytes::Get<std::uint32_t>(e, plotbytes::kPolyCount) < 2 || e.size() < plotbytes::kPolyPoints + 32) return;
+    segments.emplace(h.number, std::move(e));
+  });
+  return segments;
+}
+
+std::vector<double> CoordinatesOf(const SegmentsByNumber& all, const netfiles::Net& net, bool& negative) {
   negative = false;
-  const std::int32_t wanted = net.last - net.first;
   // By number, so the block always runs from the first segment to the last
   // whatever order the list holds them in.
-  std::map<std::int32_t, std::string> segments;
-  plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t kind) {
-    if (kind != plotbytes::kPolyline || static_cast<std::int32_t>(segments.size()) >= wanted) return;
-    std::string e = plotbytes::CopyEntity(item);
-    std::int32_t number = plotbytes::Get<std::int32_t>(e, plotbytes::kNumber);
-    if (plotbytes::Get<std::int32_t>(e, plotbytes::kRole) != plotbytes::kRoleConnection) return;
-    if (number <= net.first || number > net.last) return;
-    if (plotbytes::Get<std::uint32_t>(e, plotbytes::kPolyCount) < 2 || e.size() < plotbytes::kPolyPoints + 32) return;
-    segments.emplace(number, std::move(e));
-  });
+  const auto from = all.upper_bound(net.first), to = all.upper_bound(net.last);
   std::vector<double> v;
   double width = -1.0;
-  bool haveLast = false;
-  for (const auto& [number, e] : segments) {
+  for (auto it = from; it != to; ++it) {
+    const auto& [number, e] = *it;
     auto at = [&](size_t k) { return plotbytes::Get<double>(e, plotbytes::kPolyPoints + 8 * k) * 0.001; };
     v.push_back(at(0));
     v.push_back(at(1));
@@ -147,15 +158,19 @@ std::vector<double> TaskCoordinates(const list_db* db, const netfiles::Net& net,
     if (number == net.last) {
       v.push_back(at(2));
       v.push_back(at(3));
-      haveLast = true;
     }
   }
   // A net whose last segment is missing still ends with its width.
-  if (!segments.empty()) v.push_back(width);
-  (void)haveLast;
+  if (from != to) v.push_back(width);
   if (v.size() < 5) return {};
   negative = std::any_of(v.begin(), v.end(), [](double x) { return x < 0.0; });
   return v;
+}
+
+} // namespace
+
+std::vector<double> TaskCoordinates(const list_db* db, const netfiles::Net& net, bool& negative) {
+  return CoordinatesOf(ConnectionSegments(db, net.first, net.last), net, negative);
 }
 
 int WriteRouteTask(list_db* db) {
@@ -182,10 +197,11 @@ int WriteRouteTask(list_db* db) {
       return 1;
     }
     bool toldNegative = false;
+    const SegmentsByNumber segments = ConnectionSegments(db, INT32_MIN, INT32_MAX);
     for (const netfiles::Net& net : nets.nets()) {
       if (net.wordCount <= 5) continue;
       bool negative = false;
-      std::vector<double> values = TaskCoordinates(db, net, negative);
+      std::vector<double> values = CoordinatesOf(segments, net, negative);
       if (values.empty()) continue;
       if (negative) {
         if (!toldNegative) ShowCoreMessage("Co-ordinate<0.");

@@ -271,6 +271,7 @@ void TMainForm::MousUp(int button, int X, int Y) {
       cancelled = 0;
       if (button == kLeft) {
         TakeClickPoint(moved, X, Y);
+        g_ed.ContactClickPending = 1;
         g_ed.ConnectionState = 2;
         if (g_ed.PointCount == 1) g_ed.FirstContactPoint = g_ed.CursorPoint = g_ed.CurrentPoint;
         FormPaint();
@@ -458,6 +459,7 @@ void TMainForm::MousUp(int button, int X, int Y) {
     if (g_ed.ContourState != 0) {
       if (button == kLeft) {
         TakeClickPoint(moved, X, Y);
+        g_ed.ContactClickPending = 1;
         switch (g_ed.ContourState) {
         case -1: g_ed.ContourState = -3; break;
         case 1: g_ed.ContourState = 2; break;

@@ -14,9 +14,10 @@ bool SaveBlocRun() { return g_ed.SaveBlocState == 4; }
 bool DelContactRun() { return g_ed.DelContactState == 2; }
 bool DelConnectionRun() { return g_ed.DelConnectionState == 2; }
 bool DeleteRun() { return g_ed.DeleteState == 2; }
+// Any step of the connection: the close, a contact click (the first one
+// too) or the resumption after a zoom or scroll.
 bool ConnectionRun() {
-  return g_ed.ConnectionState == 3 || g_ed.ConnectionStateSaved == 2 ||
-         (g_ed.ConnectionState == 2 && g_ed.PointCount > 1);
+  return g_ed.ConnectionState == 3 || g_ed.ConnectionState == 2 || g_ed.ConnectionStateSaved != 0;
 }
 bool PolylinesRun() {
   return (g_ed.PolylineVertexMode >= 4 && g_ed.PolylineState == 2) || g_ed.PolylineState == 3 ||
@@ -36,13 +37,10 @@ bool ShapesRun() {
 } // namespace
 
 // The bodies below are filled by the commands they complete; the texts,
-// polylines and shapes are in CompleteText.cpp and CompleteDraw.cpp.
+// polylines and shapes are in CompleteText.cpp and CompleteDraw.cpp, the
+// contacts and connections in CompleteConnections.cpp.
 void DrawGraphAxesBlock(PaintContext& pc) { DrawGraphAxes(pc.dc); }
 void CompleteEditCommands(PaintContext&) {}
-void CompleteDelContact(PaintContext&) {}
-void CompleteDelConnection(PaintContext&) {}
-void CompleteConnection(PaintContext&) {}
-void CompleteContactSets(PaintContext&) {}
 
 CompletionBlock g_completionBlocks[kCompletionBlockCount] = {
     {"texts", TextsRun, CompleteTextCommands},

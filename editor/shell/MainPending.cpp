@@ -4,18 +4,4 @@
 #include "editor/shell/Main.h"
 
 void TMainForm::Selectacomponent1Click() {}
-void TMainForm::Savebloc1Click() {}
-void TMainForm::Move1Click() {}
-void TMainForm::Rotate1Click() {}
-void TMainForm::Mirror1Click() {}
-void TMainForm::Scale1Click() {}
-void TMainForm::Copypr1Click() {}
-void TMainForm::Copymirror1Click() {}
-void TMainForm::Delete1Click() {}
-void TMainForm::PenPrim1Click() {}
-void TMainForm::Otrezokpolyline1Click() {}
-void TMainForm::Moveuzel1Click() {}
-void TMainForm::Creating1Click() {}
-void TMainForm::Delcontact1Click() {}
-void TMainForm::Delconnection1Click() {}
 

@@ -200,6 +200,15 @@ struct EditorState {
   // The bloc chosen in the component viewer (code page 1251 path), which
   // File > Add places while SelectComponentFlag is 1.
   std::string SelectedComponentPath;
+
+  // ---- contacts and connections (document/NetConnections, render/CompleteConnections) ----
+  // The contact picked last for the connection under construction.
+  std::int32_t LastContactElement = 0;
+  std::int32_t LastContactPin = 0;
+  cpoint LastContactPoint = {};
+  // 1 from a left click of a connection or contact set until its completion
+  // block takes the click, so a later repaint repeats no click.
+  std::int32_t ContactClickPending = 0;
 };
 
 extern EditorState g_ed;

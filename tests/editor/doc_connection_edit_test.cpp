@@ -1,0 +1,288 @@
+// Contacts picked into a connection, a contact taken out of its net, and a
+// whole net highlighted and deleted, on a small model drawn in the text
+// mapping (one logical unit a pixel).
+#include "core_test_support.h"
+
+#include <map>
+
+#include "doc_net_fixture.h"
+#include "doc_reader_support.h"
+
+#include "editor/document/NetConnections.h"
+#include "editor/render/ViewSettings.h"
+#include "editor/shell/CompanionBinding.h"
+#include "editor/state/CoreMessages.h"
+#include "platform/gdi/recording_device_context.h"
+
+using fx::Header;
+using namespace docfx;
+using gdi::RecordedPrimitive;
+
+namespace {
+
+class DocConnectionEdit : public CoreTempDir {
+protected:
+  void SetUp() override {
+    CoreTempDir::SetUp();
+    std::string message;
+    ASSERT_TRUE(BindCompanionLibraries(message)) << message;
+    makeModel();
+    g_doc.ModelRegime = 1;
+    g_doc.DrawingPath = path("Model/Untitl.i");
+    ASSERT_TRUE(psys::set_current_dir(path("Model")));
+    db = vxpl_create_db();
+    quiet = SetCoreMessageHandler([this](std::string_view t) { messages.emplace_back(t); });
+    SetDefaultViewSettings(MainViewSettings);
+    savedHook = g_removeContactFromNets;
+  }
+  void TearDown() override {
+    g_removeContactFromNets = savedHook;
+    SetCoreMessageHandler(quiet);
+    vxpl_destroy_db(db);
+    CoreTempDir::TearDown();
+  }
+  void contact(int owner, int pin, double x, double y) {
+    entity_header h = Header(4, 0, 1016.0, ++g_doc.EntityCount);
+    h.role = kRoleContact;
+    h.owner = owner;
+    h.ref1 = pin;
+    auto s = fx::Segment(h, x, y, x, y);
+    ASSERT_TRUE(vxpl_add_segment(db, &s));
+  }
+  void plain(double x) {
+    auto s = fx::Segment(Header(0, 0, 0.0, ++g_doc.EntityCount), x, 500, x + 10, 510);
+    ASSERT_TRUE(vxpl_add_segment(db, &s));
+  }
+  void segment(int net, int list, int e1, cpoint a, int e2, cpoint b) {
+    entity_header h = Header(3, 0, 0.0, ++g_doc.EntityCount);
+    h.grouped = 1;
+    h.role = kRoleConnection;
+    h.owner = net;
+    h.owner_index = list;
+    h.ref1 = e1;
+    h.ref2 = 1;
+    h.ref3 = e2;
+    h.ref4 = 1;
+    auto p = fx::Polyline(h, false, {{a.x, a.y}, {b.x, b.y}});
+    ASSERT_TRUE(vxpl_add_polyline(db, p.as<plot_polyline>()));
+  }
+  // Live entities by number: kind, header and the polyline's two points.
+  struct Seen {
+    std::uint8_t kind;
+    entity_header h;
+    cpoint a, b;
+  };
+  std::map<int, Seen> byNumber() {
+    std::map<int, Seen> out;
+    for (const Ent& e : Entities(db)) {
+      if (e.kind == VXPL_DELETED || e.kind == VXPL_PAIR) continue;
+      Seen s{e.kind, e.h(), {}, {}};
+      if (e.kind == VXPL_POLYLINE) {
+        s.a = {e.get<double>(plotbytes::kPolyPoints), e.get<double>(plotbytes::kPolyPoints + 8)};
+        s.b = {e.get<double>(plotbytes::kPolyPoints + 16), e.get<double>(plotbytes::kPolyPoints + 24)};
+      }
+      EXPECT_TRUE(out.emplace(s.h.number, s).second) << "number " << s.h.number << " twice";
+    }
+    return out;
+  }
+  std::int16_t indexWord(size_t at) {
+    const std::string b = read("Model/Serv/Nvesk.ink");
+    return at + 2 <= b.size() ? rec::get_i16(b.data() + at) : std::int16_t(-1);
+  }
+  list_db* db = nullptr;
+  RemoveContactHook savedHook = nullptr;
+  CoreMessageHandler quiet;
+  std::vector<std::string> messages;
+  gdi::RecordingDeviceContext dc;
+};
+
+TEST_F(DocConnectionEdit, PickingThreeContactsJoinsThemInOrder) {
+  contact(1, 1, 100, 100);
+  contact(2, 0, 300, 100); // pin 0: never picked, even under the aperture
+  contact(2, 3, 302, 100);
+  contact(3, 7, 300, 300);
+  float params[8] = {1, 1, 2, 1, 5, 5, 3, 3};
+  ASSERT_EQ(g_companions.podgfile("Serv\\Nvesk.ink", "Serv\\Shcepn.g", 2, params), 0);
+  const std::int32_t clicks[][2] = {{103, 97}, {300, 100}, {297, 304}};
+  for (int i = 0; i < 3; ++i) {
+    g_ed.PointCount = i + 1;
+    ASSERT_EQ(PickConnectionContact(db, dc, clicks[i]), 1) << i;
+  }
+  g_companions.zakrfile(0);
+  const std::int32_t miss[2] = {200, 200};
+  EXPECT_EQ(PickConnectionContact(db, dc, miss), 0);
+
+  const std::int32_t pins[] = {1, 1, 2, 3, 3, 7};
+  ASSERT_EQ(g_ed.ContactPinCount, 6);
+  EXPECT_TRUE(std::equal(pins, pins + 6, g_ed.ContactPins));
+  ASSERT_EQ(g_ed.ContactCoordCount, 6);
+  EXPECT_FLOAT_EQ(g_ed.ContactCoords[2], 0.302f);
+  EXPECT_FLOAT_EQ(g_ed.ContactCoords[5], 0.3f);
+  EXPECT_EQ(g_ed.LastContactElement, 3);
+  EXPECT_EQ(g_ed.LastContactPin, 7);
+
+  // Two segments, the first starting at K1; numbered on, drawn in cyan.
+  auto seen = byNumber();
+  ASSERT_EQ(seen.size(), 6u);
+  const Seen& s1 = seen.at(5);
+  const Seen& s2 = seen.at(6);
+  for (const Seen* s : {&s1, &s2}) {
+    EXPECT_EQ(s->kind, VXPL_POLYLINE);
+    EXPECT_EQ(s->h.role, kRoleConnection);
+    EXPECT_EQ(s->h.pen, 3);
+    EXPECT_EQ(s->h.grouped, 1);
+    EXPECT_EQ(s->h.mark, 1);
+    EXPECT_EQ(s->h.owner, 2);       // the first net's count record
+    EXPECT_EQ(s->h.owner_index, 2); // the net list's first free record
+  }
+  EXPECT_EQ((std::vector<int>{s1.h.ref1, s1.h.ref2, s1.h.ref3, s1.h.ref4}), (std::vector<int>{1, 1, 2, 3}));
+  EXPECT_EQ((std::vector<int>{s2.h.ref1, s2.h.ref2, s2.h.ref3, s2.h.ref4}), (std::vector<int>{2, 3, 3, 7}));
+  EXPECT_EQ(s1.a.x, 100);
+  EXPECT_EQ(s1.b.x, 302);
+  EXPECT_EQ(s2.b.y, 300);
+  EXPECT_EQ(g_doc.EntityCount, 6);
+  const auto lines = dc.records_of(RecordedPrimitive::Kind::Line);
+  ASSERT_EQ(lines.size(), 2u);
+  for (const auto& l : lines) EXPECT_EQ(l.pen.color, 0xFFFF00u);
+}
+
+TEST_F(DocConnectionEdit, WhatTheNetFilesCannotHoldIsRefused) {
+  contact(1, 100, 100, 100);
+  contact(2, 5, 300, 100);
+  const std::int32_t pin100[2] = {100, 100}, k2[2] = {300, 100};
+  struct Row {
+    const char* name;
+    const std::int32_t* at;
+    int pinsBefore;
+    int entityCount;
+  } rows[] = {
+      {"pin 100", pin100, 0, 2},
+      {"a 51st contact", k2, 100, 2},
+      {"segment number beyond 32767", k2, 2, 32767},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    messages.clear();
+    g_ed.ContactPinCount = r.pinsBefore;
+    g_ed.ContactCoordCount = r.pinsBefore;
+    g_ed.PointCount = r.pinsBefore / 2 + 1;
+    g_doc.EntityCount = r.entityCount;
+    EXPECT_EQ(PickConnectionContact(db, dc, r.at), 0);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(g_ed.ContactPinCount, r.pinsBefore);
+    EXPECT_EQ(g_doc.EntityCount, r.entityCount);
+  }
+  EXPECT_EQ(byNumber().size(), 2u);
+  EXPECT_TRUE(dc.records().empty());
+}
+
+TEST_F(DocConnectionEdit, DeletingTheMiddleContactBypassesIt) {
+  const cpoint k1{100, 100}, k2{300, 100}, k3{300, 300};
+  contact(1, 1, k1.x, k1.y); // 1
+  contact(2, 1, k2.x, k2.y); // 2
+  contact(3, 1, k3.x, k3.y); // 3
+  WritePilmarNets({{{1, 2, 3}, 3, 5}});
+  segment(2, 2, 1, k1, 2, k2); // 4
+  segment(2, 2, 2, k2, 3, k3); // 5
+  plain(600);                  // 6
+  struct Call {
+    std::int32_t number, pair0, pair1, net, shift;
+  };
+  static std::vector<Call> calls;
+  calls.clear();
+  g_removeContactFromNets = [](std::int32_t n, const std::int32_t pair[2], std::int32_t net, std::int32_t shift) {
+    calls.push_back({n, pair[0], pair[1], net, shift});
+    return true;
+  };
+
+  const std::int32_t beside[2] = {200, 200};
+  EXPECT_EQ(DeleteContact(db, dc, beside), 0);
+  EXPECT_EQ(g_doc.EntityCount, 6);
+  EXPECT_TRUE(calls.empty());
+
+  const std::int32_t atK2[2] = {302, 97};
+  ASSERT_EQ(DeleteContact(db, dc, atK2), 1);
+  EXPECT_EQ(g_doc.EntityCount, 5);
+  auto seen = byNumber();
+  ASSERT_EQ(seen.size(), 5u);
+  const Seen& joined = seen.at(4);
+  EXPECT_EQ(joined.kind, VXPL_POLYLINE);
+  EXPECT_EQ(joined.a.x, k1.x);
+  EXPECT_EQ(joined.b.x, k3.x);
+  EXPECT_EQ(joined.b.y, k3.y);
+  EXPECT_EQ((std::vector<int>{joined.h.ref1, joined.h.ref2, joined.h.ref3, joined.h.ref4}),
+            (std::vector<int>{1, 1, 3, 1}));
+  EXPECT_EQ(seen.at(5).kind, VXPL_SEGMENT); // the plain segment, one lower
+  // The newest segment (K2-K3) went, its first end at K2.
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].number, 5);
+  EXPECT_EQ(calls[0].pair0, 2);
+  EXPECT_EQ(calls[0].pair1, 0);
+  EXPECT_EQ(calls[0].net, 2);
+  EXPECT_EQ(calls[0].shift, 0);
+  // Both segments were erased in white before the change.
+  const auto lines = dc.records_of(RecordedPrimitive::Kind::Line);
+  ASSERT_EQ(lines.size(), 2u);
+  for (const auto& l : lines) EXPECT_EQ(l.pen.color, 0xFFFFFFu);
+}
+
+// Nets at index records 2 (one segment), 4 (two) and 6 (one) after three
+// plain objects.
+class DocConnectionNets : public DocConnectionEdit {
+protected:
+  void SetUp() override {
+    DocConnectionEdit::SetUp();
+    plain(0);
+    plain(20);
+    plain(40);
+    WritePilmarNets({{{1, 2}, 3, 4}, {{3, 4, 5}, 4, 6}, {{6, 7}, 6, 7}});
+    segment(2, 2, 1, {0, 100}, 2, {100, 100});      // 4
+    segment(4, 3, 3, {0, 200}, 4, {100, 200});      // 5
+    segment(4, 3, 4, {100, 200}, 5, {200, 200});    // 6
+    segment(6, 4, 6, {0, 300}, 7, {100, 300});      // 7
+    plain(60);                                      // 8
+  }
+};
+
+TEST_F(DocConnectionNets, HighlightAndRedrawTheNetUnderTheCursor) {
+  const std::int32_t onNet4[2] = {150, 204}, beside[2] = {150, 250};
+  EXPECT_EQ(HighlightConnection(db, dc, beside, &MainViewSettings, 0), -1);
+  EXPECT_TRUE(dc.records().empty());
+  EXPECT_EQ(HighlightConnection(db, dc, onNet4, &MainViewSettings, 0), 4);
+  auto olive = dc.records();
+  ASSERT_FALSE(olive.empty());
+  for (const auto& r : olive) EXPECT_EQ(r.pen.color, 0x008080u);
+  dc.clear();
+  EXPECT_EQ(HighlightConnection(db, dc, onNet4, &MainViewSettings, 4), -1);
+  ASSERT_FALSE(dc.records().empty());
+  for (const auto& r : dc.records()) EXPECT_EQ(r.pen.color, 0xFFFF00u); // pen 3: cyan
+}
+
+TEST_F(DocConnectionNets, DeletingTheMiddleNetLowersOnlyTheLaterOnes) {
+  const std::string listBefore = read("Model/Serv/Shcepn.g");
+  ASSERT_EQ(DeleteConnection(db, dc, 4), 1);
+  EXPECT_EQ(g_doc.EntityCount, 6);
+  auto seen = byNumber();
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen.at(4).h.owner, 2); // net 2 untouched
+  EXPECT_EQ(seen.at(5).h.owner, 6); // net 6 lowered by two
+  EXPECT_EQ(seen.at(6).kind, VXPL_SEGMENT);
+  // The index: W = 4 at record 4, net 6's range lowered, net 2's kept.
+  EXPECT_EQ(indexWord(3 * 240), 4);
+  EXPECT_EQ(indexWord(2 * 240 + 4), 3);
+  EXPECT_EQ(indexWord(2 * 240 + 6), 4);
+  EXPECT_EQ(indexWord(6 * 240 + 4), 4);
+  EXPECT_EQ(indexWord(6 * 240 + 6), 5);
+  EXPECT_NE(read("Model/Serv/Shcepn.g"), listBefore);
+  EXPECT_EQ(DeleteConnection(db, dc, 4), 0);
+}
+
+TEST_F(DocConnectionNets, WithoutAnIndexTheDrawingStillLosesTheNet) {
+  ASSERT_TRUE(psys::delete_file(path("Model/Serv/Nvesk.ink")));
+  ASSERT_EQ(DeleteConnection(db, dc, 4), 1);
+  auto seen = byNumber();
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen.at(5).h.owner, 6);
+}
+
+} // namespace
