@@ -38,7 +38,6 @@ bool ShapesRun() {
 // The bodies below are filled by the commands they complete; the texts,
 // polylines and shapes are in CompleteText.cpp and CompleteDraw.cpp.
 void DrawGraphAxesBlock(PaintContext& pc) { DrawGraphAxes(pc.dc); }
-void CompleteEditCommands(PaintContext&) {}
 void CompletePlacing(PaintContext&) {}
 void CompleteSaveBloc(PaintContext&) {}
 void CompleteDelContact(PaintContext&) {}

@@ -3,6 +3,7 @@
 #include "editor/forms/Curp.h"
 #include "editor/forms/Rtext.h"
 #include "editor/render/PaintCycle.h"
+#include "editor/shell/Controls.h"
 #include "editor/shell/Main.h"
 
 #include "platform/gdi/qt_device_context.h"
@@ -52,6 +53,13 @@ public:
     x = s.x();
     y = s.y();
   }
+
+  // ---- the edit block ----
+  void SetCrossCursor() override { form_.SetCursorShape(crCross); }
+  void ShowPromptText(const char* text) override {
+    if (form_.StatusBar) form_.StatusBar->setPanelText(1, QString::fromLatin1(text));
+  }
+  void EnableEditMenus() override { SetControlsEnabled(form_, {"Draw1", "Edit1"}, true); }
 
 private:
   TMainForm& form_;

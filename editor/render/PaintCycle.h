@@ -38,6 +38,13 @@ public:
   virtual bool CursorClientPos(int& x, int& y) { (void)x; (void)y; return false; }
   virtual void SetCursorScreenPos(int x, int y) { (void)x; (void)y; }
   virtual void ClientToScreen(int& x, int& y) { (void)x; (void)y; }
+
+  // ---- what the edit block needs of the window (render/CompleteEdit) ----
+  virtual void SetCrossCursor() {}
+  // Panel 1 of the status bar.
+  virtual void ShowPromptText(const char* text) { (void)text; }
+  // The main menu's Edit and Draw items.
+  virtual void EnableEditMenus() {}
 };
 
 // A host with no window: line type 0, no cursor.
