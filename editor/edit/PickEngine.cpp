@@ -8,7 +8,10 @@
 
 #include "editor/document/ElementRecords.h"
 #include "editor/edit/EditApply.h"
+#include "editor/edit/EditDelete.h"
+#include "editor/edit/EngineWalk.h"
 #include "editor/edit/EntityRecord.h"
+#include "editor/edit/NodeEdit.h"
 #include "editor/edit/SelectElement.h"
 #include "editor/forms/Curp.h"
 #include "editor/interact/HitTests.h"
@@ -394,6 +397,14 @@ void PickTransformDb(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* v
                      double angle, double scale) {
   if (!db) return;
   if (mode == pickengine::kApply) {
+    if (g_ed.DeleteState == 3 || g_ed.DeleteState == 4) {
+      DeleteWalk(db, dc, vs);
+      return;
+    }
+    if (g_ed.NodeEditKind == 3) {
+      NodeEditWalk(db, dc, vs, point);
+      return;
+    }
     ApplyWalk(db, dc, vs, point, angle, scale);
     return;
   }
@@ -473,3 +484,17 @@ void PickTransformDb(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* v
     if (g_ed.PickFound != 0 && aperture && position == g_ed.PickFound) break;
   }
 }
+
+// The walk's pieces for the deletion and node-edit branches.
+EnginePass EnginePrefilter(std::uint8_t kind, const entity_header& h) {
+  switch (Prefilter(kind, h)) {
+  case Pass::Work: return EnginePass::Work;
+  case Pass::SkipCounted: return EnginePass::SkipCounted;
+  default: return EnginePass::SkipUncounted;
+  }
+}
+double EngineDrawWidth(std::uint8_t kind, const entity_header& h, gdi::DeviceContext& dc, const ViewSettings* vs) {
+  return DrawWidth(kind, h, dc, vs);
+}
+gdi::ColorRef EngineNormalColour(const entity_header& h, const ViewSettings* vs) { return NormalColour(h, vs); }
+std::uint32_t EngineAddEntity(list_db* db, std::uint8_t kind, const void* entity) { return AddEntity(db, kind, entity); }

@@ -41,6 +41,11 @@ void ShrinkClip() {
   ConfineToDrawArea();
 }
 
+void EnableEditMenus(PaintHost& host) {
+  static constexpr const char* kMenus[] = {"Draw1", "Edit1"};
+  host.EnableControls(kMenus, 2, true);
+}
+
 bool Copying() { return g_ed.CopyKind == 1 || g_ed.CopyKind == 2; }
 
 #ifndef NDEBUG
@@ -203,7 +208,7 @@ void CompleteEditCommands(PaintContext& pc) {
     e.SaveBlocState = e.PenChangeState = e.EditStep = e.PickFound = e.PickCount = e.WindowPickActive = 0;
     ClearSuspendedSnap();
     pc.editCompleted = 1;
-    pc.host.EnableEditMenus();
+    EnableEditMenus(pc.host);
     pc.host.SetArrowCursor();
     pc.host.InvalidateClient();
     RestoreDrawArea();
@@ -230,7 +235,7 @@ void CompleteEditCommands(PaintContext& pc) {
     e.WindowPickActive = e.DeleteState = 0;
     ClearSuspendedSnap();
     EndTransientTie();
-    pc.host.EnableEditMenus();
+    EnableEditMenus(pc.host);
     pc.host.InvalidateClient();
     pc.host.ShowPromptText(" A primitive is not");
     if (e.SaveBlocState == 0) {
@@ -264,7 +269,7 @@ void CompleteEditCommands(PaintContext& pc) {
     e.CopyKind = e.DeleteState = 0;
     if (e.SnapMode < 0 && e.RubberBandState == 2) e.RubberBandState = 0;
     ClearSuspendedSnap();
-    pc.host.EnableEditMenus();
+    EnableEditMenus(pc.host);
     pc.host.SetArrowCursor();
     if (GridTieAll(e.GridSnapMode)) pc.host.InvalidateClient();
     RestoreDrawArea();

@@ -42,7 +42,6 @@ void CompletePlacing(PaintContext&) {}
 void CompleteSaveBloc(PaintContext&) {}
 void CompleteDelContact(PaintContext&) {}
 void CompleteDelConnection(PaintContext&) {}
-void CompleteDelete(PaintContext&) {}
 void CompleteConnection(PaintContext&) {}
 void CompleteContactSets(PaintContext&) {}
 

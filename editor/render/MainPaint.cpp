@@ -53,13 +53,16 @@ public:
     x = s.x();
     y = s.y();
   }
+  // The Delete completion.
+  void EnableControls(const char* const* names, int count, bool enabled) override {
+    for (int i = 0; i < count; ++i) SetControlEnabled(form_, names[i], enabled);
+  }
 
   // ---- the edit block ----
   void SetCrossCursor() override { form_.SetCursorShape(crCross); }
   void ShowPromptText(const char* text) override {
     if (form_.StatusBar) form_.StatusBar->setPanelText(1, QString::fromLatin1(text));
   }
-  void EnableEditMenus() override { SetControlsEnabled(form_, {"Draw1", "Edit1"}, true); }
 
 private:
   TMainForm& form_;

@@ -39,12 +39,18 @@ public:
   virtual void SetCursorScreenPos(int x, int y) { (void)x; (void)y; }
   virtual void ClientToScreen(int& x, int& y) { (void)x; (void)y; }
 
+  // ---- the Delete completion (CompleteDelete.cpp) ----
+  // Enables or disables the main window's controls by component name.
+  virtual void EnableControls(const char* const* names, int count, bool enabled) {
+    (void)names;
+    (void)count;
+    (void)enabled;
+  }
+
   // ---- what the edit block needs of the window (render/CompleteEdit) ----
   virtual void SetCrossCursor() {}
   // Panel 1 of the status bar.
   virtual void ShowPromptText(const char* text) { (void)text; }
-  // The main menu's Edit and Draw items.
-  virtual void EnableEditMenus() {}
 };
 
 // A host with no window: line type 0, no cursor.

@@ -1,0 +1,169 @@
+#include "editor/edit/EditDelete.h"
+
+#include <cassert>
+#include <cstdint>
+
+#include "editor/document/ElementRecords.h"
+#include "editor/document/NetEdits.h"
+#include "editor/document/RouteTask.h"
+#include "editor/edit/EngineWalk.h"
+#include "editor/edit/EntityRecord.h"
+#include "editor/edit/SelectElement.h"
+#include "editor/state/DocumentState.h"
+#include "editor/state/EditorState.h"
+#include "objects/quorn/quorn.h"
+
+namespace {
+
+constexpr gdi::ColorRef kErase = 0xFFFFFF;
+constexpr std::int32_t kRoleContact = 2;
+constexpr std::int32_t kRoleConnection = 6;
+
+// Contact-set handling of one deletion.
+enum ContactState { kNoContact = 0, kStoppedAtMember = 1, kStoppedAtHead = 2, kHeadPending = 3 };
+
+bool IsContact(std::uint8_t kind, const entity_header& h) { return kind == VXPL_SEGMENT && h.role == kRoleContact; }
+
+// The element and net files follow the drawing only in a model; elsewhere
+// they may belong to another model (the start folder's), so they are left.
+bool ModelFilesFollow() { return g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0; }
+
+struct DeleteRun {
+  list_db* db;
+  gdi::DeviceContext& dc;
+  const ViewSettings* vs;
+  bool confirmed = g_ed.DeleteState == 4;
+  std::int32_t deleted = 0;
+  std::int32_t pendingPosition = 0;
+  int contactState = kNoContact;
+  bool elementFlag = false;
+
+  // One walk from the head; true when it must start again (an element or a
+  // grouped entity of no element was deleted and the files were updated).
+  bool walk() {
+    std::int32_t position = 0, lastElement = -1, first = 0, last = 0, elementRecord = 0;
+    const bool window = g_ed.SaveBlocState != 0;
+    EntityRecord r;
+    obj_handle cursor = db->head;
+    for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+         item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS)) {
+      const std::uint8_t kind = vxpl_entity_kind(item);
+      if (!r.read(item)) continue;
+      const EnginePass pass = EnginePrefilter(kind, r.h());
+      if (pass == EnginePass::SkipUncounted) continue;
+      ++position;
+      // Positions are numbers until the first entity goes.
+      assert(deleted != 0 || r.h().number == position);
+      if (pass == EnginePass::SkipCounted) continue;
+      entity_header& h = r.h();
+      if (confirmed && IsContact(kind, h) && contactState == kHeadPending && position > g_ed.PickFound) {
+        // The contact after the picked member ends the walk.
+        contactState = h.ref1 == 0 ? kStoppedAtHead : kStoppedAtMember;
+        return false;
+      }
+      if (!(position == g_ed.PickFound || h.mark == 0)) continue;
+      const double width = EngineDrawWidth(kind, h, dc, vs);
+      if (!confirmed) {
+        h.mark = 1;
+        r.writeHeader(item);
+        DrawEntityInColour(r, kind, dc, width, EngineNormalColour(h, vs));
+        continue;
+      }
+      const bool elementPart = h.grouped == 1 && !window && !(kind == VXPL_POLYLINE && h.role == kRoleConnection);
+      if (elementPart) {
+        elementFlag = true;
+        g_ed.PickCount = h.owner;
+        if (g_ed.PickCount == lastElement) continue;
+        g_ed.PickFound = h.number;
+        elementRecord = h.owner_index;
+        SelectElement(db, dc, h.owner, &first, &last);
+        lastElement = g_ed.PickCount;
+      }
+      DrawEntityInColour(r, kind, dc, width, kErase);
+      if (!elementPart && IsContact(kind, h) && h.ref1 == 0 && h.mark == 0) {
+        contactState = kHeadPending;
+        pendingPosition = position - deleted;
+        continue;
+      }
+      if (vxpl_entity_kind(item) != VXPL_DELETED) {
+        h.mark = 1;
+        r.writeHeader(item);
+        vxpl_delete_entity(item);
+      }
+      ++deleted;
+      if (elementPart && endOfElement(lastElement, first, last, elementRecord)) return true;
+    }
+    return false;
+  }
+
+  // The files of a deleted element, or of a grouped entity of no element.
+  bool endOfElement(std::int32_t lastElement, std::int32_t first, std::int32_t last, std::int32_t elementRecord) {
+    const bool element = g_ed.PickCount != 0 && lastElement == g_ed.PickCount;
+    const bool single = g_ed.PickCount == 0 && lastElement == 0;
+    if (!element && !single) return false;
+    if (ModelFilesFollow()) {
+      if (element) {
+        DeleteElementRecord(elementRecord, last - first + 1);
+        DeleteElementNets(g_ed.PickCount, first - 1, last);
+        WriteRouteTask(db);
+      } else {
+        const std::int32_t none[2] = {0, 0};
+        ShiftElementRecords(g_ed.PickFound, 1);
+        RemoveContactFromNets(g_ed.PickFound, none, 0, 0);
+      }
+    }
+    g_ed.PickFound = 0;
+    return true;
+  }
+
+  // The pending head of a contact set and every segment still marked.
+  void deletePending() {
+    std::int32_t live = 0;
+    obj_handle cursor = db->head;
+    for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+         item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS)) {
+      ++live;
+      if (vxpl_entity_kind(item) != VXPL_SEGMENT) continue;
+      entity_header h = vxpl_get<entity_header>(item);
+      if (live != pendingPosition && h.mark != 0) continue;
+      h.mark = 1;
+      vxpl_put<entity_header>(item, h);
+      vxpl_delete_entity(item);
+      ++deleted;
+    }
+  }
+};
+
+} // namespace
+
+void DeleteWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* vs) {
+  if (!db || (g_ed.DeleteState != 3 && g_ed.DeleteState != 4)) return;
+  DeleteRun run{db, dc, vs};
+  // Every deleted element starts the walk again, so each further marked
+  // element is found and deleted in turn.
+  while (run.walk()) {
+  }
+  if (!run.confirmed) return;
+  if (run.contactState != kNoContact) run.deletePending();
+  if (!run.elementFlag && g_ed.PickFound != 0) {
+    g_doc.EntityCount -= run.deleted;
+    RenumberEntities(db);
+  }
+}
+
+void RenumberEntities(list_db* db) {
+  std::int32_t c = 0, q = 0, owner = 0;
+  obj_handle cursor = db ? db->head : vx_null_handle();
+  for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+       item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS)) {
+    entity_header h = vxpl_get<entity_header>(item);
+    h.number = ++c;
+    if (IsContact(vxpl_entity_kind(item), h)) {
+      if (h.owner != owner) q = 0;
+      owner = h.owner;
+      if (h.ref1 == 0) q = 0;
+      else h.ref1 = ++q;
+    }
+    vxpl_put<entity_header>(item, h);
+  }
+}

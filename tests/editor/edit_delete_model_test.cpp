@@ -1,0 +1,231 @@
+// Deleting in a model: the element leaves the drawing and the model's work
+// files (element records, element list, connection index, net list) in one
+// step, and the net-file edits refuse files that do not match.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/document/NetEdits.h"
+#include "editor/edit/PickEngine.h"
+#include "editor/render/ViewSettings.h"
+#include "editor/state/CoreMessages.h"
+#include "platform/gdi/recording_device_context.h"
+#include "tests/support/model_fixture.h"
+
+namespace {
+
+using modelfx::ContactPoint;
+using modelfx::LiveEntities;
+using modelfx::ModelFixture;
+
+// 100 micrometres per pixel, y up: the aperture is about ±400 micrometres.
+struct View {
+  gdi::RecordingDeviceContext dc;
+  ViewSettings vs{};
+  View() {
+    dc.set_map_mode(gdi::MapMode::Anisotropic);
+    dc.set_window_ext(100, 100);
+    dc.set_viewport_ext(1, -1);
+    vs.PlotterMode = 1;
+  }
+  void call(double x, double y, int mode) {
+    const double p[2] = {x, y};
+    PickTransformDb(g_doc.PlotDb, dc, &vs, p, mode, 0.0, 1.0);
+  }
+};
+
+// Edit > Delete as the paint runs it: the click picks, then the answer is
+// applied (4 yes, 3 no).
+void DeleteAt(double x, double y, int answer) {
+  View v;
+  g_ed.DeleteState = 2;
+  g_ed.PickFound = 0;
+  v.call(x, y, pickengine::kPick);
+  ASSERT_NE(g_ed.PickFound, 0);
+  g_ed.DeleteState = answer;
+  v.call(0, 0, pickengine::kApply);
+}
+
+std::string Fixture(const std::string& name) {
+  std::string s;
+  EXPECT_TRUE(psys::read_file(std::string(ORV_FIXTURE_DIR) + "/editor/delete/" + name, s)) << name;
+  return s;
+}
+
+// A connection index written as its 16-bit words: lines "record: w w ...",
+// every other byte of the record 0.
+std::string IndexFixture(const std::string& name) {
+  std::istringstream in(Fixture(name));
+  std::string line, out;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    int record = 0;
+    char colon = 0;
+    words >> record >> colon;
+    if (out.size() < static_cast<size_t>(record) * 240) out.resize(static_cast<size_t>(record) * 240, '\0');
+    size_t at = static_cast<size_t>(record - 1) * 240;
+    for (int w = 0; words >> w; at += 2) {
+      out[at] = static_cast<char>(w & 0xFF);
+      out[at + 1] = static_cast<char>((w >> 8) & 0xFF);
+    }
+  }
+  return out;
+}
+
+class DeleteModel : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetEditorState();
+    ResetDocumentState();
+    previous = SetCoreMessageHandler([this](std::string_view t) { messages.emplace_back(t); });
+  }
+  void TearDown() override {
+    SetCoreMessageHandler(previous);
+    ResetEditorState();
+    ResetDocumentState();
+  }
+  CoreMessageHandler previous;
+  std::vector<std::string> messages;
+};
+
+TEST_F(DeleteModel, FixtureIsAConsistentModel) {
+  ModelFixture m;
+  EXPECT_EQ(m.file("Serv/Zapis.ink"), Fixture("Zapis_before.ink"));
+  EXPECT_EQ(m.file("Serv/Nvesk.ink"), IndexFixture("Nvesk_before.txt"));
+  EXPECT_EQ(m.file("Serv/Shcepn.g"), Fixture("Shcepn_before.g"));
+  const auto live = LiveEntities(m.db());
+  ASSERT_EQ(live.size(), 31u);
+  for (size_t i = 0; i < live.size(); ++i) EXPECT_EQ(live[i].h.number, static_cast<int>(i) + 1);
+}
+
+TEST_F(DeleteModel, DeletingTheMiddleElementRenumbersTheModel) {
+  ModelFixture m;
+  const std::string task = m.file("Veskd8.dat");
+  // Element 2's body, on its lower edge; its contacts lie 2 mm above.
+  DeleteAt(46000, 7000, 4);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+
+  EXPECT_EQ(g_doc.EntityCount, 20);
+  const auto live = LiveEntities(m.db());
+  ASSERT_EQ(live.size(), 20u);
+  for (size_t i = 0; i < live.size(); ++i) {
+    SCOPED_TRACE(i);
+    const entity_header& h = live[i].h;
+    EXPECT_EQ(h.number, static_cast<int>(i) + 1);
+    EXPECT_EQ(h.mark, 1);
+    if (i < 12) {
+      // Element 1 stays, element 3 becomes element 2.
+      const int element = i < 6 ? 1 : 2;
+      EXPECT_EQ(h.owner, element);
+      EXPECT_EQ(h.owner_index, element + 1);
+      if (i % 6 != 0) {
+        EXPECT_EQ(h.ref1, static_cast<int>(i % 6));
+      }
+    } else {
+      EXPECT_EQ(h.role, 6);
+    }
+  }
+  // The net through element 2 keeps one piece, from element 1 to the old
+  // element 3; the twelve-pin net keeps seven of its eleven.
+  const auto& a = live[12];
+  EXPECT_EQ(a.h.owner, modelfx::kNetA);
+  EXPECT_EQ((std::vector<int>{a.h.ref1, a.h.ref2, a.h.ref3, a.h.ref4}), (std::vector<int>{1, 5, 2, 5}));
+  ASSERT_EQ(a.points.size(), 2u);
+  EXPECT_EQ(a.points[0].x, ContactPoint(1, 5).x);
+  EXPECT_EQ(a.points[1].x, ContactPoint(3, 5).x);
+  for (size_t i = 13; i < 20; ++i) EXPECT_EQ(live[i].h.owner, modelfx::kNetB);
+
+  EXPECT_EQ(m.file("Serv/Zapis.ink"), Fixture("Zapis_after.ink"));
+  EXPECT_EQ(m.file("Serv/Prizn.dat"), Fixture("Prizn_after.dat"));
+  EXPECT_EQ(m.file("Serv/Nvesk.ink"), IndexFixture("Nvesk_after.txt"));
+  EXPECT_EQ(m.file("Serv/Shcepn.g"), Fixture("Shcepn_after.g"));
+  EXPECT_EQ(m.file("Veskd7.dat"), task);
+  EXPECT_NE(m.file("Veskd8.dat"), task);
+}
+
+TEST_F(DeleteModel, DeclinedDeletionChangesOnlyMarks) {
+  ModelFixture m;
+  const ModelFixture::Files before = m.files();
+  auto unmarked = [&] {
+    auto live = LiveEntities(m.db());
+    for (auto& l : live) l.h.mark = 1;
+    return live;
+  };
+  const auto entities = unmarked();
+  DeleteAt(46000, 7000, 3);
+  EXPECT_EQ(g_doc.EntityCount, modelfx::kEntityCount);
+  EXPECT_TRUE(m.files() == before);
+  const auto after = LiveEntities(m.db());
+  ASSERT_EQ(after.size(), entities.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].h.mark, 1) << i;
+    EXPECT_EQ(std::memcmp(&after[i].h, &entities[i].h, sizeof(entity_header)), 0) << i;
+    EXPECT_EQ(after[i].points.size(), entities[i].points.size());
+  }
+}
+
+TEST_F(DeleteModel, ContactLeavesItsNet) {
+  // Segment 19 joins pins 0 and 1 of net A; its first end goes, then (the
+  // entry of the first now 00000 and skipped) the second end of the same
+  // segment number goes too.
+  ModelFixture m;
+  const std::int32_t first[2] = {2, 0};
+  ASSERT_TRUE(RemoveContactFromNets(19, first, modelfx::kNetA, 0));
+  const std::int32_t second[2] = {0, 3};
+  ASSERT_TRUE(RemoveContactFromNets(19, second, modelfx::kNetA, 0));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(m.file("Serv/Nvesk.ink"), IndexFixture("Nvesk_contacts.txt"));
+  EXPECT_EQ(m.file("Serv/Shcepn.g"), Fixture("Shcepn_contacts.g"));
+
+  // Without a net every net with two pins or more from the object on moves
+  // down by the shift: net B (18, 29) only, net A has one pin left.
+  ASSERT_TRUE(RemoveContactFromNets(18, nullptr, 0, 3));
+  const std::string index = m.file("Serv/Nvesk.ink");
+  auto word = [&](int record, int w) {
+    const size_t at = static_cast<size_t>(record - 1) * 240 + 2 * static_cast<size_t>(w);
+    return static_cast<unsigned char>(index[at]) | static_cast<unsigned char>(index[at + 1]) << 8;
+  };
+  EXPECT_EQ(word(3, 1), 18);
+  EXPECT_EQ(word(5, 12), 15);
+  EXPECT_EQ(word(5, 13), 26);
+}
+
+TEST_F(DeleteModel, MismatchedNetFilesAreLeftWithAMessage) {
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> damage; // on the index bytes
+    std::function<bool()> edit;
+  };
+  auto setWord = [](std::string& s, size_t at, int v) {
+    s[at] = static_cast<char>(v & 0xFF);
+    s[at + 1] = static_cast<char>(v >> 8);
+  };
+  const std::int32_t pair[2] = {1, 0};
+  const Case cases[] = {
+      {"word count 200, element", [&](std::string& s) { setWord(s, 240, 200); },
+       [] { return DeleteElementNets(2, 6, 12); }},
+      {"word count 200, contact", [&](std::string& s) { setWord(s, 240, 200); },
+       [&] { return RemoveContactFromNets(19, pair, modelfx::kNetA, 0); }},
+      {"last record beyond the file", [&](std::string& s) { setWord(s, 0, 9); },
+       [] { return DeleteElementNets(2, 6, 12); }},
+      {"no net at the record", [](std::string&) {}, [&] { return RemoveContactFromNets(19, pair, 3, 0); }},
+      {"pin outside the net", [](std::string&) {}, [&] { return RemoveContactFromNets(25, pair, modelfx::kNetA, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    ModelFixture m;
+    std::string index = m.file("Serv/Nvesk.ink");
+    c.damage(index);
+    ASSERT_TRUE(psys::write_file(m.path("Model/Serv/Nvesk.ink"), index));
+    const ModelFixture::Files before = m.files();
+    EXPECT_FALSE(c.edit());
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(m.files() == before);
+  }
+}
+
+} // namespace
