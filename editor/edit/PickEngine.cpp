@@ -11,6 +11,7 @@
 #include "editor/edit/EditDelete.h"
 #include "editor/edit/EngineWalk.h"
 #include "editor/edit/EntityRecord.h"
+#include "editor/edit/ModelCopy.h"
 #include "editor/edit/NodeEdit.h"
 #include "editor/edit/SelectElement.h"
 #include "editor/forms/Curp.h"
@@ -291,22 +292,25 @@ void MoveLinks(list_db* db, gdi::DeviceContext& dc, std::int32_t element, const 
 
 // Mode 3 for the moves, rotations, scalings, mirrors and copies of the
 // drawing regime.
-void ApplyWalk(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs, const double point[2], double angle,
+void ApplyWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* vs, const double point[2], double angle,
                double scale) {
-  // Deletions, pen changes, node edits and the copies that travel through the
-  // model files are not applied by this walk.
+  // Deletions and node edits are not applied by this walk.
   const bool copying = g_ed.CopyKind == 1 || g_ed.CopyKind == 2;
   if (g_ed.DeleteState != 0 || g_ed.NodeEditKind != 0) return;
   const bool penChange = g_ed.PenChangeState != 0;
   if (penChange && !Crpen1) return;
-  if (copying && g_doc.ModelFilesActive != 0) return;
+  // Copies made while the model files are in use go through the copy store.
+  ModelCopyBatch batch;
+  const bool modelCopy = copying && g_doc.ModelFilesActive != 0;
+  if (modelCopy && !batch.Open()) return;
   EditTransform tr;
   tr.t = cpoint{point[0], point[1]};
   ko_direct_by_angle(&tr.dir, angle);
   tr.angle = angle;
   tr.scale = scale;
   const bool pending = g_ed.RotatePending == 1 || g_ed.ScalePending == 1;
-  const bool countDown = copying;
+  // Only a drawing's copy is preceded by the compaction that reverses the list.
+  const bool countDown = copying && !modelCopy;
   std::int32_t position = countDown ? g_doc.EntityCount + 1 : 0;
   std::int32_t lastElement = -1;
   Record r, copy;
@@ -340,19 +344,24 @@ void ApplyWalk(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs, cons
         h.width = newWidth;
       }
       width = DrawWidth(kind, h, dc, vs);
-    } else if (copying) {
+    } else if (copying && !(kind == VXPL_POLYLINE && r.h().role == kRoleConnection)) {
+      // A connection belongs to its nets, not to the element: the copy of an
+      // element starts unconnected.
       copy = r;
       copied = true;
       ++g_doc.EntityCount;
       copy.h().number = g_doc.EntityCount;
       copy.h().mark = 1;
+      if (modelCopy) batch.Renumber(copy.h(), lastElement);
       if (g_ed.CopyKind == 1) DrawInColour(r, kind, dc, width, NormalColour(r.h(), vs));
     }
     const bool link = kind == VXPL_POLYLINE && r.h().role == kRoleConnection && r.h().grouped != 0;
     if (!link && !penChange) {
-      // A segment's copy stays where it was and the source moves; every
-      // other kind moves its copy (a mirrored one only on the first copy).
-      const bool onCopy = copied && kind != VXPL_SEGMENT && (g_ed.MirrorState == 0 || g_ed.CopyKind == 1);
+      // In a drawing a segment's copy stays where it was and the source
+      // moves; every other kind, and a model's segments, move the copy (a
+      // mirrored one only on the first copy).
+      const bool onCopy =
+          copied && (kind != VXPL_SEGMENT || modelCopy) && (g_ed.MirrorState == 0 || g_ed.CopyKind == 1);
       ApplyToRecord(onCopy ? copy : r, kind, tr, dc);
     }
     entity_header& h = r.h();
@@ -362,7 +371,8 @@ void ApplyWalk(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs, cons
       void* e = copy.as<entity_header>();
       if (kind == VXPL_POLYLINE) e = copy.polyline();
       if (kind == VXPL_TEXT) e = copy.text();
-      if (e) AddEntity(db, kind, e);
+      if (e && modelCopy) batch.Append(kind, e);
+      else if (e) AddEntity(db, kind, e);
     }
     if (g_ed.CopyKind != 2 && !pending) DrawInColour(r, kind, dc, width, NormalColour(h, vs));
     r.write(item);
@@ -371,13 +381,14 @@ void ApplyWalk(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs, cons
       if (h.owner != lastElement && (h.role == kRolePart || h.role == kRoleContact)) {
         lastElement = h.owner;
         MoveLinks(db, dc, h.owner, tr);
-        if (g_doc.ModelFilesActive != 0 && g_ed.CopyKind == 0 && !penChange) {
-          const double p[2] = {point[0], point[1]};
+        const double p[2] = {point[0], point[1]};
+        if (modelCopy) CopyElementRecord(p, h.owner, &batch.savedCount);
+        else if (g_doc.ModelFilesActive != 0 && g_ed.CopyKind == 0 && !penChange)
           TransformElementPosition(p, h.owner, angle, scale);
-        }
       }
     }
   }
+  if (modelCopy) batch.Finish(db);
 }
 
 } // namespace
