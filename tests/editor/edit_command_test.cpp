@@ -309,4 +309,36 @@ TEST_F(EditCommand, PenChangeOnOneClick) {
   Crpen1->Edit2->setText("0.");
 }
 
+// Move-uzel: the pick near an end of an edge chooses the node, the drag's
+// release is its new place; the polyline keeps its number and its place.
+TEST_F(EditCommand, NodeMoveByTheMouse) {
+  if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
+  g_doc.PlotDb = vxpl_create_db();
+  auto b = fx::Polyline(fx::Header(0, 0, 0.0, 1), false, {{100000, 150000}, {140000, 150000}, {140000, 100000}});
+  ASSERT_TRUE(vxpl_add_polyline(g_doc.PlotDb, b.as<plot_polyline>()));
+  g_doc.EntityCount = 1;
+  ASSERT_TRUE(CommitPlotDb());
+  arm(MainForm->Moveuzel1);
+  ASSERT_EQ(g_ed.NodeEditKind, 1);
+  const QPoint near = device(139500, 150000);
+  pick(near);
+  ASSERT_NE(g_ed.PickFound, 0);
+  EXPECT_EQ(g_ed.NodeEditKind, 3);
+  const QPoint target = device(160000, 170000);
+  drag(QPoint(near.x() + 20, near.y() + 20), target);
+  EXPECT_EQ(g_ed.EditStep, 0);
+  EXPECT_EQ(g_ed.NodeEditKind, 0);
+  const auto items = live(g_doc.PlotDb);
+  ASSERT_EQ(items.size(), 1u);
+  ASSERT_EQ(items[0][0], VXPL_POLYLINE);
+  std::vector<double> pts(6);
+  std::memcpy(pts.data(), items[0].data() + 1 + sizeof(entity_header) + 8, 6 * sizeof(double));
+  const cpoint w = world(target.x(), target.y());
+  EXPECT_DOUBLE_EQ(pts[0], 100000);
+  EXPECT_DOUBLE_EQ(pts[2], w.x);
+  EXPECT_DOUBLE_EQ(pts[3], w.y);
+  EXPECT_DOUBLE_EQ(pts[4], 140000);
+  EXPECT_EQ(readBack().size(), 1u);
+}
+
 } // namespace
