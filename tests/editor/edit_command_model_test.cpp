@@ -9,10 +9,8 @@
 
 #include "editor/document/ElementRecords.h"
 #include "editor/document/Handler1File.h"
-#include "editor/edit/PickEngine.h"
-#include "editor/render/ViewSettings.h"
 #include "editor/state/CoreMessages.h"
-#include "platform/gdi/recording_device_context.h"
+#include "tests/editor/edit_engine_view.h"
 #include "tests/support/model_fixture.h"
 
 namespace {
@@ -22,20 +20,8 @@ using modelfx::Live;
 using modelfx::LiveEntities;
 using modelfx::ModelFixture;
 
-// 100 micrometres per pixel, y up.
-struct View {
-  gdi::RecordingDeviceContext dc;
-  ViewSettings vs{};
-  View() {
-    dc.set_map_mode(gdi::MapMode::Anisotropic);
-    dc.set_window_ext(100, 100);
-    dc.set_viewport_ext(1, -1);
-    vs.PlotterMode = 1;
-  }
-  void call(double x, double y, int mode) {
-    const double p[2] = {x, y};
-    PickTransformDb(g_doc.PlotDb, dc, &vs, p, mode, 0.0, 1.0);
-  }
+struct View : EngineView {
+  void call(double x, double y, int mode) { EngineView::call(g_doc.PlotDb, x, y, mode); }
 };
 
 class ModelEdit : public ::testing::Test {

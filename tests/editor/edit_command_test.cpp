@@ -156,53 +156,51 @@ TEST_F(EditCommand, MoveByAHundredPixelDrag) {
   EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(EditCommand, RotateNinetyAboutAGridPoint) {
-  segments({{{20000, 0}, {20000, 40000}}});
-  g_ed.GridSnapMode = 2;
-  g_ed.GridStep = 5.0;
-  dialogs_.onModal = [](QDialog& d) {
-    if (&d != Rotate) return int(forms::mrCancel);
-    Rotate->Edit1->setText("90");
-    return Rotate->Button1Click() ? int(forms::mrOk) : int(forms::mrCancel);
+// Rotate 90 degrees about (10000, 0) and scale 2 about (1000, 1000), the
+// base points taken to their grid knots.
+TEST_F(EditCommand, RotateAndScaleAboutAGridPoint) {
+  struct Case {
+    const char* item;
+    const char* entry;
+    double gridMm;
+    segment line;
+    cpoint pickAt, click;
+    int code;
+    segment expected;
   };
-  arm(MainForm->Rotate1);
-  ASSERT_EQ(g_ed.CommandCode, kCmdRotate);
-  pick(device(20000, 20000));
-  ASSERT_NE(g_ed.PickFound, 0);
-  const QPoint base = device(10000, 1000); // the grid takes it to (10000, 0)
-  click(0, base.x(), base.y());
-  EXPECT_EQ(g_ed.EditStep, 0);
-  EXPECT_EQ(g_ed.RotatePending, 0);
-  const segment s = numbered(1);
-  EXPECT_NEAR(s.p1.x, 10000, 1e-6);
-  EXPECT_NEAR(s.p1.y, 10000, 1e-6);
-  EXPECT_NEAR(s.p2.x, -30000, 1e-6);
-  EXPECT_NEAR(s.p2.y, 10000, 1e-6);
-  expectWritten();
-}
-
-TEST_F(EditCommand, ScaleTwoAboutAGridPoint) {
-  segments({{{2000, 1000}, {2000, 30000}}});
-  g_ed.GridSnapMode = 2;
-  g_ed.GridStep = 1.0;
-  dialogs_.onModal = [](QDialog& d) {
-    if (&d != Scale) return int(forms::mrCancel);
-    Scale->Edit1->setText("2");
-    return Scale->Button1Click() ? int(forms::mrOk) : int(forms::mrCancel);
+  const Case cases[] = {
+      {"Rotate1", "90", 5.0, {{20000, 0}, {20000, 40000}}, {20000, 20000}, {10000, 1000}, kCmdRotate,
+       {{10000, 10000}, {-30000, 10000}}},
+      {"Scale1", "2", 1.0, {{2000, 1000}, {2000, 30000}}, {2000, 15000}, {1000, 1000}, kCmdScale,
+       {{3000, 1000}, {3000, 59000}}},
   };
-  arm(MainForm->Scale1);
-  ASSERT_EQ(g_ed.CommandCode, kCmdScale);
-  pick(device(2000, 15000));
-  ASSERT_NE(g_ed.PickFound, 0);
-  const QPoint base = device(1000, 1000);
-  click(0, base.x(), base.y());
-  const segment s = numbered(1);
-  EXPECT_NEAR(s.p1.x, 3000, 1e-6);
-  EXPECT_NEAR(s.p1.y, 1000, 1e-6);
-  EXPECT_NEAR(s.p2.x, 3000, 1e-6);
-  EXPECT_NEAR(s.p2.y, 59000, 1e-6);
-  EXPECT_DOUBLE_EQ(g_ed.ScaleFactor, 1.0);
-  expectWritten();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    segments({c.line});
+    g_ed.GridSnapMode = 2;
+    g_ed.GridStep = c.gridMm;
+    dialogs_.onModal = [&c](QDialog& d) {
+      QLineEdit* edit = &d == Rotate ? Rotate->Edit1 : Scale->Edit1;
+      edit->setText(c.entry);
+      const bool ok = &d == Rotate ? Rotate->Button1Click() : Scale->Button1Click();
+      return ok ? int(forms::mrOk) : int(forms::mrCancel);
+    };
+    arm(MainForm->item(c.item));
+    ASSERT_EQ(g_ed.CommandCode, c.code);
+    pick(device(c.pickAt.x, c.pickAt.y));
+    ASSERT_NE(g_ed.PickFound, 0);
+    const QPoint base = device(c.click.x, c.click.y);
+    click(0, base.x(), base.y());
+    EXPECT_EQ(g_ed.EditStep, 0);
+    EXPECT_EQ(g_ed.RotatePending + g_ed.ScalePending, 0);
+    EXPECT_DOUBLE_EQ(g_ed.ScaleFactor, 1.0);
+    const segment s = numbered(1);
+    EXPECT_NEAR(s.p1.x, c.expected.p1.x, 1e-6);
+    EXPECT_NEAR(s.p1.y, c.expected.p1.y, 1e-6);
+    EXPECT_NEAR(s.p2.x, c.expected.p2.x, 1e-6);
+    EXPECT_NEAR(s.p2.y, c.expected.p2.y, 1e-6);
+    expectWritten();
+  }
 }
 
 TEST_F(EditCommand, CopySeriesOfTwoEachCommitted) {

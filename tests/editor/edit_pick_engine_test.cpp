@@ -10,26 +10,15 @@
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "platform/gdi/recording_device_context.h"
+#include "tests/editor/edit_engine_view.h"
 #include "tests/editor/render_support.h"
 
 namespace {
 
 using Kind = gdi::RecordedPrimitive::Kind;
 
-// 100 micrometres per pixel, y up: the aperture is ±401 micrometres.
-struct View {
-  gdi::RecordingDeviceContext dc;
-  ViewSettings vs{};
-  View() {
-    dc.set_map_mode(gdi::MapMode::Anisotropic);
-    dc.set_window_ext(100, 100);
-    dc.set_viewport_ext(1, -1);
-    vs.PlotterMode = 1;
-  }
-  void pick(list_db*& db, double x, double y) {
-    const double p[2] = {x, y};
-    PickTransformDb(db, dc, &vs, p, pickengine::kPick, 0.0, 1.0);
-  }
+// The aperture is ±401 micrometres.
+struct View : EngineView {
   std::vector<gdi::ColorRef> lineColours() const {
     std::vector<gdi::ColorRef> out;
     for (const auto& r : dc.records_of(Kind::Line)) out.push_back(r.pen.color);
