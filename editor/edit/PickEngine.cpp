@@ -488,7 +488,11 @@ void PickTransformDb(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* v
       const bool lineKind = kind == VXPL_SEGMENT || kind == VXPL_POLYLINE;
       if (nodePick) {
         DrawEdge(edge, dc, width, colour);
-      } else if ((atPick || (kind == VXPL_SEGMENT && h.mark == 0)) && !(lineKind && elementPicked)) {
+      } else if ((aperture || g_ed.DeleteState != 0) && (atPick || (kind == VXPL_SEGMENT && h.mark == 0)) &&
+                 !(lineKind && elementPicked)) {
+        // What a window chooses is shown by the repaint that follows it (the
+        // renderer draws marked entities in the highlight colour), except
+        // for a deletion, whose question comes before any repaint.
         DrawInColour(r, kind, dc, width, colour);
       }
     }

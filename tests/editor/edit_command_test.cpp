@@ -264,6 +264,14 @@ TEST_F(EditCommand, WindowAfterAMissChoosesWhatItEncloses) {
   EXPECT_EQ(g_ed.SaveBlocState, 0);
   EXPECT_EQ(g_ed.EditStep, 1);
   EXPECT_NE(g_ed.PickFound, 0);
+  // The repaint that follows shows the chosen segment in the highlight.
+  QApplication::processEvents();
+  const QPoint mid = device(120000, 150000);
+  bool olive = false;
+  const QImage& shown = MainForm->BackBuffer();
+  for (int dy = -2; dy <= 2; ++dy)
+    olive = olive || shown.pixel(mid.x(), mid.y() + dy) == qRgb(0x80, 0x80, 0x00);
+  EXPECT_TRUE(olive);
   drag(QPoint(300, 300), QPoint(400, 300));
   const double dx = world(400, 300).x - world(300, 300).x;
   EXPECT_NEAR(numbered(1).p1.x, 100000 + dx, 1.0);

@@ -105,9 +105,10 @@ TEST_F(PickEngineTest, TextsByApertureAndByWindow) {
     v.pick(d.db, c.x, c.y);
     EXPECT_EQ(g_ed.PickFound, c.picked ? 1 : 0);
     EXPECT_EQ(Marks(d.db), (std::vector<int>{c.picked ? 0 : 1}));
+    // A window's choice is drawn by the repaint after it, not by the walk.
     const auto texts = v.dc.records_of(Kind::Text);
-    ASSERT_EQ(texts.size(), c.picked ? 1u : 0u);
-    if (c.picked) {
+    ASSERT_EQ(texts.size(), c.picked && c.saveBloc == 0 ? 1u : 0u);
+    if (!texts.empty()) {
       EXPECT_EQ(texts[0].color, 0x008080u);
     }
   }
