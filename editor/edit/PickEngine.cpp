@@ -292,7 +292,7 @@ void MoveLinks(list_db* db, gdi::DeviceContext& dc, std::int32_t element, const 
 
 // Mode 3 for the moves, rotations, scalings, mirrors and copies of the
 // drawing regime.
-void ApplyWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* vs, const double point[2], double angle,
+void ApplyWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings*, const double point[2], double angle,
                double scale) {
   // Deletions and node edits are not applied by this walk.
   const bool copying = g_ed.CopyKind == 1 || g_ed.CopyKind == 2;
@@ -326,8 +326,8 @@ void ApplyWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* vs, con
     assert(countDown || r.h().number == position);
     if (pass == Pass::SkipCounted) continue;
     if (!(position == g_ed.PickFound || r.h().mark == 0)) continue;
-    double width = DrawWidth(kind, r.h(), dc, vs);
-    if (!penChange && g_ed.CopyKind == 0) DrawInColour(r, kind, dc, width, kPenChangeColour);
+    // The entities are neither erased nor drawn again one by one: the paint
+    // that applies an edit repaints the whole drawing right after it.
     if (kind == VXPL_POLYLINE && r.h().role == kRoleConnection &&
         (r.h().ref1 == g_ed.PickCount || r.h().ref3 == g_ed.PickCount))
       r.h().mark = 0;
@@ -343,7 +343,6 @@ void ApplyWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* vs, con
         h.line_type = g_ed.CurrentLineType;
         h.width = newWidth;
       }
-      width = DrawWidth(kind, h, dc, vs);
     } else if (copying && !(kind == VXPL_POLYLINE && r.h().role == kRoleConnection)) {
       // A connection belongs to its nets, not to the element: the copy of an
       // element starts unconnected.
@@ -353,7 +352,6 @@ void ApplyWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* vs, con
       copy.h().number = g_doc.EntityCount;
       copy.h().mark = 1;
       if (modelCopy) batch.Renumber(copy.h(), lastElement);
-      if (g_ed.CopyKind == 1) DrawInColour(r, kind, dc, width, NormalColour(r.h(), vs));
     }
     const bool link = kind == VXPL_POLYLINE && r.h().role == kRoleConnection && r.h().grouped != 0;
     if (!link && !penChange) {
@@ -374,7 +372,6 @@ void ApplyWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* vs, con
       if (e && modelCopy) batch.Append(kind, e);
       else if (e) AddEntity(db, kind, e);
     }
-    if (g_ed.CopyKind != 2 && !pending) DrawInColour(r, kind, dc, width, NormalColour(h, vs));
     r.write(item);
     if (h.grouped == 1 && g_ed.SaveBlocState == 0) {
       g_ed.PickCount = h.owner;
