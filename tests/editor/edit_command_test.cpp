@@ -347,4 +347,20 @@ TEST_F(EditCommand, NodeMoveByTheMouse) {
   EXPECT_EQ(readBack().size(), 1u);
 }
 
+// Delete by a window: the window chooses, the question is answered, and the
+// chosen segment goes; nothing is left waiting to be placed.
+TEST_F(EditCommand, DeleteByAWindow) {
+  segments({{{100000, 150000}, {140000, 150000}}, {{300000, 60000}, {300000, 90000}}});
+  dialogs_.messageAnswer = forms::mrOk;
+  arm(MainForm->Delete1);
+  pick(QPoint(700, 100)); // nothing there: the next drag draws a window
+  drag(device(90000, 160000), device(150000, 140000));
+  QApplication::processEvents();
+  EXPECT_EQ(g_ed.PlacingState, 0);
+  EXPECT_EQ(g_ed.DeleteState, 0);
+  const auto items = live(g_doc.PlotDb);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_DOUBLE_EQ(geometry(items)[0].p1.x, 300000);
+}
+
 } // namespace
