@@ -254,9 +254,7 @@ void CompleteEditCommands(PaintContext& pc) {
       e.SaveBlocState = 0;
     } else {
       e.EditStep = 0;
-      // The next click gives a Save bloc's base point; a window deletion
-      // goes on to its question instead and places nothing.
-      if (e.DeleteState == 0) e.PlacingState = 2;
+      e.PlacingState = 2;
     }
     pc.editCompleted = 1;
   }

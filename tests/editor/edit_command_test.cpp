@@ -347,8 +347,9 @@ TEST_F(EditCommand, NodeMoveByTheMouse) {
   EXPECT_EQ(readBack().size(), 1u);
 }
 
-// Delete by a window: the window chooses, the question is answered, and the
-// chosen segment goes; nothing is left waiting to be placed.
+// Delete by a window after a missed click: the window chooses, the question
+// is answered, and the chosen segment goes; nothing is left waiting to be
+// placed.
 TEST_F(EditCommand, DeleteByAWindow) {
   segments({{{100000, 150000}, {140000, 150000}}, {{300000, 60000}, {300000, 90000}}});
   dialogs_.messageAnswer = forms::mrOk;
