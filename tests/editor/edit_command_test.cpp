@@ -364,4 +364,26 @@ TEST_F(EditCommand, DeleteByAWindow) {
   EXPECT_DOUBLE_EQ(geometry(items)[0].p1.x, 300000);
 }
 
+// Copy_mirror: one mirrored copy, committed at once, and the command ends.
+TEST_F(EditCommand, MirroredCopyInAVerticalAxis) {
+  segments({{{100000, 150000}, {140000, 150000}}});
+  g_ed.GridSnapMode = 2;
+  g_ed.GridStep = 10.0;
+  arm(MainForm->Copymirror1);
+  pick(device(120000, 150000));
+  ASSERT_NE(g_ed.PickFound, 0);
+  drag(device(200000, 100000), device(200000, 200000));
+  EXPECT_EQ(g_ed.EditStep, 0);
+  EXPECT_EQ(g_ed.CopyKind, 0);
+  EXPECT_EQ(g_ed.DrawAreaMargins, 0);
+  EXPECT_EQ(g_doc.EntityCount, 2);
+  std::vector<double> lefts;
+  for (const segment& s : geometry(live(g_doc.PlotDb))) lefts.push_back(std::min(s.p1.x, s.p2.x));
+  std::sort(lefts.begin(), lefts.end());
+  ASSERT_EQ(lefts.size(), 2u);
+  EXPECT_NEAR(lefts[0], 100000, 1e-6);
+  EXPECT_NEAR(lefts[1], 260000, 1e-6);
+  expectWritten();
+}
+
 } // namespace
