@@ -43,7 +43,10 @@ void put_net(std::string& bytes, const netfiles::Net& n, const std::vector<std::
              std::int32_t last) {
   put_word(bytes, count_offset(n), static_cast<std::int32_t>(pins.size()) + 4);
   long at = data_offset(n);
-  for (std::int32_t e : pins) put_word(bytes, (at += 2) - 2, e);
+  for (std::int32_t e : pins) {
+    put_word(bytes, at, e);
+    at += 2;
+  }
   put_word(bytes, at, first);
   put_word(bytes, at + 2, last);
   put_word(bytes, at + 4, n.listRecord);

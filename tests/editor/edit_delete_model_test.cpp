@@ -8,45 +8,15 @@
 #include <vector>
 
 #include "editor/document/NetEdits.h"
-#include "editor/edit/PickEngine.h"
-#include "editor/render/ViewSettings.h"
 #include "editor/state/CoreMessages.h"
-#include "platform/gdi/recording_device_context.h"
 #include "tests/support/model_fixture.h"
 
 namespace {
 
 using modelfx::ContactPoint;
+using modelfx::DeleteAt;
 using modelfx::LiveEntities;
 using modelfx::ModelFixture;
-
-// 100 micrometres per pixel, y up: the aperture is about ±400 micrometres.
-struct View {
-  gdi::RecordingDeviceContext dc;
-  ViewSettings vs{};
-  View() {
-    dc.set_map_mode(gdi::MapMode::Anisotropic);
-    dc.set_window_ext(100, 100);
-    dc.set_viewport_ext(1, -1);
-    vs.PlotterMode = 1;
-  }
-  void call(double x, double y, int mode) {
-    const double p[2] = {x, y};
-    PickTransformDb(g_doc.PlotDb, dc, &vs, p, mode, 0.0, 1.0);
-  }
-};
-
-// Edit > Delete as the paint runs it: the click picks, then the answer is
-// applied (4 yes, 3 no).
-void DeleteAt(double x, double y, int answer) {
-  View v;
-  g_ed.DeleteState = 2;
-  g_ed.PickFound = 0;
-  v.call(x, y, pickengine::kPick);
-  ASSERT_NE(g_ed.PickFound, 0);
-  g_ed.DeleteState = answer;
-  v.call(0, 0, pickengine::kApply);
-}
 
 std::string Fixture(const std::string& name) {
   std::string s;
@@ -104,8 +74,8 @@ TEST_F(DeleteModel, FixtureIsAConsistentModel) {
 TEST_F(DeleteModel, DeletingTheMiddleElementRenumbersTheModel) {
   ModelFixture m;
   const std::string task = m.file("Veskd8.dat");
-  // Element 2's body, on its lower edge; its contacts lie 2 mm above.
-  DeleteAt(46000, 7000, 4);
+  // Element 2's body, on its lower edge.
+  DeleteAt(g_doc.PlotDb, 46000, 1000, 4);
   EXPECT_TRUE(messages.empty()) << messages.front();
 
   EXPECT_EQ(g_doc.EntityCount, 20);
@@ -155,7 +125,7 @@ TEST_F(DeleteModel, DeclinedDeletionChangesOnlyMarks) {
     return live;
   };
   const auto entities = unmarked();
-  DeleteAt(46000, 7000, 3);
+  DeleteAt(g_doc.PlotDb, 46000, 1000, 3);
   EXPECT_EQ(g_doc.EntityCount, modelfx::kEntityCount);
   EXPECT_TRUE(m.files() == before);
   const auto after = LiveEntities(m.db());

@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include <memory>
+
 #include "editor/document/Dump.h"
 #include "editor/document/ElementRecords.h"
 #include "editor/document/NetFiles.h"
@@ -13,28 +15,13 @@
 #include "editor/render/CompleteDelete.h"
 #include "editor/shell/Controls.h"
 #include "interact_draw_support.h"
-#include "platform/gdi/recording_device_context.h"
 #include "tests/editor/render_support.h"
 #include "tests/support/model_fixture.h"
 
 namespace {
 
+using modelfx::DeleteAt;
 using modelfx::LiveEntities;
-
-struct View {
-  gdi::RecordingDeviceContext dc;
-  ViewSettings vs{};
-  View() {
-    dc.set_map_mode(gdi::MapMode::Anisotropic);
-    dc.set_window_ext(100, 100);
-    dc.set_viewport_ext(1, -1);
-    vs.PlotterMode = 1;
-  }
-  void call(list_db*& db, double x, double y, int mode) {
-    const double p[2] = {x, y};
-    PickTransformDb(db, dc, &vs, p, mode, 0.0, 1.0);
-  }
-};
 
 entity_header Contact(int number, int pin, int owner = 0) {
   entity_header h = fx::Header(4, 0, 1016.0, number);
@@ -64,15 +51,6 @@ protected:
     ResetEditorState();
     ResetDocumentState();
   }
-  // Picks at (x, y) as the Delete click does, then applies the answer.
-  static void deleteAt(list_db*& db, double x, double y, int answer) {
-    View v;
-    g_ed.DeleteState = 2;
-    g_ed.PickFound = 0;
-    v.call(db, x, y, pickengine::kPick);
-    g_ed.DeleteState = answer;
-    v.call(db, 0, 0, pickengine::kApply);
-  }
 };
 
 TEST_F(EngineDelete, RenumberingNumbersEntitiesAndContactSets) {
@@ -96,7 +74,7 @@ TEST_F(EngineDelete, PlainEntityIsDeletedAndTheRestRenumbered) {
   Segs s({fx::Segment(fx::Header(0, 0, 100.0, 1), 0, 0, 10000, 0),
           fx::Segment(fx::Header(0, 0, 100.0, 2), 0, 5000, 10000, 5000),
           fx::Segment(fx::Header(0, 0, 100.0, 3), 0, 9000, 10000, 9000)});
-  deleteAt(s.d.db, 5000, 5000, 4);
+  DeleteAt(s.d.db, 5000, 5000, 4);
   const auto live = LiveEntities(s.d.db);
   ASSERT_EQ(live.size(), 2u);
   EXPECT_EQ(g_doc.EntityCount, 2);
@@ -106,19 +84,39 @@ TEST_F(EngineDelete, PlainEntityIsDeletedAndTheRestRenumbered) {
   EXPECT_EQ(live[1].h.mark, 1);
 }
 
-TEST_F(EngineDelete, ContactSetHeadGoesWithThePickedContactOnly) {
-  // The head (pin 0) hands the pick on to pin 1; the walk ends at pin 2, the
-  // next contact beyond the pick, and the head goes after the walk.
-  Segs s({fx::Segment(fx::Header(0, 0, 0.0, 1), 0, 20000, 10000, 20000), fx::Segment(Contact(2, 0), 0, 0, 0, 0),
-          fx::Segment(Contact(3, 1), 30000, 0, 30000, 0), fx::Segment(Contact(4, 2), 60000, 0, 60000, 0),
-          fx::Segment(fx::Header(0, 0, 0.0, 5), 0, 40000, 10000, 40000)});
-  deleteAt(s.d.db, 0, 0, 4);
-  const auto live = LiveEntities(s.d.db);
-  ASSERT_EQ(live.size(), 3u);
-  EXPECT_EQ(g_doc.EntityCount, 3);
-  EXPECT_EQ(live[1].points[0].x, 60000.0);
-  EXPECT_EQ(live[1].h.ref1, 1);
-  EXPECT_EQ(live[2].h.number, 3);
+TEST_F(EngineDelete, ContactSetHeadGoesWithThePickedContactOrTheWholeWindowedSet) {
+  // A line, a set of three contacts (pins 0, 1, 2), a line.
+  auto build = [] {
+    return std::make_unique<Segs>(std::vector<plot_segment>{
+        fx::Segment(fx::Header(0, 0, 0.0, 1), 0, 20000, 10000, 20000), fx::Segment(Contact(2, 0), 0, 0, 0, 0),
+        fx::Segment(Contact(3, 1), 30000, 0, 30000, 0), fx::Segment(Contact(4, 2), 60000, 0, 60000, 0),
+        fx::Segment(fx::Header(0, 0, 0.0, 5), 0, 40000, 10000, 40000)});
+  };
+  {
+    // The head hands the aperture's pick on to pin 1; the walk ends at pin 2,
+    // the next contact beyond the pick, and the head goes after the walk.
+    auto s = build();
+    DeleteAt(s->d.db, 0, 0, 4);
+    const auto live = LiveEntities(s->d.db);
+    ASSERT_EQ(live.size(), 3u);
+    EXPECT_EQ(g_doc.EntityCount, 3);
+    EXPECT_EQ(live[1].points[0].x, 60000.0);
+    EXPECT_EQ(live[1].h.ref1, 1);
+    EXPECT_EQ(live[2].h.number, 3);
+  }
+  {
+    // A window round the head takes the whole set.
+    ResetEditorState();
+    auto s = build();
+    g_ed.SaveBlocState = 3;
+    g_ed.WindowRect = xy_rect{-500, -500, 500, 500};
+    DeleteAt(s->d.db, 0, 0, 4);
+    const auto live = LiveEntities(s->d.db);
+    ASSERT_EQ(live.size(), 2u);
+    EXPECT_EQ(g_doc.EntityCount, 2);
+    EXPECT_EQ(live[1].points[0].y, 40000.0);
+    EXPECT_EQ(live[1].h.number, 2);
+  }
 }
 
 TEST_F(EngineDelete, GroupedEntityOfNoElementShiftsTheModel) {
@@ -132,7 +130,7 @@ TEST_F(EngineDelete, GroupedEntityOfNoElementShiftsTheModel) {
   ASSERT_EQ(vxpl_add_segment(g_doc.PlotDb, &line), 1);
   RenumberEntities(g_doc.PlotDb);
   g_doc.EntityCount = 32;
-  deleteAt(g_doc.PlotDb, 5000, 50000, 4);
+  DeleteAt(g_doc.PlotDb, 5000, 50000, 4);
   EXPECT_EQ(g_doc.EntityCount, 31);
   const auto live = LiveEntities(g_doc.PlotDb);
   ASSERT_EQ(live.size(), 31u);
@@ -219,6 +217,33 @@ TEST_F(DeleteCommand, EscInTheRealQuestionKeepsTheDrawing) {
   EXPECT_EQ(g_doc.EntityCount, 2);
   EXPECT_EQ(live(g_doc.PlotDb).size(), 2u);
   EXPECT_EQ(readBack(), before);
+}
+
+TEST_F(DeleteCommand, ModelElementGoesWithItsFiles) {
+  // The model of three elements open instead of the new drawing.
+  if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
+  g_doc.PlotDb = nullptr;
+  modelfx::ModelFixture m;
+  arm();
+  QImage img(8, 8, QImage::Format_RGB32);
+  gdi::QtDeviceContext dc(&img);
+  ApplyViewMapping(dc, MainForm->Geometry());
+  const gdi::Point at = dc.lp_to_dp(gdi::Point{46000, 1000}); // element 2's lower edge
+  dialogs_.messageAnswer = forms::mrOk;
+  click(0, at.x, at.y);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(g_doc.EntityCount, 20);
+  EXPECT_EQ(m.file("Serv/Zapis.ink").substr(0, 5), "    3");
+  // The working drawing holds what is left.
+  std::FILE* f = std::fopen(m.path("Model/Untitl.i").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  list_db* db = vxpl_create_db();
+  const int count = g_doc.EntityCount;
+  EXPECT_EQ(ReadDrawingFile(f, nullptr, db, 0), kDrawingRead);
+  std::fclose(f);
+  g_doc.EntityCount = count;
+  EXPECT_EQ(live(db).size(), 20u);
+  vxpl_destroy_db(db);
 }
 
 } // namespace

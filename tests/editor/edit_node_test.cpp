@@ -4,11 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/edit/NodeEdit.h"
-#include "editor/edit/PickEngine.h"
-#include "editor/render/ViewSettings.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
-#include "platform/gdi/recording_device_context.h"
 #include "tests/editor/render_support.h"
 #include "tests/support/model_fixture.h"
 
@@ -88,19 +85,13 @@ protected:
   }
   // The node pick at (x, y), then the edit at q with the step.
   void edit(double x, double y, int step, cpoint q) {
-    gdi::RecordingDeviceContext dc;
-    dc.set_map_mode(gdi::MapMode::Anisotropic);
-    dc.set_window_ext(100, 100);
-    dc.set_viewport_ext(1, -1);
-    ViewSettings vs{};
+    modelfx::EngineView v;
     g_ed.NodeEditKind = 2;
-    const double at[2] = {x, y};
-    PickTransformDb(g_doc.PlotDb, dc, &vs, at, pickengine::kPick, 0.0, 1.0);
+    v.call(g_doc.PlotDb, x, y, pickengine::kPick);
     ASSERT_EQ(g_ed.PickFound, 2);
     g_ed.NodeEditKind = 3;
     g_ed.NodeEditStep = step;
-    const double to[2] = {q.x, q.y};
-    PickTransformDb(g_doc.PlotDb, dc, &vs, to, pickengine::kApply, 0.0, 1.0);
+    v.call(g_doc.PlotDb, q.x, q.y, pickengine::kApply);
   }
 };
 

@@ -3,7 +3,8 @@
 // in step with the drawing.
 //
 // Element k (1..3) is six entities numbered 6(k-1)+1 .. 6k, head first:
-// its body (a closed polyline, role 1) and five contacts (segments, role 2)
+// its body (a closed polyline, role 1, the rectangle from (20000k, 1000)
+// to (20000k + 12000, 4000)) and five contacts (segments, role 2)
 // with pins 1..5, all grouped, owner k, owner_index k + 1. A contact's first
 // end, its contact point, is (20000k + 2000pin, 10000).
 // Net A (index record 2, net-list record 2) runs 1.5 -> 2.5 -> 3.5: pieces
@@ -28,7 +29,10 @@
 #include "editor/document/ElementRecords.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
+#include "editor/edit/PickEngine.h"
+#include "editor/render/ViewSettings.h"
 #include "objects/quorn/quorn.h"
+#include "platform/gdi/recording_device_context.h"
 #include "platform/sys/sys.h"
 #include "tests/support/test_folder.h"
 
@@ -90,6 +94,37 @@ inline std::vector<Live> LiveEntities(const list_db* db) {
     out.push_back(std::move(l));
   }
   return out;
+}
+
+// The main view as the engine gets it, on the recording context: 100
+// micrometres per pixel, y up, so the pick aperture is about ±400
+// micrometres; plotter pens.
+struct EngineView {
+  gdi::RecordingDeviceContext dc;
+  ViewSettings vs{};
+  EngineView() {
+    dc.set_map_mode(gdi::MapMode::Anisotropic);
+    dc.set_window_ext(100, 100);
+    dc.set_viewport_ext(1, -1);
+    vs.PlotterMode = 1;
+  }
+  // One call of the engine at (x, y), angle 0, scale 1.
+  void call(list_db*& db, double x, double y, int mode) {
+    const double p[2] = {x, y};
+    PickTransformDb(db, dc, &vs, p, mode, 0.0, 1.0);
+  }
+};
+
+// Edit > Delete as the paint runs it: the click at (x, y) picks, then the
+// answer is applied (DeleteState 4 yes, 3 no).
+inline void DeleteAt(list_db*& db, double x, double y, int answer) {
+  EngineView v;
+  g_ed.DeleteState = 2;
+  g_ed.PickFound = 0;
+  v.call(db, x, y, pickengine::kPick);
+  ASSERT_NE(g_ed.PickFound, 0);
+  g_ed.DeleteState = answer;
+  v.call(db, 0, 0, pickengine::kApply);
 }
 
 class ModelFixture {
@@ -216,7 +251,7 @@ private:
     for (int k = 1; k <= kElements; ++k) {
       const cpoint o = ElementPoint(k);
       polyline(header(1, k, k + 1),
-               {{o.x, o.y - 3000}, {o.x + 12000, o.y - 3000}, {o.x + 12000, o.y - 1500}, {o.x, o.y - 1500}}, true);
+               {{o.x, o.y - 9000}, {o.x + 12000, o.y - 9000}, {o.x + 12000, o.y - 6000}, {o.x, o.y - 6000}}, true);
       for (int pin = 1; pin <= kPins; ++pin) {
         entity_header h = header(2, k, k + 1);
         h.ref1 = pin;
