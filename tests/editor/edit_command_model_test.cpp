@@ -10,7 +10,7 @@
 #include "editor/document/ElementRecords.h"
 #include "editor/document/Handler1File.h"
 #include "editor/state/CoreMessages.h"
-#include "tests/editor/edit_engine_view.h"
+#include "platform/gdi/recording_device_context.h"
 #include "tests/support/model_fixture.h"
 
 namespace {
@@ -20,7 +20,7 @@ using modelfx::Live;
 using modelfx::LiveEntities;
 using modelfx::ModelFixture;
 
-struct View : EngineView {
+struct View : modelfx::EngineView {
   void call(double x, double y, int mode) { EngineView::call(g_doc.PlotDb, x, y, mode); }
 };
 

@@ -10,15 +10,16 @@
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "platform/gdi/recording_device_context.h"
-#include "tests/editor/edit_engine_view.h"
 #include "tests/editor/render_support.h"
+#include "tests/support/model_fixture.h"
 
 namespace {
 
 using Kind = gdi::RecordedPrimitive::Kind;
 
 // The aperture is ±401 micrometres.
-struct View : EngineView {
+struct View : modelfx::EngineView {
+  void pick(list_db*& db, double x, double y) { call(db, x, y, pickengine::kPick); }
   std::vector<gdi::ColorRef> lineColours() const {
     std::vector<gdi::ColorRef> out;
     for (const auto& r : dc.records_of(Kind::Line)) out.push_back(r.pen.color);
