@@ -11,6 +11,7 @@
 #include "editor/edit/EditDelete.h"
 #include "editor/edit/EngineWalk.h"
 #include "editor/edit/EntityRecord.h"
+#include "editor/edit/ModelCopy.h"
 #include "editor/edit/NodeEdit.h"
 #include "editor/edit/SelectElement.h"
 #include "editor/forms/Curp.h"
@@ -291,22 +292,25 @@ void MoveLinks(list_db* db, gdi::DeviceContext& dc, std::int32_t element, const 
 
 // Mode 3 for the moves, rotations, scalings, mirrors and copies of the
 // drawing regime.
-void ApplyWalk(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs, const double point[2], double angle,
+void ApplyWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings*, const double point[2], double angle,
                double scale) {
-  // Deletions, pen changes, node edits and the copies that travel through the
-  // model files are not applied by this walk.
+  // Deletions and node edits are not applied by this walk.
   const bool copying = g_ed.CopyKind == 1 || g_ed.CopyKind == 2;
   if (g_ed.DeleteState != 0 || g_ed.NodeEditKind != 0) return;
   const bool penChange = g_ed.PenChangeState != 0;
   if (penChange && !Crpen1) return;
-  if (copying && g_doc.ModelFilesActive != 0) return;
+  // Copies made while the model files are in use go through the copy store.
+  ModelCopyBatch batch;
+  const bool modelCopy = copying && g_doc.ModelFilesActive != 0;
+  if (modelCopy && !batch.Open()) return;
   EditTransform tr;
   tr.t = cpoint{point[0], point[1]};
   ko_direct_by_angle(&tr.dir, angle);
   tr.angle = angle;
   tr.scale = scale;
   const bool pending = g_ed.RotatePending == 1 || g_ed.ScalePending == 1;
-  const bool countDown = copying;
+  // Only a drawing's copy is preceded by the compaction that reverses the list.
+  const bool countDown = copying && !modelCopy;
   std::int32_t position = countDown ? g_doc.EntityCount + 1 : 0;
   std::int32_t lastElement = -1;
   Record r, copy;
@@ -322,8 +326,8 @@ void ApplyWalk(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs, cons
     assert(countDown || r.h().number == position);
     if (pass == Pass::SkipCounted) continue;
     if (!(position == g_ed.PickFound || r.h().mark == 0)) continue;
-    double width = DrawWidth(kind, r.h(), dc, vs);
-    if (!penChange && g_ed.CopyKind == 0) DrawInColour(r, kind, dc, width, kPenChangeColour);
+    // The entities are neither erased nor drawn again one by one: the paint
+    // that applies an edit repaints the whole drawing right after it.
     if (kind == VXPL_POLYLINE && r.h().role == kRoleConnection &&
         (r.h().ref1 == g_ed.PickCount || r.h().ref3 == g_ed.PickCount))
       r.h().mark = 0;
@@ -339,20 +343,23 @@ void ApplyWalk(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs, cons
         h.line_type = g_ed.CurrentLineType;
         h.width = newWidth;
       }
-      width = DrawWidth(kind, h, dc, vs);
-    } else if (copying) {
+    } else if (copying && !(kind == VXPL_POLYLINE && r.h().role == kRoleConnection)) {
+      // A connection belongs to its nets, not to the element: the copy of an
+      // element starts unconnected.
       copy = r;
       copied = true;
       ++g_doc.EntityCount;
       copy.h().number = g_doc.EntityCount;
       copy.h().mark = 1;
-      if (g_ed.CopyKind == 1) DrawInColour(r, kind, dc, width, NormalColour(r.h(), vs));
+      if (modelCopy) batch.Renumber(copy.h(), lastElement);
     }
     const bool link = kind == VXPL_POLYLINE && r.h().role == kRoleConnection && r.h().grouped != 0;
     if (!link && !penChange) {
-      // A segment's copy stays where it was and the source moves; every
-      // other kind moves its copy (a mirrored one only on the first copy).
-      const bool onCopy = copied && kind != VXPL_SEGMENT && (g_ed.MirrorState == 0 || g_ed.CopyKind == 1);
+      // In a drawing a segment's copy stays where it was and the source
+      // moves; every other kind, and a model's segments, move the copy (a
+      // mirrored one only on the first copy).
+      const bool onCopy =
+          copied && (kind != VXPL_SEGMENT || modelCopy) && (g_ed.MirrorState == 0 || g_ed.CopyKind == 1);
       ApplyToRecord(onCopy ? copy : r, kind, tr, dc);
     }
     entity_header& h = r.h();
@@ -362,22 +369,23 @@ void ApplyWalk(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs, cons
       void* e = copy.as<entity_header>();
       if (kind == VXPL_POLYLINE) e = copy.polyline();
       if (kind == VXPL_TEXT) e = copy.text();
-      if (e) AddEntity(db, kind, e);
+      if (e && modelCopy) batch.Append(kind, e);
+      else if (e) AddEntity(db, kind, e);
     }
-    if (g_ed.CopyKind != 2 && !pending) DrawInColour(r, kind, dc, width, NormalColour(h, vs));
     r.write(item);
     if (h.grouped == 1 && g_ed.SaveBlocState == 0) {
       g_ed.PickCount = h.owner;
       if (h.owner != lastElement && (h.role == kRolePart || h.role == kRoleContact)) {
         lastElement = h.owner;
         MoveLinks(db, dc, h.owner, tr);
-        if (g_doc.ModelFilesActive != 0 && g_ed.CopyKind == 0 && !penChange) {
-          const double p[2] = {point[0], point[1]};
+        const double p[2] = {point[0], point[1]};
+        if (modelCopy) CopyElementRecord(p, h.owner, &batch.savedCount);
+        else if (g_doc.ModelFilesActive != 0 && g_ed.CopyKind == 0 && !penChange)
           TransformElementPosition(p, h.owner, angle, scale);
-        }
       }
     }
   }
+  if (modelCopy) batch.Finish(db);
 }
 
 } // namespace
@@ -477,7 +485,11 @@ void PickTransformDb(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* v
       const bool lineKind = kind == VXPL_SEGMENT || kind == VXPL_POLYLINE;
       if (nodePick) {
         DrawEdge(edge, dc, width, colour);
-      } else if ((atPick || (kind == VXPL_SEGMENT && h.mark == 0)) && !(lineKind && elementPicked)) {
+      } else if ((aperture || g_ed.DeleteState != 0) && (atPick || (kind == VXPL_SEGMENT && h.mark == 0)) &&
+                 !(lineKind && elementPicked)) {
+        // What a window chooses is shown by the repaint that follows it (the
+        // renderer draws marked entities in the highlight colour), except
+        // for a deletion, whose question comes before any repaint.
         DrawInColour(r, kind, dc, width, colour);
       }
     }

@@ -40,7 +40,6 @@ bool ShapesRun() {
 // polylines and shapes are in CompleteText.cpp and CompleteDraw.cpp, the
 // contacts and connections in CompleteConnections.cpp.
 void DrawGraphAxesBlock(PaintContext& pc) { DrawGraphAxes(pc.dc); }
-void CompleteEditCommands(PaintContext&) {}
 
 CompletionBlock g_completionBlocks[kCompletionBlockCount] = {
     {"texts", TextsRun, CompleteTextCommands},

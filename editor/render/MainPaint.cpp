@@ -58,6 +58,12 @@ public:
     for (int i = 0; i < count; ++i) SetControlEnabled(form_, names[i], enabled);
   }
 
+  // ---- the edit block ----
+  void SetCrossCursor() override { form_.SetCursorShape(crCross); }
+  void ShowPromptText(const char* text) override {
+    if (form_.StatusBar) form_.StatusBar->setPanelText(1, QString::fromLatin1(text));
+  }
+
 private:
   TMainForm& form_;
 };

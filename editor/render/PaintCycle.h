@@ -46,6 +46,11 @@ public:
     (void)count;
     (void)enabled;
   }
+
+  // ---- what the edit block needs of the window (render/CompleteEdit) ----
+  virtual void SetCrossCursor() {}
+  // Panel 1 of the status bar.
+  virtual void ShowPromptText(const char* text) { (void)text; }
 };
 
 // A host with no window: line type 0, no cursor.

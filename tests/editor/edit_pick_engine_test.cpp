@@ -11,25 +11,15 @@
 #include "editor/state/EditorState.h"
 #include "platform/gdi/recording_device_context.h"
 #include "tests/editor/render_support.h"
+#include "tests/support/model_fixture.h"
 
 namespace {
 
 using Kind = gdi::RecordedPrimitive::Kind;
 
-// 100 micrometres per pixel, y up: the aperture is ±401 micrometres.
-struct View {
-  gdi::RecordingDeviceContext dc;
-  ViewSettings vs{};
-  View() {
-    dc.set_map_mode(gdi::MapMode::Anisotropic);
-    dc.set_window_ext(100, 100);
-    dc.set_viewport_ext(1, -1);
-    vs.PlotterMode = 1;
-  }
-  void pick(list_db*& db, double x, double y) {
-    const double p[2] = {x, y};
-    PickTransformDb(db, dc, &vs, p, pickengine::kPick, 0.0, 1.0);
-  }
+// The aperture is ±401 micrometres.
+struct View : modelfx::EngineView {
+  void pick(list_db*& db, double x, double y) { call(db, x, y, pickengine::kPick); }
   std::vector<gdi::ColorRef> lineColours() const {
     std::vector<gdi::ColorRef> out;
     for (const auto& r : dc.records_of(Kind::Line)) out.push_back(r.pen.color);
@@ -116,9 +106,10 @@ TEST_F(PickEngineTest, TextsByApertureAndByWindow) {
     v.pick(d.db, c.x, c.y);
     EXPECT_EQ(g_ed.PickFound, c.picked ? 1 : 0);
     EXPECT_EQ(Marks(d.db), (std::vector<int>{c.picked ? 0 : 1}));
+    // A window's choice is drawn by the repaint after it, not by the walk.
     const auto texts = v.dc.records_of(Kind::Text);
-    ASSERT_EQ(texts.size(), c.picked ? 1u : 0u);
-    if (c.picked) {
+    ASSERT_EQ(texts.size(), c.picked && c.saveBloc == 0 ? 1u : 0u);
+    if (!texts.empty()) {
       EXPECT_EQ(texts[0].color, 0x008080u);
     }
   }

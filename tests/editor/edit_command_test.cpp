@@ -1,0 +1,389 @@
+// Whole edit commands: menu item, the mouse on the drawing area, the paint
+// that completes them, and the working drawing read back from its file.
+#include "interact_draw_support.h"
+
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/document/Dump.h"
+#include "editor/forms/Curp.h"
+#include "editor/forms/Edrot.h"
+#include "editor/forms/Edscale.h"
+
+namespace {
+
+class EditCommand : public DrawCommandTest {
+protected:
+  void SetUp() override {
+    DrawCommandTest::SetUp();
+    g_ed.GridVisible = 0;
+    g_ed.GridSnapMode = 0;
+    g_ed.SnapMode = 0;
+  }
+
+  // A committed drawing of segments, numbered 1.. in the order given.
+  void segments(std::vector<segment> list) {
+    if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
+    g_doc.PlotDb = vxpl_create_db();
+    int n = 0;
+    for (const segment& s : list) {
+      plot_segment e = fx::Segment(fx::Header(0, 0, 0.0, ++n), s.p1.x, s.p1.y, s.p2.x, s.p2.y);
+      ASSERT_TRUE(vxpl_add_segment(g_doc.PlotDb, &e));
+    }
+    g_doc.EntityCount = n;
+    ASSERT_TRUE(CommitPlotDb());
+    ASSERT_TRUE(inNumberOrder(g_doc.PlotDb));
+  }
+
+  static bool inNumberOrder(const list_db* db) {
+    int n = 0;
+    for (const std::string& item : live(db))
+      if (as<plot_segment>(item).h.number != ++n) return false;
+    return true;
+  }
+
+  // Segments as the store holds them; the working drawing gives them back as
+  // two-point polylines.
+  static std::vector<segment> geometry(const std::vector<std::string>& items) {
+    std::vector<segment> out;
+    for (const std::string& item : items) {
+      if (item[0] == VXPL_SEGMENT) {
+        out.push_back(as<plot_segment>(item).s);
+        continue;
+      }
+      EXPECT_EQ(item[0], VXPL_POLYLINE);
+      segment s{};
+      const size_t points = 1 + sizeof(entity_header) + 8;
+      if (item.size() >= points + sizeof s) std::memcpy(&s, item.data() + points, sizeof s);
+      out.push_back(s);
+    }
+    return out;
+  }
+
+  // The client pixel of a world point under the paint's mapping.
+  static QPoint device(double x, double y) {
+    QImage img(8, 8, QImage::Format_RGB32);
+    gdi::QtDeviceContext dc(&img);
+    ApplyViewMapping(dc, MainForm->Geometry());
+    const gdi::Point d = dc.lp_to_dp(gdi::Point{std::int32_t(x), std::int32_t(y)});
+    return QPoint(d.x, d.y);
+  }
+
+  static void moveTo(int x, int y, bool held) {
+    QWidget* w = MainForm->Client;
+    const QPointF at(x, y);
+    QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, held ? Qt::LeftButton : Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  }
+  // A left-button drag from a to b with the moves between.
+  static void drag(QPoint a, QPoint b) {
+    moveTo(a.x(), a.y(), false);
+    press(0, a.x(), a.y());
+    moveTo((a.x() + b.x()) / 2, (a.y() + b.y()) / 2, true);
+    moveTo(b.x(), b.y(), true);
+    release(0, b.x(), b.y());
+  }
+  static void pick(QPoint at) {
+    moveTo(at.x(), at.y(), false);
+    click(0, at.x(), at.y());
+  }
+
+  void arm(QAction* item) {
+    item->setEnabled(true);
+    item->trigger();
+  }
+
+  // The working drawing holds what the database holds, in number order.
+  void expectWritten() {
+    const auto back = readBack();
+    const auto now = live(g_doc.PlotDb);
+    ASSERT_EQ(back.size(), now.size());
+    EXPECT_TRUE(inNumberOrder(g_doc.PlotDb));
+    auto key = [](const segment& s) { return std::make_tuple(s.p1.x, s.p1.y, s.p2.x, s.p2.y); };
+    auto a = geometry(back), b = geometry(now);
+    auto less = [&](const segment& l, const segment& r) { return key(l) < key(r); };
+    std::sort(a.begin(), a.end(), less);
+    std::sort(b.begin(), b.end(), less);
+    for (size_t i = 0; i < a.size(); ++i) {
+      EXPECT_NEAR(a[i].p1.x, b[i].p1.x, 1.0) << i;
+      EXPECT_NEAR(a[i].p1.y, b[i].p1.y, 1.0) << i;
+      EXPECT_NEAR(a[i].p2.x, b[i].p2.x, 1.0) << i;
+      EXPECT_NEAR(a[i].p2.y, b[i].p2.y, 1.0) << i;
+    }
+  }
+
+  static segment numbered(int number) {
+    for (const std::string& item : live(g_doc.PlotDb))
+      if (as<plot_segment>(item).h.number == number) return as<plot_segment>(item).s;
+    ADD_FAILURE() << "no entity " << number;
+    return {};
+  }
+};
+
+// With no grid tie the drag's device offset moves the entities, also while
+// an Esc has suspended the object snap.
+TEST_F(EditCommand, MoveByAHundredPixelDrag) {
+  for (const int snap : {0, -2}) {
+    SCOPED_TRACE(snap);
+    segments({{{100000, 150000}, {140000, 150000}}, {{300000, 60000}, {300000, 90000}}});
+    g_ed.GridSnapMode = 0;
+    g_ed.SnapMode = snap;
+    arm(MainForm->Move1);
+    EXPECT_EQ(g_ed.GridSnapMode, 0);
+    pick(device(120000, 150000));
+    ASSERT_NE(g_ed.PickFound, 0);
+    EXPECT_EQ(g_ed.EditStep, 1);
+    drag(QPoint(300, 300), QPoint(400, 300));
+    EXPECT_EQ(g_ed.EditStep, 0);
+    EXPECT_EQ(g_ed.MoveArmed, 0);
+    EXPECT_EQ(g_ed.DrawAreaMargins, 0);
+    EXPECT_EQ(g_ed.SnapMode, 0);
+
+    const double dx = world(400, 300).x - world(300, 300).x;
+    ASSERT_GT(dx, 0);
+    const segment moved = numbered(1);
+    // The offset's own image may round one micrometre apart from the
+    // difference of the two images.
+    EXPECT_NEAR(moved.p1.x, 100000 + dx, 1.0);
+    EXPECT_NEAR(moved.p2.x, 140000 + dx, 1.0);
+    EXPECT_DOUBLE_EQ(moved.p1.y, 150000);
+    EXPECT_DOUBLE_EQ(numbered(2).p1.x, 300000); // not picked
+    expectWritten();
+  }
+  EXPECT_TRUE(messages_.empty());
+}
+
+// Rotate 90 degrees about (10000, 0) and scale 2 about (1000, 1000), the
+// base points taken to their grid knots.
+TEST_F(EditCommand, RotateAndScaleAboutAGridPoint) {
+  struct Case {
+    const char* item;
+    const char* entry;
+    double gridMm;
+    segment line;
+    cpoint pickAt, click;
+    int code;
+    segment expected;
+  };
+  const Case cases[] = {
+      {"Rotate1", "90", 5.0, {{20000, 0}, {20000, 40000}}, {20000, 20000}, {10000, 1000}, kCmdRotate,
+       {{10000, 10000}, {-30000, 10000}}},
+      {"Scale1", "2", 1.0, {{2000, 1000}, {2000, 30000}}, {2000, 15000}, {1000, 1000}, kCmdScale,
+       {{3000, 1000}, {3000, 59000}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    segments({c.line});
+    g_ed.GridSnapMode = 2;
+    g_ed.GridStep = c.gridMm;
+    dialogs_.onModal = [&c](QDialog& d) {
+      QLineEdit* edit = &d == Rotate ? Rotate->Edit1 : Scale->Edit1;
+      edit->setText(c.entry);
+      const bool ok = &d == Rotate ? Rotate->Button1Click() : Scale->Button1Click();
+      return ok ? int(forms::mrOk) : int(forms::mrCancel);
+    };
+    arm(MainForm->item(c.item));
+    ASSERT_EQ(g_ed.CommandCode, c.code);
+    pick(device(c.pickAt.x, c.pickAt.y));
+    ASSERT_NE(g_ed.PickFound, 0);
+    const QPoint base = device(c.click.x, c.click.y);
+    click(0, base.x(), base.y());
+    EXPECT_EQ(g_ed.EditStep, 0);
+    EXPECT_EQ(g_ed.RotatePending + g_ed.ScalePending, 0);
+    EXPECT_DOUBLE_EQ(g_ed.ScaleFactor, 1.0);
+    const segment s = numbered(1);
+    EXPECT_NEAR(s.p1.x, c.expected.p1.x, 1e-6);
+    EXPECT_NEAR(s.p1.y, c.expected.p1.y, 1e-6);
+    EXPECT_NEAR(s.p2.x, c.expected.p2.x, 1e-6);
+    EXPECT_NEAR(s.p2.y, c.expected.p2.y, 1e-6);
+    expectWritten();
+  }
+}
+
+TEST_F(EditCommand, CopySeriesOfTwoEachCommitted) {
+  const segment original{{100000, 150000}, {140000, 150000}};
+  segments({original});
+  arm(MainForm->Copypr1);
+  pick(device(120000, 150000));
+  ASSERT_NE(g_ed.PickFound, 0);
+  const double dx = world(400, 300).x - world(300, 300).x;
+  for (int copy = 1; copy <= 2; ++copy) {
+    SCOPED_TRACE(copy);
+    drag(QPoint(300, 300), QPoint(400, 300));
+    EXPECT_EQ(g_doc.EntityCount, 1 + copy);
+    EXPECT_EQ(g_ed.EditStep, 1); // the picked entities stay chosen
+    EXPECT_EQ(g_ed.CopyKind, 2);
+    EXPECT_EQ(readBack().size(), size_t(1 + copy)); // committed at once
+    expectWritten();
+  }
+  // The three lie one drag apart.
+  std::vector<double> xs;
+  for (const segment& s : geometry(live(g_doc.PlotDb))) {
+    EXPECT_DOUBLE_EQ(s.p1.y, 150000);
+    xs.push_back(s.p1.x);
+  }
+  std::sort(xs.begin(), xs.end());
+  ASSERT_EQ(xs.size(), 3u);
+  EXPECT_DOUBLE_EQ(xs[0], 100000);
+  EXPECT_NEAR(xs[1], 100000 + dx, 1.0);
+  EXPECT_NEAR(xs[2], 100000 + 2 * dx, 2.0);
+
+  // The right button at the next displacement ends the series.
+  press(1, 300, 300);
+  release(1, 300, 300);
+  EXPECT_EQ(g_doc.EntityCount, 3);
+}
+
+TEST_F(EditCommand, MissWindowMissGivesUp) {
+  segments({{{100000, 150000}, {140000, 150000}}});
+  arm(MainForm->Move1);
+  pick(QPoint(700, 100)); // nothing there
+  EXPECT_EQ(g_ed.WindowPickActive, 1);
+  EXPECT_EQ(g_ed.SaveBlocState, 1);
+  EXPECT_EQ(g_ed.EditStep, 0);
+  drag(QPoint(650, 80), QPoint(720, 130)); // an empty window
+  EXPECT_EQ(prompt(), " A primitive is not");
+  EXPECT_EQ(g_ed.EditStep, 0);
+  EXPECT_EQ(g_ed.SaveBlocState, 0);
+  EXPECT_EQ(g_ed.WindowPickActive, 0);
+  EXPECT_EQ(g_ed.MoveArmed, 0);
+  EXPECT_EQ(g_ed.DrawAreaMargins, 0);
+  EXPECT_DOUBLE_EQ(numbered(1).p1.x, 100000);
+}
+
+TEST_F(EditCommand, WindowAfterAMissChoosesWhatItEncloses) {
+  segments({{{100000, 150000}, {140000, 150000}}, {{300000, 60000}, {300000, 90000}}});
+  arm(MainForm->Move1);
+  pick(QPoint(700, 100));
+  ASSERT_EQ(g_ed.WindowPickActive, 1);
+  const QPoint a = device(90000, 160000), b = device(150000, 140000);
+  drag(a, b);
+  EXPECT_EQ(g_ed.SaveBlocState, 0);
+  EXPECT_EQ(g_ed.EditStep, 1);
+  EXPECT_NE(g_ed.PickFound, 0);
+  // The repaint that follows shows the chosen segment in the highlight.
+  QApplication::processEvents();
+  const QPoint mid = device(120000, 150000);
+  bool olive = false;
+  const QImage& shown = MainForm->BackBuffer();
+  for (int dy = -2; dy <= 2; ++dy)
+    olive = olive || shown.pixel(mid.x(), mid.y() + dy) == qRgb(0x80, 0x80, 0x00);
+  EXPECT_TRUE(olive);
+  drag(QPoint(300, 300), QPoint(400, 300));
+  const double dx = world(400, 300).x - world(300, 300).x;
+  EXPECT_NEAR(numbered(1).p1.x, 100000 + dx, 1.0);
+  EXPECT_DOUBLE_EQ(numbered(2).p1.x, 300000);
+  expectWritten();
+}
+
+TEST_F(EditCommand, MirrorInAVerticalAxis) {
+  segments({{{100000, 150000}, {140000, 150000}}});
+  g_ed.GridSnapMode = 2;
+  g_ed.GridStep = 10.0;
+  arm(MainForm->Mirror1);
+  pick(device(120000, 150000));
+  ASSERT_NE(g_ed.PickFound, 0);
+  drag(device(200000, 100000), device(200000, 200000)); // the axis x = 200 mm
+  const segment s = numbered(1);
+  EXPECT_NEAR(std::min(s.p1.x, s.p2.x), 260000, 1e-6);
+  EXPECT_NEAR(std::max(s.p1.x, s.p2.x), 300000, 1e-6);
+  EXPECT_NEAR(s.p1.y, 150000, 1e-6);
+  expectWritten();
+}
+
+TEST_F(EditCommand, PenChangeOnOneClick) {
+  segments({{{100000, 150000}, {140000, 150000}}});
+  dialogs_.onModal = [](QDialog&) { return int(forms::mrOk); };
+  Crpen1->Edit1->setText("3");
+  Crpen1->Edit2->setText("0.5");
+  arm(MainForm->PenPrim1);
+  ASSERT_EQ(g_ed.PenChangeState, 1);
+  pick(device(120000, 150000));
+  EXPECT_EQ(g_ed.PenChangeState, 0);
+  EXPECT_EQ(g_ed.EditStep, 0);
+  const auto items = live(g_doc.PlotDb);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(as<plot_segment>(items[0]).h.pen, 2);
+  EXPECT_DOUBLE_EQ(as<plot_segment>(items[0]).h.width, 500.0);
+  const auto back = readBack();
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(as<plot_segment>(back[0]).h.pen, 2);
+  Crpen1->Edit1->setText("1");
+  Crpen1->Edit2->setText("0.");
+}
+
+// Move-uzel: the pick near an end of an edge chooses the node, the drag's
+// release is its new place; the polyline keeps its number and its place.
+TEST_F(EditCommand, NodeMoveByTheMouse) {
+  if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
+  g_doc.PlotDb = vxpl_create_db();
+  auto b = fx::Polyline(fx::Header(0, 0, 0.0, 1), false, {{100000, 150000}, {140000, 150000}, {140000, 100000}});
+  ASSERT_TRUE(vxpl_add_polyline(g_doc.PlotDb, b.as<plot_polyline>()));
+  g_doc.EntityCount = 1;
+  ASSERT_TRUE(CommitPlotDb());
+  arm(MainForm->Moveuzel1);
+  ASSERT_EQ(g_ed.NodeEditKind, 1);
+  const QPoint near = device(139500, 150000);
+  pick(near);
+  ASSERT_NE(g_ed.PickFound, 0);
+  EXPECT_EQ(g_ed.NodeEditKind, 3);
+  const QPoint target = device(160000, 170000);
+  drag(QPoint(near.x() + 20, near.y() + 20), target);
+  EXPECT_EQ(g_ed.EditStep, 0);
+  EXPECT_EQ(g_ed.NodeEditKind, 0);
+  const auto items = live(g_doc.PlotDb);
+  ASSERT_EQ(items.size(), 1u);
+  ASSERT_EQ(items[0][0], VXPL_POLYLINE);
+  std::vector<double> pts(6);
+  std::memcpy(pts.data(), items[0].data() + 1 + sizeof(entity_header) + 8, 6 * sizeof(double));
+  const cpoint w = world(target.x(), target.y());
+  EXPECT_DOUBLE_EQ(pts[0], 100000);
+  EXPECT_DOUBLE_EQ(pts[2], w.x);
+  EXPECT_DOUBLE_EQ(pts[3], w.y);
+  EXPECT_DOUBLE_EQ(pts[4], 140000);
+  EXPECT_EQ(readBack().size(), 1u);
+}
+
+// Delete by a window after a missed click: the window chooses, the question
+// is answered, and the chosen segment goes; nothing is left waiting to be
+// placed.
+TEST_F(EditCommand, DeleteByAWindow) {
+  segments({{{100000, 150000}, {140000, 150000}}, {{300000, 60000}, {300000, 90000}}});
+  dialogs_.messageAnswer = forms::mrOk;
+  arm(MainForm->Delete1);
+  pick(QPoint(700, 100)); // nothing there: the next drag draws a window
+  drag(device(90000, 160000), device(150000, 140000));
+  QApplication::processEvents();
+  EXPECT_EQ(g_ed.PlacingState, 0);
+  EXPECT_EQ(g_ed.DeleteState, 0);
+  const auto items = live(g_doc.PlotDb);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_DOUBLE_EQ(geometry(items)[0].p1.x, 300000);
+}
+
+// Copy_mirror: one mirrored copy, committed at once, and the command ends.
+TEST_F(EditCommand, MirroredCopyInAVerticalAxis) {
+  segments({{{100000, 150000}, {140000, 150000}}});
+  g_ed.GridSnapMode = 2;
+  g_ed.GridStep = 10.0;
+  arm(MainForm->Copymirror1);
+  pick(device(120000, 150000));
+  ASSERT_NE(g_ed.PickFound, 0);
+  drag(device(200000, 100000), device(200000, 200000));
+  EXPECT_EQ(g_ed.EditStep, 0);
+  EXPECT_EQ(g_ed.CopyKind, 0);
+  EXPECT_EQ(g_ed.DrawAreaMargins, 0);
+  EXPECT_EQ(g_doc.EntityCount, 2);
+  std::vector<double> lefts;
+  for (const segment& s : geometry(live(g_doc.PlotDb))) lefts.push_back(std::min(s.p1.x, s.p2.x));
+  std::sort(lefts.begin(), lefts.end());
+  ASSERT_EQ(lefts.size(), 2u);
+  EXPECT_NEAR(lefts[0], 100000, 1e-6);
+  EXPECT_NEAR(lefts[1], 260000, 1e-6);
+  expectWritten();
+}
+
+} // namespace
