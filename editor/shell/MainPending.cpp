@@ -3,7 +3,6 @@
 // that lands moves its handler out of this file.
 #include "editor/shell/Main.h"
 
-void TMainForm::Selectacomponent1Click() {}
 void TMainForm::add1Click() {}
 void TMainForm::Preview1Click() {}
 void TMainForm::Savebloc1Click() {}

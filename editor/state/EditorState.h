@@ -195,6 +195,11 @@ struct EditorState {
   // 1 while an edit, delete or Save-bloc command confines the cursor to the
   // drawing area with its margins; the rectangle itself never changes.
   std::int32_t DrawAreaMargins = 0;
+
+  // ---- component viewer ----
+  // The bloc chosen in the component viewer (code page 1251 path), which
+  // File > Add places while SelectComponentFlag is 1.
+  std::string SelectedComponentPath;
 };
 
 extern EditorState g_ed;
