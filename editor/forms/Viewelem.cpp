@@ -50,6 +50,17 @@ constexpr const char* kFilterUtf8 =
     "все элементы:|*.b|"
     "рисунки (draft):|*.i";
 
+// The scroll codes the handlers act on (line up, line down, thumb released,
+// end of scroll); for them the transform's factors go back to 1, 0, 0, 1.
+bool TakeScrollCode(int code, gdi::WorldTransform& t) {
+  if (code != 0 && code != 1 && code != 4 && code != 8) return false;
+  t.m11 = 1.0f;
+  t.m12 = 0.0f;
+  t.m21 = 0.0f;
+  t.m22 = 1.0f;
+  return true;
+}
+
 } // namespace
 
 const std::string& TViewcomp::Filter() {
@@ -210,11 +221,7 @@ void TViewcomp::Paintrisb1(gdi::DeviceContext& dc, int w, int h) {
 }
 
 void TViewcomp::Scrolhor1(int code, int& position) {
-  if (code != 0 && code != 1 && code != 4 && code != 8) return;
-  PreviewTransform.m11 = 1.0f;
-  PreviewTransform.m12 = 0.0f;
-  PreviewTransform.m21 = 0.0f;
-  PreviewTransform.m22 = 1.0f;
+  if (!TakeScrollCode(code, PreviewTransform)) return;
   switch (code) {
   case 0:
     PreviewTransform.dx += kScrollStep;
@@ -237,11 +244,7 @@ void TViewcomp::Scrolhor1(int code, int& position) {
 }
 
 void TViewcomp::Scrolvert1(int code, int& position) {
-  if (code != 0 && code != 1 && code != 4 && code != 8) return;
-  PreviewTransform.m11 = 1.0f;
-  PreviewTransform.m12 = 0.0f;
-  PreviewTransform.m21 = 0.0f;
-  PreviewTransform.m22 = 1.0f;
+  if (!TakeScrollCode(code, PreviewTransform)) return;
   switch (code) {
   case 0:
     PreviewTransform.dy -= kScrollStep;

@@ -12,6 +12,7 @@
 #include "objects/quorn/quorn.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi_object.h"
+#include "platform/gdi/scoped_selection.h"
 
 namespace {
 
@@ -23,25 +24,22 @@ constexpr double kCurveStep = 10.0;
 
 using Item = rec::DrawingItemSplitter::Item;
 
-// Selects a solid pen while it lives, then puts the old one back and deletes it.
-class PreviewPen {
-public:
-  PreviewPen(gdi::DeviceContext& dc, std::int32_t width, gdi::ColorRef color) : dc_(dc) {
-    pen_ = gdi::create_pen(gdi::PenStyle::Solid, width, color);
-    old_ = dc_.select_object(pen_);
-  }
-  ~PreviewPen() {
-    dc_.select_object(old_);
-    gdi::delete_object(pen_);
-  }
-  PreviewPen(const PreviewPen&) = delete;
-  PreviewPen& operator=(const PreviewPen&) = delete;
+gdi::GdiObject* SolidPen(std::int32_t width, gdi::ColorRef colour) {
+  return gdi::create_pen(gdi::PenStyle::Solid, width, colour);
+}
 
-private:
-  gdi::DeviceContext& dc_;
-  gdi::GdiObject* pen_;
-  gdi::GdiObject* old_;
-};
+// Geometry points an item of the kind needs; 0 for kinds the preview does not draw.
+std::size_t PointsNeeded(int kind) {
+  switch (kind) {
+  case 0:
+  case 3: return 2;
+  case 1: return 3;
+  case 2:
+  case 6:
+  case 16: return 4;
+  default: return drawitems::IsContactKind(kind) ? 1 : 0;
+  }
+}
 
 int SafePen(std::int32_t pen) { return pen >= 0 && pen <= 7 ? pen : 0; }
 
@@ -52,7 +50,7 @@ struct RecordPainter {
   bool companionBroken = false;
 
   // File millimetres to logical units: ko_get_lunits (v, mm) x 0.1.
-  double scaled(float mm) const { return ko_get_lunits(mm, KO_LU_MM) * kUnitsPerMicrometre; }
+  double scaled(double mm) const { return ko_get_lunits(mm, KO_LU_MM) * kUnitsPerMicrometre; }
   cpoint at(const rec::DrawingEntry& e) const {
     return {scaled(drawitems::EntryX(e)) + ox, scaled(drawitems::EntryY(e)) + oy};
   }
@@ -77,11 +75,8 @@ struct RecordPainter {
     tpl->pl.n = static_cast<std::uint32_t>(count);
     for (std::size_t i = 0; i < count; ++i) tpl->pl.p[i] = at(item[i]);
     if (head.closed) {
-      gdi::GdiObject* brush = gdi::create_solid_brush(colour);
-      gdi::GdiObject* old = dc.select_object(brush);
+      gdi::ScopedSelection brush(dc, gdi::create_solid_brush(colour));
       ko_filled0_polyline_draw(&tpl->pl, &dc);
-      dc.select_object(old);
-      gdi::delete_object(brush);
     } else if (dash) {
       ko_thick_polyline_draw16(tpl, &dc, dash);
     } else {
@@ -101,7 +96,7 @@ struct RecordPainter {
     else ko_trellip_draw(&arc, &dc, kCurveStep);
   }
 
-  void text(const drawitems::ItemHead&) {
+  void text() {
     if (!companion || companionBroken) return;
     std::vector<char> bytes;
     std::uint32_t len = 0;
@@ -113,15 +108,16 @@ struct RecordPainter {
     std::memcpy(store.data(), bytes.data(), bytes.size());
     auto* e = reinterpret_cast<plot_text*>(store.data());
     e->t.len = len;
-    e->t.origin.x = scaled(static_cast<float>(e->t.origin.x)) + ox;
-    e->t.origin.y = scaled(static_cast<float>(e->t.origin.y)) + oy;
-    e->t.height = scaled(static_cast<float>(e->t.height));
+    e->t.origin.x = scaled(e->t.origin.x) + ox;
+    e->t.origin.y = scaled(e->t.origin.y) + oy;
+    e->t.height = scaled(e->t.height);
     // The description's sizes are world micrometres, like the pen width.
     gdi::FontDescription font = e->font;
     font.lfHeight = TruncToInt32(font.lfHeight * kUnitsPerMicrometre);
     font.lfWidth = TruncToInt32(font.lfWidth * kUnitsPerMicrometre);
     const int pen = SafePen(e->h.pen);
-    PreviewPen p(dc, TruncToInt32(e->h.width * kUnitsPerMicrometre), PenColorRef(pen, &PreviewViewSettings));
+    const std::int32_t width = TruncToInt32(e->h.width * kUnitsPerMicrometre);
+    gdi::ScopedSelection selected(dc, SolidPen(width, PenColorRef(pen, &PreviewViewSettings)));
     const gdi::ColorRef oldText = dc.set_text_color(IndexToColor16(pen));
     if (IsStrokeFace(font)) DrawStrokeText(&e->t, font, dc);
     else DrawGdiText(&e->t, dc, font);
@@ -133,37 +129,32 @@ struct RecordPainter {
     const drawitems::ItemHead head = drawitems::DecodeHead(item[item.size() - 2], item.back());
     const std::size_t e = item.size() - 1; // the end pair
     const std::size_t count = e - 1;      // geometry points 0 .. e - 2
-    int kind = head.kind;
+    const int kind = head.kind;
     if (kind == 14 || kind == 15) {
-      text(head);
+      text();
       return;
     }
     // An item shorter than its kind needs draws nothing.
+    const std::size_t need = PointsNeeded(kind);
+    if (need == 0 || count < need) return;
     const bool contact = drawitems::IsContactKind(kind);
-    if ((kind == 0 && count < 2) || (kind == 1 && count < 3) || (kind == 2 && count < 4) || (kind == 3 && count < 2) ||
-        ((kind == 6 || kind == 16) && count < 4) || (contact && count < 1))
-      return;
-    if (!contact && kind != 0 && kind != 1 && kind != 2 && kind != 3 && kind != 6 && kind != 16) return;
 
     const gdi::ColorRef colour = PenColorRef(SafePen(head.pen), &PreviewViewSettings);
     curve_font pattern{};
     const curve_font* dash = dashes(head.lineType, pattern) ? &pattern : nullptr;
     const std::int32_t width = contact ? kContactWidth : TruncToInt32(100.0 * head.widthMm);
+    gdi::ScopedSelection selected(dc, SolidPen(width, colour));
     switch (kind) {
-    case 0: {
-      PreviewPen p(dc, width, colour);
+    case 0:
       polyline(item, count, head, colour, dash);
       return;
-    }
     case 1: {
-      PreviewPen p(dc, width, colour);
       thick_circle c{{at(item[e - 2]), std::hypot(scaled(X(item[e - 4])), scaled(Y(item[e - 4])))}, 0.0};
       if (dash) ko_thick_circle_draw16(&c, &dc, kCurveStep, dash);
       else ko_thick_circle_draw(&c, &dc);
       return;
     }
     case 2: {
-      PreviewPen p(dc, width, colour);
       // A radius point with X <= 0 marks the angles written the other way round.
       const bool inOrder = X(item[e - 4]) > 0.0f;
       const double a1 = X(item[e - 5]) * kDegToRad, a2 = Y(item[e - 5]) * kDegToRad;
@@ -176,28 +167,23 @@ struct RecordPainter {
     }
     case 3:
       // Pairs of points; an odd last point has no partner.
-      for (std::size_t i = 0; i + 1 < count; i += 2) {
-        PreviewPen p(dc, width, colour);
-        segment s{at(item[i]), at(item[i + 1])};
-        if (dash) ko_thick_segment_draw16(&s, &dc, dash);
-        else ko_thick_segment_draw(&s, &dc);
-      }
+      for (std::size_t i = 0; i + 1 < count; i += 2) segment(at(item[i]), at(item[i + 1]), dash);
       return;
     case 6:
-    case 16: {
-      PreviewPen p(dc, width, colour);
+    case 16:
       ellipse(item, e, kind, dash);
       return;
-    }
-    default: {
+    default:
       // A contact: a dot of its own width, whatever width the file gives.
-      PreviewPen p(dc, width, colour);
-      segment s{at(item[0]), at(item[0])};
-      if (dash) ko_thick_segment_draw16(&s, &dc, dash);
-      else ko_thick_segment_draw(&s, &dc);
+      segment(at(item[0]), at(item[0]), dash);
       return;
     }
-    }
+  }
+
+  void segment(cpoint a, cpoint b, const curve_font* dash) {
+    const ::segment s{a, b};
+    if (dash) ko_thick_segment_draw16(&s, &dc, dash);
+    else ko_thick_segment_draw(&s, &dc);
   }
 };
 

@@ -19,10 +19,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <cstdlib>
-#include <functional>
 
 namespace {
 
@@ -75,22 +73,6 @@ int InkedPixels(const QImage& img) {
   return n;
 }
 
-// The dialog really runs modally; `script` drives it, and must close it.
-struct ExecDriver : ScriptedDialogs {
-  std::function<void(QDialog&)> script;
-  int modal(QDialog& d) override {
-    QTimer::singleShot(0, &d, [&] {
-      script(d);
-      if (d.isVisible()) {
-        ADD_FAILURE() << "the dialog stayed open";
-        d.done(QDialog::Rejected);
-      }
-    });
-    const int r = d.exec();
-    return r == forms::mrOk ? forms::mrOk : forms::mrCancel;
-  }
-};
-
 class FormsViewcomp : public CoreTempDir {
 protected:
   void SetUp() override {
@@ -111,13 +93,22 @@ protected:
     forms::setDialogDriver(nullptr);
     CoreTempDir::TearDown();
   }
-  // A bloc of a segment, a circle and a text, by the system's writer, with
-  // its picture.
+  // A small resistor (body, leads, two contacts, designator) by the
+  // system's writer, with its picture.
   void writeBloc(const std::string& rel) {
     ScopedDb s;
-    s.add(fx::Segment(fx::Header(1, 0, 300.0), 0, 0, 20000, 10000));
-    s.add(fx::Circle(fx::Header(2, 0, 0.0), 10000, 5000, 4000));
-    s.addText(fx::Text(fx::Header(3, 0, 0.0), "R1", 1000, 8000, 3000, 3000));
+    s.addPolyline(fx::Polyline(fx::Header(1, 0, 200.0), false,
+                               {{0, 0}, {4000, 0}, {4000, 1500}, {0, 1500}, {0, 0}}));
+    s.add(fx::Segment(fx::Header(1, 0, 200.0), -1500, 750, 0, 750));
+    s.add(fx::Segment(fx::Header(1, 0, 200.0), 4000, 750, 5500, 750));
+    for (int pin : {1, 2}) {
+      entity_header contact = fx::Header(2, 0, 0.0);
+      contact.role = 2;
+      contact.ref1 = pin;
+      const double x = pin == 1 ? -1500 : 5500;
+      s.add(fx::Segment(contact, x, 750, x, 750));
+    }
+    s.addText(fx::Text(fx::Header(3, 0, 0.0), "R1", 1000, 2500, 1500, 1500));
     g_doc.DrawingPath = path(rel);
     ASSERT_TRUE(WriteDrawingFile(s.db, 0)) << rel;
     write(rel.substr(0, rel.size() - 2) + ".bmp", Bmp24(2, 2, {0, 0, 0, 0}));
@@ -128,7 +119,7 @@ protected:
     ASSERT_TRUE(ClickEntry(d.DirectoryListBox1, "lib", true));
     ASSERT_EQ(d.FileListBox1->Directory(), path("lib"));
   }
-  ExecDriver driver;
+  ModalScript driver;
 };
 
 TEST_F(FormsViewcomp, BrowsePreviewAndAdd) {
