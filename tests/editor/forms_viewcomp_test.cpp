@@ -290,7 +290,9 @@ TEST_F(FormsViewcomp, SelectAComponentArmsOnAddOnly) {
       Click(add ? Viewcomp->OK : Viewcomp->Cancel);
     };
     g_ed.CommandCode = kCmdNone;
+    const std::string before = psys::current_dir();
     MainForm->Selectacomponent1Click();
+    EXPECT_EQ(psys::current_dir(), before) << "browsing left the current folder moved";
     EXPECT_EQ(g_ed.CommandCode, add ? kCmdSelectComponent : kCmdNone);
     EXPECT_EQ(g_ed.SelectComponentFlag, 0);
     EXPECT_EQ(g_ed.SelectedComponentPath, add ? path("lib/R1.b") : "");
