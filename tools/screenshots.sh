@@ -26,6 +26,9 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c 'cd build/start && QT_QPA_PLATFOR
 # mouse events by the editor tests.
 xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb ORV_SHOTS="$out" \
   build/tests/editor_tests --gtest_filter='MoveWindow.DraggedShapes*' >/dev/null
+# The component viewer previewing a bloc, as its test leaves it.
+xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb ORV_SHOTS="$out" \
+  build/tests/editor_tests --gtest_filter='FormsViewcomp.BrowsePreviewAndAdd' >/dev/null
 
 # A new drawing made as a user makes it: File > NewPelmora, Draw > Circle and
 # Draw > Rectangle, each dragged with the mouse.

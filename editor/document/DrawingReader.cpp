@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "editor/document/DrawingItems.h"
 #include "editor/document/ElementRecords.h"
 #include "editor/document/NetFiles.h"
 #include "editor/document/RouteTask.h"
@@ -155,47 +156,15 @@ double g_ox = 0.0, g_oy = 0.0; // placing offset of the read under way
 double length_um(float mm) { return ko_get_lunits(mm, KO_LU_MM); }
 double coord_x(float mm) { return length_um(mm) + g_ox; }
 double coord_y(float mm) { return length_um(mm) + g_oy; }
-float fx(const rec::DrawingEntry& e) {
-  float f;
-  std::memcpy(&f, &e.x, 4);
-  return f;
-}
-float fy(const rec::DrawingEntry& e) {
-  float f;
-  std::memcpy(&f, &e.y, 4);
-  return f;
-}
-
-bool is_contact_kind(int kind) { return kind == 77 || kind >= 100; }
+using drawitems::IsContactKind;
+float fx(const rec::DrawingEntry& e) { return drawitems::EntryX(e); }
+float fy(const rec::DrawingEntry& e) { return drawitems::EntryY(e); }
 
 void note_problem(std::string text) {
   if (g_problem.empty()) g_problem = std::move(text);
 }
 
-// The decoded attribute and end pairs of an item.
-struct ItemHead {
-  int kind = -1;
-  std::int32_t pen = 0, lineType = 0;
-  bool closed = false;
-  double width = 0.0; // micrometres
-};
-
-ItemHead decode_head(const rec::DrawingEntry& attr, const rec::DrawingEntry& end) {
-  ItemHead h;
-  float k = fx(attr);
-  if (std::isfinite(k) && std::fabs(k) < 1e6f) h.kind = static_cast<int>(k);
-  else h.kind = -1;
-  std::int16_t word = static_cast<std::int16_t>(attr.y & 0xFFFF);
-  h.lineType = word / 256;
-  h.pen = word - 256 * h.lineType;
-  if (h.pen >= 10) {
-    h.pen -= 10;
-    h.closed = true;
-  }
-  if (h.pen > 7) h.pen -= 8;
-  h.width = static_cast<double>(fy(end)) * 1000.0;
-  return h;
-}
+using drawitems::ItemHead;
 
 void fill_header(entity_header& h, std::int32_t* counter, const ItemHead& item, int kind, std::int32_t flag) {
   h = entity_header{};
@@ -227,27 +196,12 @@ bool added(int ok) {
   return ok != 0;
 }
 
-// Bytes left in the stream from its position; -1 when unknown.
-long bytes_left(std::FILE* f) {
-  long pos = std::ftell(f);
-  if (pos < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
-  long end = std::ftell(f);
-  std::fseek(f, pos, SEEK_SET);
-  return end < pos ? -1 : end - pos;
-}
-
 // One record of the companion as a text entity; false when the companion
 // ends inside it.
 bool read_text(std::FILE* companion, std::vector<char>& entity, std::uint32_t& len) {
-  unsigned char lenBytes[4];
-  if (std::fread(lenBytes, 1, 4, companion) != 4) return false;
-  len = rec::get_u32(lenBytes);
-  long left = bytes_left(companion);
-  const std::uint64_t need = 120ull + 56ull + len;
-  if (left < 0 || need > static_cast<std::uint64_t>(left)) return false;
-  size_t size = std::max<size_t>(vxpl_text_entity_size(len), static_cast<size_t>(need));
-  entity.assign(size, 0);
-  return std::fread(entity.data(), 1, static_cast<size_t>(need), companion) == need;
+  if (!drawitems::ReadCompanionText(companion, entity, len)) return false;
+  entity.resize(std::max<size_t>(vxpl_text_entity_size(len), entity.size()), 0);
+  return true;
 }
 
 // Converts one item (points, attribute pair, end pair). False when reading
@@ -255,7 +209,7 @@ bool read_text(std::FILE* companion, std::vector<char>& entity, std::uint32_t& l
 bool convert_item(std::FILE* companion, const rec::DrawingItemSplitter::Item& item, list_db* db,
                   std::int32_t* counter, std::int32_t flag) {
   if (item.size() < 2) return true; // an end pair without its attribute pair
-  const ItemHead head = decode_head(item[item.size() - 2], item.back());
+  const ItemHead head = drawitems::DecodeHead(item[item.size() - 2], item.back());
   const size_t p = item.size() - 2;
   auto pt = [&](size_t i) { return cpoint{coord_x(fx(item[i])), coord_y(fy(item[i]))}; };
   const int kind = head.kind;
@@ -348,7 +302,7 @@ bool convert_item(std::FILE* companion, const rec::DrawingItemSplitter::Item& it
     e.e.end = fy(item[3]) * kDegToRad;
     return added(vxpl_add_trellip(db, &e));
   }
-  if (is_contact_kind(kind)) {
+  if (IsContactKind(kind)) {
     if (p < 1) return true;
     plot_segment e{};
     fill_header(e.h, counter, head, kind, flag);
@@ -414,7 +368,7 @@ void ReadModelAttributes(const std::int32_t* counter, entity_header* h, std::int
   h->ref1 = h->ref2 = h->ref3 = h->ref4 = 0;
   const ModelContext* ctx = g_ctx;
   if (!ctx || !ctx->zapisOpen) return;
-  const bool contact = is_contact_kind(kind);
+  const bool contact = IsContactKind(kind);
 
   const int found = ctx->elementOf(N);
   const std::int32_t c9 = found >= 0 ? ctx->c9[static_cast<size_t>(found)]

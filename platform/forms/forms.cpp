@@ -417,8 +417,22 @@ std::vector<std::string> FileListBox::files() const {
   return out;
 }
 
+void FileListBox::setShowDirectories(bool on) {
+  showDirs_ = on;
+  refill();
+}
+
+std::string FileListBox::FileName() const {
+  const QListWidgetItem* item = currentItem();
+  if (!item) return {};
+  return psys::join_path(dir_, cpstr(item->text()));
+}
+
 void FileListBox::refill() {
   clear();
+  if (showDirs_)
+    for (const std::string& name : psys::list_subdirs(dir_))
+      if (filterMatches(mask_, name)) addItem(qstr("[" + name + "]"));
   for (const std::string& name : files()) addItem(qstr(name));
 }
 

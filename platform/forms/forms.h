@@ -238,10 +238,16 @@ public:
   void setDirectory(const std::string& dir);
   void setMask(const std::string& pattern);
   std::vector<std::string> files() const;
+  std::string Directory() const { return dir_; }
+  // Lists the subfolders that match the mask too, as "[name]", before the files.
+  void setShowDirectories(bool on);
+  // The selected entry as a path in the list's folder; empty when none is.
+  std::string FileName() const;
 
 private:
   void refill();
   std::string dir_, mask_ = "*";
+  bool showDirs_ = false;
 };
 
 // Linux has no drives: the one entry is the root of the file system.

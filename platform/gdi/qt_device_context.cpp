@@ -250,6 +250,12 @@ void QtDeviceContext::device_line(Point from, Point to) {
   if (!clip_segment(box, x0, y0, x1, y1)) return;
   apply_rop();
   apply_pen();
+  // A wide pen leaves a round dot for a line of no length (the contacts are
+  // drawn so); Qt draws nothing for such a line, but a point it draws.
+  if (x0 == x1 && y0 == y1) {
+    if (device_pen().width > 1) painter_->drawPoint(QPointF(x0, y0));
+    return;
+  }
   painter_->drawLine(QPointF(x0, y0), QPointF(x1, y1));
 }
 

@@ -10,9 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
-#include <functional>
 
 namespace {
 
@@ -31,27 +29,6 @@ void Type(QLineEdit* e, const QString& text) {
   for (QChar c : text) Key(e, 0, QString(c));
 }
 
-// Messages are recorded; the modal dialog really runs, and `script` drives it.
-struct KeyDriver : forms::DialogDriver {
-  std::vector<std::string> messages;
-  std::function<void(QDialog&)> script;
-  int messageBox(const std::string& text, const std::string&, int) override {
-    messages.push_back(text);
-    return forms::mrOk;
-  }
-  int modal(QDialog& d) override {
-    QTimer::singleShot(0, &d, [&] {
-      script(d);
-      if (d.isVisible()) {
-        ADD_FAILURE() << "the dialog stayed open";
-        d.done(QDialog::Rejected);
-      }
-    });
-    return d.exec() == QDialog::Accepted ? forms::mrOk : forms::mrCancel;
-  }
-  bool fileDialog(forms::FileDialog&) override { return false; }
-};
-
 const std::string kRest = "       9        \r\n       1\r\n 9888.00\r\n\xFF";
 
 class FormsParvesk : public CoreTempDir {
@@ -69,7 +46,7 @@ protected:
     forms::setDialogDriver(nullptr);
     CoreTempDir::TearDown();
   }
-  KeyDriver driver;
+  ModalScript driver;
 };
 
 TEST_F(FormsParvesk, OkThroughKeysRefusesBadFieldsThenWritesTheHeader) {

@@ -9,7 +9,11 @@
 #include "platform/forms/forms.h"
 
 #include <QApplication>
+#include <QTimer>
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +49,22 @@ struct ScriptedDialogs : forms::DialogDriver {
   bool colorDialog(unsigned& c) override {
     if (colorAnswer) c = colorChosen;
     return colorAnswer;
+  }
+};
+
+// Messages answered as above, but a modal dialog really runs: `script` drives
+// it with real events once it shows, and must close it.
+struct ModalScript : ScriptedDialogs {
+  std::function<void(QDialog&)> script;
+  int modal(QDialog& d) override {
+    QTimer::singleShot(0, &d, [&] {
+      script(d);
+      if (d.isVisible()) {
+        ADD_FAILURE() << "the dialog stayed open";
+        d.done(QDialog::Rejected);
+      }
+    });
+    return d.exec() == QDialog::Accepted ? forms::mrOk : forms::mrCancel;
   }
 };
 

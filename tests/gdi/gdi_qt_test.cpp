@@ -202,3 +202,26 @@ TEST(GdiQt, HugeEllipsesAndArcsDrawTheirVisiblePart) {
     EXPECT_EQ(img.pixel(5, 20), qRgb(255, 255, 255)) << whole;
   }
 }
+
+TEST(GdiQt, ALineOfNoLengthIsARoundDotOfAWidePen) {
+  for (int width : {1, 10}) {
+    SCOPED_TRACE(width);
+    QImage img = white_image(30, 30);
+    {
+      QtDeviceContext dc(&img);
+      GdiObject* pen = create_pen(PenStyle::Solid, width, rgb(0, 0, 0));
+      GdiObject* old = dc.select_object(pen);
+      dc.move_to(15, 15);
+      dc.line_to(15, 15);
+      dc.select_object(old);
+      delete_object(pen);
+    }
+    if (width == 1) {
+      EXPECT_EQ(dark_pixels(img), 0); // the end pixel is left out, so nothing
+    } else {
+      EXPECT_NEAR(dark_pixels(img), 79, 12); // pi x 5 x 5
+      EXPECT_EQ(img.pixel(15, 15), qRgb(0, 0, 0));
+      EXPECT_EQ(img.pixel(15, 22), qRgb(255, 255, 255));
+    }
+  }
+}
