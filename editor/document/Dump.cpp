@@ -128,38 +128,22 @@ void dump_entity(DumpOut& out, obj_handle item, std::uint8_t kind) {
   out.range(e, size, kTextLen + 4, kTextRecord + kTextRecordFixed + len - (kTextLen + 4));
 }
 
-void dump_db(const list_db* db, int maxEntities, DumpOut& out) {
-  int written = 0;
-  bool stop = false;
-  ForEachItem(db, [&](obj_handle item, std::uint8_t kind) {
-    if (stop || (maxEntities >= 0 && written >= maxEntities)) {
-      stop = true;
-      return;
-    }
-    out.put(&kind, 1);
-    if (!is_live(kind)) return;
-    dump_entity(out, item, kind);
-    ++written;
-  });
-  const std::uint8_t end = 0xFF;
-  out.put(&end, 1);
-}
-
 bool is_marker(obj_handle item, std::uint8_t kind) {
   return (kind == kSegment || kind == kPolyline) && GetHeaderWord(item, kRole) == kRoleMarker;
 }
 
-// The snapshot's walk: every marker is deleted as it is met, lowering
-// `limit`, and the rest dumped as dump_db would after a separate purge.
-// A marker met late lowers a limit that already let earlier items through;
-// false when that changed which items the separate purge and dump would have
-// written (the caller then dumps again from the purged database).
-bool dump_db_purging(list_db* db, int& limit, DumpOut& out) {
+// The dump's walk, at most `limit` live entities. With `purge` (the undo
+// snapshot) every marker is deleted as it is met, lowering `limit`, and the
+// rest is dumped as it would be after a separate purge. A marker met late
+// lowers a limit that already let earlier items through: false when that
+// changed which items a separate purge and dump would have written (the
+// caller then dumps again from the purged database).
+bool dump_walk(const list_db* db, int& limit, DumpOut& out, bool purge) {
   int written = 0;
   int lastPut = -1; // `written` before the last item put out
   bool stop = false;
   ForEachItem(db, [&](obj_handle item, std::uint8_t kind) {
-    if (is_marker(item, kind)) {
+    if (purge && is_marker(item, kind)) {
       MarkDeleted(item);
       kind = kDeleted;
       --limit;
@@ -179,6 +163,8 @@ bool dump_db_purging(list_db* db, int& limit, DumpOut& out) {
   if (limit < 0) return !stop;
   return lastPut < limit;
 }
+
+void dump_db(const list_db* db, int maxEntities, DumpOut& out) { dump_walk(db, maxEntities, out, false); }
 
 // Where a dump is read from: a string, or a file read a block at a time.
 // take(n) hands out the next n bytes in one piece (null when the stream ends
@@ -363,7 +349,7 @@ bool WriteSnapshotDump(list_db* db, const std::string& path, int& entityCount) {
   int fd = open_for_writing(path);
   if (fd < 0) return false;
   DumpOut out(fd);
-  const bool same = dump_db_purging(db, entityCount, out);
+  const bool same = dump_walk(db, entityCount, out, true);
   bool ok = out.finish();
   ok = ::close(fd) == 0 && ok;
   if (ok && !same) return write_dump(db, path, nullptr, entityCount);
