@@ -49,6 +49,19 @@ std::vector<std::string> walk(const list_db* l) {
   return out;
 }
 
+// Uses up every free cell without letting the store grow (the page budget
+// stays 0 until the test sets it back); the cells taken are returned.
+std::vector<obj_handle> take_every_free_cell() {
+  vx_debug_set_page_budget(0);
+  std::vector<obj_handle> held;
+  for (;;) {
+    obj_handle h = vx_create_obj();
+    if (vx_is_null(h)) break;
+    held.push_back(h);
+  }
+  return held;
+}
+
 // The store is process-wide: every test checks that it leaves no object
 // behind.
 class TessaryObjects : public ::testing::Test {
@@ -217,13 +230,7 @@ TEST_F(TessaryObjects, OneCallAddMatchesCreateBoxAddAndUntie) {
   EXPECT_EQ(vx_get_obj_ptr(b->nil)->refcount, vx_get_obj_ptr(a->nil)->refcount);
   // One free cell, none for the pair: nothing added, the object made for it
   // released.
-  vx_debug_set_page_budget(0);
-  std::vector<obj_handle> held;
-  for (;;) {
-    obj_handle h = vx_create_obj();
-    if (vx_is_null(h)) break;
-    held.push_back(h);
-  }
+  std::vector<obj_handle> held = take_every_free_cell();
   vx_untie_obj(held.back());
   held.pop_back();
   EXPECT_EQ(vx_head_list_db_add_boxed(b, kItem, "x", 1), 0);
@@ -249,14 +256,7 @@ TEST_F(TessaryObjects, ExhaustedStoreFailsCleanly) {
   obj_handle item = boxed("item");
   vx_head_list_db_add(l, item);
   vx_untie_obj(item);
-  // Use up every free cell without letting the store grow.
-  vx_debug_set_page_budget(0);
-  std::vector<obj_handle> held;
-  for (;;) {
-    obj_handle h = vx_create_obj();
-    if (vx_is_null(h)) break;
-    held.push_back(h);
-  }
+  std::vector<obj_handle> held = take_every_free_cell();
   EXPECT_EQ(vx_create_list_db(kPair, kNil), nullptr);
   obj_handle extra = held.back();
   held.pop_back();
