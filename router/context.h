@@ -247,6 +247,14 @@ struct RouterContext {
     if (!in_grid(ix, iy)) return kOutside;
     return *cell_ptr(ix, iy, false);
   }
+  // Cell (ix, iy) known to lie in the grid: the search's own cells and
+  // their neighbours that passed the grid test.
+  std::int16_t mget_inside(int ix, int iy) {
+    if (win.single)
+      return win.cells[static_cast<std::size_t>(iy - 1) * static_cast<std::size_t>(win.tile_x) +
+                       static_cast<std::size_t>(ix - 1)];
+    return *cell_ptr(ix, iy, false);
+  }
   // Outside the grid the write is ignored.
   void mput(int ix, int iy, std::int16_t code) {
     if (!in_grid(ix, iy)) return;

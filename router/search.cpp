@@ -101,23 +101,30 @@ void report_beyond_reach(RouterContext& ctx) {
 // fall into the range of the trace codes.
 int wave_lf(int cost, int d) { return 10 * std::max(cost, 0) + d; }
 
+// The task's cost terms, read once per search rather than at every step.
+struct CostTerms {
+  float p3, p4;
+  int bend, band;
+  explicit CostTerms(const RouteParams& p)
+      : p3(p(3)), p4(p(4)), bend(trunc_real(p(5))), band(trunc_real(p(6))) {}
+};
+
 // Cost step of neighbour (x, y) entered by d from the cell being expanded.
-Ins fum(RouterContext& ctx, int x, int y, int d, int g, int h) {
-  const RouteParams& p = ctx.rtprm;
+Ins fum(RouterContext& ctx, const CostTerms& k, int x, int y, int d, int g, int h) {
   const int arrival = ctx.run.arrival_dir;
-  const int v = ctx.mget(x, y);
+  const int v = ctx.mget_inside(x, y); // wvtest admitted it: in the grid
   int bend = 0, band = 0, base = 1;
   if (v == kCrossOpen) {
     base = 2;
-    band = trunc_real(p(6));
+    band = k.band;
   }
-  if (d != arrival) bend = trunc_real(p(5));
+  if (d != arrival) bend = k.bend;
   const float f = (d >= 5 && d != arrival) ? 1.414f : 1.0f;
   const WaveState& w = ctx.search.wavst;
-  float r = p(3) * f;
+  float r = k.p3 * f;
   r = r * static_cast<float>(manhattan(w.goal_x, w.goal_y, x, y));
   r = r + static_cast<float>(g);
-  r = r + p(4);
+  r = r + k.p4;
   r = r - static_cast<float>(h);
   r = r + static_cast<float>(bend);
   r = r + static_cast<float>(band);
@@ -215,12 +222,6 @@ void fail(RouterContext& ctx, std::int16_t code) {
 
 } // namespace
 
-int trunc_real(float v) {
-  if (!(v < 1.0e6f)) return v > 0.0f ? 1000000 : 0; // also NaN: 0
-  if (v <= -1.0e6f) return -1000000;
-  return static_cast<int>(v);
-}
-
 void opnmin(RouterContext& ctx, int mode) {
   OpenList& o = ctx.search.opnlst;
   WaveState& w = ctx.search.wavst;
@@ -238,15 +239,18 @@ void opnmin(RouterContext& ctx, int mode) {
   w.list_pos = 0;
 }
 
-int wvtest(RouterContext& ctx, int x, int y, int d, bool first_ring) {
+namespace {
+
+// The admissibility test with the search's mode given: the cost step runs it
+// for every neighbour of every cell it expands.
+[[gnu::always_inline]] inline int wave_test(RouterContext& ctx, int mode, int x, int y, int d, bool first_ring) {
   WaveState& w = ctx.search.wavst;
-  const int mode = ctx.mode();
   w.in_list = 0;
   w.list_pos = 0;
   if (!ctx.in_grid(x, y)) return kRefused;
   extend_visited(w, x, y);
   if (x < w.box_xmin || x > w.box_xmax || y < w.box_ymin || y > w.box_ymax) return kRefused;
-  const int v = ctx.mget(x, y);
+  const int v = ctx.mget_inside(x, y);
   if (mode == 0 && d >= 5) {
     // The two cells that a diagonal move passes at its corner.
     const int sx = -kDirDx[d], sy = -kDirDy[d];
@@ -283,11 +287,18 @@ int wvtest(RouterContext& ctx, int x, int y, int d, bool first_ring) {
   return kAdmissible;
 }
 
+} // namespace
+
+int wvtest(RouterContext& ctx, int x, int y, int d, bool first_ring) {
+  return wave_test(ctx, ctx.mode(), x, y, d, first_ring);
+}
+
 void wavrun(RouterContext& ctx) {
   WaveState& w = ctx.search.wavst;
   OpenList& o = ctx.search.opnlst;
-  const RouteParams& p = ctx.rtprm;
-  const bool eight = ctx.mode() == 0;
+  const CostTerms terms(ctx.rtprm);
+  const int mode = ctx.mode();
+  const bool eight = mode == 0;
   const int ndir = eight ? 8 : 4;
   const int* order = eight ? kOrder8 : kOrder4;
 
@@ -332,24 +343,24 @@ void wavrun(RouterContext& ctx) {
         if (o.hot_v != kEmptyEntry && append(ctx, o.hot_v, o.hot_x, o.hot_y) == Ins::Full)
           return fail(ctx, kBoxedIn);
       }
-      const int v = ctx.mget(cx, cy);
+      const int v = ctx.mget_inside(cx, cy); // an entry's cell: in the grid
       const int arrival = std::abs(v) % 10;
       ctx.run.arrival_dir = i16(arrival);
       const int g = (std::abs(v) % 10000) / 10;
-      const int h = trunc_real(p(3) * static_cast<float>(manhattan(w.goal_x, w.goal_y, cx, cy)));
+      const int h = trunc_real(terms.p3 * static_cast<float>(manhattan(w.goal_x, w.goal_y, cx, cy)));
       o.hot_v = kEmptyEntry;
 
       for (int k = 0; k < ndir; ++k) {
         const int d = order[k];
         if (d == kDirOpposite[arrival]) continue;
         const int nx = cx + kDirDx[d], ny = cy + kDirDy[d];
-        const int a = wvtest(ctx, nx, ny, d, false);
+        const int a = wave_test(ctx, mode, nx, ny, d, false);
         if (a == kRefused) continue;
         if (a == kGoal) {
           ctx.run.arrival_dir = i16(d);
           return;
         }
-        if (fum(ctx, nx, ny, d, g, h) == Ins::Full) return fail(ctx, kBoxedIn);
+        if (fum(ctx, terms, nx, ny, d, g, h) == Ins::Full) return fail(ctx, kBoxedIn);
       }
 
       if (o.hot_v == kEmptyEntry && o.best_v == kEmptyEntry && o.empty()) {

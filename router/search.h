@@ -47,6 +47,10 @@ void route_connection(RouterContext& ctx);
 
 // INT() of the router's single-precision cost terms, truncated towards zero;
 // values beyond +-10^6 come back as +-10^6 (far beyond any wave value).
-int trunc_real(float v);
+inline int trunc_real(float v) {
+  if (!(v < 1.0e6f)) return v > 0.0f ? 1000000 : 0; // also NaN: 0
+  if (v <= -1.0e6f) return -1000000;
+  return static_cast<int>(v);
+}
 
 } // namespace corbeth

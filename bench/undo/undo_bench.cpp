@@ -3,7 +3,11 @@
 // read, commit) against one commit. Both pairs run interleaved in the same
 // process on a drawing of segments and circles, and the median of each is
 // printed with the ratio. Targets: snapshot within 1.5 x dump, Undo within
-// 1.5 x commit. Usage: ./undo_bench [entities] [rounds]
+// 1.5 x commit. Beside the snapshot, its two walks of old in the same run: a
+// marker purge, then the dump built whole and written (SaveUndoDb); and the
+// plain dump streamed to a file as the commit writes it (SaveDbToHandler),
+// the snapshot's own work without the purge.
+// Usage: ./undo_bench [entities] [rounds]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -61,10 +65,11 @@ int main(int argc, char** argv) {
   g_doc.EntityCount = entities;
   CommitPlotDb(); // the files exist from here on
 
-  std::vector<double> dump, snapshot, commit, undo, purge, write;
+  std::vector<double> dump, snapshot, commit, undo, purge, write, handler;
   for (int r = 0; r < rounds; ++r) {
     dump.push_back(seconds([] { (void)DumpDb(g_doc.PlotDb); }));
     snapshot.push_back(seconds([] { (void)TakeUndoSnapshot(); }));
+    handler.push_back(seconds([] { (void)SaveDbToHandler(g_doc.PlotDb); }));
     purge.push_back(seconds([] { PurgeTempObjects(g_doc.PlotDb); }));
     write.push_back(seconds([] { (void)SaveUndoDb(g_doc.PlotDb); }));
     commit.push_back(seconds([] { (void)CommitPlotDb(); }));
@@ -79,7 +84,13 @@ int main(int argc, char** argv) {
   const double d = median(dump), s = median(snapshot), c = median(commit), u = median(undo);
   std::printf("entities %d, median of %d rounds\n", entities, rounds);
   std::printf("dump     %8.2f ms\nsnapshot %8.2f ms  ratio %.2f (target <= 1.5)\n", 1e3 * d, 1e3 * s, s / d);
-  std::printf("  of which marker purge %.2f ms, dump file %.2f ms\n", 1e3 * median(purge), 1e3 * median(write));
+  std::vector<double> both(rounds);
+  for (int r = 0; r < rounds; ++r) both[r] = purge[r] + write[r];
+  const double twoWalks = median(both);
+  std::printf("  two walks: marker purge %.2f ms + dump file %.2f ms = %.2f ms  ratio %.2f\n", 1e3 * median(purge),
+              1e3 * median(write), 1e3 * twoWalks, twoWalks / d);
+  std::printf("  plain dump streamed to a file %.2f ms: snapshot / it %.2f\n", 1e3 * median(handler),
+              s / median(handler));
   std::printf("commit   %8.2f ms\nundo     %8.2f ms  ratio %.2f (target <= 1.5)\n", 1e3 * c, 1e3 * u, u / c);
   vxpl_destroy_db(g_doc.PlotDb);
   (void)std::system(("rm -rf '" + dir + "'").c_str());

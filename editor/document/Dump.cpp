@@ -128,14 +128,31 @@ void dump_entity(DumpOut& out, obj_handle item, std::uint8_t kind) {
   out.range(e, size, kTextLen + 4, kTextRecord + kTextRecordFixed + len - (kTextLen + 4));
 }
 
-void dump_db(const list_db* db, int maxEntities, DumpOut& out) {
+bool is_marker(obj_handle item, std::uint8_t kind) {
+  return (kind == kSegment || kind == kPolyline) && GetHeaderWord(item, kRole) == kRoleMarker;
+}
+
+// The dump's walk, at most `limit` live entities. With `purge` (the undo
+// snapshot) every marker is deleted as it is met, lowering `limit`, and the
+// rest is dumped as it would be after a separate purge. A marker met late
+// lowers a limit that already let earlier items through: false when that
+// changed which items a separate purge and dump would have written (the
+// caller then dumps again from the purged database).
+bool dump_walk(const list_db* db, int& limit, DumpOut& out, bool purge) {
   int written = 0;
+  int lastPut = -1; // `written` before the last item put out
   bool stop = false;
   ForEachItem(db, [&](obj_handle item, std::uint8_t kind) {
-    if (stop || (maxEntities >= 0 && written >= maxEntities)) {
+    if (purge && is_marker(item, kind)) {
+      MarkDeleted(item);
+      kind = kDeleted;
+      --limit;
+    }
+    if (stop || (limit >= 0 && written >= limit)) {
       stop = true;
       return;
     }
+    lastPut = written;
     out.put(&kind, 1);
     if (!is_live(kind)) return;
     dump_entity(out, item, kind);
@@ -143,7 +160,11 @@ void dump_db(const list_db* db, int maxEntities, DumpOut& out) {
   });
   const std::uint8_t end = 0xFF;
   out.put(&end, 1);
+  if (limit < 0) return !stop;
+  return lastPut < limit;
 }
+
+void dump_db(const list_db* db, int maxEntities, DumpOut& out) { dump_walk(db, maxEntities, out, false); }
 
 // Where a dump is read from: a string, or a file read a block at a time.
 // take(n) hands out the next n bytes in one piece (null when the stream ends
@@ -271,11 +292,12 @@ DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities) {
 std::string errno_text() { return std::strerror(errno); }
 
 // Writes the dump of db as the file; false when it cannot be written whole.
-bool write_dump(const list_db* db, const std::string& path, std::uint64_t* bytes = nullptr) {
+bool write_dump(const list_db* db, const std::string& path, std::uint64_t* bytes = nullptr,
+                int maxEntities = kNoEntityLimit) {
   int fd = open_for_writing(path);
   if (fd < 0) return false;
   DumpOut out(fd);
-  dump_db(db, kNoEntityLimit, out);
+  dump_db(db, maxEntities, out);
   bool ok = out.finish();
   off_t size = ::lseek(fd, 0, SEEK_CUR);
   ok = ::close(fd) == 0 && ok;
@@ -320,6 +342,17 @@ bool WriteDumpFile(const std::string& path, std::string_view stream) {
   bool ok = std::fwrite(stream.data(), 1, stream.size(), f) == stream.size();
   ok = std::fflush(f) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
+
+bool WriteSnapshotDump(list_db* db, const std::string& path, int& entityCount) {
+  int fd = open_for_writing(path);
+  if (fd < 0) return false;
+  DumpOut out(fd);
+  const bool same = dump_walk(db, entityCount, out, true);
+  bool ok = out.finish();
+  ok = ::close(fd) == 0 && ok;
+  if (ok && !same) return write_dump(db, path, nullptr, entityCount);
   return ok;
 }
 

@@ -40,6 +40,13 @@ bool LoadDumpFile(list_db* db, const std::string& path, int maxEntities = kNoEnt
 // Writes the bytes as the file, checking open, write and close.
 bool WriteDumpFile(const std::string& path, std::string_view stream);
 
+// The undo snapshot's dump in one walk: deletes every temporary marker (a
+// segment or polyline of role 7) in place, lowering entityCount by one for
+// each, and writes the file at path with the same bytes as that purge
+// followed by DumpDb(db, entityCount). False when the file cannot be written
+// whole.
+bool WriteSnapshotDump(list_db* db, const std::string& path, int& entityCount);
+
 // Handler.dat in the folder of DrawingPath, entering that folder; empty when
 // the folder does not exist.
 std::string HandlerPath();

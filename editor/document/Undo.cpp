@@ -62,14 +62,36 @@ void PurgeTempObjects(list_db* db) {
   });
 }
 
-bool SaveUndoDb(const list_db* db) {
+namespace {
+
+// The snapshot file's path, the snapshot folder created; empty when there is
+// no folder to be had.
+std::string snapshot_dump_path() {
   workfiles::EnterModelFolder();
   std::string dir = snapshot_folder();
-  if (dir.empty()) return false;
+  return dir.empty() ? dir : workfiles::WorkFilePath(dir, kSnapshotDump);
+}
+
+// The markers are deleted in the walk that writes the snapshot; they are
+// deleted all the same when it cannot be written.
+bool purge_and_save_undo_db(list_db* db) {
+  std::string path = snapshot_dump_path();
+  bool ok = !path.empty() && (!db || WriteSnapshotDump(db, path, g_doc.EntityCount));
+  if (!ok) {
+    PurgeTempObjects(db);
+    // A failed write leaves no partial snapshot that Undo would take for a
+    // whole one.
+    if (!path.empty()) psys::delete_file(path);
+  }
+  return ok;
+}
+
+} // namespace
+
+bool SaveUndoDb(const list_db* db) {
+  std::string path = snapshot_dump_path();
+  if (path.empty()) return false;
   if (!db) return true;
-  std::string path = workfiles::WorkFilePath(dir, kSnapshotDump);
-  // A failed write leaves no partial snapshot that Undo would take for a
-  // whole one.
   if (!WriteDumpFile(path, DumpDb(db, g_doc.EntityCount))) {
     psys::delete_file(path);
     return false;
@@ -106,8 +128,7 @@ bool SaveUndoFiles() {
 }
 
 bool TakeUndoSnapshot(bool withFiles) {
-  PurgeTempObjects(g_doc.PlotDb);
-  bool ok = SaveUndoDb(g_doc.PlotDb);
+  bool ok = purge_and_save_undo_db(g_doc.PlotDb);
   g_doc.SnapshotEntityCount = g_doc.EntityCount;
   if (ok && (g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0)) {
     ok = withFiles ? SaveUndoFiles() : (DropUndoFileCopies(), true);
@@ -126,14 +147,11 @@ int LoadUndoDb(list_db* db) {
   if (dir.empty()) return 0;
   std::string path = workfiles::WorkFilePath(dir, kSnapshotDump);
   if (!psys::file_exists(path)) return 0;
-  int had = 0;
-  std::string stream;
-  if (psys::read_file(path, stream)) {
-    LoadDbFromDump(db, stream, g_doc.SnapshotEntityCount);
-    had = 1;
-  }
+  // Streamed from the file: a large snapshot costs no memory of its size.
+  DumpLoadResult r;
+  const bool read = LoadDumpFile(db, path, g_doc.SnapshotEntityCount, &r) || r.addFailed;
   psys::delete_file(path);
-  return had;
+  return read ? 1 : 0;
 }
 
 bool RestoreUndoFiles() {

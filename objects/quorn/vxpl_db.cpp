@@ -7,20 +7,11 @@
 
 namespace {
 
-// The object gets a boxed copy of the entity and goes to the head; the
-// adder's own reference is dropped, so on success the pair holds the only
-// one and on failure the object is released again.
+// The object gets a boxed copy of the entity and goes to the head; the pair
+// holds its only reference.
 int32_t add_boxed(list_db* db, uint8_t kind, const void* entity, uint32_t size) {
   if (!db || !entity) return 0;
-  obj_handle o = vx_create_obj();
-  if (vx_is_null(o)) return 0;
-  if (!vx_set_boxed_obj(o, VXPL_TYPE(kind), entity, size)) {
-    vx_untie_obj(o);
-    return 0;
-  }
-  int32_t added = vx_head_list_db_add(db, o);
-  vx_untie_obj(o);
-  return added;
+  return vx_head_list_db_add_boxed(db, VXPL_TYPE(kind), entity, size);
 }
 
 bool is_boxed(obj_handle item) {

@@ -78,6 +78,11 @@ list_db* vx_create_list_db(obj_type pair_type, obj_type nil_type);
 void vx_destroy_list_db(list_db* list);
 int32_t vx_is_empty_list_db(const list_db* list);
 int32_t vx_head_list_db_add(list_db* list, obj_handle item);
+// A new boxed object of `type` holding a copy of the `size` bytes at data,
+// put at the head of the list: what vx_create_obj, vx_set_boxed_obj,
+// vx_head_list_db_add and dropping the creator's reference do, in one call.
+// 0 (nothing changed) when memory cannot be had.
+int32_t vx_head_list_db_add_boxed(list_db* list, obj_type type, const void* data, uint32_t size);
 
 #ifdef __cplusplus
 } // extern "C"

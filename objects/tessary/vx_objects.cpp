@@ -186,6 +186,30 @@ int32_t vx_set_boxed_obj(obj_handle h, obj_type type, const void* data, uint32_t
   return 1;
 }
 
+int32_t vx_head_list_db_add_boxed(list_db* list, obj_type type, const void* data, uint32_t size) {
+  if (!list) return 0;
+  obj_handle o = vx_create_obj();
+  if (vx_is_null(o)) return 0;
+  if (!vx_set_boxed_obj(o, type, data, size)) {
+    vx_untie_obj(o);
+    return 0;
+  }
+  obj_handle pair = vx_create_obj();
+  if (vx_is_null(pair)) {
+    vx_untie_obj(o);
+    return 0;
+  }
+  // The object's one reference and the list's reference to the old head
+  // both pass to the pair: no count changes.
+  obj_cell* c = cell_at(pair);
+  c->type = list->pair_type;
+  c->form = VX_PAIR;
+  c->payload.pair.first = o;
+  c->payload.pair.second = list->head;
+  list->head = pair;
+  return 1;
+}
+
 void vx_set_unboxed_obj_NULL(obj_handle h, obj_type type) {
   if (vx_is_null(h)) return;
   release_payload(h);

@@ -104,6 +104,43 @@ TEST_F(CoreUndo, MarkersArePurgedAndTheCountLimitsTheSnapshot) {
   vxpl_destroy_db(fresh);
 }
 
+// The snapshot deletes the markers in the walk that writes it; its file must
+// be what a purge and then a dump would give, also when a marker met late
+// lowers a count that already let earlier entities through.
+TEST_F(CoreUndo, SnapshotInOneWalkEqualsPurgeThenDump) {
+  struct Row {
+    const char* items; // oldest first: L live segment, M marker
+    int count;         // EntityCount at the snapshot
+  };
+  const Row rows[] = {{"LLMLL", 4}, {"MLLLL", 4}, {"MLLLL", 2}, {"LLLML", 2}, {"MMLLL", 1},
+                      {"LMLML", 1}, {"MLMLL", 0}, {"MMMLL", 1}, {"LLLLM", 3}, {"", 0}};
+  makeModel();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.items) + " / " + std::to_string(row.count));
+    list_db* reference = vxpl_create_db();
+    vxpl_destroy_db(g_doc.PlotDb);
+    g_doc.PlotDb = vxpl_create_db();
+    int i = 0;
+    for (const char* c = row.items; *c; ++c, ++i) {
+      entity_header h = fx::Header(0, 0, 0.0, i + 1);
+      h.role = *c == 'M' ? 7 : 0;
+      plot_segment s = fx::Segment(h, i, 0, i + 10, 0);
+      ASSERT_TRUE(vxpl_add_segment(g_doc.PlotDb, &s));
+      ASSERT_TRUE(vxpl_add_segment(reference, &s));
+    }
+    g_doc.EntityCount = row.count;
+    PurgeTempObjects(reference);
+    const int purgedCount = g_doc.EntityCount;
+    const std::string expected = DumpDb(reference, purgedCount);
+    g_doc.EntityCount = row.count;
+    ASSERT_TRUE(TakeUndoSnapshot());
+    EXPECT_EQ(g_doc.EntityCount, purgedCount);
+    EXPECT_EQ(read("Model/Tmp/Handler.dat"), expected);
+    EXPECT_EQ(DumpDb(g_doc.PlotDb), DumpDb(reference)); // the markers are gone from the drawing too
+    vxpl_destroy_db(reference);
+  }
+}
+
 TEST_F(CoreUndo, FileSnapshotOnlyWithElementRecordsAndNeverMixed) {
   struct Row {
     const char* header;

@@ -49,6 +49,19 @@ std::vector<std::string> walk(const list_db* l) {
   return out;
 }
 
+// Uses up every free cell without letting the store grow (the page budget
+// stays 0 until the test sets it back); the cells taken are returned.
+std::vector<obj_handle> take_every_free_cell() {
+  vx_debug_set_page_budget(0);
+  std::vector<obj_handle> held;
+  for (;;) {
+    obj_handle h = vx_create_obj();
+    if (vx_is_null(h)) break;
+    held.push_back(h);
+  }
+  return held;
+}
+
 // The store is process-wide: every test checks that it leaves no object
 // behind.
 class TessaryObjects : public ::testing::Test {
@@ -197,6 +210,37 @@ TEST_F(TessaryObjects, ListAddsAtHeadAndWalksNewestFirst) {
   vx_destroy_list_db(l); // every item, block, pair and the nil object go back
 }
 
+// The one-call adder must leave the list and the counts as the four calls do.
+TEST_F(TessaryObjects, OneCallAddMatchesCreateBoxAddAndUntie) {
+  list_db* a = vx_create_list_db(kPair, kNil);
+  list_db* b = vx_create_list_db(kPair, kNil);
+  for (const std::string& s : std::vector<std::string>{"A", "BB", std::string(2000, 'c'), std::string()}) {
+    obj_handle item = boxed(s);
+    ASSERT_EQ(vx_head_list_db_add(a, item), 1);
+    vx_untie_obj(item);
+    ASSERT_EQ(vx_head_list_db_add_boxed(b, kItem, s.data(), static_cast<uint32_t>(s.size())), 1);
+  }
+  EXPECT_EQ(walk(b), walk(a));
+  for (obj_handle pa = a->head, pb = b->head; vx_type_eq(vx_get_obj_type(pa), kPair);
+       pa = vx_get_second_obj(pa), pb = vx_get_second_obj(pb)) {
+    EXPECT_EQ(vx_get_obj_ptr(pb)->refcount, vx_get_obj_ptr(pa)->refcount);
+    EXPECT_EQ(vx_get_obj_ptr(vx_get_first_obj(pb))->refcount, vx_get_obj_ptr(vx_get_first_obj(pa))->refcount);
+    EXPECT_EQ(vx_get_obj_type(vx_get_first_obj(pb)), kItem);
+  }
+  EXPECT_EQ(vx_get_obj_ptr(b->nil)->refcount, vx_get_obj_ptr(a->nil)->refcount);
+  // One free cell, none for the pair: nothing added, the object made for it
+  // released.
+  std::vector<obj_handle> held = take_every_free_cell();
+  vx_untie_obj(held.back());
+  held.pop_back();
+  EXPECT_EQ(vx_head_list_db_add_boxed(b, kItem, "x", 1), 0);
+  EXPECT_EQ(walk(b), walk(a));
+  vx_debug_set_page_budget(-1);
+  for (obj_handle h : held) vx_untie_obj(h);
+  vx_destroy_list_db(a);
+  vx_destroy_list_db(b); // TearDown: nothing left behind
+}
+
 TEST_F(TessaryObjects, ItemHeldElsewhereOutlivesTheList) {
   list_db* l = vx_create_list_db(kPair, kNil);
   obj_handle item = boxed("shared");
@@ -212,14 +256,7 @@ TEST_F(TessaryObjects, ExhaustedStoreFailsCleanly) {
   obj_handle item = boxed("item");
   vx_head_list_db_add(l, item);
   vx_untie_obj(item);
-  // Use up every free cell without letting the store grow.
-  vx_debug_set_page_budget(0);
-  std::vector<obj_handle> held;
-  for (;;) {
-    obj_handle h = vx_create_obj();
-    if (vx_is_null(h)) break;
-    held.push_back(h);
-  }
+  std::vector<obj_handle> held = take_every_free_cell();
   EXPECT_EQ(vx_create_list_db(kPair, kNil), nullptr);
   obj_handle extra = held.back();
   held.pop_back();
