@@ -156,7 +156,7 @@ TEST_F(CoreDump, DumpFilesLargerThanTheirBuffersReadBackAsTheirStream) {
   for (int k = 0; k < 6000; ++k) pts.push_back({1.5 * k, -2.25 * k});
   Buffer big = Polyline(Header(1, 0, 0.0, 1), true, pts);
   for (int i = 0; i < 900; ++i) {
-    if (i == 450) ASSERT_TRUE(vxpl_add_polyline(g_doc.PlotDb, big.as<plot_polyline>()));
+    if (i == 450) { ASSERT_TRUE(vxpl_add_polyline(g_doc.PlotDb, big.as<plot_polyline>())); }
     plot_circle c = Circle(Header(i % 8, 0, 0.0, i), i, 2 * i, 3 + i);
     Buffer t = Text(Header(0, 0, 0.0, i), std::string(static_cast<size_t>(i % 40), 'a' + i % 26), i, i, 100);
     ASSERT_TRUE(i % 2 ? vxpl_add_circle(g_doc.PlotDb, &c) : vxpl_add_text(g_doc.PlotDb, t.as<plot_text>()));

@@ -91,7 +91,7 @@ TEST_F(DocOpen, EachKindSetsViewCaptionAndCommit) {
     EXPECT_FALSE(MainForm->FileOpenItem->isEnabled());
     EXPECT_TRUE(MainForm->FileCloseItem->isEnabled());
     EXPECT_EQ(g_doc.DocumentFile, nullptr);
-    if (c.kind == kDocDrawing) EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Regime - DRAFT"});
+    if (c.kind == kDocDrawing) { EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Regime - DRAFT"}); }
     if (c.kind == kDocRouteGraph) EXPECT_TRUE(g_doc.ModelFolder.empty());
     else EXPECT_EQ(g_doc.ModelFolder, p("d"));
     MainForm->FileCloseItem->trigger();

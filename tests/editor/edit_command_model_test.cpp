@@ -120,7 +120,7 @@ TEST_F(ModelEdit, CopyingAnElementAddsOneElementAndItsRecord) {
   EXPECT_EQ(all.front().h.number, g_doc.EntityCount);
   // The connections stay with the source element.
   for (const Live& l : all)
-    if (l.h.role == 6) EXPECT_LE(l.h.number, modelfx::kEntityCount);
+    if (l.h.role == 6) { EXPECT_LE(l.h.number, modelfx::kEntityCount); }
 
   std::int32_t lastLine = 0;
   std::vector<ElementRecord> records;

@@ -111,7 +111,7 @@ TEST_F(MoveWindow, DraggedShapesAsTheWindowShowsThem) {
     QApplication::processEvents();
     const QImage img = MainForm->grab().toImage();
     EXPECT_FALSE(img.isNull());
-    if (dir && *dir) EXPECT_TRUE(img.save(QDir(dir).filePath(name))) << name;
+    if (dir && *dir) { EXPECT_TRUE(img.save(QDir(dir).filePath(name))) << name; }
   };
   const QImage clean = MainForm->BackBuffer().copy();
   g_ed.RectangleState = 2;

@@ -100,7 +100,7 @@ inline void author_task(const TempDir& dir, float p1, const std::vector<std::vec
                         bool layers = false, bool ris2 = true) {
   dir.write("VESKD8.DAT", task_text({p1, 0, 1, 1, 5, 20, 1, 1}, nets));
   EXPECT_TRUE(corbeth::write_drawing(dir.file("RIS.I"), {}));
-  if (ris2) EXPECT_TRUE(corbeth::write_drawing(dir.file("RIS2.I"), {}));
+  if (ris2) { EXPECT_TRUE(corbeth::write_drawing(dir.file("RIS2.I"), {})); }
   dir.write("gabar", "  200.00   60.00\r\n");
   dir.write("Sloitr.dat", layers ? "Y" : "N");
 }

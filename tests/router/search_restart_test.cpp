@@ -101,7 +101,7 @@ TEST(SearchRestart, GivesUpAtTheStepBudget) {
     EXPECT_EQ(b.ctx.search.stats.expansions, 10000);
     EXPECT_EQ(b.ctx.run.wave_failures, 0);
     EXPECT_FLOAT_EQ(b.record_end(1), -5.0f);
-    if (tree) EXPECT_EQ(b.ctx.run.tree_records, 1);
+    if (tree) { EXPECT_EQ(b.ctx.run.tree_records, 1); }
     const auto want = serpentine(103, false);
     const auto got = b.rows();
     int diffs = 0;
