@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/common/best_of.h"
 #include "bench/common/mixed_entities.h"
 #include "editor/edit/PickEngine.h"
 #include "editor/render/EntityRenderer.h"
@@ -20,6 +21,8 @@
 #include "platform/gdi/qt_device_context.h"
 
 namespace {
+
+using benchmix::BestOf;
 
 constexpr int kEntities = 100000;
 constexpr ClientGeometry kScreen{1920, 1080, 36, 20, 16, 20};
@@ -63,17 +66,6 @@ void ClearMarks(list_db* db) {
     h.mark = 1;
     vxpl_put(item, h);
   }
-}
-
-double BestOf(int runs, const std::function<void()>& f) {
-  double best = 1e300;
-  for (int r = 0; r < runs; ++r) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    const auto t1 = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
-  }
-  return best;
 }
 
 } // namespace

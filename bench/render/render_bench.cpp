@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/common/best_of.h"
 #include "bench/common/mixed_entities.h"
 #include "editor/render/EntityRenderer.h"
 #include "editor/render/PaintCycle.h"
@@ -23,6 +24,8 @@
 #include "platform/gdi/recording_device_context.h"
 
 namespace {
+
+using benchmix::BestOf;
 
 constexpr int kEntities = 100000;
 constexpr ClientGeometry kScreen{1920, 1080, 36, 20, 16, 20};
@@ -64,17 +67,6 @@ void PlainQPainter(QImage& image, const gdi::DeviceContext& map) {
     }
     }
   }
-}
-
-double BestOf(int runs, const std::function<void()>& f) {
-  double best = 1e300;
-  for (int r = 0; r < runs; ++r) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    const auto t1 = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
-  }
-  return best;
 }
 
 
