@@ -9,6 +9,7 @@
 #include "doc_reader_support.h"
 
 #include "editor/document/NetConnections.h"
+#include "editor/document/NetFiles.h"
 #include "editor/render/ViewSettings.h"
 #include "editor/shell/CompanionBinding.h"
 #include "editor/state/CoreMessages.h"
@@ -224,6 +225,40 @@ TEST_F(DocConnectionEdit, DeletingTheMiddleContactBypassesIt) {
   const auto lines = dc.records_of(RecordedPrimitive::Kind::Line);
   ASSERT_EQ(lines.size(), 2u);
   for (const auto& l : lines) EXPECT_EQ(l.pen.color, 0xFFFFFFu);
+}
+
+// The same deletion with the net files edited for real: the net loses K2's
+// pin (one word fewer, its last segment one lower) and K2's entry in the net
+// list becomes 00000.
+TEST_F(DocConnectionEdit, DeletingTheMiddleContactEditsTheNetFiles) {
+  const cpoint k1{100, 100}, k2{300, 100}, k3{300, 300};
+  contact(1, 1, k1.x, k1.y); // 1
+  contact(2, 1, k2.x, k2.y); // 2
+  contact(3, 1, k3.x, k3.y); // 3
+  WritePilmarNets({{{1, 2, 3}, 3, 5}});
+  segment(2, 2, 1, k1, 2, k2); // 4
+  segment(2, 2, 2, k2, 3, k3); // 5
+  auto zeros = [&] {
+    const std::string list = read("Model/Serv/Shcepn.g");
+    int n = 0;
+    for (size_t at = list.find("00000"); at != std::string::npos; at = list.find("00000", at + 5)) ++n;
+    return n;
+  };
+  netfiles::NetIndex before;
+  ASSERT_TRUE(before.Load(path("Model/Serv/Nvesk.ink")) && before.ok()) << before.problem();
+  ASSERT_EQ(before.nets().size(), 1u);
+  const int zerosBefore = zeros();
+
+  const std::int32_t atK2[2] = {302, 97};
+  ASSERT_EQ(DeleteContact(db, dc, atK2), 1);
+  netfiles::NetIndex after;
+  ASSERT_TRUE(after.Load(path("Model/Serv/Nvesk.ink")) && after.ok()) << after.problem();
+  ASSERT_EQ(after.nets().size(), 1u);
+  EXPECT_EQ(after.nets()[0].wordCount, before.nets()[0].wordCount - 1);
+  EXPECT_EQ(after.nets()[0].last, before.nets()[0].last - 1);
+  EXPECT_EQ(after.nets()[0].elements, (std::vector<std::int16_t>{1, 3}));
+  EXPECT_EQ(zeros(), zerosBefore + 1);
+  EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
 }
 
 // Nets at index records 2 (one segment), 4 (two) and 6 (one) after three

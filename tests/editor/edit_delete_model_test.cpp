@@ -163,6 +163,28 @@ TEST_F(DeleteModel, ContactLeavesItsNet) {
   EXPECT_EQ(word(5, 13), 26);
 }
 
+TEST_F(DeleteModel, TenthPinOfTheTwelvePinNetChangesOnlyItsEntry) {
+  // Pin 10 of net B is element 1, pin 4: the second end of piece 29. Its
+  // entry sits in the net's continuation record (net-list record 4), and
+  // only the five columns of its element change.
+  ModelFixture m;
+  const std::string before = m.file("Serv/Shcepn.g");
+  const std::int32_t pair[2] = {0, 1};
+  ASSERT_TRUE(RemoveContactFromNets(29, pair, modelfx::kNetB, 0));
+  EXPECT_TRUE(messages.empty());
+  const std::string after = m.file("Serv/Shcepn.g");
+  ASSERT_EQ(after.size(), before.size());
+  std::vector<size_t> changed;
+  for (size_t i = 0; i < after.size(); ++i)
+    if (after[i] != before[i]) changed.push_back(i);
+  ASSERT_FALSE(changed.empty());
+  const size_t record = changed.front() / 82, entry = 4 + (changed.front() % 82 - 4) / 9 * 9;
+  EXPECT_EQ(record, static_cast<size_t>(modelfx::kNetBList)); // the fourth record
+  for (size_t i : changed) EXPECT_LT(i, record * 82 + entry + 5) << i;
+  EXPECT_EQ(before.substr(record * 82 + entry, 5), "00001");
+  EXPECT_EQ(after.substr(record * 82 + entry, 5), "00000");
+}
+
 TEST_F(DeleteModel, MismatchedNetFilesAreLeftWithAMessage) {
   struct Case {
     const char* what;
