@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 
-#include "editor/document/DrawingReader.h"
 #include "editor/document/ElementRecords.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/render/ViewSettings.h"
@@ -102,15 +101,7 @@ int main(int argc, char** argv) {
 
   // 2. Routing > direct > without sorting: the router lays the traces.
   MainForm->withoutsort1Click();
-  // In a model the router run reads its result drawings as temporary
-  // markers and its closing write of the working drawing drops them again;
-  // the picture shows the board with the results read in as drawings.
-  for (const std::string& r : workfiles::NumberedResults(start)) {
-    std::FILE* f = psys::open_file(r, "rb");
-    if (!f) continue;
-    ReadDrawingFile(f, nullptr, g_doc.PlotDb, kReadPlain);
-    std::fclose(f);
-  }
+  // The traces stay on screen as the run's temporary markers.
   FitView();
   ok = Shot(out, "first-steps-2-routed.png") && ok;
 
