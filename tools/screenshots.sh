@@ -77,3 +77,22 @@ pdftoppm -r 60 -png -singlefile "$out/first-steps-5-print.pdf" "$out/first-steps
 # first specification sheet of its component list on the sheet frame.
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c 'cd build/start && QT_QPA_PLATFORM=xcb ./model_shots "$1" "$2"' _ \
   "$out/dorvik-numbered-scheme.png" "$out/dorvik-specification-sheet.png"
+
+# Edit > Move with the mouse: a circle drawn, Edit > Move, the circle picked
+# by a click on its edge and dragged 100 px right and 50 px down.
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  cd build/start && QT_QPA_PLATFORM=xcb ./dorvik </dev/null & pid=$!
+  sleep 3
+  xdotool mousemove 20 8 click 1; sleep 0.5; xdotool key Down; sleep 0.2; xdotool key Return; sleep 0.5
+  xdotool mousemove 164 8 click 1; sleep 0.5; xdotool mousemove 189 117 click 1; sleep 0.5
+  xdotool mousemove 300 300; sleep 0.2; xdotool mousedown 1; sleep 0.2
+  for x in 320 340 360 380 400; do xdotool mousemove $x 300; sleep 0.1; done
+  xdotool mouseup 1; sleep 0.7
+  xdotool mousemove 253 8 click 1; sleep 0.5; xdotool key Down Down Return; sleep 0.5
+  xdotool mousemove 400 300 click 1; sleep 0.7
+  xdotool mousemove 400 300; sleep 0.2; xdotool mousedown 1; sleep 0.2
+  for x in 420 440 460 480 500; do xdotool mousemove $x 350; sleep 0.1; done
+  xdotool mouseup 1; sleep 0.8
+  xdotool mousemove 800 600; sleep 0.5
+  import -window root -crop 1024x720+0+0 "$1"
+  kill $pid' _ "$out/dorvik-edit-move.png"
