@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Screenshots of Dorvik under Xvfb: the main window after start, with the
 # Draw menu open, one primitive of each kind, a rectangle and an ellipse
-# being dragged, and a new drawing made with the mouse. Needs xvfb, xdotool
-# and imagemagick.
+# being dragged, a new drawing made with the mouse, a circle moved with
+# Edit > Move, the component viewer, the README's first steps on the sample
+# model, a numbered scheme and a specification sheet. Needs xvfb, xdotool,
+# imagemagick and poppler-utils.
 # Usage: tools/screenshots.sh [output folder]   (default docs/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
