@@ -32,17 +32,22 @@ xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb ORV_SHOTS="$out" 
 xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb ORV_SHOTS="$out" \
   build/tests/editor_tests --gtest_filter='FormsViewcomp.BrowsePreviewAndAdd' >/dev/null
 
+# File > NewPelmora, then Draw > Circle dragged from (300, 300) to a radius
+# of 100 px: the start of the pictures made with the mouse.
+export NEW_CIRCLE='
+  xdotool mousemove 20 8 click 1; sleep 0.5; xdotool key Down; sleep 0.2; xdotool key Return; sleep 0.5
+  xdotool mousemove 164 8 click 1; sleep 0.5; xdotool mousemove 189 117 click 1; sleep 0.5
+  xdotool mousemove 300 300; sleep 0.2; xdotool mousedown 1; sleep 0.2
+  for x in 320 340 360 380 400; do xdotool mousemove $x 300; sleep 0.1; done
+  xdotool mouseup 1; sleep 0.7'
+
 # A new drawing made as a user makes it: File > NewPelmora, Draw > Circle and
 # Draw > Rectangle, each dragged with the mouse.
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   start=$(mktemp -d) && cp -r build/start/. "$start" && rm -rf "$start/Model" && mkdir "$start/Model"
   cd "$start" && QT_QPA_PLATFORM=xcb ./dorvik </dev/null >/dev/null 2>&1 & pid=$!
   sleep 3
-  xdotool mousemove 20 8 click 1; sleep 0.5; xdotool key Down; sleep 0.2; xdotool key Return; sleep 0.5
-  xdotool mousemove 164 8 click 1; sleep 0.5; xdotool mousemove 189 117 click 1; sleep 0.5
-  xdotool mousemove 300 300; sleep 0.2; xdotool mousedown 1; sleep 0.2
-  for x in 320 340 360 380 400; do xdotool mousemove $x 300; sleep 0.1; done
-  xdotool mouseup 1; sleep 0.7
+  eval "$NEW_CIRCLE"
   xdotool mousemove 164 8 click 1; sleep 0.5; xdotool mousemove 202 73 click 1; sleep 0.5
   xdotool mousemove 500 250; sleep 0.2; xdotool mousedown 1; sleep 0.2
   for x in 550 600 650 700; do xdotool mousemove $x 400; sleep 0.1; done
@@ -85,11 +90,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c 'cd build/start && QT_QPA_PLATFO
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   cd build/start && QT_QPA_PLATFORM=xcb ./dorvik </dev/null & pid=$!
   sleep 3
-  xdotool mousemove 20 8 click 1; sleep 0.5; xdotool key Down; sleep 0.2; xdotool key Return; sleep 0.5
-  xdotool mousemove 164 8 click 1; sleep 0.5; xdotool mousemove 189 117 click 1; sleep 0.5
-  xdotool mousemove 300 300; sleep 0.2; xdotool mousedown 1; sleep 0.2
-  for x in 320 340 360 380 400; do xdotool mousemove $x 300; sleep 0.1; done
-  xdotool mouseup 1; sleep 0.7
+  eval "$NEW_CIRCLE"
   xdotool mousemove 253 8 click 1; sleep 0.5; xdotool key Down Down Return; sleep 0.5
   xdotool mousemove 400 300 click 1; sleep 0.7
   xdotool mousemove 400 300; sleep 0.2; xdotool mousedown 1; sleep 0.2

@@ -67,6 +67,16 @@ protected:
     auto p = fx::Polyline(h, false, {{a.x, a.y}, {b.x, b.y}});
     ASSERT_TRUE(vxpl_add_polyline(db, p.as<plot_polyline>()));
   }
+  // K1, K2, K3 (entities 1-3, pin 1 of elements 1-3) joined in one net by
+  // the segments K1-K2 (4) and K2-K3 (5).
+  void threeContactNet(cpoint k1, cpoint k2, cpoint k3) {
+    contact(1, 1, k1.x, k1.y);
+    contact(2, 1, k2.x, k2.y);
+    contact(3, 1, k3.x, k3.y);
+    WritePilmarNets({{{1, 2, 3}, 3, 5}});
+    segment(2, 2, 1, k1, 2, k2);
+    segment(2, 2, 2, k2, 3, k3);
+  }
   // Live entities by number: kind, header and the polyline's two points.
   struct Seen {
     std::uint8_t kind;
@@ -179,12 +189,7 @@ TEST_F(DocConnectionEdit, WhatTheNetFilesCannotHoldIsRefused) {
 
 TEST_F(DocConnectionEdit, DeletingTheMiddleContactBypassesIt) {
   const cpoint k1{100, 100}, k2{300, 100}, k3{300, 300};
-  contact(1, 1, k1.x, k1.y); // 1
-  contact(2, 1, k2.x, k2.y); // 2
-  contact(3, 1, k3.x, k3.y); // 3
-  WritePilmarNets({{{1, 2, 3}, 3, 5}});
-  segment(2, 2, 1, k1, 2, k2); // 4
-  segment(2, 2, 2, k2, 3, k3); // 5
+  threeContactNet(k1, k2, k3);
   plain(600);                  // 6
   struct Call {
     std::int32_t number, pair0, pair1, net, shift;
@@ -232,12 +237,7 @@ TEST_F(DocConnectionEdit, DeletingTheMiddleContactBypassesIt) {
 // list becomes 00000.
 TEST_F(DocConnectionEdit, DeletingTheMiddleContactEditsTheNetFiles) {
   const cpoint k1{100, 100}, k2{300, 100}, k3{300, 300};
-  contact(1, 1, k1.x, k1.y); // 1
-  contact(2, 1, k2.x, k2.y); // 2
-  contact(3, 1, k3.x, k3.y); // 3
-  WritePilmarNets({{{1, 2, 3}, 3, 5}});
-  segment(2, 2, 1, k1, 2, k2); // 4
-  segment(2, 2, 2, k2, 3, k3); // 5
+  threeContactNet(k1, k2, k3);
   auto zeros = [&] {
     const std::string list = read("Model/Serv/Shcepn.g");
     int n = 0;
