@@ -1,7 +1,9 @@
 #include "editor/edit/EditDelete.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <vector>
 
 #include "editor/document/ElementRecords.h"
 #include "editor/document/NetEdits.h"
@@ -16,7 +18,9 @@
 namespace {
 
 constexpr gdi::ColorRef kErase = 0xFFFFFF;
+constexpr std::int32_t kRolePart = 1;
 constexpr std::int32_t kRoleContact = 2;
+constexpr std::int32_t kRoleDesignator = 3;
 constexpr std::int32_t kRoleConnection = 6;
 
 // Contact-set handling of one deletion.
@@ -28,6 +32,39 @@ bool IsContact(std::uint8_t kind, const entity_header& h) { return kind == VXPL_
 // they may belong to another model (the start folder's), so they are left.
 bool ModelFilesFollow() { return g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0; }
 
+// The number and element record of element e's first part or contact; 0 and
+// 0 when the element has none left.
+struct FirstMember {
+  std::int32_t number = 0, record = 0;
+};
+FirstMember FindFirstMember(list_db* db, std::int32_t e) {
+  obj_handle cursor = db->head;
+  for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+       item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS)) {
+    const entity_header h = vxpl_get<entity_header>(item);
+    if (h.grouped == 1 && h.owner == e && (h.role == kRolePart || h.role == kRoleContact))
+      return {h.number, h.owner_index};
+  }
+  return {};
+}
+
+// The element records and nets above the deleted numbers move down; a run of
+// consecutive numbers moves them in one step.
+void ShiftModelFilesBelow(std::vector<std::int32_t> numbers) {
+  if (numbers.empty() || !ModelFilesFollow()) return;
+  std::sort(numbers.begin(), numbers.end());
+  const std::int32_t none[2] = {0, 0};
+  // From the highest run down, so every run's numbers are still the old ones.
+  for (size_t end = numbers.size(); end > 0;) {
+    size_t begin = end - 1;
+    while (begin > 0 && numbers[begin - 1] + 1 == numbers[begin]) --begin;
+    const std::int32_t run = static_cast<std::int32_t>(end - begin);
+    ShiftElementRecords(numbers[begin], run);
+    RemoveContactFromNets(numbers[begin], none, 0, run);
+    end = begin;
+  }
+}
+
 struct DeleteRun {
   list_db* db;
   gdi::DeviceContext& dc;
@@ -37,6 +74,8 @@ struct DeleteRun {
   std::int32_t pendingPosition = 0;
   int contactState = kNoContact;
   bool elementFlag = false;
+  // Numbers of the entities deleted one by one, as they stood before.
+  std::vector<std::int32_t> plainNumbers;
 
   // One walk from the head; true when it must start again (an element or a
   // grouped entity of no element was deleted and the files were updated).
@@ -76,7 +115,22 @@ struct DeleteRun {
         if (g_ed.PickCount == lastElement) continue;
         g_ed.PickFound = h.number;
         elementRecord = h.owner_index;
+        // The element's designator texts go first, each on its own; the
+        // element then goes as if picked at its first member, so the gap
+        // closes where the element stood and its own record goes.
+        if (DeleteDesignatorsOf(h.owner)) {
+          const FirstMember m = FindFirstMember(db, h.owner);
+          if (m.number == 0) {
+            g_ed.PickCount = 0;
+            g_ed.PickFound = 0;
+            return true;
+          }
+          g_ed.PickFound = m.number;
+          elementRecord = m.record;
+        }
         SelectElement(db, dc, h.owner, &first, &last);
+        // Designator texts name their element by number too.
+        if (g_ed.PickCount != 0) LowerDesignatorOwners(g_ed.PickCount);
         lastElement = g_ed.PickCount;
       }
       DrawEntityInColour(r, kind, dc, width, kErase);
@@ -86,6 +140,7 @@ struct DeleteRun {
         continue;
       }
       if (vxpl_entity_kind(item) != VXPL_DELETED) {
+        if (!elementPart) plainNumbers.push_back(h.number);
         h.mark = 1;
         r.writeHeader(item);
         vxpl_delete_entity(item);
@@ -94,6 +149,42 @@ struct DeleteRun {
       if (elementPart && endOfElement(lastElement, first, last, elementRecord)) return true;
     }
     return false;
+  }
+
+  // Deletes the designator texts of element e one by one, closing each gap
+  // in the drawing and the model's files; true when there was one.
+  bool DeleteDesignatorsOf(std::int32_t e) {
+    if (e == 0) return false;
+    bool any = false;
+    for (;;) {
+      std::int32_t number = 0;
+      obj_handle cursor = db->head;
+      for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+           item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS)) {
+        const entity_header h = vxpl_get<entity_header>(item);
+        if (h.grouped == 1 && h.role == kRoleDesignator && h.owner == e) {
+          number = h.number;
+          break;
+        }
+      }
+      if (number == 0) return any;
+      any = true;
+      std::int32_t first = 0, last = 0;
+      g_ed.PickFound = number;
+      SelectElement(db, dc, 0, &first, &last);
+      ShiftModelFilesBelow({number});
+    }
+  }
+
+  void LowerDesignatorOwners(std::int32_t e) {
+    obj_handle cursor = db->head;
+    for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+         item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS)) {
+      entity_header h = vxpl_get<entity_header>(item);
+      if (h.grouped != 1 || h.role != kRoleDesignator || h.owner <= e) continue;
+      --h.owner;
+      vxpl_put<entity_header>(item, h);
+    }
   }
 
   // The files of a deleted element, or of a grouped entity of no element.
@@ -126,6 +217,7 @@ struct DeleteRun {
       if (vxpl_entity_kind(item) != VXPL_SEGMENT) continue;
       entity_header h = vxpl_get<entity_header>(item);
       if (live != pendingPosition && h.mark != 0) continue;
+      plainNumbers.push_back(h.number);
       h.mark = 1;
       vxpl_put<entity_header>(item, h);
       vxpl_delete_entity(item);
@@ -148,6 +240,8 @@ void DeleteWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* vs) {
   if (!run.elementFlag && g_ed.PickFound != 0) {
     g_doc.EntityCount -= run.deleted;
     RenumberEntities(db);
+    // The model's files name objects by number: they follow the closed gaps.
+    ShiftModelFilesBelow(run.plainNumbers);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/document/Designators.h"
+#include "editor/document/Dump.h"
 #include "editor/document/NetEdits.h"
 #include "editor/state/CoreMessages.h"
 #include "tests/support/model_fixture.h"
@@ -71,11 +73,43 @@ TEST_F(DeleteModel, FixtureIsAConsistentModel) {
   for (size_t i = 0; i < live.size(); ++i) EXPECT_EQ(live[i].h.number, static_cast<int>(i) + 1);
 }
 
+// Element 2's designator text, at its reference point, after the nets: it
+// names its element, so picking it picks the element, and both go.
+void AddElementTwoDesignator() {
+  // Numbered after the rest and last in the list, as a commit leaves it.
+  ASSERT_TRUE(CompactPlotDb());
+  ++g_doc.EntityCount;
+  ASSERT_TRUE(AddDesignatorText(g_doc.PlotDb, "D2", 40000, 10000));
+  obj_handle cursor = g_doc.PlotDb->head;
+  const obj_handle text = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_KIND_BIT(VXPL_TEXT));
+  ASSERT_FALSE(vx_is_null(text));
+  entity_header h = vxpl_get<entity_header>(text);
+  h.owner = 2;
+  vxpl_put<entity_header>(text, h);
+  ASSERT_TRUE(CompactPlotDb());
+  const auto live = LiveEntities(g_doc.PlotDb);
+  ASSERT_EQ(live.size(), modelfx::kEntityCount + 1u);
+  ASSERT_EQ(live.back().kind, VXPL_TEXT);
+  for (size_t i = 0; i < live.size(); ++i) ASSERT_EQ(live[i].h.number, static_cast<int>(i) + 1);
+}
+
 TEST_F(DeleteModel, DeletingTheMiddleElementRenumbersTheModel) {
+  struct Case {
+    const char* picked;
+    void (*setUp)();
+    double x, y;
+  };
+  const Case cases[] = {
+      {"its body, on the lower edge", [] {}, 46000, 1000},
+      {"its designator text", AddElementTwoDesignator, 40100, 10100},
+  };
+  for (const Case& c : cases) {
+  SCOPED_TRACE(c.picked);
+  messages.clear();
   ModelFixture m;
+  c.setUp();
   const std::string task = m.file("Veskd8.dat");
-  // Element 2's body, on its lower edge.
-  DeleteAt(g_doc.PlotDb, 46000, 1000, 4);
+  DeleteAt(g_doc.PlotDb, c.x, c.y, 4);
   EXPECT_TRUE(messages.empty()) << messages.front();
 
   EXPECT_EQ(g_doc.EntityCount, 20);
@@ -114,6 +148,26 @@ TEST_F(DeleteModel, DeletingTheMiddleElementRenumbersTheModel) {
   EXPECT_EQ(m.file("Serv/Shcepn.g"), Fixture("Shcepn_after.g"));
   EXPECT_EQ(m.file("Veskd7.dat"), task);
   EXPECT_NE(m.file("Veskd8.dat"), task);
+  }
+}
+
+TEST_F(DeleteModel, APlainEntityLeavesTheFilesInStep) {
+  // A free segment between elements 1 and 2 goes: the model's files must
+  // read as if it had never been there.
+  const ModelFixture::Files without = ModelFixture().files();
+  ModelFixture m(7);
+  ASSERT_NE(m.files().zapis, without.zapis);
+  DeleteAt(g_doc.PlotDb, 5000, 20000, 4);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_EQ(g_doc.EntityCount, modelfx::kEntityCount);
+  const auto live = LiveEntities(m.db());
+  ASSERT_EQ(live.size(), static_cast<size_t>(modelfx::kEntityCount));
+  for (size_t i = 0; i < live.size(); ++i) EXPECT_EQ(live[i].h.number, static_cast<int>(i) + 1);
+  const ModelFixture::Files after = m.files();
+  EXPECT_EQ(after.zapis, without.zapis);
+  EXPECT_EQ(after.prizn, without.prizn);
+  EXPECT_EQ(after.nvesk, without.nvesk);
+  EXPECT_EQ(after.shcepn, without.shcepn);
 }
 
 TEST_F(DeleteModel, DeclinedDeletionChangesOnlyMarks) {
@@ -221,3 +275,4 @@ TEST_F(DeleteModel, MismatchedNetFilesAreLeftWithAMessage) {
 }
 
 } // namespace
+

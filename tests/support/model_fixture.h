@@ -132,7 +132,10 @@ public:
   // Builds the model in a fresh temporary folder (made current) and opens it
   // as the document: MODEL regime, model files in use, the working drawing
   // Model/Untitl.i, the start folder Start/.
-  ModelFixture() {
+  // With `freeAt` not 0 a plain segment (role 0, not grouped) from
+  // (0, 20000) to (10000, 20000) takes object number freeAt, and every
+  // object from there on, in the drawing and the files, one more.
+  explicit ModelFixture(int freeAt = 0) : freeAt_(freeAt) {
     root_ = folder_.path();
     EXPECT_TRUE(psys::create_dir(path("Model")));
     EXPECT_TRUE(psys::create_dir(path("Model/Serv")));
@@ -182,7 +185,7 @@ private:
     std::string zapis = FormatZapisHeader(kElements + 1);
     std::string prizn;
     for (int k = 1; k <= kElements; ++k) {
-      zapis += FormatZapisRecord({kPerElement * (k - 1), kPerElement * k, kElementRecordClass});
+      zapis += FormatZapisRecord({before(kPerElement * (k - 1)), object(kPerElement * k), kElementRecordClass});
       const cpoint p = ElementPoint(k);
       prizn += *FormatElementListPath(ElementPath(k)) +
                FormatElementListTail(static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y),
@@ -195,6 +198,11 @@ private:
   }
 
   // One Pilmar cycle per net, as Connection > Creating runs it.
+  // An object number, and the number of the object before one, with the
+  // free segment in place.
+  int object(int n) const { return freeAt_ != 0 && n >= freeAt_ ? n + 1 : n; }
+  int before(int n) const { return object(n + 1) - 1; }
+
   static void writeNet(const std::vector<Pin>& pins, int first, int last) {
     float params[8] = {1, 1, 2, 1, 5, 5, 3, 3};
     ASSERT_EQ(pilmar_podgfile("Serv\\Nvesk.ink", "Serv\\Shcepn.g", 2, params), 0);
@@ -216,8 +224,8 @@ private:
 
   void writeNets() {
     ASSERT_TRUE(psys::set_current_dir(path("Model")));
-    writeNet(NetAPins(), 18, 20);
-    writeNet(NetBPins(), 20, 31);
+    writeNet(NetAPins(), before(18), object(20));
+    writeNet(NetBPins(), before(20), object(31));
   }
 
   void buildDrawing() {
@@ -227,6 +235,17 @@ private:
     std::vector<std::uint8_t> kinds;
     int number = 0;
     auto header = [&](int role, int owner, int ownerIndex) {
+      if (freeAt_ != 0 && number + 1 == freeAt_) {
+        plot_segment s{};
+        s.h.width = 200.0;
+        s.h.mark = 1;
+        s.h.number = ++number;
+        s.s = {{0.0, 20000.0}, {10000.0, 20000.0}};
+        std::vector<double> b((sizeof s + 7) / 8, 0.0);
+        std::memcpy(b.data(), &s, sizeof s);
+        records.push_back(std::move(b));
+        kinds.push_back(VXPL_SEGMENT);
+      }
       entity_header h{};
       h.pen = role == 6 ? 3 : 0;
       h.width = role == 6 ? 0.0 : 200.0;
@@ -278,7 +297,7 @@ private:
     };
     pieces(NetAPins(), kNetA, kNetAList);
     pieces(NetBPins(), kNetB, kNetBList);
-    EXPECT_EQ(number, kEntityCount);
+    EXPECT_EQ(number, kEntityCount + (freeAt_ != 0 ? 1 : 0));
     list_db* db = vxpl_create_db();
     for (size_t i = records.size(); i-- > 0;) {
       if (kinds[i] == VXPL_SEGMENT)
@@ -290,6 +309,7 @@ private:
     g_doc.PlotDb = db;
   }
 
+  int freeAt_ = 0;
   TestFolder folder_{"model"};
   std::string root_;
 };
