@@ -75,7 +75,7 @@ struct DeleteRun {
   int contactState = kNoContact;
   bool elementFlag = false;
   // Numbers of the entities deleted one by one, as they stood before.
-  std::vector<std::int32_t> plainNumbers;
+  std::vector<std::int32_t> plainNumbers = {};
 
   // One walk from the head; true when it must start again (an element or a
   // grouped entity of no element was deleted and the files were updated).
