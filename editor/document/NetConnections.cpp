@@ -36,9 +36,10 @@ bool replace(const std::string& path, const std::string& bytes) {
   return out.commit();
 }
 
-} // namespace
 
-bool RemoveConnectionFromNets(std::int32_t net, std::int32_t* first, std::int32_t* last) {
+
+// `written`, when given, receives the index file's path and new bytes.
+bool RemoveNet(std::int32_t net, std::int32_t* first, std::int32_t* last, RouteTaskSegments* written) {
   *first = *last = 0;
   const std::string dir = workfiles::EnterModelFolder();
   if (dir.empty()) return false;
@@ -47,7 +48,7 @@ bool RemoveConnectionFromNets(std::int32_t net, std::int32_t* first, std::int32_
   std::string bytes;
   if (!psys::read_file(indexPath, bytes)) return false;
   netfiles::NetIndex index;
-  index.Load(indexPath);
+  index.Parse(indexPath, bytes);
   if (!index.ok()) {
     ShowCoreMessage(index.problem() + " The connection was left in the net files.");
     return false;
@@ -93,7 +94,14 @@ bool RemoveConnectionFromNets(std::int32_t net, std::int32_t* first, std::int32_
     ShowCoreMessage("The net files in \"" + dir + "\" cannot be written.");
     return false;
   }
+  if (written) written->IndexWritten(indexPath, std::move(bytes));
   return true;
+}
+
+} // namespace
+
+bool RemoveConnectionFromNets(std::int32_t net, std::int32_t* first, std::int32_t* last) {
+  return RemoveNet(net, first, last, nullptr);
 }
 
 RemoveContactHook g_removeContactFromNets = RemoveContactFromNets;
@@ -363,7 +371,8 @@ int DeleteConnection(list_db* db, gdi::DeviceContext& dc, std::int32_t net) {
   if (count == 0) return 0;
 
   std::int32_t first = 0, last = 0;
-  if (!RemoveConnectionFromNets(net, &first, &last)) {
+  RouteTaskSegments remaining; // what the routing task is rebuilt from, gathered on the way
+  if (!RemoveNet(net, &first, &last, &remaining)) {
     first = lowest - 1;
     last = first + count;
   }
@@ -375,17 +384,21 @@ int DeleteConnection(list_db* db, gdi::DeviceContext& dc, std::int32_t net) {
        item = Next(db, cursor, VXPL_LIVE_KINDS)) {
     entity_header h{};
     vxpl_read_entity(item, &h, sizeof h);
-    const bool connection = IsConnection(vxpl_entity_kind(item), h);
+    const std::uint8_t kind = vxpl_entity_kind(item);
+    const bool connection = IsConnection(kind, h);
     if (connection && h.owner == net) {
       if (pc.read(item)) Erase(dc, pc.e().pl);
       vxpl_delete_entity(item);
       --g_doc.EntityCount;
-    } else if ((connection && h.owner > net) || h.number > first) {
+      continue;
+    }
+    if ((connection && h.owner > net) || h.number > first) {
       h.number -= d;
       vxpl_write_entity(item, &h, sizeof h);
     }
+    if (kind == VXPL_POLYLINE) remaining.Offer(kind, vx_get_obj_data_ptr(item), vx_get_boxed_obj_size(item));
   }
   ShiftElementRecords(first, d);
-  WriteRouteTask(db);
+  WriteRouteTask(db, remaining);
   return 1;
 }
