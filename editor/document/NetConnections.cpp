@@ -45,7 +45,10 @@ bool RemoveNet(std::int32_t net, std::int32_t* first, std::int32_t* last, RouteT
   if (dir.empty()) return false;
   const std::string indexPath = workfiles::WorkFilePath(dir, workfiles::kNveskFile);
   const std::string listPath = workfiles::WorkFilePath(dir, workfiles::kShcepnFile);
-  std::string bytes;
+  // One buffer kept from call to call: a fresh one of the index's size is
+  // mapped anew each time, at a page fault per 4 KB, which cost more than
+  // reading the file.
+  thread_local std::string bytes;
   if (!psys::read_file(indexPath, bytes)) return false;
   netfiles::NetIndex index;
   index.Parse(indexPath, bytes);
@@ -94,7 +97,7 @@ bool RemoveNet(std::int32_t net, std::int32_t* first, std::int32_t* last, RouteT
     ShowCoreMessage("The net files in \"" + dir + "\" cannot be written.");
     return false;
   }
-  if (written) written->IndexWritten(indexPath, std::move(bytes));
+  if (written) written->IndexWritten(indexPath, &bytes);
   return true;
 }
 

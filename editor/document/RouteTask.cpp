@@ -43,8 +43,15 @@ std::string build_task(std::string header, const std::vector<std::string>& block
   header = header.substr(0, std::min<size_t>(header.size(), 64));
   header.resize(64, ' ');
   const long endRecord = 2 + static_cast<long>(blockLines.size());
-  std::string out = header + psys::format_int(endRecord, 8) + std::string(8, ' ') + "\r\n";
-  for (const std::string& l : blockLines) out += l + "\r\n";
+  size_t size = 82 + 2 * 82 + 1;
+  for (const std::string& l : blockLines) size += l.size() + 2;
+  std::string out;
+  out.reserve(size);
+  out += header + psys::format_int(endRecord, 8) + std::string(8, ' ') + "\r\n";
+  for (const std::string& l : blockLines) {
+    out += l;
+    out += "\r\n";
+  }
   out += pad80(psys::format_int(1, 8)) + "\r\n";
   out += pad80(psys::format_fixed(kEndValue, 8, 2)) + "\r\n";
   out += '\xFF';
@@ -104,6 +111,18 @@ bool parse_task(const std::string& text, TaskFile& out) {
 }
 
 std::string task_path(const std::string& dir) { return workfiles::WorkFilePath(dir, kTask); }
+
+// The first 81 bytes: all a rebuild keeps of the old task is its header.
+bool read_task_start(const std::string& path, std::string& out) {
+  std::FILE* f = psys::open_file(path, "rb");
+  if (!f) return false;
+  char buf[81];
+  const size_t n = std::fread(buf, 1, sizeof buf, f);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  out.assign(buf, n);
+  return ok;
+}
 
 } // namespace
 
@@ -203,7 +222,7 @@ int WriteTask(list_db* db, RouteTaskSegments* known) {
   const std::string index = workfiles::WorkFilePath(dir, workfiles::kNveskFile);
   const std::string task = task_path(dir);
   std::string old;
-  if (!psys::file_exists(index) || !psys::read_file(task, old)) {
+  if (!psys::file_exists(index) || !read_task_start(task, old)) {
     workfiles::EnterStartFolder();
     return 0;
   }

@@ -44,20 +44,21 @@ public:
   // By number, the first offered of each number only.
   const std::vector<Segment>& ByNumber();
   // The connection index as the caller has just written it to `path`, so
-  // the rebuild need not read it back.
-  void IndexWritten(std::string path, std::string bytes) {
+  // the rebuild need not read it back; the bytes must outlive the rebuild.
+  void IndexWritten(std::string path, const std::string* bytes) {
     indexPath_ = std::move(path);
-    indexBytes_ = std::move(bytes);
+    indexBytes_ = bytes;
   }
   const std::string* WrittenIndex(const std::string& path) const {
-    return !indexPath_.empty() && indexPath_ == path ? &indexBytes_ : nullptr;
+    return indexBytes_ && indexPath_ == path ? indexBytes_ : nullptr;
   }
 
 private:
   std::int32_t above_, upTo_;
   std::vector<Segment> items_;
   bool sorted_ = true;
-  std::string indexPath_, indexBytes_;
+  std::string indexPath_;
+  const std::string* indexBytes_ = nullptr;
 };
 
 // The same with the segments already gathered after the drawing's last
