@@ -362,10 +362,17 @@ std::int32_t HighlightConnection(list_db* db, gdi::DeviceContext& dc, const std:
 int DeleteConnection(list_db* db, gdi::DeviceContext& dc, std::int32_t net) {
   if (!db) return 0;
   // The net's range as its own segments give it, for when the index cannot.
+  // The live entities are kept in list order on the way, so the renumbering
+  // below walks an array instead of the list; the buffer is kept from call
+  // to call, as a fresh one costs a page fault per 4 KB.
+  thread_local std::vector<obj_handle> live;
+  live.clear();
   std::int32_t lowest = 0, count = 0;
   obj_handle cursor = db->head;
-  for (obj_handle item = Next(db, cursor, VXPL_KIND_BIT(VXPL_POLYLINE)); !vx_is_null(item);
-       item = Next(db, cursor, VXPL_KIND_BIT(VXPL_POLYLINE))) {
+  for (obj_handle item = Next(db, cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+       item = Next(db, cursor, VXPL_LIVE_KINDS)) {
+    live.push_back(item);
+    if (vxpl_entity_kind(item) != VXPL_POLYLINE) continue;
     entity_header h{};
     vxpl_read_entity(item, &h, sizeof h);
     if (h.role != kRoleConnection || h.owner != net) continue;
@@ -382,9 +389,7 @@ int DeleteConnection(list_db* db, gdi::DeviceContext& dc, std::int32_t net) {
   const std::int32_t d = last - first;
 
   PolylineCopy pc;
-  cursor = db->head;
-  for (obj_handle item = Next(db, cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
-       item = Next(db, cursor, VXPL_LIVE_KINDS)) {
+  for (obj_handle item : live) {
     entity_header h{};
     vxpl_read_entity(item, &h, sizeof h);
     const std::uint8_t kind = vxpl_entity_kind(item);
