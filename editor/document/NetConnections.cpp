@@ -36,18 +36,22 @@ bool replace(const std::string& path, const std::string& bytes) {
   return out.commit();
 }
 
-} // namespace
 
-bool RemoveConnectionFromNets(std::int32_t net, std::int32_t* first, std::int32_t* last) {
+
+// `written`, when given, receives the index file's path and new bytes.
+bool RemoveNet(std::int32_t net, std::int32_t* first, std::int32_t* last, RouteTaskSegments* written) {
   *first = *last = 0;
   const std::string dir = workfiles::EnterModelFolder();
   if (dir.empty()) return false;
   const std::string indexPath = workfiles::WorkFilePath(dir, workfiles::kNveskFile);
   const std::string listPath = workfiles::WorkFilePath(dir, workfiles::kShcepnFile);
-  std::string bytes;
+  // One buffer kept from call to call: a fresh one of the index's size is
+  // mapped anew each time, at a page fault per 4 KB, which cost more than
+  // reading the file.
+  thread_local std::string bytes;
   if (!psys::read_file(indexPath, bytes)) return false;
   netfiles::NetIndex index;
-  index.Load(indexPath);
+  index.Parse(indexPath, bytes);
   if (!index.ok()) {
     ShowCoreMessage(index.problem() + " The connection was left in the net files.");
     return false;
@@ -93,7 +97,14 @@ bool RemoveConnectionFromNets(std::int32_t net, std::int32_t* first, std::int32_
     ShowCoreMessage("The net files in \"" + dir + "\" cannot be written.");
     return false;
   }
+  if (written) written->IndexWritten(indexPath, &bytes);
   return true;
+}
+
+} // namespace
+
+bool RemoveConnectionFromNets(std::int32_t net, std::int32_t* first, std::int32_t* last) {
+  return RemoveNet(net, first, last, nullptr);
 }
 
 RemoveContactHook g_removeContactFromNets = RemoveContactFromNets;
@@ -351,10 +362,17 @@ std::int32_t HighlightConnection(list_db* db, gdi::DeviceContext& dc, const std:
 int DeleteConnection(list_db* db, gdi::DeviceContext& dc, std::int32_t net) {
   if (!db) return 0;
   // The net's range as its own segments give it, for when the index cannot.
+  // The live entities are kept in list order on the way, so the renumbering
+  // below walks an array instead of the list; the buffer is kept from call
+  // to call, as a fresh one costs a page fault per 4 KB.
+  thread_local std::vector<obj_handle> live;
+  live.clear();
   std::int32_t lowest = 0, count = 0;
   obj_handle cursor = db->head;
-  for (obj_handle item = Next(db, cursor, VXPL_KIND_BIT(VXPL_POLYLINE)); !vx_is_null(item);
-       item = Next(db, cursor, VXPL_KIND_BIT(VXPL_POLYLINE))) {
+  for (obj_handle item = Next(db, cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+       item = Next(db, cursor, VXPL_LIVE_KINDS)) {
+    live.push_back(item);
+    if (vxpl_entity_kind(item) != VXPL_POLYLINE) continue;
     entity_header h{};
     vxpl_read_entity(item, &h, sizeof h);
     if (h.role != kRoleConnection || h.owner != net) continue;
@@ -363,29 +381,32 @@ int DeleteConnection(list_db* db, gdi::DeviceContext& dc, std::int32_t net) {
   if (count == 0) return 0;
 
   std::int32_t first = 0, last = 0;
-  if (!RemoveConnectionFromNets(net, &first, &last)) {
+  RouteTaskSegments remaining; // what the routing task is rebuilt from, gathered on the way
+  if (!RemoveNet(net, &first, &last, &remaining)) {
     first = lowest - 1;
     last = first + count;
   }
   const std::int32_t d = last - first;
 
   PolylineCopy pc;
-  cursor = db->head;
-  for (obj_handle item = Next(db, cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
-       item = Next(db, cursor, VXPL_LIVE_KINDS)) {
+  for (obj_handle item : live) {
     entity_header h{};
     vxpl_read_entity(item, &h, sizeof h);
-    const bool connection = IsConnection(vxpl_entity_kind(item), h);
+    const std::uint8_t kind = vxpl_entity_kind(item);
+    const bool connection = IsConnection(kind, h);
     if (connection && h.owner == net) {
       if (pc.read(item)) Erase(dc, pc.e().pl);
       vxpl_delete_entity(item);
       --g_doc.EntityCount;
-    } else if ((connection && h.owner > net) || h.number > first) {
+      continue;
+    }
+    if ((connection && h.owner > net) || h.number > first) {
       h.number -= d;
       vxpl_write_entity(item, &h, sizeof h);
     }
+    if (kind == VXPL_POLYLINE) remaining.Offer(kind, vx_get_obj_data_ptr(item), vx_get_boxed_obj_size(item));
   }
   ShiftElementRecords(first, d);
-  WriteRouteTask(db);
+  WriteRouteTask(db, remaining);
   return 1;
 }

@@ -9,7 +9,7 @@ namespace netfiles {
 
 namespace {
 
-std::int16_t word_at(const std::string& bytes, size_t offset) { return rec::get_i16(bytes.data() + offset); }
+std::int16_t word_at(std::string_view bytes, size_t offset) { return rec::get_i16(bytes.data() + offset); }
 
 // Two digits of a pin or five of an element; -1 when the field is no number.
 std::int32_t number_field(std::string_view s) {
@@ -30,6 +30,14 @@ bool NetIndex::Load(std::string_view path) {
   last_ = 1;
   std::string bytes;
   if (!psys::read_file(path, bytes)) return false;
+  return Parse(path, bytes);
+}
+
+bool NetIndex::Parse(std::string_view path, std::string_view bytes) {
+  nets_.clear();
+  byFirst_.clear();
+  problem_.clear();
+  last_ = 1;
   auto damaged = [&](std::string why) {
     nets_.clear();
     problem_ = "The connection index \"" + std::string(path) + "\" is damaged: " + why +

@@ -38,6 +38,8 @@ public:
   // of the file, more segments than its pins can join) loads as damaged:
   // ok() is false, problem() says why, and nets() is empty.
   bool Load(std::string_view path);
+  // The same on bytes already read from `path` (named in the messages).
+  bool Parse(std::string_view path, std::string_view bytes);
   bool ok() const { return problem_.empty(); }
   const std::string& problem() const { return problem_; }
   std::int16_t lastRecord() const { return last_; }

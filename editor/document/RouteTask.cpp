@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -42,8 +43,15 @@ std::string build_task(std::string header, const std::vector<std::string>& block
   header = header.substr(0, std::min<size_t>(header.size(), 64));
   header.resize(64, ' ');
   const long endRecord = 2 + static_cast<long>(blockLines.size());
-  std::string out = header + psys::format_int(endRecord, 8) + std::string(8, ' ') + "\r\n";
-  for (const std::string& l : blockLines) out += l + "\r\n";
+  size_t size = 82 + 2 * 82 + 1;
+  for (const std::string& l : blockLines) size += l.size() + 2;
+  std::string out;
+  out.reserve(size);
+  out += header + psys::format_int(endRecord, 8) + std::string(8, ' ') + "\r\n";
+  for (const std::string& l : blockLines) {
+    out += l;
+    out += "\r\n";
+  }
   out += pad80(psys::format_int(1, 8)) + "\r\n";
   out += pad80(psys::format_fixed(kEndValue, 8, 2)) + "\r\n";
   out += '\xFF';
@@ -104,6 +112,18 @@ bool parse_task(const std::string& text, TaskFile& out) {
 
 std::string task_path(const std::string& dir) { return workfiles::WorkFilePath(dir, kTask); }
 
+// The first 81 bytes: all a rebuild keeps of the old task is its header.
+bool read_task_start(const std::string& path, std::string& out) {
+  std::FILE* f = psys::open_file(path, "rb");
+  if (!f) return false;
+  char buf[81];
+  const size_t n = std::fread(buf, 1, sizeof buf, f);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  out.assign(buf, n);
+  return ok;
+}
+
 } // namespace
 
 bool FormatTaskBlock(const std::vector<double>& values, std::vector<std::string>& lines) {
@@ -123,41 +143,32 @@ bool FormatTaskBlock(const std::vector<double>& values, std::vector<std::string>
 
 namespace {
 
-// Connection segments by number, each number taken from the first segment
-// in list order that carries it: one walk serves every net of the task.
-using SegmentsByNumber = std::map<std::int32_t, std::string>;
+using Segment = RouteTaskSegments::Segment;
 
-SegmentsByNumber ConnectionSegments(const list_db* db, std::int32_t above, std::int32_t upTo) {
-  SegmentsByNumber segments;
+const std::vector<Segment>& ConnectionSegments(const list_db* db, RouteTaskSegments& segments) {
   plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t kind) {
-    if (kind != plotbytes::kPolyline) return;
-    entity_header h{};
-    vxpl_read_entity(item, &h, sizeof h);
-    if (h.role != plotbytes::kRoleConnection || h.number <= above || h.number > upTo) return;
-    if (segments.count(h.number)) return;
-    std::string e = plotbytes::CopyEntity(item);
-    if (plotbytes::Get<std::uint32_t>(e, plotbytes::kPolyCount) < 2 || e.size() < plotbytes::kPolyPoints + 32) return;
-    segments.emplace(h.number, std::move(e));
+    if (kind == plotbytes::kPolyline) segments.Offer(kind, vx_get_obj_data_ptr(item), vx_get_boxed_obj_size(item));
   });
-  return segments;
+  return segments.ByNumber();
 }
 
-std::vector<double> CoordinatesOf(const SegmentsByNumber& all, const netfiles::Net& net, bool& negative) {
+std::vector<double> CoordinatesOf(const std::vector<Segment>& all, const netfiles::Net& net, bool& negative) {
   negative = false;
   // By number, so the block always runs from the first segment to the last
   // whatever order the list holds them in.
-  const auto from = all.upper_bound(net.first), to = all.upper_bound(net.last);
+  auto above = [](std::int32_t n, const Segment& s) { return n < s.number; };
+  const auto from = std::upper_bound(all.begin(), all.end(), net.first, above);
+  const auto to = std::upper_bound(from, all.end(), net.last, above);
   std::vector<double> v;
   double width = -1.0;
   for (auto it = from; it != to; ++it) {
-    const auto& [number, e] = *it;
-    auto at = [&](size_t k) { return plotbytes::Get<double>(e, plotbytes::kPolyPoints + 8 * k) * 0.001; };
-    v.push_back(at(0));
-    v.push_back(at(1));
-    if (width < 0.0 || number == net.last) width = plotbytes::Get<double>(e, plotbytes::kWidth) * 0.001;
-    if (number == net.last) {
-      v.push_back(at(2));
-      v.push_back(at(3));
+    const Segment& s = *it;
+    v.push_back(s.ends[0] * 0.001);
+    v.push_back(s.ends[1] * 0.001);
+    if (width < 0.0 || s.number == net.last) width = s.width * 0.001;
+    if (s.number == net.last) {
+      v.push_back(s.ends[2] * 0.001);
+      v.push_back(s.ends[3] * 0.001);
     }
   }
   // A net whose last segment is missing still ends with its width.
@@ -169,17 +180,49 @@ std::vector<double> CoordinatesOf(const SegmentsByNumber& all, const netfiles::N
 
 } // namespace
 
-std::vector<double> TaskCoordinates(const list_db* db, const netfiles::Net& net, bool& negative) {
-  return CoordinatesOf(ConnectionSegments(db, net.first, net.last), net, negative);
+void RouteTaskSegments::Offer(std::uint8_t kind, const void* data, std::uint32_t size) {
+  if (kind != plotbytes::kPolyline || !data || size < plotbytes::kPolyPoints + 32) return;
+  const auto* bytes = static_cast<const char*>(data);
+  entity_header h{};
+  std::memcpy(&h, bytes, sizeof h);
+  if (h.role != plotbytes::kRoleConnection || h.number <= above_ || h.number > upTo_) return;
+  std::uint32_t count = 0;
+  std::memcpy(&count, bytes + plotbytes::kPolyCount, sizeof count);
+  if (count < 2) return;
+  Segment s;
+  s.number = h.number;
+  std::memcpy(s.ends, bytes + plotbytes::kPolyPoints, sizeof s.ends);
+  std::memcpy(&s.width, bytes + plotbytes::kWidth, sizeof s.width);
+  if (!items_.empty() && items_.back().number > s.number) sorted_ = false;
+  items_.push_back(s);
 }
 
-int WriteRouteTask(list_db* db) {
+const std::vector<RouteTaskSegments::Segment>& RouteTaskSegments::ByNumber() {
+  if (!sorted_) {
+    std::stable_sort(items_.begin(), items_.end(), [](const Segment& a, const Segment& b) { return a.number < b.number; });
+    sorted_ = true;
+  }
+  // The first in list order of each number stays: stable order keeps it first.
+  items_.erase(std::unique(items_.begin(), items_.end(),
+                           [](const Segment& a, const Segment& b) { return a.number == b.number; }),
+               items_.end());
+  return items_;
+}
+
+std::vector<double> TaskCoordinates(const list_db* db, const netfiles::Net& net, bool& negative) {
+  RouteTaskSegments segments(net.first, net.last);
+  return CoordinatesOf(ConnectionSegments(db, segments), net, negative);
+}
+
+namespace {
+
+int WriteTask(list_db* db, RouteTaskSegments* known) {
   const std::string dir = workfiles::EnterDrawingFolder();
   if (dir.empty()) return 0;
   const std::string index = workfiles::WorkFilePath(dir, workfiles::kNveskFile);
   const std::string task = task_path(dir);
   std::string old;
-  if (!psys::file_exists(index) || !psys::read_file(task, old)) {
+  if (!psys::file_exists(index) || !read_task_start(task, old)) {
     workfiles::EnterStartFolder();
     return 0;
   }
@@ -190,14 +233,16 @@ int WriteRouteTask(list_db* db) {
   std::vector<std::string> blocks;
   if (!noNets) {
     netfiles::NetIndex nets;
-    nets.Load(index);
+    if (const std::string* written = known ? known->WrittenIndex(index) : nullptr) nets.Parse(index, *written);
+    else nets.Load(index);
     if (!nets.ok()) {
       ShowCoreMessage(nets.problem() + " The routing task was left as it was.");
       workfiles::EnterStartFolder();
       return 1;
     }
     bool toldNegative = false;
-    const SegmentsByNumber segments = ConnectionSegments(db, INT32_MIN, INT32_MAX);
+    RouteTaskSegments own;
+    const std::vector<Segment>& segments = known ? known->ByNumber() : ConnectionSegments(db, own);
     for (const netfiles::Net& net : nets.nets()) {
       if (net.wordCount <= 5) continue;
       bool negative = false;
@@ -227,6 +272,12 @@ int WriteRouteTask(list_db* db) {
   copy_to_start(task);
   return result;
 }
+
+} // namespace
+
+int WriteRouteTask(list_db* db) { return WriteTask(db, nullptr); }
+
+int WriteRouteTask(list_db* db, RouteTaskSegments& segments) { return WriteTask(db, &segments); }
 
 void PrepareRouteInput() {
   const std::string dir = workfiles::EnterDrawingFolder();

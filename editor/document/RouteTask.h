@@ -8,6 +8,7 @@
 // Each step copies the task into the start folder, where the router reads it.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,46 @@ struct Net;
 // a value too wide for the file, a damaged index), else 0; 0 and nothing
 // changed when the index or the task file is missing.
 int WriteRouteTask(list_db* db);
+
+// The connection segments the task is built from, gathered by a walk of the
+// drawing: each number taken from the first segment in list order that
+// carries it. A command that walks the whole drawing anyway offers every
+// live entity as it leaves it and spares the rebuild a walk of its own.
+class RouteTaskSegments {
+public:
+  struct Segment {
+    std::int32_t number = 0;
+    double ends[4] = {}; // x, y of the first two points, micrometres
+    double width = 0.0;
+  };
+  // Only numbers in (above, upTo] are kept.
+  explicit RouteTaskSegments(std::int32_t above = INT32_MIN, std::int32_t upTo = INT32_MAX)
+      : above_(above), upTo_(upTo) {}
+  // One entity as it now stands in the list, in list order.
+  void Offer(std::uint8_t kind, const void* data, std::uint32_t size);
+  // By number, the first offered of each number only.
+  const std::vector<Segment>& ByNumber();
+  // The connection index as the caller has just written it to `path`, so
+  // the rebuild need not read it back; the bytes must outlive the rebuild.
+  void IndexWritten(std::string path, const std::string* bytes) {
+    indexPath_ = std::move(path);
+    indexBytes_ = bytes;
+  }
+  const std::string* WrittenIndex(const std::string& path) const {
+    return indexBytes_ && indexPath_ == path ? indexBytes_ : nullptr;
+  }
+
+private:
+  std::int32_t above_, upTo_;
+  std::vector<Segment> items_;
+  bool sorted_ = true;
+  std::string indexPath_;
+  const std::string* indexBytes_ = nullptr;
+};
+
+// The same with the segments already gathered after the drawing's last
+// change.
+int WriteRouteTask(list_db* db, RouteTaskSegments& segments);
 
 // The values of one net's block: the first point of each of its connection
 // segments by number, both ends of the last one, then the width. Empty when

@@ -10,6 +10,7 @@
 
 #include "editor/document/NetConnections.h"
 #include "editor/document/NetFiles.h"
+#include "editor/document/RouteTask.h"
 #include "editor/render/ViewSettings.h"
 #include "editor/shell/CompanionBinding.h"
 #include "editor/state/CoreMessages.h"
@@ -310,6 +311,19 @@ TEST_F(DocConnectionNets, DeletingTheMiddleNetLowersOnlyTheLaterOnes) {
   EXPECT_EQ(indexWord(6 * 240 + 6), 5);
   EXPECT_NE(read("Model/Serv/Shcepn.g"), listBefore);
   EXPECT_EQ(DeleteConnection(db, dc, 4), 0);
+}
+
+// The task is rebuilt from what the deletion's own walk gathered: it must be
+// the one a rebuild of the changed drawing from scratch writes.
+TEST_F(DocConnectionNets, DeletingANetRebuildsTheRoutingTaskWithoutIt) {
+  write("Model/Veskd8.dat", std::string(80, ' ') + "\r\n");
+  ASSERT_EQ(DeleteConnection(db, dc, 4), 1);
+  const std::string task = read("Model/Veskd8.dat");
+  EXPECT_NE(task.find("    0.00    0.10    0.10    0.10    0.00"), std::string::npos) << task; // net 2
+  EXPECT_NE(task.find("    0.00    0.30    0.10    0.30    0.00"), std::string::npos) << task; // net 6
+  EXPECT_EQ(task.find("0.20"), std::string::npos) << task;                                       // net 4 gone
+  EXPECT_EQ(WriteRouteTask(db), 0);
+  EXPECT_EQ(read("Model/Veskd8.dat"), task);
 }
 
 TEST_F(DocConnectionNets, WithoutAnIndexTheDrawingStillLosesTheNet) {
