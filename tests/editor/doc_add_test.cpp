@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "editor/document/AddFile.h"
 #include "editor/document/DrawingWriter.h"
@@ -360,3 +361,55 @@ TEST_F(DocAdd, PreviewPlacesTheBlocOfThePictureWithoutTextsOrListLine) {
 }
 
 } // namespace
+
+// Every view of the start folder's element library, scheme symbol and board
+// footprint, put down in a model with Add and a click: each becomes one
+// element whose contacts are the bloc's own pins.
+TEST_F(DocAdd, EveryLibraryViewPutDownBecomesAnElementWithItsPins) {
+  const std::string lib = std::string(ORV_START_DIR) + "/Lib";
+  std::vector<std::string> blocs;
+  for (const std::string& name : psys::list_dir(lib, "*.b")) blocs.push_back(lib + "/" + name);
+  for (const std::string& name : psys::list_dir(lib + "/Mont", "*.b")) blocs.push_back(lib + "/Mont/" + name);
+  ASSERT_EQ(blocs.size(), 22u) << "eleven elements, two views each";
+
+  auto pinsByOwner = [](const list_db* db) {
+    std::map<int, int> pins;
+    obj_handle cursor = db->head;
+    for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_SEGMENT)); !vx_is_null(item);
+         item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_SEGMENT))) {
+      const auto s = vxpl_get<plot_segment>(item);
+      if (s.h.role == 2 && s.h.ref1 > 0) ++pins[s.h.owner];
+    }
+    return pins;
+  };
+  std::vector<int> want;
+  for (const std::string& b : blocs) {
+    std::FILE* f = psys::open_file(b, "rb");
+    ASSERT_NE(f, nullptr) << b;
+    list_db* db = vxpl_create_db();
+    ReadDrawingFile(f, nullptr, db, kReadPlain);
+    std::fclose(f);
+    int n = 0;
+    for (const auto& [owner, count] : pinsByOwner(db)) n += count;
+    vxpl_destroy_db(db);
+    ASSERT_GT(n, 0) << b;
+    want.push_back(n);
+  }
+
+  enterModel();
+  for (size_t i = 0; i < blocs.size(); ++i) {
+    dialogs_.fileChosen = blocs[i];
+    MainForm->add1->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(g_ed.PlacingState, 2) << blocs[i] << ::testing::PrintToString(dialogs_.messages);
+    put(60 + 35 * static_cast<int>(i % 11), 100 + 120 * static_cast<int>(i / 11));
+    ASSERT_EQ(g_ed.PlacingState, 0) << blocs[i];
+  }
+  const std::map<int, int> got = pinsByOwner(g_doc.PlotDb);
+  ASSERT_EQ(got.size(), blocs.size());
+  for (size_t i = 0; i < blocs.size(); ++i) EXPECT_EQ(got.at(static_cast<int>(i) + 1), want[i]) << blocs[i];
+  std::vector<ElementRecord> records;
+  std::int32_t lastLine = 0;
+  ASSERT_TRUE(ReadElementRecords(lastLine, records));
+  EXPECT_EQ(records.size(), blocs.size());
+}
