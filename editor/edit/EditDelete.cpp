@@ -65,6 +65,57 @@ void ShiftModelFilesBelow(std::vector<std::int32_t> numbers) {
   }
 }
 
+// An element member, or (element 0) a connection piece, deleted on its own.
+struct GoneMember {
+  std::int32_t element = 0, record = 0, number = 0;
+  std::int32_t ends[2] = {0, 0}; // a piece's end elements
+};
+
+// An element every member of which went, with its old object range.
+struct GoneElement {
+  std::int32_t element = 0, record = 0, first = 0, last = 0;
+};
+
+// The elements none of whose members is left in the drawing.
+std::vector<GoneElement> WhollyGone(list_db* db, const std::vector<GoneMember>& members) {
+  std::vector<GoneElement> out;
+  for (const GoneMember& m : members) {
+    if (m.element == 0) continue;
+    auto it = std::find_if(out.begin(), out.end(), [&](const GoneElement& g) { return g.element == m.element; });
+    if (it == out.end()) {
+      out.push_back({m.element, m.record, m.number, m.number});
+    } else {
+      it->first = std::min(it->first, m.number);
+      it->last = std::max(it->last, m.number);
+    }
+  }
+  std::erase_if(out, [&](const GoneElement& g) { return FindFirstMember(db, g.element).number != 0; });
+  std::sort(out.begin(), out.end(), [](const GoneElement& a, const GoneElement& b) { return a.element > b.element; });
+  return out;
+}
+
+// Later elements' members and the connection pieces' ends follow element e
+// down by one, as a whole-element deletion leaves them.
+void LowerElementsAbove(list_db* db, std::int32_t e) {
+  obj_handle cursor = db->head;
+  for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+       item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS)) {
+    entity_header h = vxpl_get<entity_header>(item);
+    const std::uint8_t kind = vxpl_entity_kind(item);
+    bool changed = false;
+    if ((h.role == kRolePart || h.role == kRoleContact) && h.owner > e) {
+      --h.owner;
+      --h.owner_index;
+      changed = true;
+    }
+    if (kind == VXPL_POLYLINE && h.role == kRoleConnection) {
+      if (h.ref1 > e) --h.ref1, changed = true;
+      if (h.ref3 > e) --h.ref3, changed = true;
+    }
+    if (changed) vxpl_put<entity_header>(item, h);
+  }
+}
+
 struct DeleteRun {
   list_db* db;
   gdi::DeviceContext& dc;
@@ -76,6 +127,17 @@ struct DeleteRun {
   bool elementFlag = false;
   // Numbers of the entities deleted one by one, as they stood before.
   std::vector<std::int32_t> plainNumbers = {};
+  // The element members and connection pieces among them (a window takes
+  // an element piecemeal).
+  std::vector<GoneMember> goneMembers = {};
+
+  void notePlain(std::uint8_t kind, const entity_header& h) {
+    plainNumbers.push_back(h.number);
+    if (h.grouped == 1 && h.owner != 0 && (h.role == kRolePart || IsContact(kind, h)))
+      goneMembers.push_back({h.owner, h.owner_index, h.number});
+    else if (kind == VXPL_POLYLINE && h.role == kRoleConnection)
+      goneMembers.push_back({0, 0, h.number, {h.ref1, h.ref3}});
+  }
 
   // One walk from the head; true when it must start again (an element or a
   // grouped entity of no element was deleted and the files were updated).
@@ -140,7 +202,7 @@ struct DeleteRun {
         continue;
       }
       if (vxpl_entity_kind(item) != VXPL_DELETED) {
-        if (!elementPart) plainNumbers.push_back(h.number);
+        if (!elementPart) notePlain(kind, h);
         h.mark = 1;
         r.writeHeader(item);
         vxpl_delete_entity(item);
@@ -217,7 +279,7 @@ struct DeleteRun {
       if (vxpl_entity_kind(item) != VXPL_SEGMENT) continue;
       entity_header h = vxpl_get<entity_header>(item);
       if (live != pendingPosition && h.mark != 0) continue;
-      plainNumbers.push_back(h.number);
+      notePlain(VXPL_SEGMENT, h);
       h.mark = 1;
       vxpl_put<entity_header>(item, h);
       vxpl_delete_entity(item);
@@ -239,9 +301,41 @@ void DeleteWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* vs) {
   if (run.contactState != kNoContact) run.deletePending();
   if (!run.elementFlag && g_ed.PickFound != 0) {
     g_doc.EntityCount -= run.deleted;
+    // A window may take every member of an element: the element itself goes
+    // then, its range handled once as the element's, not as plain entities.
+    const std::vector<GoneElement> gone = WhollyGone(db, run.goneMembers);
+    std::vector<std::int32_t> plain;
+    for (std::int32_t n : run.plainNumbers) {
+      // The element's members and the pieces that ended at it are closed
+      // by the element's own net edit.
+      const auto isGone = [&](std::int32_t e) {
+        return e != 0 && std::any_of(gone.begin(), gone.end(), [&](const GoneElement& g) { return g.element == e; });
+      };
+      const bool member = std::any_of(run.goneMembers.begin(), run.goneMembers.end(), [&](const GoneMember& m) {
+        return m.number == n && (isGone(m.element) || (m.element == 0 && (isGone(m.ends[0]) || isGone(m.ends[1]))));
+      });
+      if (!member) plain.push_back(n);
+    }
     RenumberEntities(db);
-    // The model's files name objects by number: they follow the closed gaps.
-    ShiftModelFilesBelow(run.plainNumbers);
+    // The model's files name objects by number: they follow the closed gaps,
+    // from the highest down so every step still sees the old numbers.
+    for (const GoneElement& g : gone) {
+      std::vector<std::int32_t> above;
+      std::erase_if(plain, [&](std::int32_t n) {
+        if (n <= g.last) return false;
+        above.push_back(n);
+        return true;
+      });
+      ShiftModelFilesBelow(above);
+      if (ModelFilesFollow()) {
+        DeleteElementRecord(g.record, g.last - g.first + 1);
+        DeleteElementNets(g.element, g.first - 1, g.last);
+      }
+      LowerElementsAbove(db, g.element);
+      run.LowerDesignatorOwners(g.element);
+    }
+    ShiftModelFilesBelow(plain);
+    if (!gone.empty() && ModelFilesFollow()) WriteRouteTask(db);
   }
 }
 

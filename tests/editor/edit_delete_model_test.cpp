@@ -10,6 +10,7 @@
 #include "editor/document/Designators.h"
 #include "editor/document/Dump.h"
 #include "editor/document/NetEdits.h"
+#include "editor/document/NetFiles.h"
 #include "editor/state/CoreMessages.h"
 #include "tests/support/model_fixture.h"
 
@@ -168,6 +169,81 @@ TEST_F(DeleteModel, APlainEntityLeavesTheFilesInStep) {
   EXPECT_EQ(after.prizn, without.prizn);
   EXPECT_EQ(after.nvesk, without.nvesk);
   EXPECT_EQ(after.shcepn, without.shcepn);
+}
+
+TEST_F(DeleteModel, AWindowRoundAWholeElementDeletesTheElement) {
+  // The window takes the element's entities, and the connection pieces that
+  // reach into it, one by one; once all members went, the element leaves the
+  // records, the element list and the nets as well.
+  struct Case {
+    int element;
+    xy_rect window;
+  };
+  const Case cases[] = {{3, xy_rect{59500, 500, 72500, 10500}}, {2, xy_rect{39500, 500, 52500, 10500}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    messages.clear();
+    ResetEditorState();
+    ModelFixture m;
+    const auto before = LiveEntities(m.db());
+    g_ed.SaveBlocState = 3;
+    g_ed.WindowRect = c.window;
+    DeleteAt(g_doc.PlotDb, 20000.0 * c.element + 6000, 1000, 4);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    const auto live = LiveEntities(m.db());
+    EXPECT_EQ(g_doc.EntityCount, static_cast<int>(live.size()));
+    // Everything else stays, one element lower above the deleted one.
+    std::vector<entity_header> kept;
+    for (const auto& l : before)
+      if (l.h.role == 6 ? l.h.ref1 != c.element && l.h.ref3 != c.element : l.h.owner != c.element)
+        kept.push_back(l.h);
+    ASSERT_EQ(kept.size(), live.size());
+    for (size_t i = 0; i < live.size(); ++i) {
+      SCOPED_TRACE(i);
+      const entity_header& h = live[i].h;
+      entity_header want = kept[i];
+      want.number = static_cast<int>(i) + 1;
+      if (want.role == 6) {
+        if (want.ref1 > c.element) --want.ref1;
+        if (want.ref3 > c.element) --want.ref3;
+      } else if (want.owner > c.element) {
+        --want.owner;
+        --want.owner_index;
+      }
+      EXPECT_EQ((std::vector<int>{h.number, h.owner, h.owner_index, h.role, h.ref1, h.ref3}),
+                (std::vector<int>{want.number, want.owner, want.owner_index, want.role, want.ref1, want.ref3}));
+    }
+
+    std::int32_t H = 0;
+    std::vector<ElementRecord> records;
+    ASSERT_TRUE(ReadElementRecords(H, records));
+    EXPECT_EQ(H, 3);
+    ASSERT_EQ(records.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(records[k].first, 6 * k);
+      EXPECT_EQ(records[k].last, 6 * k + 6);
+    }
+    std::vector<ElementListLine> list;
+    ASSERT_TRUE(ReadElementList(list));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].path, modelfx::ElementPath(1));
+    EXPECT_EQ(list[1].path, modelfx::ElementPath(c.element == 3 ? 2 : 3));
+
+    netfiles::NetIndex index;
+    ASSERT_TRUE(index.Load(m.path("Model/Serv/Nvesk.ink")));
+    ASSERT_TRUE(index.ok()) << index.problem();
+    for (const netfiles::Net& n : index.nets()) {
+      SCOPED_TRACE(n.j);
+      if (n.wordCount <= 5) continue;
+      EXPECT_EQ(n.wordCount, static_cast<int>(n.elements.size()) + 4);
+      EXPECT_EQ(n.elements.size(), n.j * 2 == modelfx::kNetA ? 2u : 8u);
+      for (std::int16_t e : n.elements) {
+        EXPECT_GE(e, 1);
+        EXPECT_LE(e, 2);
+      }
+    }
+  }
 }
 
 TEST_F(DeleteModel, DeclinedDeletionChangesOnlyMarks) {
