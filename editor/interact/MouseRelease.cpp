@@ -49,6 +49,16 @@ void ClearNegativeSnap() {
   if (g_ed.SnapMode < 0) g_ed.SnapMode = 0;
 }
 
+// A shape given up with the right button: a snap borrowed for one point
+// given back, the drawing compacted, the cursor freed, the prompt blank.
+void EndCancelledShape(TMainForm& form) {
+  ClearNegativeSnap();
+  CompactAfterCancel();
+  ReleaseCursor();
+  form.SetCursorShape(crArrow);
+  ShowPrompt(form, kBlankPrompt);
+}
+
 // The cursor onto the snapped point: CursorPoint becomes screen coordinates.
 void CursorToSnappedPoint(TMainForm& form) {
   const QPoint s = form.ClientToScreen(QPoint(g_ed.CursorPoint.x, g_ed.CursorPoint.y));
@@ -360,11 +370,7 @@ void TMainForm::MousUp(int button, int X, int Y) {
       } else {
         g_ed.RubberBandState = 0;
         g_ed.CircleState = 0;
-        ClearNegativeSnap();
-        CompactAfterCancel();
-        ReleaseCursor();
-        SetCursorShape(crArrow);
-        ShowPrompt(*this, kBlankPrompt);
+        EndCancelledShape(*this);
         Invalidate();
         cancelled = 1;
       }
@@ -394,11 +400,7 @@ void TMainForm::MousUp(int button, int X, int Y) {
       } else {
         g_ed.ArcState = 0;
         g_ed.RubberBandState = 0;
-        ClearNegativeSnap();
-        CompactAfterCancel();
-        ReleaseCursor();
-        SetCursorShape(crArrow);
-        ShowPrompt(*this, kBlankPrompt);
+        EndCancelledShape(*this);
         Invalidate();
         cancelled = 1;
       }
@@ -434,11 +436,7 @@ void TMainForm::MousUp(int button, int X, int Y) {
         }
       } else {
         g_ed.EllipseState = g_ed.EllArcState = 0;
-        ClearNegativeSnap();
-        CompactAfterCancel();
-        ReleaseCursor();
-        SetCursorShape(crArrow);
-        ShowPrompt(*this, kBlankPrompt);
+        EndCancelledShape(*this);
         cancelled = 1;
       }
       if (g_ed.EllipseState != 3 && g_ed.EllArcState != 2) FormPaint();
