@@ -28,9 +28,11 @@ void bufwr() {
   s.entries.resize(at);
   s.starts.resize(static_cast<std::size_t>(b.current));
   const int n = b.count < 0 ? 0 : b.count > kStebbonBufferEntries ? kStebbonBufferEntries : b.count;
-  for (int i = 0; i < n; ++i) {
-    s.entries.push_back(b.x[i]);
-    s.entries.push_back(b.y[i]);
+  s.entries.resize(at + 2 * static_cast<std::size_t>(n));
+  std::uint32_t* to = s.entries.data() + at;
+  for (int i = 0; i < n; ++i, to += 2) {
+    to[0] = b.x[i];
+    to[1] = b.y[i];
   }
   s.starts.push_back(s.entries.size());
   if (b.highest < b.current) b.highest = b.current;

@@ -5,11 +5,10 @@
 namespace stebbon {
 namespace {
 
-// One record pair: the count record, then n entries of X and Y.
-void write_pair(const StebbonBuffer& b, int first, int n) { writer().file.write_pair(b.x + first, b.y + first, n); }
-
-// Writes every buffer of the open drawing, in order, through `emit`, then
-// finishes the file.
+// Writes every stored buffer of the open drawing, in order, then finishes
+// the file. `emit(xy, n)` gets a buffer's n entries straight from the spill
+// store, X and Y in turn, as the file holds them; the point buffer is left
+// holding the last buffer, as reading each one back in turn would leave it.
 template <class Emit>
 std::int32_t write_buffers(Emit emit) {
   Writer& w = writer();
@@ -17,10 +16,18 @@ std::int32_t write_buffers(Emit emit) {
   StebbonBuffer& b = stebbon_kkk;
   bufwr();
   const std::int32_t highest = b.highest;
+  const Spills& s = w.spills;
   for (std::int32_t r = 1; r <= highest; ++r) {
-    b.current = r;
+    if (static_cast<std::size_t>(r) > s.count()) {
+      emit(nullptr, 0); // never stored: written as the empty buffer it reads as
+      continue;
+    }
+    const std::size_t from = s.starts[static_cast<std::size_t>(r - 1)];
+    emit(s.entries.data() + from, static_cast<int>((s.starts[static_cast<std::size_t>(r)] - from) / 2));
+  }
+  if (highest >= 1) {
+    b.current = highest;
     bufrd();
-    emit(b);
   }
   return finish();
 }
@@ -31,21 +38,22 @@ std::int32_t write_buffers(Emit emit) {
 using namespace stebbon;
 
 extern "C" std::int32_t stebbon_crinpf(void) {
-  return write_buffers([](const StebbonBuffer& b) { write_pair(b, 0, b.count); });
+  return write_buffers([](const std::uint32_t* xy, int n) { writer().file.write_pairs(xy, n); });
 }
 
 extern "C" std::int32_t stebbon_konblk(void) {
-  return write_buffers([](const StebbonBuffer& b) {
+  return write_buffers([](const std::uint32_t* xy, int n) {
+    DrawingOutput& file = writer().file;
     int start = 0;
-    for (int i = 0; i < b.count; ++i) {
-      if (b.x[i] == kStebbonEndMark) {
-        write_pair(b, start, i - start + 1);
+    for (int i = 0; i < n; ++i) {
+      if (xy[2 * static_cast<std::size_t>(i)] == kStebbonEndMark) {
+        file.write_pairs(xy + 2 * static_cast<std::size_t>(start), i - start + 1);
         start = i + 1;
       }
     }
     // The leading points of an item that ends in a later buffer (a polyline
     // of more than 509 points) get a record pair of their own; the item goes
     // on in the next record pair, as crinpf writes it too.
-    if (start < b.count) write_pair(b, start, b.count - start);
+    if (start < n) file.write_pairs(xy + 2 * static_cast<std::size_t>(start), n - start);
   });
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -98,23 +99,26 @@ void DrawingOutput::put(const void* data, std::size_t n) {
   used_ += n;
 }
 
-void DrawingOutput::write_pair(const std::uint32_t* x, const std::uint32_t* y, int n) {
+void DrawingOutput::write_pairs(const std::uint32_t* xy, int n) {
   if (fd_ < 0 || n < 0) return;
   const unsigned char count[4] = {2, static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8), 2};
   put(count, sizeof count);
   // The pair record in segments of 128 bytes (16 entries): every one but the
   // last carries the length byte 0x81, the last its own length (0 to 128).
   std::size_t left = 8 * static_cast<std::size_t>(n);
-  int i = 0;
+  const std::uint32_t* from = xy;
   do {
     const std::size_t seg = left > rec::kSegData ? rec::kSegData : left;
     const auto len = static_cast<unsigned char>(left > rec::kSegData ? rec::kSegMore : seg);
     if (used_ + seg + 2 > kBufferBytes) flush();
     unsigned char* at = buf_ + used_;
     *at++ = len;
-    for (std::size_t k = 0; k < seg / 8; ++k, ++i, at += 8) {
-      put_le32(at, x[i]);
-      put_le32(at + 4, y[i]);
+    if constexpr (std::endian::native == std::endian::little) {
+      if (seg) std::memcpy(at, from, seg); // the words are already in the file's order
+      at += seg;
+      from += seg / 4;
+    } else {
+      for (std::size_t k = 0; k < seg / 4; ++k, at += 4) put_le32(at, *from++);
     }
     *at = len;
     used_ += seg + 2;

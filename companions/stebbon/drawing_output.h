@@ -23,8 +23,8 @@ public:
   // drawing itself is not touched. 0 or a record-file error code.
   int open(std::string_view name);
   bool is_open() const { return fd_ >= 0; }
-  // One record pair: the count record n, then n entries of X and Y.
-  void write_pair(const std::uint32_t* x, const std::uint32_t* y, int n);
+  // One record pair: the count record n, then n entries, X and Y in turn.
+  void write_pairs(const std::uint32_t* xy, int n);
   // Ends the file and puts it in the drawing's place. 0, or the first
   // failure; after a failure the old drawing is left as it was.
   int commit();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "companions/stebbon/stebbon.h"
@@ -108,21 +109,20 @@ private:
     emit(x, y, static_cast<int>(N), kind, pen, ltype, width);
   }
 
-  // A copy of the entity in a buffer kept from one entity to the next.
-  const std::string& load(obj_handle item) {
-    std::uint32_t size = vx_get_boxed_obj_size(item);
+  // The entity's bytes where the store keeps them. Only header words of the
+  // same entity are written while a view is in use: that locks no other page,
+  // so the view stays good; it is fetched again after each such write anyway.
+  static std::string_view view(obj_handle item) {
     const char* data = static_cast<const char*>(vx_get_obj_data_ptr(item));
-    if (data) e_.assign(data, size);
-    else e_.clear();
-    return e_;
+    return data ? std::string_view(data, vx_get_boxed_obj_size(item)) : std::string_view();
   }
 
-  bool skipUnpicked(const std::string& e) const { return bloc_ && Get<std::int32_t>(e, kMark) == 1; }
+  bool skipUnpicked(std::string_view e) const { return bloc_ && Get<std::int32_t>(e, kMark) == 1; }
   void setMark(obj_handle item) const {
     if (g_ed.CopyKind != 2) PutHeaderWord(item, kMark, 1);
   }
   // Temporary markers go as they are met.
-  bool dropMarker(obj_handle item, const std::string& e) const {
+  bool dropMarker(obj_handle item, std::string_view e) const {
     if (Get<std::int32_t>(e, kRole) != kRoleMarker) return false;
     MarkDeleted(item);
     --g_doc.EntityCount;
@@ -130,12 +130,13 @@ private:
   }
 
   void onSegment(obj_handle item) {
-    const std::string& e = load(item);
+    std::string_view e = view(item);
     std::int32_t role = Get<std::int32_t>(e, kRole), ref1 = Get<std::int32_t>(e, kRef1);
     if (role == kRoleContact && mode_ == kWriteRispr) return;
     if (skipUnpicked(e)) return;
     if (bloc_ && role == kRoleContact && ref1 == 0 && markerWritten_) return;
     PutHeaderWord(item, kMark, 1);
+    e = view(item);
     if (dropMarker(item, e)) return;
     double x1 = Get<double>(e, 56), y1 = Get<double>(e, 64), x2 = Get<double>(e, 72), y2 = Get<double>(e, 80);
     std::int32_t pen = Get<std::int32_t>(e, kPen) & 0xFFFF, lt = Get<std::int32_t>(e, kLineType) & 0xFFFF;
@@ -152,11 +153,12 @@ private:
   }
 
   void onPolyline(obj_handle item) {
-    const std::string& e = load(item);
+    std::string_view e = view(item);
     std::int32_t role = Get<std::int32_t>(e, kRole);
     if (role == kRoleConnection && mode_ != kWriteWorking) return;
     if (skipUnpicked(e)) return;
     setMark(item);
+    e = view(item);
     if (dropMarker(item, e)) return;
     bool closed = Get<std::uint32_t>(e, kPolyClosed) == 1;
     if (board_ && role != kRoleDesignator && (!closed || mode_ == kWriteRis2)) return;
@@ -182,10 +184,11 @@ private:
   }
 
   void onCurve(obj_handle item, std::uint8_t kind) {
-    const std::string& e = load(item);
+    std::string_view e = view(item);
     if (skipUnpicked(e)) return;
     if (board_ && Get<std::int32_t>(e, kRole) != kRoleDesignator) return;
     setMark(item);
+    e = view(item);
     std::int32_t pen = Get<std::int32_t>(e, kPen) & 0xFFFF, lt = Get<std::int32_t>(e, kLineType) & 0xFFFF;
     double width = Get<double>(e, kWidth);
     if (kind == kCircle || kind == kArc) {
@@ -218,14 +221,18 @@ private:
   }
 
   void onText(obj_handle item) {
-    std::string e = CopyEntity(item);
-    std::int32_t role = Get<std::int32_t>(e, kRole);
-    if (skipUnpicked(e)) return;
+    std::string_view v = view(item);
+    std::int32_t role = Get<std::int32_t>(v, kRole);
+    if (skipUnpicked(v)) return;
     if (board_ && (role != kRoleDesignator || mode_ == kWriteRis2 ||
                    (mode_ == kWriteRis && g_doc.ModelView == kViewBoard)))
       return;
     setMark(item);
-    e = CopyEntity(item); // the companion keeps the header as the writer leaves it
+    v = view(item);
+    // A copy kept from one text to the next: the companion keeps the header
+    // as the writer leaves it, with the origin and height made millimetres.
+    std::string& e = e_;
+    e.assign(v.data(), v.size());
     std::uint32_t len = Get<std::uint32_t>(e, kTextLen);
     if (e.size() < kTextChars + 4) return;
     if (len > e.size() - kTextChars - 4) len = static_cast<std::uint32_t>(e.size() - kTextChars - 4);

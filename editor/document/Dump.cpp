@@ -49,6 +49,45 @@ public:
   explicit DumpOut(int fd) : fd_(fd), buf_(kBlock) {}
 
   void put(const void* data, std::size_t n) {
+    if (n <= kBlock - used_ && !str_) { // the common case: the piece fits the block
+      std::memcpy(buf_.data() + used_, data, n);
+      used_ += n;
+      if (used_ == kBlock) flush();
+      return;
+    }
+    putSlow(data, n);
+  }
+  void zeros(std::size_t n) {
+    if (n <= kBlock - used_ && !str_) {
+      std::memset(buf_.data() + used_, 0, n);
+      used_ += n;
+      if (used_ == kBlock) flush();
+      return;
+    }
+    static const char zero[64] = {};
+    for (; n > sizeof zero; n -= sizeof zero) put(zero, sizeof zero);
+    put(zero, n);
+  }
+  // Bytes [from, from + n) of an entity of `size` stored bytes; what lies
+  // beyond the stored bytes is written as zeros.
+  void range(const char* e, std::size_t size, std::size_t from, std::size_t n) {
+    std::size_t have = from < size ? std::min(n, size - from) : 0;
+    if (have) put(e + from, have);
+    if (n > have) zeros(n - have);
+  }
+  bool finish() {
+    if (fd_ >= 0) flush();
+    return ok_;
+  }
+  int error() const { return error_; } // errno of the first failed write
+  // The block's bytes from `from` on, and how many blocks went out so far:
+  // bytes put since a mark are still in the block when no block went out.
+  std::string_view since(std::size_t from) const { return std::string_view(buf_.data() + from, used_ - from); }
+  std::size_t used() const { return used_; }
+  std::uint64_t blocks() const { return blocks_; }
+
+private:
+  void putSlow(const void* data, std::size_t n) {
     if (str_) {
       str_->append(static_cast<const char*>(data), n);
       return;
@@ -64,33 +103,20 @@ public:
       if (used_ == kBlock) flush();
     }
   }
-  void zeros(std::size_t n) {
-    static const char zero[64] = {};
-    for (; n > sizeof zero; n -= sizeof zero) put(zero, sizeof zero);
-    put(zero, n);
-  }
-  // Bytes [from, from + n) of an entity of `size` stored bytes; what lies
-  // beyond the stored bytes is written as zeros.
-  void range(const char* e, std::size_t size, std::size_t from, std::size_t n) {
-    std::size_t have = from < size ? std::min(n, size - from) : 0;
-    if (have) put(e + from, have);
-    zeros(n - have);
-  }
-  bool finish() {
-    if (fd_ >= 0) flush();
-    return ok_;
-  }
-
-private:
   void flush() {
     std::size_t done = 0;
     while (ok_ && done < used_) {
       ssize_t w = ::write(fd_, buf_.data() + done, used_ - done);
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) ok_ = false;
-      else done += static_cast<std::size_t>(w);
+      if (w <= 0) {
+        ok_ = false;
+        error_ = w < 0 ? errno : ENOSPC;
+      } else {
+        done += static_cast<std::size_t>(w);
+      }
     }
     used_ = 0;
+    ++blocks_;
   }
 
   std::string* str_ = nullptr;
@@ -98,6 +124,8 @@ private:
   std::vector<char> buf_;
   std::size_t used_ = 0;
   bool ok_ = true;
+  int error_ = 0;
+  std::uint64_t blocks_ = 0;
 };
 
 // The entity's bytes are read straight from the store and written at once:
@@ -231,9 +259,9 @@ bool add_entity(list_db* db, std::uint8_t kind, const char* p) {
   }
 }
 
-DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities) {
+DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities, std::vector<double>& scratch) {
   DumpLoadResult r;
-  std::vector<double> scratch; // 8-aligned home of the variable kinds
+  // scratch: 8-aligned home of the variable kinds
   auto room = [&](std::size_t bytes) {
     if (scratch.size() * 8 < bytes) scratch.resize(bytes / 8 + 1);
     return reinterpret_cast<char*>(scratch.data());
@@ -289,7 +317,13 @@ DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities) {
   return r;
 }
 
+DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities) {
+  std::vector<double> scratch;
+  return load_db(db, in, maxEntities, scratch);
+}
+
 std::string errno_text() { return std::strerror(errno); }
+std::string errno_text(int e) { return std::strerror(e); }
 
 // Writes the dump of db as the file; false when it cannot be written whole.
 bool write_dump(const list_db* db, const std::string& path, std::uint64_t* bytes = nullptr,
@@ -383,6 +417,121 @@ bool LoadDumpFile(list_db* db, const std::string& path, int maxEntities, DumpLoa
 
 bool LoadDbFromHandler(list_db* db) { return LoadDumpFile(db, HandlerPath()); }
 
+namespace {
+
+// The compaction in one walk. Each item's dump bytes go to the file and, at
+// once, through the reload into a chain of fresh copies; the old item is
+// released as soon as its copy exists. The copies are exactly what reading
+// the file back would give, built while their bytes are still in the cache
+// and in the memory the old items just gave back, so the drawing is never
+// held twice and the file is never read again.
+class StreamingCompaction {
+public:
+  explicit StreamingCompaction(list_db* db) : db_(db), fresh_(*db), one_(&bytes_) {
+    // The copies end in the list's own end object, as a reloaded list would.
+    fresh_.head = db->nil;
+    vx_tie_obj(fresh_.head);
+  }
+
+  // Moves every item; false when the store refused a copy (the walk stops
+  // there and the rest of the list is untouched).
+  bool run(DumpOut& out) {
+    while (!vx_is_null(db_->head) && vx_get_obj_type(db_->head) == db_->pair_type) {
+      const obj_handle pair = db_->head;
+      const obj_handle item = vx_get_first_obj(pair);
+      const std::uint8_t kind = vx_type_kind(vx_get_obj_type(item));
+      const std::size_t from = out.used();
+      const std::uint64_t blocks = out.blocks();
+      out.put(&kind, 1);
+      if (is_live(kind)) dump_entity(out, item, kind);
+      if (is_live(kind)) {
+        // The item's bytes as the file has them: still in the block, or,
+        // when a block went out meanwhile, dumped once more.
+        std::string_view bytes = out.since(from);
+        if (out.blocks() != blocks) {
+          bytes_.assign(1, static_cast<char>(kind));
+          dump_entity(one_, item, kind);
+          bytes = bytes_;
+        }
+        DumpIn in(bytes);
+        DumpLoadResult r = load_db(&fresh_, in, 1, scratch_);
+        if (r.added != 1) return false;
+      } else {
+        // Not in the dump: kept aside only to be put back if the compaction fails.
+        vx_tie_obj(item);
+        dropped_.push_back({moved_, item});
+      }
+      ++moved_;
+      pop();
+    }
+    return true;
+  }
+
+  // The copies become the list; the items left out of the dump are released.
+  void commit() {
+    const obj_handle rest = db_->head;
+    db_->head = fresh_.head;
+    fresh_.head = vx_null_handle();
+    vx_untie_obj(rest);
+    for (const auto& d : dropped_) vx_untie_obj(d.second);
+    dropped_.clear();
+  }
+
+  // Puts the moved items back at the head in their old order (live items as
+  // their copies, whose bytes are the originals'), so the list walks as
+  // before.
+  void restore() {
+    std::size_t next = dropped_.size();
+    for (std::size_t at = moved_; at-- > 0;) {
+      obj_handle item;
+      if (next > 0 && dropped_[next - 1].first == at) {
+        item = dropped_[--next].second;
+      } else {
+        item = popFresh();
+        if (vx_is_null(item)) continue;
+      }
+      vx_head_list_db_add(db_, item);
+      vx_untie_obj(item);
+    }
+    dropped_.clear();
+    moved_ = 0;
+    vx_untie_obj(fresh_.head);
+    fresh_.head = vx_null_handle();
+  }
+
+private:
+  // Takes the head pair off the list: the rest keeps its reference.
+  void pop() {
+    const obj_handle pair = db_->head;
+    const obj_handle rest = vx_get_second_obj(pair);
+    vx_tie_obj(rest);
+    db_->head = rest;
+    vx_untie_obj(pair);
+  }
+  // The newest copy, with a reference of the caller's; null when none is left.
+  obj_handle popFresh() {
+    const obj_handle pair = fresh_.head;
+    if (vx_is_null(pair) || vx_get_obj_type(pair) != fresh_.pair_type) return vx_null_handle();
+    const obj_handle item = vx_get_first_obj(pair);
+    const obj_handle rest = vx_get_second_obj(pair);
+    vx_tie_obj(item);
+    vx_tie_obj(rest);
+    fresh_.head = rest;
+    vx_untie_obj(pair);
+    return item;
+  }
+
+  list_db* db_;
+  list_db fresh_; // the copies, newest first, ending in db's end object
+  std::string bytes_; // an item whose block went out while it was dumped
+  DumpOut one_;
+  std::vector<double> scratch_;
+  std::vector<std::pair<std::size_t, obj_handle>> dropped_; // (place in the walk, item)
+  std::size_t moved_ = 0;
+};
+
+} // namespace
+
 bool CompactPlotDb() {
   if (!g_doc.PlotDb) return false;
   std::string path = HandlerPath();
@@ -390,32 +539,40 @@ bool CompactPlotDb() {
     ShowCoreMessage("The drawing cannot be saved: the folder of \"" + g_doc.DrawingPath + "\" does not exist.");
     return false;
   }
-  std::uint64_t written = 0;
-  if (!write_dump(g_doc.PlotDb, path, &written)) {
+  int fd = open_for_writing(path);
+  if (fd < 0) {
     ShowCoreMessage("The drawing cannot be saved: \"" + path + "\" could not be written (" + errno_text() + ").");
     return false;
   }
-  list_db* fresh = vxpl_create_db();
-  if (!fresh) {
-    ShowCoreMessage("The drawing cannot be rebuilt: out of memory.");
-    return false;
+  // A file that cannot be written whole, or a copy the store refuses, leaves
+  // the drawing as it was.
+  StreamingCompaction move(g_doc.PlotDb);
+  DumpOut out(fd);
+  const bool copied = move.run(out);
+  int error = 0;
+  bool written = false;
+  if (copied) {
+    const std::uint8_t end = 0xFF;
+    out.put(&end, 1);
+    written = out.finish();
+    error = out.error();
   }
-  // The database is rebuilt from what the file holds; a file that does not
-  // read back whole, or a reload that fails, leaves the drawing as it was.
-  DumpLoadResult r;
-  std::uint64_t size = 0;
-  if (!read_dump(fresh, path, kNoEntityLimit, r, &size) || size != written || !r.complete) {
-    vxpl_destroy_db(fresh);
-    ShowCoreMessage("The drawing cannot be saved: \"" + path + "\" does not read back as written.");
-    return false;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error = errno;
   }
-  if (r.addFailed) {
-    vxpl_destroy_db(fresh);
+  if (!copied) {
+    move.restore();
     ShowCoreMessage("The drawing cannot be rebuilt from \"" + path + "\": out of memory.");
     return false;
   }
-  vxpl_destroy_db(g_doc.PlotDb);
-  g_doc.PlotDb = fresh;
+  if (!written) {
+    move.restore();
+    ShowCoreMessage("The drawing cannot be saved: \"" + path + "\" could not be written (" + errno_text(error) +
+                    ").");
+    return false;
+  }
+  move.commit();
   return true;
 }
 

@@ -83,9 +83,12 @@ void release_payload(obj_handle h) {
   }
 }
 
-// True when the bytes lie in a page of the store that is locked now: the
-// allocation that follows may unlock (and in poison mode move) that page.
+// True when the bytes lie in a page of the store that may move before they
+// are copied: the allocation that follows may unlock a page, and an unlocked
+// page really moves only in poison mode (the platform's blocks keep their
+// address), so only then are the caller's bytes looked for in the store.
 bool inside_store(const void* p, uint32_t n) {
+  if (!store_debug().poison) return false;
   return obj_cell_manager().Contains(p, n) || obj_data_manager().Contains(p, n);
 }
 

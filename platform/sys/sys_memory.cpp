@@ -1,26 +1,29 @@
 #include "platform/sys/sys.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace psys {
 
 // A movable block never moves here: locking hands out the same address and
-// only counts, which is all the callers rely on.
-struct MemBlock {
+// only counts, which is all the callers rely on. The block's record sits just
+// before its bytes, in one allocation: a lock touches memory its caller is
+// about to use anyway, not a record somewhere else.
+struct alignas(std::max_align_t) MemBlock {
   void* data;
   std::size_t size;
   int locks;
 };
 
 MemBlock* mem_alloc(std::size_t bytes, bool zero) {
-  auto* b = static_cast<MemBlock*>(std::malloc(sizeof(MemBlock)));
-  if (!b) return nullptr;
-  b->data = zero ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
-  if (!b->data) {
-    std::free(b);
-    return nullptr;
-  }
+  const std::size_t want = bytes ? bytes : 1;
+  if (want > SIZE_MAX - sizeof(MemBlock)) return nullptr;
+  void* raw = zero ? std::calloc(sizeof(MemBlock) + want, 1) : std::malloc(sizeof(MemBlock) + want);
+  if (!raw) return nullptr;
+  auto* b = static_cast<MemBlock*>(raw);
+  b->data = b + 1;
   b->size = bytes;
   b->locks = 0;
   return b;
@@ -42,10 +45,6 @@ int mem_lock_count(const MemBlock* block) { return block ? block->locks : 0; }
 
 std::size_t mem_size(const MemBlock* block) { return block ? block->size : 0; }
 
-void mem_free(MemBlock* block) {
-  if (!block) return;
-  std::free(block->data);
-  std::free(block);
-}
+void mem_free(MemBlock* block) { std::free(block); }
 
 } // namespace psys
