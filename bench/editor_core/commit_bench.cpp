@@ -8,19 +8,26 @@
 // Counters: base_ms (the baseline, per iteration), ratio (time / baseline),
 // file_MB (the bytes of the baseline),
 // db_MB (the store's bytes for the drawing), peak_MB (the most memory the
-// process held above what it held before the operation) and peak_x
-// (peak_MB / db_MB), store_MB (the pages the store holds) and new_pages (pages
-// added while the operation repeats). Run by hand: ./editor_core_bench
+// process held for the drawing and three of the operations, above what it
+// held before the drawing was made) and peak_x (peak_MB / db_MB), store_MB
+// (the pages the store holds) and new_pages (pages added while the
+// operation repeats). The peak is measured in a child process that starts
+// with an empty store: the kernel's high-water mark of the resident set is
+// exact once a process has ended, and a store that has held a larger drawing
+// keeps its pages. Run by hand: ./editor_core_bench
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -83,21 +90,36 @@ void fill(list_db* db, int entities) {
   }
 }
 
-long status_kb(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const size_t n = std::strlen(field);
-  while (std::getline(in, line))
-    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n + 1);
-  return 0;
+// The most memory a child process held (MiB) that made a drawing of
+// `entities` and, with `op`, ran the operation three times; -1 on failure.
+template <class Op>
+double child_peak_mb(int entities, Op op) {
+  char tmpl[] = "/tmp/orv_bench_XXXXXX";
+  std::string dir = mkdtemp(tmpl);
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    g_doc.DrawingPath = dir + "/Untitl.i";
+    g_doc.PlotDb = vxpl_create_db();
+    fill(g_doc.PlotDb, entities);
+    for (int i = 0; i < 3; ++i) op();
+    std::_Exit(0);
+  }
+  int status = 0;
+  struct rusage ru {};
+  const bool ok = pid > 0 && ::wait4(pid, &status, 0, &ru) == pid && WIFEXITED(status);
+  std::string cmd = "rm -rf '" + dir + "'";
+  (void)std::system(cmd.c_str());
+  return ok ? static_cast<double>(ru.ru_maxrss) / 1024.0 : -1.0;
 }
 
-// Resets the kernel's high-water mark of the resident set to the present size.
-void reset_peak() {
-  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", f);
-    std::fclose(f);
-  }
+// The memory an operation needs for a drawing of `entities`: the child's
+// peak above that of a child that made nothing.
+template <class Op>
+double peak_mb(int entities, Op op) {
+  const double none = child_peak_mb(0, [] { return true; });
+  const double with = child_peak_mb(entities, op);
+  return none < 0 || with < 0 ? -1.0 : with - none;
 }
 
 // The database's own size in the store: per entity its object cell and its
@@ -136,6 +158,10 @@ size_t file_size(const std::string& path) {
   return n < 0 ? 0 : static_cast<size_t>(n);
 }
 
+// Peaks per (commit, entities), measured before the first run made the
+// store take any page.
+std::map<std::pair<bool, int>, double> g_peaks;
+
 template <class Op>
 void run(benchmark::State& state, Op op, bool withDrawing) {
   char tmpl[] = "/tmp/orv_bench_XXXXXX";
@@ -149,20 +175,14 @@ void run(benchmark::State& state, Op op, bool withDrawing) {
 
   vx_store_stats pagesBefore{};
   vx_debug_stats(&pagesBefore);
-  double peak = 0.0, base = 0.0, spent = 0.0;
+  double base = 0.0, spent = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     base += raw_io(dir, bytes);
-    long rss = status_kb("VmRSS:");
-    reset_peak();
     state.ResumeTiming();
     auto t0 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(op());
     spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    state.PauseTiming();
-    double p = static_cast<double>(status_kb("VmHWM:") - rss) / 1024.0;
-    if (p > peak) peak = p;
-    state.ResumeTiming();
   }
   vx_store_stats pagesAfter{};
   vx_debug_stats(&pagesAfter);
@@ -173,6 +193,7 @@ void run(benchmark::State& state, Op op, bool withDrawing) {
   state.counters["ratio"] = base > 0 ? spent / base : 0.0;
   state.counters["file_MB"] = static_cast<double>(bytes) / (1 << 20);
   state.counters["db_MB"] = db;
+  const double peak = g_peaks[{withDrawing, static_cast<int>(state.range(0))}];
   state.counters["peak_MB"] = peak;
   state.counters["peak_x"] = db > 0 ? peak / db : 0.0;
   // The store's pages (cell pages of 12 KiB, data pages of 1 KiB: no entity
@@ -186,12 +207,25 @@ void run(benchmark::State& state, Op op, bool withDrawing) {
   (void)std::system(cmd.c_str());
 }
 
-void BM_Commit(benchmark::State& state) { run(state, [] { return CommitPlotDb(); }, true); }
-void BM_Compaction(benchmark::State& state) { run(state, [] { return CompactPlotDb(); }, false); }
+bool commit() { return CommitPlotDb(); }
+bool compaction() { return CompactPlotDb(); }
+
+void BM_Commit(benchmark::State& state) { run(state, commit, true); }
+void BM_Compaction(benchmark::State& state) { run(state, compaction, false); }
 
 BENCHMARK(BM_Commit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compaction)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (int entities : {1000, 10000, 100000}) {
+    g_peaks[{true, entities}] = peak_mb(entities, commit);
+    g_peaks[{false, entities}] = peak_mb(entities, compaction);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

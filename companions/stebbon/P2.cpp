@@ -1,6 +1,7 @@
 // Filling side of the drawing writer: naqpr, perev and the point buffer.
 #include "companions/stebbon/stebbon_state.h"
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" {
@@ -25,16 +26,16 @@ void bufwr() {
   if (b.current < 1 || static_cast<std::size_t>(b.current) > s.count() + 1) return;
   // Buffers are stored in order; storing an earlier one again drops those after it.
   const std::size_t at = s.starts[static_cast<std::size_t>(b.current - 1)];
-  s.entries.resize(at);
   s.starts.resize(static_cast<std::size_t>(b.current));
   const int n = b.count < 0 ? 0 : b.count > kStebbonBufferEntries ? kStebbonBufferEntries : b.count;
-  s.entries.resize(at + 2 * static_cast<std::size_t>(n));
+  const std::size_t end = at + 2 * static_cast<std::size_t>(n);
+  if (s.entries.size() < end) s.entries.resize(std::max(end, s.entries.size() + s.entries.size() / 4));
   std::uint32_t* to = s.entries.data() + at;
   for (int i = 0; i < n; ++i, to += 2) {
     to[0] = b.x[i];
     to[1] = b.y[i];
   }
-  s.starts.push_back(s.entries.size());
+  s.starts.push_back(end);
   if (b.highest < b.current) b.highest = b.current;
 }
 

@@ -14,13 +14,12 @@ namespace stebbon {
 // name is left in (or shared through) the drawing's folder. The room is kept
 // from one drawing to the next, so rewriting a drawing allocates nothing.
 struct Spills {
-  std::vector<std::uint32_t> entries; // X and Y in turn
-  std::vector<std::size_t> starts;    // first entry of each spill, and the end
+  // X and Y in turn, up to starts.back(); what lies beyond is room kept from
+  // earlier drawings, so it is never filled with zeros again.
+  std::vector<std::uint32_t> entries;
+  std::vector<std::size_t> starts; // first entry of each spill, and the end
   std::size_t count() const { return starts.empty() ? 0 : starts.size() - 1; }
-  void clear() {
-    entries.clear();
-    starts.assign(1, 0);
-  }
+  void clear() { starts.assign(1, 0); }
 };
 
 struct Writer {

@@ -37,9 +37,12 @@ static_assert(offsetof(plot_polyline, pl) == kPolyClosed && offsetof(plot_text, 
 // grows with the drawing and no page faults of fresh allocations.
 constexpr std::size_t kBlock = 64 << 10;
 
+// The old bytes are written over and the file is cut to its new length at
+// the end (DumpOut::finish): rewriting pages the file already has costs far
+// less than dropping them all and allocating them again.
 int open_for_writing(const std::string& path) {
   // Raw calls: the file system's own bytes of the name.
-  return ::open(psys::native_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return ::open(psys::native_path(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
 }
 
 // Where a dump goes: a string, or a file written a block at a time.
@@ -76,7 +79,16 @@ public:
     if (n > have) zeros(n - have);
   }
   bool finish() {
-    if (fd_ >= 0) flush();
+    if (fd_ < 0) return ok_;
+    flush();
+    struct stat st {};
+    if (ok_ && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+      const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+      if (end < 0 || (end < st.st_size && ::ftruncate(fd_, end) != 0)) {
+        ok_ = false;
+        error_ = errno;
+      }
+    }
     return ok_;
   }
   int error() const { return error_; } // errno of the first failed write

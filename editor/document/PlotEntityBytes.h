@@ -73,10 +73,15 @@ template <typename F>
 void ForEachItem(const list_db* db, F&& f) {
   if (!db) return;
   obj_handle h = db->head;
-  while (!vx_is_null(h) && vx_get_obj_type(h) == db->pair_type) {
-    obj_handle item = vx_get_first_obj(h);
+  // A pair's cell is read once for its type and both parts; the cell's
+  // address is not kept past the next store call.
+  while (!vx_is_null(h)) {
+    const obj_cell* pair = vx_get_obj_ptr(h);
+    if (pair->type != db->pair_type) break;
+    const obj_handle item = pair->payload.pair.first;
+    const obj_handle next = pair->payload.pair.second;
     f(item, vx_type_kind(vx_get_obj_type(item)));
-    h = vx_get_second_obj(h);
+    h = next;
   }
 }
 
