@@ -109,17 +109,20 @@ private:
     emit(x, y, static_cast<int>(N), kind, pen, ltype, width);
   }
 
-  // The entity's bytes where the store keeps them. Only header words of the
-  // same entity are written while a view is in use: that locks no other page,
-  // so the view stays good; it is fetched again after each such write anyway.
+  // The entity's bytes where the store keeps them. Header words are written
+  // through the same address: nothing else calls the store while a view is
+  // in use, so it stays good.
   static std::string_view view(obj_handle item) {
     const char* data = static_cast<const char*>(vx_get_obj_data_ptr(item));
     return data ? std::string_view(data, vx_get_boxed_obj_size(item)) : std::string_view();
   }
+  static void putWord(std::string_view e, size_t offset, std::int32_t v) {
+    if (offset + 4 <= e.size()) std::memcpy(const_cast<char*>(e.data()) + offset, &v, 4);
+  }
 
   bool skipUnpicked(std::string_view e) const { return bloc_ && Get<std::int32_t>(e, kMark) == 1; }
-  void setMark(obj_handle item) const {
-    if (g_ed.CopyKind != 2) PutHeaderWord(item, kMark, 1);
+  void setMark(std::string_view e) const {
+    if (g_ed.CopyKind != 2) putWord(e, kMark, 1);
   }
   // Temporary markers go as they are met.
   bool dropMarker(obj_handle item, std::string_view e) const {
@@ -135,8 +138,7 @@ private:
     if (role == kRoleContact && mode_ == kWriteRispr) return;
     if (skipUnpicked(e)) return;
     if (bloc_ && role == kRoleContact && ref1 == 0 && markerWritten_) return;
-    PutHeaderWord(item, kMark, 1);
-    e = view(item);
+    putWord(e, kMark, 1);
     if (dropMarker(item, e)) return;
     double x1 = Get<double>(e, 56), y1 = Get<double>(e, 64), x2 = Get<double>(e, 72), y2 = Get<double>(e, 80);
     std::int32_t pen = Get<std::int32_t>(e, kPen) & 0xFFFF, lt = Get<std::int32_t>(e, kLineType) & 0xFFFF;
@@ -157,8 +159,7 @@ private:
     std::int32_t role = Get<std::int32_t>(e, kRole);
     if (role == kRoleConnection && mode_ != kWriteWorking) return;
     if (skipUnpicked(e)) return;
-    setMark(item);
-    e = view(item);
+    setMark(e);
     if (dropMarker(item, e)) return;
     bool closed = Get<std::uint32_t>(e, kPolyClosed) == 1;
     if (board_ && role != kRoleDesignator && (!closed || mode_ == kWriteRis2)) return;
@@ -187,8 +188,7 @@ private:
     std::string_view e = view(item);
     if (skipUnpicked(e)) return;
     if (board_ && Get<std::int32_t>(e, kRole) != kRoleDesignator) return;
-    setMark(item);
-    e = view(item);
+    setMark(e);
     std::int32_t pen = Get<std::int32_t>(e, kPen) & 0xFFFF, lt = Get<std::int32_t>(e, kLineType) & 0xFFFF;
     double width = Get<double>(e, kWidth);
     if (kind == kCircle || kind == kArc) {
@@ -227,8 +227,7 @@ private:
     if (board_ && (role != kRoleDesignator || mode_ == kWriteRis2 ||
                    (mode_ == kWriteRis && g_doc.ModelView == kViewBoard)))
       return;
-    setMark(item);
-    v = view(item);
+    setMark(v);
     // A copy kept from one text to the next: the companion keeps the header
     // as the writer leaves it, with the origin and height made millimetres.
     std::string& e = e_;

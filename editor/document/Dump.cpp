@@ -432,11 +432,13 @@ bool LoadDbFromHandler(list_db* db) { return LoadDumpFile(db, HandlerPath()); }
 namespace {
 
 // The compaction in one walk. Each item's dump bytes go to the file and, at
-// once, through the reload into a chain of fresh copies; the old item is
-// released as soon as its copy exists. The copies are exactly what reading
-// the file back would give, built while their bytes are still in the cache
-// and in the memory the old items just gave back, so the drawing is never
-// held twice and the file is never read again.
+// once, through the reload into a chain of copies: the list is rebuilt from
+// exactly the bytes the file holds, without holding the drawing twice and
+// without reading the file again. An item the reload would give back byte
+// for byte, held by nothing but the list, is its own copy: its pair is
+// simply moved. Any other item is copied, and the original is kept aside
+// (like an item the dump leaves out) until the file is known to be whole, so
+// that a failure puts every item back as it was.
 class StreamingCompaction {
 public:
   explicit StreamingCompaction(list_db* db) : db_(db), fresh_(*db), one_(&bytes_) {
@@ -446,7 +448,7 @@ public:
   }
 
   // Moves every item; false when the store refused a copy (the walk stops
-  // there and the rest of the list is untouched).
+  // there, before that item).
   bool run(DumpOut& out) {
     while (!vx_is_null(db_->head) && vx_get_obj_type(db_->head) == db_->pair_type) {
       const obj_handle pair = db_->head;
@@ -455,8 +457,14 @@ public:
       const std::size_t from = out.used();
       const std::uint64_t blocks = out.blocks();
       out.put(&kind, 1);
-      if (is_live(kind)) dump_entity(out, item, kind);
-      if (is_live(kind)) {
+      const bool live = is_live(kind);
+      if (live) dump_entity(out, item, kind);
+      if (live && reloadsAsItself(pair, item, kind)) {
+        moveHead(fresh_);
+        ++moved_;
+        continue;
+      }
+      if (live) {
         // The item's bytes as the file has them: still in the block, or,
         // when a block went out meanwhile, dumped once more.
         std::string_view bytes = out.since(from);
@@ -468,77 +476,98 @@ public:
         DumpIn in(bytes);
         DumpLoadResult r = load_db(&fresh_, in, 1, scratch_);
         if (r.added != 1) return false;
-      } else {
-        // Not in the dump: kept aside only to be put back if the compaction fails.
-        vx_tie_obj(item);
-        dropped_.push_back({moved_, item});
       }
+      aside_.push_back({moved_, takeHead(), live});
       ++moved_;
-      pop();
     }
     return true;
   }
 
-  // The copies become the list; the items left out of the dump are released.
+  // The copies become the list; what was kept aside is released.
   void commit() {
     const obj_handle rest = db_->head;
     db_->head = fresh_.head;
     fresh_.head = vx_null_handle();
     vx_untie_obj(rest);
-    for (const auto& d : dropped_) vx_untie_obj(d.second);
-    dropped_.clear();
+    for (const Aside& a : aside_) vx_untie_obj(a.pair);
+    aside_.clear();
   }
 
-  // Puts the moved items back at the head in their old order (live items as
-  // their copies, whose bytes are the originals'), so the list walks as
-  // before.
+  // Puts every moved item back at the head, in its old place, as it was;
+  // the copies are released. Allocates nothing, so it cannot fail.
   void restore() {
-    std::size_t next = dropped_.size();
+    list_db back = *db_;
+    std::size_t next = aside_.size();
     for (std::size_t at = moved_; at-- > 0;) {
-      obj_handle item;
-      if (next > 0 && dropped_[next - 1].first == at) {
-        item = dropped_[--next].second;
+      if (next > 0 && aside_[next - 1].at == at) {
+        const Aside& a = aside_[--next];
+        if (a.copied) vx_untie_obj(takeFrom(fresh_));
+        push(back, a.pair);
       } else {
-        item = popFresh();
-        if (vx_is_null(item)) continue;
+        moveHead(fresh_, back);
       }
-      vx_head_list_db_add(db_, item);
-      vx_untie_obj(item);
     }
-    dropped_.clear();
+    db_->head = back.head;
+    aside_.clear();
     moved_ = 0;
     vx_untie_obj(fresh_.head);
     fresh_.head = vx_null_handle();
   }
 
 private:
-  // Takes the head pair off the list: the rest keeps its reference.
-  void pop() {
-    const obj_handle pair = db_->head;
+  struct Aside {
+    std::size_t at;  // place in the walk
+    obj_handle pair; // the pair, still holding its item, linked to nothing
+    bool copied;     // a copy of the item is among the copies
+  };
+
+  // True when the reload would make of the item's dump an entity of the same
+  // type and the same bytes, and nothing but the list holds the item.
+  static bool reloadsAsItself(obj_handle pair, obj_handle item, std::uint8_t kind) {
+    if (vx_get_obj_ptr(pair)->refcount != 1) return false;
+    const obj_cell* c = vx_get_obj_ptr(item);
+    if (c->refcount != 1 || c->form != VX_BOXED || c->type != vx_make_type(VXPL_FAMILY, kind)) return false;
+    const std::uint64_t size = c->payload.boxed.size;
+    if (std::size_t fixed = FixedSize(kind)) return size == fixed;
+    const char* e = static_cast<const char*>(vx_get_obj_data_ptr(item));
+    if (!e) return false;
+    const std::string_view bytes(e, static_cast<std::size_t>(size));
+    if (kind == kPolyline) { // the header, the flag, the count and exactly its points
+      const std::uint64_t n = Get<std::uint32_t>(bytes, kPolyCount);
+      return size >= kPolyPoints && size == kPolyPoints + 16 * n;
+    }
+    // A text: the record and exactly its characters.
+    return size == kTextRecord + kTextRecordFixed + std::uint64_t{Get<std::uint32_t>(bytes, kTextLen)};
+  }
+
+  // Takes the head pair off `list`, still holding its item but linked to
+  // nothing; the caller gets the list's reference to it.
+  static obj_handle takeFrom(list_db& list) {
+    const obj_handle pair = list.head;
     const obj_handle rest = vx_get_second_obj(pair);
     vx_tie_obj(rest);
-    db_->head = rest;
-    vx_untie_obj(pair);
+    list.head = rest;
+    vx_set_pair_obj(pair, list.pair_type, vx_get_first_obj(pair), vx_null_handle());
+    return pair;
   }
-  // The newest copy, with a reference of the caller's; null when none is left.
-  obj_handle popFresh() {
-    const obj_handle pair = fresh_.head;
-    if (vx_is_null(pair) || vx_get_obj_type(pair) != fresh_.pair_type) return vx_null_handle();
-    const obj_handle item = vx_get_first_obj(pair);
-    const obj_handle rest = vx_get_second_obj(pair);
-    vx_tie_obj(item);
-    vx_tie_obj(rest);
-    fresh_.head = rest;
-    vx_untie_obj(pair);
-    return item;
+  obj_handle takeHead() { return takeFrom(*db_); }
+  // Puts a pair the caller holds a reference to at the head of `list`.
+  static void push(list_db& list, obj_handle pair) {
+    const obj_handle head = list.head;
+    vx_set_pair_obj(pair, list.pair_type, vx_get_first_obj(pair), head);
+    vx_untie_obj(head); // the pair holds the old head now
+    list.head = pair;   // and the list holds the pair
   }
+  // Moves the head pair of db (or of `from`) to the head of `to`.
+  void moveHead(list_db& to) { push(to, takeHead()); }
+  static void moveHead(list_db& from, list_db& to) { push(to, takeFrom(from)); }
 
   list_db* db_;
   list_db fresh_; // the copies, newest first, ending in db's end object
   std::string bytes_; // an item whose block went out while it was dumped
   DumpOut one_;
   std::vector<double> scratch_;
-  std::vector<std::pair<std::size_t, obj_handle>> dropped_; // (place in the walk, item)
+  std::vector<Aside> aside_; // in the order of the walk
   std::size_t moved_ = 0;
 };
 

@@ -6,6 +6,9 @@
 
 #include "editor/state/CoreMessages.h"
 #include "editor/document/Dump.h"
+#include "objects/tessary/tessary_debug.h"
+
+#include <algorithm>
 
 using namespace fx;
 
@@ -125,6 +128,141 @@ TEST_F(CoreDump, TwoCompactionsGiveTheOriginalOrderAndBytesBack) {
   ASSERT_TRUE(CompactPlotDb());
   EXPECT_EQ(Walk(g_doc.PlotDb), before);
   EXPECT_EQ(read("Handler.dat")[0], once[0][0]); // the dump that built the current database
+}
+
+// A list with every way an item can differ from what its dump reloads as:
+// records stored shorter or longer than their kind, counts past their room,
+// an item something else holds too, a deleted item and an item of another
+// family. The compaction must still give exactly what reading its dump
+// back gives, and a failed one must put every item back as it was.
+obj_handle ItemAt(const list_db* db, size_t i) {
+  obj_handle h = db->head;
+  while (i-- > 0) h = vx_get_second_obj(h);
+  return vx_get_first_obj(h);
+}
+
+struct OddList {
+  obj_handle shared = vx_null_handle(); // also held by the test
+
+  explicit OddList(list_db* db) {
+    plot_circle c = Circle(Header(1), 10, 20, 30);
+    vxpl_add_circle(db, &c);
+    plot_segment sg = Segment(Header(2), 0, 0, 5, 5);
+    vx_head_list_db_add_boxed(db, VXPL_TYPE(VXPL_SEGMENT), &sg, 40); // shorter than a segment
+    Buffer pl = Polyline(Header(3), true, {{1, 2}, {3, 4}, {5, 6}});
+    Buffer longer = pl;
+    longer.store.resize(longer.store.size() + 4, 7.0);
+    vx_head_list_db_add_boxed(db, VXPL_TYPE(VXPL_POLYLINE), longer.store.data(), // room past its points
+                              vxpl_polyline_entity_size(3) + 32);
+    plot_arc a = Arc(Header(4), 0, 0, 100, 0.5, 1.5);
+    vxpl_add_arc(db, &a);
+    Buffer over = pl;
+    over.as<plot_polyline>()->pl.n = 9; // a count past the points stored
+    vx_head_list_db_add_boxed(db, VXPL_TYPE(VXPL_POLYLINE), over.store.data(), vxpl_polyline_entity_size(3));
+    plot_segment gone = Segment(Header(5), 1, 1, 2, 2);
+    vxpl_add_segment(db, &gone);
+    vx_get_obj_ptr(vx_get_first_obj(db->head))->type = VXPL_TYPE(VXPL_DELETED);
+    Buffer t = Text(Header(6), "ABCD", 1, 2, 300);
+    vxpl_add_text(db, t.as<plot_text>());
+    Buffer cut = Text(Header(7), "XY", 1, 2, 300);
+    cut.as<plot_text>()->t.len = 50; // more characters than stored
+    vx_head_list_db_add_boxed(db, VXPL_TYPE(VXPL_TEXT), cut.store.data(), vxpl_text_entity_size(2));
+    Buffer none = Polyline(Header(8), false, {});
+    vxpl_add_polyline(db, none.as<plot_polyline>());
+    plot_ellip el = Ellipse(Header(9), 1, 2, 0.6, 0.8, 30, 20);
+    vxpl_add_ellip(db, &el);
+    shared = vx_get_first_obj(db->head);
+    vx_tie_obj(shared);
+    plot_segment foreign = Segment(Header(10), 3, 3, 4, 4);
+    vx_head_list_db_add_boxed(db, vx_make_type(VXPL_FAMILY + 1, VXPL_SEGMENT), &foreign, sizeof foreign);
+    plot_trellip ea = EllArc(Header(11), 1, 2, 0.0, 1.0, 30, 20, 0.1, 3.0);
+    vxpl_add_trellip(db, &ea);
+  }
+  ~OddList() { vx_untie_obj(shared); }
+};
+
+TEST_F(CoreDump, CompactionGivesWhatReadingItsDumpBackGives) {
+  g_doc.PlotDb = vxpl_create_db();
+  OddList odd(g_doc.PlotDb);
+  const std::string shared = Walk(g_doc.PlotDb)[2];
+  const std::string dump = DumpDb(g_doc.PlotDb);
+  Db reference;
+  ASSERT_TRUE(LoadDbFromDump(reference.db, dump).complete);
+
+  ASSERT_TRUE(CompactPlotDb());
+  EXPECT_EQ(read("Handler.dat"), dump);
+  EXPECT_EQ(Walk(g_doc.PlotDb), Walk(reference.db));
+  // The other holder keeps its own object; the list has a copy of it.
+  const auto walked = Walk(g_doc.PlotDb);
+  const size_t at = std::find(walked.begin(), walked.end(), shared) - walked.begin();
+  ASSERT_LT(at, walked.size());
+  EXPECT_FALSE(vx_handle_eq(ItemAt(g_doc.PlotDb, at), odd.shared));
+  EXPECT_EQ(std::string(static_cast<const char*>(vx_get_obj_data_ptr(odd.shared)), vx_get_boxed_obj_size(odd.shared)),
+            shared.substr(1));
+
+  // Once more: the order comes back, and every item is now its own copy.
+  const std::string second = DumpDb(g_doc.PlotDb);
+  Db again;
+  LoadDbFromDump(again.db, second);
+  ASSERT_TRUE(CompactPlotDb());
+  EXPECT_EQ(read("Handler.dat"), second);
+  EXPECT_EQ(Walk(g_doc.PlotDb), Walk(again.db));
+}
+
+TEST_F(CoreDump, FailedCompactionPutsEveryItemBackAsItWas) {
+  enum How { FullDevice, StoreRefusesACopy };
+  for (How how : {FullDevice, StoreRefusesACopy}) {
+    SCOPED_TRACE(how);
+    std::string folder = path("f" + std::to_string(how));
+    ASSERT_TRUE(psys::create_dir(folder));
+    g_doc.DrawingPath = folder + "/Untitl.i";
+    if (how == FullDevice) {
+      ASSERT_EQ(symlink("/dev/full", (folder + "/Handler.dat").c_str()), 0);
+    }
+    g_doc.PlotDb = vxpl_create_db();
+    OddList odd(g_doc.PlotDb);
+    if (how == StoreRefusesACopy) {
+      // Put last in the walk, a polyline too long for a shared page whose
+      // copy needs a page of its own, which the store may not add.
+      std::vector<std::pair<double, double>> pts(200, {1.0, 2.0});
+      Buffer big = Polyline(Header(12), false, pts);
+      big.store.resize(big.store.size() + 2, 0.0);
+      list_db tail = *g_doc.PlotDb;
+      tail.head = g_doc.PlotDb->nil;
+      vx_tie_obj(tail.head);
+      ASSERT_TRUE(vx_head_list_db_add_boxed(&tail, VXPL_TYPE(VXPL_POLYLINE), big.store.data(),
+                                            vxpl_polyline_entity_size(200) + 16));
+      // Splice: the list's last pair now leads to the big polyline.
+      obj_handle last = g_doc.PlotDb->head;
+      while (vx_get_obj_type(vx_get_second_obj(last)) == g_doc.PlotDb->pair_type) last = vx_get_second_obj(last);
+      ASSERT_TRUE(vx_set_pair_obj(last, g_doc.PlotDb->pair_type, vx_get_first_obj(last), tail.head));
+      vx_untie_obj(tail.head);
+    }
+    list_db* before = g_doc.PlotDb;
+    auto walked = Walk(before);
+
+    std::string shown;
+    auto old = SetCoreMessageHandler([&](std::string_view t) { shown = t; });
+    if (how == StoreRefusesACopy) vx_debug_set_page_budget(0);
+    EXPECT_FALSE(CompactPlotDb());
+    vx_debug_set_page_budget(-1);
+    SetCoreMessageHandler(old);
+
+    EXPECT_NE(shown.find(how == FullDevice ? "could not be written" : "out of memory"), std::string::npos) << shown;
+    EXPECT_EQ(g_doc.PlotDb, before);
+    EXPECT_EQ(Walk(g_doc.PlotDb), walked);
+    EXPECT_TRUE(vx_handle_eq(ItemAt(g_doc.PlotDb, 2), odd.shared));
+    // And a compaction that can work still works on the list put back.
+    if (how == FullDevice) {
+      ASSERT_EQ(unlink((folder + "/Handler.dat").c_str()), 0);
+      Db reference;
+      LoadDbFromDump(reference.db, DumpDb(g_doc.PlotDb));
+      ASSERT_TRUE(CompactPlotDb());
+      EXPECT_EQ(Walk(g_doc.PlotDb), Walk(reference.db));
+    }
+    vxpl_destroy_db(g_doc.PlotDb);
+    g_doc.PlotDb = nullptr;
+  }
 }
 
 TEST_F(CoreDump, CutStreamKeepsEveryCompleteItemAndDropsTheRest) {
