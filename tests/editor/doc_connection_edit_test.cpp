@@ -3,6 +3,12 @@
 // mapping (one logical unit a pixel).
 #include "core_test_support.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -395,6 +401,22 @@ int StepwiseDeleteConnection(list_db* db, gdi::DeviceContext& dc, std::int32_t n
 // 6 (7, 8) and 8 (9), element records around them and a routing task.
 class DocDelConnectionWalk : public DocConnectionEdit {
 protected:
+  void TearDown() override {
+    locked(false);
+    DocConnectionEdit::TearDown();
+  }
+  // Serv made immutable, so that no file in it can be replaced even for
+  // root; false where the file system or the rights do not allow it.
+  bool locked(bool on) {
+    const int fd = ::open(path("Model/Serv").c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+  }
   struct Outcome {
     int result = 0;
     std::int32_t entityCount = 0;
@@ -407,6 +429,7 @@ protected:
   void build() {
     vxpl_destroy_db(db);
     db = vxpl_create_db();
+    locked(false);
     std::filesystem::remove_all(path("Model"));
     makeModel();
     ASSERT_TRUE(psys::set_current_dir(path("Model")));
@@ -459,6 +482,11 @@ TEST_F(DocDelConnectionWalk, OneWalkLeavesWhatTheStepsLeave) {
   auto none = [] {};
   auto breakIndex = [this] { write("Model/Serv/Nvesk.ink", std::string(2, '\0')); };
   auto dropIndex = [this] { ASSERT_TRUE(psys::delete_file(path("Model/Serv/Nvesk.ink"))); };
+  bool canLock = true;
+  auto lockMissingSegment = [&] {
+    lose(5);
+    canLock = locked(true);
+  };
   const struct {
     const char* name;
     std::int32_t net;
@@ -475,11 +503,16 @@ TEST_F(DocDelConnectionWalk, OneWalkLeavesWhatTheStepsLeave) {
       {"a net missing a segment: the index's range holds", 4, 1, false, [this] { lose(5); }},
       {"a damaged index: the drawing's range holds", 4, 1, true, breakIndex},
       {"no index", 6, 1, false, dropIndex},
+      {"net files that cannot be written: the drawing's range holds", 4, 1, true, lockMissingSegment},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome walked = run(c.tweak, DeleteConnection, c.net);
     const Outcome stepped = run(c.tweak, StepwiseDeleteConnection, c.net);
+    if (!canLock) {
+      std::printf("skipped \"%s\": the folder cannot be made immutable here\n", c.name);
+      continue;
+    }
     EXPECT_EQ(walked.result, c.result);
     EXPECT_EQ(walked.messages.empty(), !c.message) << ::testing::PrintToString(walked.messages);
     EXPECT_EQ(walked.result, stepped.result);
