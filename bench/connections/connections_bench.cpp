@@ -169,7 +169,8 @@ int main(int argc, char** argv) {
   for (int r = 0; r < 3; ++r) {
     RouteTaskSegments segments;
     plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t kind) {
-      segments.Offer(kind, vx_get_obj_data_ptr(item), vx_get_boxed_obj_size(item));
+      const std::uint32_t size = vx_get_boxed_obj_size(item);
+      segments.Offer(kind, vx_get_obj_data_ptr(item), size);
     });
     task = std::min(task, benchmix::BestOf(1, [&] { WriteRouteTask(db, segments); }));
   }
