@@ -411,6 +411,7 @@ bool NextStored(const list_db* db, obj_handle& pair, obj_handle& item, StoredEnt
     pair = p->payload.pair.second;
     if (vx_is_null(item)) continue;
     const obj_cell* c = vx_get_obj_ptr(item);
+    if (!c) continue;
     e.kind = vx_type_kind(c->type);
     if (e.kind >= 32 || !(VXPL_LIVE_KINDS & (1u << e.kind))) continue;
     const bool boxed = c->form == VX_BOXED;
@@ -429,8 +430,9 @@ bool Lowered(const StoredEntity& e, std::int32_t net, std::int32_t first) {
   return (connection && e.word(plotbytes::kOwner) > net) || e.word(plotbytes::kNumber) > first;
 }
 
-// Only entities whose number word was written are logged.
-void Renumber(const std::vector<obj_handle>& items, std::int32_t by) {
+// Gives the logged entities back the numbers they had before they were
+// lowered by `by`; only entities whose number word was written are logged.
+void RaiseNumbers(const std::vector<obj_handle>& items, std::int32_t by) {
   for (obj_handle item : items) {
     StoredEntity e;
     e.size = vx_get_boxed_obj_size(item);
@@ -478,7 +480,7 @@ int DeleteConnection(list_db* db, gdi::DeviceContext& dc, std::int32_t net) {
     if (e.kind == VXPL_POLYLINE) remaining.Offer(e.kind, e.data, e.size);
   }
   if (count == 0) {
-    Renumber(lowered, planShift);
+    RaiseNumbers(lowered, planShift);
     psys::set_current_dir(cwd);
     return 0;
   }
@@ -500,7 +502,7 @@ int DeleteConnection(list_db* db, gdi::DeviceContext& dc, std::int32_t net) {
     return 1;
   }
   // The index could not be had or written: the drawing's own range holds.
-  Renumber(lowered, planShift);
+  RaiseNumbers(lowered, planShift);
   lowered.clear();
   pair = db->head;
   while (NextStored(db, pair, item, e))
