@@ -15,6 +15,7 @@
 #include "bench/common/mixed_entities.h"
 #include "companions/pilmar/pilmar.h"
 #include "editor/document/NetConnections.h"
+#include "editor/document/PlotEntityBytes.h"
 #include "editor/document/RouteTask.h"
 #include "editor/render/PaintCycle.h"
 #include "editor/shell/CompanionBinding.h"
@@ -162,8 +163,17 @@ int main(int argc, char** argv) {
     deleted += DeleteConnection(db, dc, net);
     net -= 2;
   });
-  // Its parts that rewrite files: the routing task and the net-file edit.
-  const double task = benchmix::BestOf(3, [&] { WriteRouteTask(db); });
+  // Its parts that rewrite files: the routing task, from segments gathered
+  // beforehand as the deletion's own walk gathers them, and the net-file edit.
+  double task = 1e300;
+  for (int r = 0; r < 3; ++r) {
+    RouteTaskSegments segments;
+    plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t kind) {
+      const std::uint32_t size = vx_get_boxed_obj_size(item);
+      segments.Offer(kind, vx_get_obj_data_ptr(item), size);
+    });
+    task = std::min(task, benchmix::BestOf(1, [&] { WriteRouteTask(db, segments); }));
+  }
   std::int32_t first = 0, last = 0;
   const double files = benchmix::BestOf(3, [&] {
     RemoveConnectionFromNets(net, &first, &last);

@@ -10,6 +10,7 @@
 #include "companions/pilmar/pilmar.h"
 #include "editor/document/ElementRecords.h"
 #include "editor/document/NetFiles.h"
+#include "editor/document/PlotEntityBytes.h"
 #include "editor/document/RouteTask.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/render/PenColors.h"
@@ -38,35 +39,47 @@ bool replace(const std::string& path, const std::string& bytes) {
 
 
 
-// `written`, when given, receives the index file's path and new bytes.
-bool RemoveNet(std::int32_t net, std::int32_t* first, std::int32_t* last, RouteTaskSegments* written) {
-  *first = *last = 0;
-  const std::string dir = workfiles::EnterModelFolder();
-  if (dir.empty()) return false;
-  const std::string indexPath = workfiles::WorkFilePath(dir, workfiles::kNveskFile);
-  const std::string listPath = workfiles::WorkFilePath(dir, workfiles::kShcepnFile);
-  // One buffer kept from call to call: a fresh one of the index's size is
+// The edit that empties one net, worked out on the net files' bytes before
+// anything is written: Del connection checks the drawing in the same walk
+// that changes it, and only then lets the files change.
+struct NetRemoval {
+  std::string dir, indexPath, listPath;
+  std::string* index = nullptr; // the edited bytes, kept buffers
+  std::string* list = nullptr;
+  bool haveList = false;
+  std::int32_t first = 0, last = 0;
+  std::string problem; // why the files must stay as they are; empty when nothing is to be said
+};
+
+bool PrepareNetRemoval(std::int32_t net, NetRemoval& r) {
+  r.dir = workfiles::EnterModelFolder();
+  if (r.dir.empty()) return false;
+  r.indexPath = workfiles::WorkFilePath(r.dir, workfiles::kNveskFile);
+  r.listPath = workfiles::WorkFilePath(r.dir, workfiles::kShcepnFile);
+  // Buffers kept from call to call: a fresh one of the files' size is
   // mapped anew each time, at a page fault per 4 KB, which cost more than
-  // reading the file.
-  thread_local std::string bytes;
-  if (!psys::read_file(indexPath, bytes)) return false;
+  // reading the files.
+  thread_local std::string bytes, list;
+  r.index = &bytes;
+  r.list = &list;
+  if (!psys::read_file(r.indexPath, bytes)) return false;
   netfiles::NetIndex index;
-  index.Parse(indexPath, bytes);
+  index.Parse(r.indexPath, bytes);
   if (!index.ok()) {
-    ShowCoreMessage(index.problem() + " The connection was left in the net files.");
+    r.problem = index.problem() + " The connection was left in the net files.";
     return false;
   }
   const netfiles::Net* target = nullptr;
   for (const netfiles::Net& n : index.nets())
     if (2 * n.j == net) target = &n;
   if (!target || net >= index.lastRecord()) {
-    ShowCoreMessage("The connection index holds no net at record " + std::to_string(net) +
-                    "; the net files were left as they were.");
+    r.problem = "The connection index holds no net at record " + std::to_string(net) +
+                "; the net files were left as they were.";
     return false;
   }
   const std::int16_t d = static_cast<std::int16_t>(target->last - target->first);
-  *first = target->first;
-  *last = target->last;
+  r.first = target->first;
+  r.last = target->last;
   const long countAt = static_cast<long>(net - 1) * netfiles::kIndexRecordBytes;
   const long wordsAt = static_cast<long>(net) * netfiles::kIndexRecordBytes;
   put_word(bytes, countAt, 4);
@@ -80,12 +93,11 @@ bool RemoveNet(std::int32_t net, std::int32_t* first, std::int32_t* last, RouteT
     put_word(bytes, n.trailerOffset + 2, static_cast<std::int16_t>(n.last - d));
   }
 
-  std::string list;
-  const bool haveList = psys::read_file(listPath, list);
-  if (haveList) {
-    for (long r = target->listRecord; r < static_cast<long>(target->listRecord) + target->listCount; ++r) {
-      const size_t at = static_cast<size_t>(r - 1) * netfiles::kListRecordBytes;
-      if (r < 1 || at >= list.size()) break;
+  r.haveList = psys::read_file(r.listPath, list);
+  if (r.haveList) {
+    for (long rec = target->listRecord; rec < static_cast<long>(target->listRecord) + target->listCount; ++rec) {
+      const size_t at = static_cast<size_t>(rec - 1) * netfiles::kListRecordBytes;
+      if (rec < 1 || at >= list.size()) break;
       const size_t end = std::min(list.size(), at + 80);
       for (size_t pos = at + 4; pos + 9 <= end && list[pos] != ':' && list[pos] != ';'; pos += 9) {
         if (list[pos + 5] != ',' || list[pos + 8] != ',') break;
@@ -93,18 +105,31 @@ bool RemoveNet(std::int32_t net, std::int32_t* first, std::int32_t* last, RouteT
       }
     }
   }
-  if (!replace(indexPath, bytes) || (haveList && !replace(listPath, list))) {
-    ShowCoreMessage("The net files in \"" + dir + "\" cannot be written.");
+  return true;
+}
+
+// `written`, when given, receives the index file's path and new bytes.
+bool CommitNetRemoval(const NetRemoval& r, RouteTaskSegments* written) {
+  if (!replace(r.indexPath, *r.index) || (r.haveList && !replace(r.listPath, *r.list))) {
+    ShowCoreMessage("The net files in \"" + r.dir + "\" cannot be written.");
     return false;
   }
-  if (written) written->IndexWritten(indexPath, &bytes);
+  if (written) written->IndexWritten(r.indexPath, r.index);
   return true;
 }
 
 } // namespace
 
 bool RemoveConnectionFromNets(std::int32_t net, std::int32_t* first, std::int32_t* last) {
-  return RemoveNet(net, first, last, nullptr);
+  NetRemoval r;
+  const bool prepared = PrepareNetRemoval(net, r);
+  *first = r.first;
+  *last = r.last;
+  if (!prepared) {
+    if (!r.problem.empty()) ShowCoreMessage(r.problem);
+    return false;
+  }
+  return CommitNetRemoval(r, nullptr);
 }
 
 RemoveContactHook g_removeContactFromNets = RemoveContactFromNets;
@@ -359,54 +384,130 @@ std::int32_t HighlightConnection(list_db* db, gdi::DeviceContext& dc, const std:
   return result;
 }
 
+namespace {
+
+// The header words a walk over every entity needs, read and written where
+// the entity lies instead of copying each header out and back.
+struct StoredEntity {
+  std::uint8_t kind = VXPL_DELETED;
+  std::uint32_t size = 0;
+  char* data = nullptr; // good only until the next store call
+  std::int32_t word(size_t offset) const {
+    std::int32_t v = 0;
+    if (offset + 4 <= size) std::memcpy(&v, data + offset, 4);
+    return v;
+  }
+  void put(size_t offset, std::int32_t v) {
+    if (offset + 4 <= size) std::memcpy(data + offset, &v, 4);
+  }
+};
+
+// The next live entity of the list from `pair` on, which moves past it.
+bool NextStored(const list_db* db, obj_handle& pair, obj_handle& item, StoredEntity& e) {
+  while (!vx_is_null(pair)) {
+    const obj_cell* p = vx_get_obj_ptr(pair);
+    if (!p || !vx_type_eq(p->type, db->pair_type)) break;
+    item = p->payload.pair.first;
+    pair = p->payload.pair.second;
+    if (vx_is_null(item)) continue;
+    const obj_cell* c = vx_get_obj_ptr(item);
+    if (!c) continue;
+    e.kind = vx_type_kind(c->type);
+    if (e.kind >= 32 || !(VXPL_LIVE_KINDS & (1u << e.kind))) continue;
+    const bool boxed = c->form == VX_BOXED;
+    e.size = boxed ? c->payload.boxed.size : 0;
+    e.data = boxed ? static_cast<char*>(vx_get_obj_data_ptr(item)) : nullptr;
+    if (!e.data) e.size = 0;
+    return true;
+  }
+  return false;
+}
+
+// What the deletion lowers by the net's segment count: the later nets'
+// segments, and every object numbered above the net's range.
+bool Lowered(const StoredEntity& e, std::int32_t net, std::int32_t first) {
+  const bool connection = e.kind == VXPL_POLYLINE && e.word(plotbytes::kRole) == kRoleConnection;
+  return (connection && e.word(plotbytes::kOwner) > net) || e.word(plotbytes::kNumber) > first;
+}
+
+// Gives the logged entities back the numbers they had before they were
+// lowered by `by`; only entities whose number word was written are logged.
+void RaiseNumbers(const std::vector<obj_handle>& items, std::int32_t by) {
+  for (obj_handle item : items) {
+    StoredEntity e;
+    e.size = vx_get_boxed_obj_size(item);
+    e.data = static_cast<char*>(vx_get_obj_data_ptr(item));
+    e.put(plotbytes::kNumber, e.word(plotbytes::kNumber) + by);
+  }
+}
+
+} // namespace
+
 int DeleteConnection(list_db* db, gdi::DeviceContext& dc, std::int32_t net) {
   if (!db) return 0;
-  // The net's range as its own segments give it, for when the index cannot.
-  // The live entities are kept in list order on the way, so the renumbering
-  // below walks an array instead of the list; the buffer is kept from call
-  // to call, as a fresh one costs a page fault per 4 KB.
-  thread_local std::vector<obj_handle> live;
-  live.clear();
+  // The net files are read and their edit worked out before the drawing is
+  // walked, so that one walk deletes the net's segments, lowers the later
+  // numbers by the range the index gives and gathers what the routing task
+  // is rebuilt from. The files are written only once the walk has found the
+  // net in the drawing; what it lowered is logged, in a buffer kept from call
+  // to call, for the cases that need another range after all.
+  const std::string cwd = psys::current_dir();
+  NetRemoval removal;
+  const bool prepared = PrepareNetRemoval(net, removal);
+  const std::int32_t planFirst = prepared ? removal.first : 0;
+  const std::int32_t planShift = prepared ? removal.last - removal.first : 0;
+  thread_local std::vector<obj_handle> lowered;
+  lowered.clear();
+  RouteTaskSegments remaining;
   std::int32_t lowest = 0, count = 0;
-  obj_handle cursor = db->head;
-  for (obj_handle item = Next(db, cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
-       item = Next(db, cursor, VXPL_LIVE_KINDS)) {
-    live.push_back(item);
-    if (vxpl_entity_kind(item) != VXPL_POLYLINE) continue;
-    entity_header h{};
-    vxpl_read_entity(item, &h, sizeof h);
-    if (h.role != kRoleConnection || h.owner != net) continue;
-    if (count++ == 0 || h.number < lowest) lowest = h.number;
-  }
-  if (count == 0) return 0;
-
-  std::int32_t first = 0, last = 0;
-  RouteTaskSegments remaining; // what the routing task is rebuilt from, gathered on the way
-  if (!RemoveNet(net, &first, &last, &remaining)) {
-    first = lowest - 1;
-    last = first + count;
-  }
-  const std::int32_t d = last - first;
-
   PolylineCopy pc;
-  for (obj_handle item : live) {
-    entity_header h{};
-    vxpl_read_entity(item, &h, sizeof h);
-    const std::uint8_t kind = vxpl_entity_kind(item);
-    const bool connection = IsConnection(kind, h);
-    if (connection && h.owner == net) {
+  obj_handle pair = db->head, item{};
+  StoredEntity e;
+  while (NextStored(db, pair, item, e)) {
+    if (e.kind == VXPL_POLYLINE && e.word(plotbytes::kRole) == kRoleConnection &&
+        e.word(plotbytes::kOwner) == net) {
+      const std::int32_t number = e.word(plotbytes::kNumber);
+      if (count++ == 0 || number < lowest) lowest = number;
       if (pc.read(item)) Erase(dc, pc.e().pl);
       vxpl_delete_entity(item);
       --g_doc.EntityCount;
       continue;
     }
-    if ((connection && h.owner > net) || h.number > first) {
-      h.number -= d;
-      vxpl_write_entity(item, &h, sizeof h);
+    if (planShift != 0 && e.size >= plotbytes::kNumber + 4 && Lowered(e, net, planFirst)) {
+      e.put(plotbytes::kNumber, e.word(plotbytes::kNumber) - planShift);
+      lowered.push_back(item);
     }
-    if (kind == VXPL_POLYLINE) remaining.Offer(kind, vx_get_obj_data_ptr(item), vx_get_boxed_obj_size(item));
+    if (e.kind == VXPL_POLYLINE) remaining.Offer(e.kind, e.data, e.size);
   }
+  if (count == 0) {
+    RaiseNumbers(lowered, planShift);
+    psys::set_current_dir(cwd);
+    return 0;
+  }
+
+  std::int32_t first = 0, last = 0;
+  if (prepared && CommitNetRemoval(removal, &remaining)) {
+    first = removal.first;
+    last = removal.last;
+  } else {
+    if (!removal.problem.empty()) ShowCoreMessage(removal.problem);
+    // The net's range as its own segments give it, for when the index cannot.
+    first = lowest - 1;
+    last = first + count;
+  }
+  const std::int32_t d = last - first;
+  if (first == planFirst && d == planShift) {
+    ShiftElementRecords(first, d);
+    WriteRouteTask(db, remaining);
+    return 1;
+  }
+  // The index could not be had or written: the drawing's own range holds.
+  RaiseNumbers(lowered, planShift);
+  lowered.clear();
+  pair = db->head;
+  while (NextStored(db, pair, item, e))
+    if (Lowered(e, net, first)) e.put(plotbytes::kNumber, e.word(plotbytes::kNumber) - d);
   ShiftElementRecords(first, d);
-  WriteRouteTask(db, remaining);
+  WriteRouteTask(db);
   return 1;
 }

@@ -53,7 +53,7 @@ std::int32_t HighlightConnection(list_db* db, gdi::DeviceContext& dc, const std:
 // (erased, deleted, EntityCount lowered), numbers the later objects down by
 // the net's segment count, empties the net in the net files, shifts the
 // element records and rebuilds the routing task. 1 when the net had a
-// segment in the drawing, else 0.
+// segment in the drawing, else 0 and nothing changed.
 int DeleteConnection(list_db* db, gdi::DeviceContext& dc, std::int32_t net);
 
 // The net-file side of taking a contact out (number of the removed segment,

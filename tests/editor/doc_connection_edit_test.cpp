@@ -3,17 +3,27 @@
 // mapping (one logical unit a pixel).
 #include "core_test_support.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <map>
 
 #include "doc_net_fixture.h"
 #include "doc_reader_support.h"
 
+#include "editor/document/ElementRecords.h"
 #include "editor/document/NetConnections.h"
 #include "editor/document/NetFiles.h"
 #include "editor/document/RouteTask.h"
 #include "editor/render/ViewSettings.h"
 #include "editor/shell/CompanionBinding.h"
 #include "editor/state/CoreMessages.h"
+#include "platform/gdi/gdi_object.h"
 #include "platform/gdi/recording_device_context.h"
 
 using fx::Header;
@@ -332,6 +342,187 @@ TEST_F(DocConnectionNets, WithoutAnIndexTheDrawingStillLosesTheNet) {
   auto seen = byNumber();
   ASSERT_EQ(seen.size(), 6u);
   EXPECT_EQ(seen.at(5).h.owner, 6);
+}
+
+// Del connection as separate steps, each walking the drawing on its own:
+// the drawing's range of the net, the net files, a walk that erases,
+// deletes and renumbers, the element records, then a rebuild of the routing
+// task from a walk of its own. The single walk must leave every byte as
+// this does.
+int StepwiseDeleteConnection(list_db* db, gdi::DeviceContext& dc, std::int32_t net) {
+  auto header = [](obj_handle item) {
+    entity_header h{};
+    vxpl_read_entity(item, &h, sizeof h);
+    return h;
+  };
+  auto connection = [](obj_handle item, const entity_header& h) {
+    return vxpl_entity_kind(item) == VXPL_POLYLINE && h.role == kRoleConnection;
+  };
+  std::vector<obj_handle> live;
+  std::int32_t lowest = 0, count = 0;
+  obj_handle cursor = db->head;
+  for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+       item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS)) {
+    live.push_back(item);
+    const entity_header h = header(item);
+    if (connection(item, h) && h.owner == net && (count++ == 0 || h.number < lowest)) lowest = h.number;
+  }
+  if (count == 0) return 0;
+  std::int32_t first = 0, last = 0;
+  if (!RemoveConnectionFromNets(net, &first, &last)) {
+    first = lowest - 1;
+    last = first + count;
+  }
+  for (obj_handle item : live) {
+    entity_header h = header(item);
+    if (connection(item, h) && h.owner == net) {
+      std::vector<double> buf((vx_get_boxed_obj_size(item) + 7) / 8 + 1);
+      vxpl_read_entity(item, buf.data(), vx_get_boxed_obj_size(item));
+      gdi::GdiObject* pen = gdi::create_pen(gdi::PenStyle::Solid, 0, 0xFFFFFF);
+      gdi::GdiObject* old = dc.select_object(pen);
+      ko_polyline_draw(&reinterpret_cast<plot_polyline*>(buf.data())->pl, &dc);
+      dc.select_object(old);
+      gdi::delete_object(pen);
+      vxpl_delete_entity(item);
+      --g_doc.EntityCount;
+      continue;
+    }
+    if ((connection(item, h) && h.owner > net) || h.number > first) {
+      h.number -= last - first;
+      vxpl_write_entity(item, &h, sizeof h);
+    }
+  }
+  ShiftElementRecords(first, last - first);
+  WriteRouteTask(db);
+  return 1;
+}
+
+// Four nets between plain objects: record 2 (segment 4), 4 (5, 6),
+// 6 (7, 8) and 8 (9), element records around them and a routing task.
+class DocDelConnectionWalk : public DocConnectionEdit {
+protected:
+  void TearDown() override {
+    locked(false);
+    DocConnectionEdit::TearDown();
+  }
+  // Serv made immutable, so that no file in it can be replaced even for
+  // root; false where the file system or the rights do not allow it.
+  bool locked(bool on) {
+    const int fd = ::open(path("Model/Serv").c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+  }
+  struct Outcome {
+    int result = 0;
+    std::int32_t entityCount = 0;
+    std::vector<std::pair<int, std::string>> drawing; // kind and bytes, in the order added
+    std::map<std::string, std::string> files;
+    std::vector<std::string> messages;
+    std::vector<std::string> erased; // the primitives drawn, pen colour and points
+    std::string folder;              // the current folder afterwards
+  };
+  void build() {
+    vxpl_destroy_db(db);
+    db = vxpl_create_db();
+    locked(false);
+    std::filesystem::remove_all(path("Model"));
+    makeModel();
+    ASSERT_TRUE(psys::set_current_dir(path("Model")));
+    g_doc.EntityCount = 0;
+    for (double x : {0, 20, 40}) plain(x);
+    WritePilmarNets({{{1, 2}, 3, 4}, {{3, 4, 5}, 4, 6}, {{6, 7, 8}, 6, 8}, {{9, 10}, 8, 9}});
+    segment(2, 2, 1, {0, 100}, 2, {100, 100});
+    segment(4, 3, 3, {0, 200}, 4, {100, 200});
+    segment(4, 3, 4, {100, 200}, 5, {200, 200});
+    segment(6, 4, 6, {0, 300}, 7, {100, 300});
+    segment(6, 4, 7, {100, 300}, 8, {200, 300});
+    segment(8, 5, 9, {0, 400}, 10, {100, 400});
+    for (double x : {60, 80}) plain(x);
+    ASSERT_TRUE(WriteEmptyElementRecords());
+    for (const ElementRecord& r : {ElementRecord{0, 3}, ElementRecord{4, 6}, ElementRecord{9, 11}})
+      ASSERT_TRUE(AppendElementRecord(r));
+    write("Model/Veskd8.dat", std::string(80, ' ') + "\r\n");
+    // Where the commands leave it: a miss must not move it.
+    ASSERT_TRUE(psys::set_current_dir(dir_));
+    messages.clear();
+    dc.clear();
+  }
+  // The entity numbered `number` deleted from the drawing in place.
+  void lose(std::int32_t number) {
+    obj_handle cursor = db->head;
+    for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+         item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS))
+      if (plotbytes::GetHeaderWord(item, plotbytes::kNumber) == number) vxpl_delete_entity(item);
+  }
+  template <class Tweak, class Delete>
+  Outcome run(Tweak tweak, Delete del, std::int32_t net) {
+    build();
+    tweak();
+    Outcome o;
+    o.result = del(db, dc, net);
+    o.entityCount = g_doc.EntityCount;
+    for (const Ent& e : Entities(db)) o.drawing.emplace_back(e.kind, e.bytes);
+    for (const char* f : {"Model/Serv/Nvesk.ink", "Model/Serv/Shcepn.g", "Model/Serv/Zapis.ink",
+                          "Model/Veskd8.dat", "Model/Veskd7.dat", "Veskd8.dat"})
+      o.files[f] = psys::file_exists(path(f)) ? read(f) : "(none)";
+    o.messages = messages;
+    for (const auto& r : dc.records()) o.erased.push_back(::testing::PrintToString(r.pen.color) + " " +
+                                                          ::testing::PrintToString(r.points));
+    o.folder = psys::current_dir();
+    return o;
+  }
+};
+
+TEST_F(DocDelConnectionWalk, OneWalkLeavesWhatTheStepsLeave) {
+  auto none = [] {};
+  auto breakIndex = [this] { write("Model/Serv/Nvesk.ink", std::string(2, '\0')); };
+  auto dropIndex = [this] { ASSERT_TRUE(psys::delete_file(path("Model/Serv/Nvesk.ink"))); };
+  bool canLock = true;
+  auto lockMissingSegment = [&] {
+    lose(5);
+    canLock = locked(true);
+  };
+  const struct {
+    const char* name;
+    std::int32_t net;
+    int result;
+    bool message;
+    std::function<void()> tweak;
+  } cases[] = {
+      {"first net, one segment", 2, 1, false, none},
+      {"middle net", 4, 1, false, none},
+      {"net before the last", 6, 1, false, none},
+      {"last net, one segment", 8, 1, false, none},
+      {"a record with no net", 10, 0, false, none},
+      {"a net the drawing lost", 6, 0, false, [this] { lose(7), lose(8); }},
+      {"a net missing a segment: the index's range holds", 4, 1, false, [this] { lose(5); }},
+      {"a damaged index: the drawing's range holds", 4, 1, true, breakIndex},
+      {"no index", 6, 1, false, dropIndex},
+      {"net files that cannot be written: the drawing's range holds", 4, 1, true, lockMissingSegment},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome walked = run(c.tweak, DeleteConnection, c.net);
+    const Outcome stepped = run(c.tweak, StepwiseDeleteConnection, c.net);
+    if (!canLock) {
+      std::printf("skipped \"%s\": the folder cannot be made immutable here\n", c.name);
+      continue;
+    }
+    EXPECT_EQ(walked.result, c.result);
+    EXPECT_EQ(walked.messages.empty(), !c.message) << ::testing::PrintToString(walked.messages);
+    EXPECT_EQ(walked.result, stepped.result);
+    EXPECT_EQ(walked.entityCount, stepped.entityCount);
+    EXPECT_TRUE(walked.drawing == stepped.drawing);
+    for (const auto& [name, bytes] : walked.files) EXPECT_EQ(bytes, stepped.files.at(name)) << name;
+    EXPECT_EQ(walked.messages, stepped.messages);
+    EXPECT_EQ(walked.erased, stepped.erased);
+    EXPECT_EQ(walked.folder, stepped.folder);
+  }
 }
 
 } // namespace
