@@ -9,7 +9,9 @@
 // file_MB (the bytes of the baseline),
 // db_MB (the store's bytes for the drawing), peak_MB (the most memory the
 // process held for the drawing and three of the operations, above what it
-// held before the drawing was made) and peak_x (peak_MB / db_MB), store_MB
+// held for the operations on an empty drawing) and peak_x (peak_MB / db_MB),
+// fixed_MB (what the operations hold whatever the drawing: code paged in and
+// buffers of fixed size), store_MB
 // (the pages the store holds) and new_pages (pages added while the
 // operation repeats). The peak is measured in a child process that starts
 // with an empty store: the kernel's high-water mark of the resident set is
@@ -113,13 +115,20 @@ double child_peak_mb(int entities, Op op) {
   return ok ? static_cast<double>(ru.ru_maxrss) / 1024.0 : -1.0;
 }
 
-// The memory an operation needs for a drawing of `entities`: the child's
-// peak above that of a child that made nothing.
+// The memory an operation needs for a drawing of `entities` (the child's
+// peak above that of a child that ran it on an empty drawing), and what it
+// needs whatever the drawing (the empty drawing's child above one that did
+// nothing: code paged in and buffers of fixed size).
+struct Peak {
+  double grows = -1.0, fixed = -1.0;
+};
 template <class Op>
-double peak_mb(int entities, Op op) {
-  const double none = child_peak_mb(0, [] { return true; });
+Peak peak_mb(int entities, Op op) {
+  const double nothing = child_peak_mb(0, [] { return true; });
+  const double empty = child_peak_mb(0, op);
   const double with = child_peak_mb(entities, op);
-  return none < 0 || with < 0 ? -1.0 : with - none;
+  if (nothing < 0 || empty < 0 || with < 0) return {};
+  return {with - empty, empty - nothing};
 }
 
 // The database's own size in the store: per entity its object cell and its
@@ -160,7 +169,7 @@ size_t file_size(const std::string& path) {
 
 // Peaks per (commit, entities), measured before the first run made the
 // store take any page.
-std::map<std::pair<bool, int>, double> g_peaks;
+std::map<std::pair<bool, int>, Peak> g_peaks;
 
 template <class Op>
 void run(benchmark::State& state, Op op, bool withDrawing) {
@@ -193,9 +202,10 @@ void run(benchmark::State& state, Op op, bool withDrawing) {
   state.counters["ratio"] = base > 0 ? spent / base : 0.0;
   state.counters["file_MB"] = static_cast<double>(bytes) / (1 << 20);
   state.counters["db_MB"] = db;
-  const double peak = g_peaks[{withDrawing, static_cast<int>(state.range(0))}];
-  state.counters["peak_MB"] = peak;
-  state.counters["peak_x"] = db > 0 ? peak / db : 0.0;
+  const Peak peak = g_peaks[{withDrawing, static_cast<int>(state.range(0))}];
+  state.counters["peak_MB"] = peak.grows;
+  state.counters["peak_x"] = db > 0 ? peak.grows / db : 0.0;
+  state.counters["fixed_MB"] = peak.fixed;
   // The store's pages (cell pages of 12 KiB, data pages of 1 KiB: no entity
   // of this mix needs a page of its own) beside the database's own size.
   state.counters["store_MB"] = (12288.0 * pagesAfter.cell_pages + 1024.0 * pagesAfter.data_pages) / (1 << 20);
