@@ -540,24 +540,11 @@ private:
     return size == kTextRecord + kTextRecordFixed + std::uint64_t{Get<std::uint32_t>(bytes, kTextLen)};
   }
 
-  // Takes the head pair off `list`, still holding its item but linked to
-  // nothing; the caller gets the list's reference to it.
-  static obj_handle takeFrom(list_db& list) {
-    const obj_handle pair = list.head;
-    const obj_handle rest = vx_get_second_obj(pair);
-    vx_tie_obj(rest);
-    list.head = rest;
-    vx_set_pair_obj(pair, list.pair_type, vx_get_first_obj(pair), vx_null_handle());
-    return pair;
-  }
+  // Pairs move between the lists by relinking alone: no count changes and
+  // nothing is allocated.
+  static obj_handle takeFrom(list_db& list) { return vx_list_db_take_head(&list); }
   obj_handle takeHead() { return takeFrom(*db_); }
-  // Puts a pair the caller holds a reference to at the head of `list`.
-  static void push(list_db& list, obj_handle pair) {
-    const obj_handle head = list.head;
-    vx_set_pair_obj(pair, list.pair_type, vx_get_first_obj(pair), head);
-    vx_untie_obj(head); // the pair holds the old head now
-    list.head = pair;   // and the list holds the pair
-  }
+  static void push(list_db& list, obj_handle pair) { vx_list_db_push_pair(&list, pair); }
   // Moves the head pair of db (or of `from`) to the head of `to`.
   void moveHead(list_db& to) { push(to, takeHead()); }
   static void moveHead(list_db& from, list_db& to) { push(to, takeFrom(from)); }

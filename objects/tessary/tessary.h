@@ -83,6 +83,15 @@ int32_t vx_head_list_db_add(list_db* list, obj_handle item);
 // vx_head_list_db_add and dropping the creator's reference do, in one call.
 // 0 (nothing changed) when memory cannot be had.
 int32_t vx_head_list_db_add_boxed(list_db* list, obj_type type, const void* data, uint32_t size);
+// Takes the head pair off the list and returns it, still holding its item
+// but linked to nothing; the list's reference to it passes to the caller.
+// Null (nothing changed) when the head is no pair of the list.
+obj_handle vx_list_db_take_head(list_db* list);
+// Puts a pair the caller holds a reference to at the head of the list, the
+// reference passing to the list. 0 (nothing changed) when it is no pair of
+// the list or already linked to something. Neither call changes a count or
+// allocates, so moving items between lists this way cannot fail.
+int32_t vx_list_db_push_pair(list_db* list, obj_handle pair);
 
 #ifdef __cplusplus
 } // extern "C"

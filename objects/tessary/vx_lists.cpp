@@ -46,4 +46,25 @@ int32_t vx_head_list_db_add(list_db* list, obj_handle item) {
   return 1;
 }
 
+obj_handle vx_list_db_take_head(list_db* list) {
+  if (!list || vx_is_null(list->head)) return vx_null_handle();
+  obj_cell* pair = vx_get_obj_ptr(list->head);
+  if (pair->type != list->pair_type || pair->form != VX_PAIR) return vx_null_handle();
+  // The pair's reference to the rest becomes the list's, the list's
+  // reference to the pair the caller's: no count changes.
+  const obj_handle taken = list->head;
+  list->head = pair->payload.pair.second;
+  pair->payload.pair.second = vx_null_handle();
+  return taken;
+}
+
+int32_t vx_list_db_push_pair(list_db* list, obj_handle pair) {
+  if (!list || vx_is_null(pair)) return 0;
+  obj_cell* cell = vx_get_obj_ptr(pair);
+  if (cell->type != list->pair_type || cell->form != VX_PAIR || !vx_is_null(cell->payload.pair.second)) return 0;
+  cell->payload.pair.second = list->head;
+  list->head = pair;
+  return 1;
+}
+
 } // extern "C"

@@ -241,6 +241,45 @@ TEST_F(TessaryObjects, OneCallAddMatchesCreateBoxAddAndUntie) {
   vx_destroy_list_db(b); // TearDown: nothing left behind
 }
 
+// Taking head pairs off one list and pushing them on another moves items
+// between lists without changing a count; what is refused changes nothing.
+TEST_F(TessaryObjects, HeadPairsMoveBetweenListsWithoutCounting) {
+  list_db* a = vx_create_list_db(kPair, kNil);
+  list_db* b = vx_create_list_db(kPair, kNil);
+  for (const char* s : {"A", "B", "C"}) ASSERT_EQ(vx_head_list_db_add_boxed(a, kItem, s, 1), 1);
+  const uint32_t nilCount = vx_get_obj_ptr(a->nil)->refcount;
+
+  obj_handle c = vx_list_db_take_head(a);
+  ASSERT_FALSE(vx_is_null(c));
+  EXPECT_TRUE(vx_is_null(vx_get_second_obj(c)));
+  EXPECT_EQ(vx_get_obj_ptr(c)->refcount, 1u);
+  EXPECT_EQ(walk(a), (std::vector<std::string>{"B", "A"}));
+  EXPECT_EQ(vx_list_db_push_pair(b, c), 1);
+  EXPECT_EQ(vx_list_db_push_pair(b, c), 0); // linked already
+  ASSERT_EQ(vx_list_db_push_pair(b, vx_list_db_take_head(a)), 1);
+  EXPECT_EQ(walk(b), (std::vector<std::string>{"B", "C"}));
+  EXPECT_EQ(walk(a), (std::vector<std::string>{"A"}));
+  EXPECT_EQ(vx_get_obj_ptr(a->nil)->refcount, nilCount); // still the end of a only
+
+  // An item, or a pair of another list type, is refused; an empty list has
+  // no head pair to give.
+  obj_handle item = boxed("x");
+  EXPECT_EQ(vx_list_db_push_pair(b, item), 0);
+  vx_untie_obj(item);
+  EXPECT_EQ(vx_list_db_push_pair(nullptr, c), 0);
+  list_db* other = vx_create_list_db(kNil, kPair);
+  obj_handle last = vx_list_db_take_head(a);
+  EXPECT_EQ(vx_list_db_push_pair(other, last), 0);
+  EXPECT_TRUE(vx_is_null(vx_list_db_take_head(a)));
+  EXPECT_TRUE(vx_is_null(vx_list_db_take_head(other)));
+  ASSERT_EQ(vx_list_db_push_pair(a, last), 1);
+  EXPECT_EQ(walk(a), (std::vector<std::string>{"A"}));
+  vx_destroy_list_db(other);
+  EXPECT_EQ(walk(b), (std::vector<std::string>{"B", "C"}));
+  vx_destroy_list_db(a);
+  vx_destroy_list_db(b); // TearDown: every cell and block went back
+}
+
 TEST_F(TessaryObjects, ItemHeldElsewhereOutlivesTheList) {
   list_db* l = vx_create_list_db(kPair, kNil);
   obj_handle item = boxed("shared");
