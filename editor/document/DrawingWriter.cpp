@@ -113,8 +113,9 @@ private:
   // through the same address: nothing else calls the store while a view is
   // in use, so it stays good.
   static std::string_view view(obj_handle item) {
+    const std::uint32_t size = vx_get_boxed_obj_size(item);
     const char* data = static_cast<const char*>(vx_get_obj_data_ptr(item));
-    return data ? std::string_view(data, vx_get_boxed_obj_size(item)) : std::string_view();
+    return data ? std::string_view(data, size) : std::string_view();
   }
   static void putWord(std::string_view e, size_t offset, std::int32_t v) {
     if (offset + 4 <= e.size()) std::memcpy(const_cast<char*>(e.data()) + offset, &v, 4);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "editor/state/CoreMessages.h"
@@ -78,13 +79,16 @@ public:
     if (have) put(e + from, have);
     if (n > have) zeros(n - have);
   }
+  // Writes what is left and cuts the file where the dump ends; after a
+  // failed write it is still cut there, so no byte of the old dump is left
+  // behind what was written.
   bool finish() {
     if (fd_ < 0) return ok_;
     flush();
     struct stat st {};
-    if (ok_ && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
       const off_t end = ::lseek(fd_, 0, SEEK_CUR);
-      if (end < 0 || (end < st.st_size && ::ftruncate(fd_, end) != 0)) {
+      if ((end < 0 || (end < st.st_size && ::ftruncate(fd_, end) != 0)) && ok_) {
         ok_ = false;
         error_ = errno;
       }
@@ -447,8 +451,9 @@ public:
     vx_tie_obj(fresh_.head);
   }
 
-  // Moves every item; false when the store refused a copy (the walk stops
-  // there, before that item).
+  // Moves every item; false when the store refused a copy. The walk then
+  // stops before that item and only dumps the rest, so the file is still
+  // the whole drawing's dump.
   bool run(DumpOut& out) {
     while (!vx_is_null(db_->head) && vx_get_obj_type(db_->head) == db_->pair_type) {
       const obj_handle pair = db_->head;
@@ -475,7 +480,17 @@ public:
         }
         DumpIn in(bytes);
         DumpLoadResult r = load_db(&fresh_, in, 1, scratch_);
-        if (r.added != 1) return false;
+        if (r.added != 1) {
+          // This item is out already; the ones after it follow.
+          bool first = true;
+          ForEachItem(db_, [&](obj_handle i, std::uint8_t k) {
+            if (!std::exchange(first, false)) {
+              out.put(&k, 1);
+              if (is_live(k)) dump_entity(out, i, k);
+            }
+          });
+          return false;
+        }
       }
       aside_.push_back({moved_, takeHead(), live});
       ++moved_;
@@ -577,14 +592,10 @@ bool CompactPlotDb() {
   StreamingCompaction move(g_doc.PlotDb);
   DumpOut out(fd);
   const bool copied = move.run(out);
-  int error = 0;
-  bool written = false;
-  if (copied) {
-    const std::uint8_t end = 0xFF;
-    out.put(&end, 1);
-    written = out.finish();
-    error = out.error();
-  }
+  const std::uint8_t end = 0xFF;
+  out.put(&end, 1);
+  bool written = out.finish();
+  int error = out.error();
   if (::close(fd) != 0 && written) {
     written = false;
     error = errno;

@@ -56,9 +56,9 @@ std::string HandlerPath();
 bool SaveDbToHandler(const list_db* db);
 bool LoadDbFromHandler(list_db* db);
 
-// Compaction: dump PlotDb, build a fresh database from the dump and replace
-// PlotDb by it. On any failure PlotDb stays as it was and the failure is
-// reported.
+// Compaction: dump PlotDb to Handler.dat and rebuild PlotDb from the dump's
+// bytes, exactly as reading the file back would. On any failure PlotDb holds
+// its items as it did, in their order, and the failure is reported.
 bool CompactPlotDb();
 // Commit: the compaction, then the working drawing rewritten from PlotDb.
 // Nothing is written when the compaction failed.

@@ -1,7 +1,7 @@
 // Byte access to plot entities as the object store keeps them: a 56-byte
-// entity header, then the kind's geometry record. The dump and the drawing
-// writer copy an entity out of the store before they look at it, because
-// store addresses do not survive further store calls.
+// entity header, then the kind's geometry record. A store address does not
+// survive further store calls: whoever reads an entity in place makes no
+// other store call while reading it, or copies it out first.
 #pragma once
 
 #include <cstdint>

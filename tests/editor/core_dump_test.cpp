@@ -240,6 +240,7 @@ TEST_F(CoreDump, FailedCompactionPutsEveryItemBackAsItWas) {
     }
     list_db* before = g_doc.PlotDb;
     auto walked = Walk(before);
+    const std::string dump = DumpDb(before);
 
     std::string shown;
     auto old = SetCoreMessageHandler([&](std::string_view t) { shown = t; });
@@ -252,6 +253,11 @@ TEST_F(CoreDump, FailedCompactionPutsEveryItemBackAsItWas) {
     EXPECT_EQ(g_doc.PlotDb, before);
     EXPECT_EQ(Walk(g_doc.PlotDb), walked);
     EXPECT_TRUE(vx_handle_eq(ItemAt(g_doc.PlotDb, 2), odd.shared));
+    if (how == StoreRefusesACopy) { // the file is still the whole drawing's dump
+      std::string file;
+      psys::read_file(folder + "/Handler.dat", file);
+      EXPECT_EQ(file, dump);
+    }
     // And a compaction that can work still works on the list put back.
     if (how == FullDevice) {
       ASSERT_EQ(unlink((folder + "/Handler.dat").c_str()), 0);
