@@ -9,6 +9,7 @@
 #include "objects/tessary/tessary_debug.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace fx;
 
@@ -144,7 +145,8 @@ obj_handle ItemAt(const list_db* db, size_t i) {
 struct OddList {
   obj_handle shared = vx_null_handle(); // also held by the test
 
-  explicit OddList(list_db* db) {
+  // `middle` may add items halfway through the walk.
+  explicit OddList(list_db* db, const std::function<void(list_db*)>& middle = {}) {
     plot_circle c = Circle(Header(1), 10, 20, 30);
     vxpl_add_circle(db, &c);
     plot_segment sg = Segment(Header(2), 0, 0, 5, 5);
@@ -164,6 +166,7 @@ struct OddList {
     vx_get_obj_ptr(vx_get_first_obj(db->head))->type = VXPL_TYPE(VXPL_DELETED);
     Buffer t = Text(Header(6), "ABCD", 1, 2, 300);
     vxpl_add_text(db, t.as<plot_text>());
+    if (middle) middle(db);
     Buffer cut = Text(Header(7), "XY", 1, 2, 300);
     cut.as<plot_text>()->t.len = 50; // more characters than stored
     vx_head_list_db_add_boxed(db, VXPL_TYPE(VXPL_TEXT), cut.store.data(), vxpl_text_entity_size(2));
@@ -220,24 +223,17 @@ TEST_F(CoreDump, FailedCompactionPutsEveryItemBackAsItWas) {
       ASSERT_EQ(symlink("/dev/full", (folder + "/Handler.dat").c_str()), 0);
     }
     g_doc.PlotDb = vxpl_create_db();
-    OddList odd(g_doc.PlotDb);
-    if (how == StoreRefusesACopy) {
-      // Put last in the walk, a polyline too long for a shared page whose
-      // copy needs a page of its own, which the store may not add.
+    // For the store's refusal: halfway through the walk, a polyline too long
+    // for a shared page whose copy needs a page of its own, which the store
+    // may not add.
+    OddList odd(g_doc.PlotDb, [&](list_db* db) {
+      if (how != StoreRefusesACopy) return;
       std::vector<std::pair<double, double>> pts(200, {1.0, 2.0});
       Buffer big = Polyline(Header(12), false, pts);
       big.store.resize(big.store.size() + 2, 0.0);
-      list_db tail = *g_doc.PlotDb;
-      tail.head = g_doc.PlotDb->nil;
-      vx_tie_obj(tail.head);
-      ASSERT_TRUE(vx_head_list_db_add_boxed(&tail, VXPL_TYPE(VXPL_POLYLINE), big.store.data(),
+      ASSERT_TRUE(vx_head_list_db_add_boxed(db, VXPL_TYPE(VXPL_POLYLINE), big.store.data(),
                                             vxpl_polyline_entity_size(200) + 16));
-      // Splice: the list's last pair now leads to the big polyline.
-      obj_handle last = g_doc.PlotDb->head;
-      while (vx_get_obj_type(vx_get_second_obj(last)) == g_doc.PlotDb->pair_type) last = vx_get_second_obj(last);
-      ASSERT_TRUE(vx_set_pair_obj(last, g_doc.PlotDb->pair_type, vx_get_first_obj(last), tail.head));
-      vx_untie_obj(tail.head);
-    }
+    });
     list_db* before = g_doc.PlotDb;
     auto walked = Walk(before);
     const std::string dump = DumpDb(before);
