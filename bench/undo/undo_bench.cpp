@@ -1,6 +1,6 @@
 // The snapshot a command takes before it changes the drawing, against one
-// dump of the same database; and Undo's restore (fresh database, snapshot
-// read, commit) against one commit. Both pairs run interleaved in the same
+// dump of the same database; and Undo's restore (the items replaced by the
+// snapshot's, commit) against one commit. Both pairs run interleaved in the same
 // process on a drawing of segments and circles, and the median of each is
 // printed with the ratio. Targets: snapshot within 1.5 x dump, Undo within
 // 1.5 x commit. Beside the snapshot, its two walks of old in the same run: a
@@ -74,9 +74,7 @@ int main(int argc, char** argv) {
     write.push_back(seconds([] { (void)SaveUndoDb(g_doc.PlotDb); }));
     commit.push_back(seconds([] { (void)CommitPlotDb(); }));
     undo.push_back(seconds([] {
-      vxpl_destroy_db(g_doc.PlotDb);
-      g_doc.PlotDb = vxpl_create_db();
-      LoadUndoDb(g_doc.PlotDb);
+      LoadUndoDb(g_doc.PlotDb); // what Undo does: the items give way to the snapshot's
       g_doc.EntityCount = g_doc.SnapshotEntityCount;
       CommitPlotDb();
     }));

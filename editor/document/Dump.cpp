@@ -275,7 +275,44 @@ bool add_entity(list_db* db, std::uint8_t kind, const char* p) {
   }
 }
 
-DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities, std::vector<double>& scratch) {
+// The stored size of an entity of `kind` whose complete bytes are at e.
+std::uint64_t entity_size(std::uint8_t kind, const char* e) {
+  if (std::size_t fixed = FixedSize(kind)) return fixed;
+  std::uint32_t n = 0;
+  if (kind == kPolyline) {
+    std::memcpy(&n, e + kPolyCount, 4);
+    return kPolyPoints + 16 * std::uint64_t{n};
+  }
+  std::memcpy(&n, e + kTextLen, 4);
+  return kTextRecord + kTextRecordFixed + std::uint64_t{n};
+}
+
+// Takes the head item of `old` for the entity at e, put at the head of db:
+// when nothing else holds it and it has the entity's size, its bytes and
+// type are simply written over, which gives what adding the entity gives;
+// otherwise it is released, so that the entity added next takes the memory
+// it left while that is still in the cache. True when the entity is in db.
+bool reuse_old_item(list_db* old, list_db* db, std::uint8_t kind, const char* e) {
+  const obj_handle pair = vx_list_db_take_head(old);
+  if (vx_is_null(pair)) return false;
+  const obj_handle item = vx_get_first_obj(pair);
+  const std::uint64_t size = entity_size(kind, e);
+  obj_cell* c = vx_is_null(item) ? nullptr : vx_get_obj_ptr(item);
+  if (vx_get_obj_ptr(pair)->refcount != 1 || !c || c->refcount != 1 || c->form != VX_BOXED ||
+      c->payload.boxed.size != size) {
+    vx_untie_obj(pair);
+    return false;
+  }
+  c->type = vx_make_type(VXPL_FAMILY, kind);
+  std::memcpy(vx_get_obj_data_ptr(item), e, static_cast<std::size_t>(size));
+  vx_list_db_push_pair(db, pair);
+  return true;
+}
+
+// With `releasing`, each entity takes the place of an item of that list
+// (reuse_old_item), so the drawing it replaces is never held beside it.
+DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities, std::vector<double>& scratch,
+                       list_db* releasing = nullptr) {
   DumpLoadResult r;
   // scratch: 8-aligned home of the variable kinds
   auto room = [&](std::size_t bytes) {
@@ -324,6 +361,10 @@ DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities, std::vector<dou
       r.complete = false;
       break;
     }
+    if (releasing && reuse_old_item(releasing, db, kind, e)) {
+      ++r.added;
+      continue;
+    }
     if (!add_entity(db, kind, e)) {
       r.addFailed = true;
       break;
@@ -357,7 +398,7 @@ bool write_dump(const list_db* db, const std::string& path, std::uint64_t* bytes
 
 // Reads a dump file into db; `size` receives the file's size.
 bool read_dump(list_db* db, const std::string& path, int maxEntities, DumpLoadResult& r,
-               std::uint64_t* size = nullptr) {
+               std::uint64_t* size = nullptr, list_db* releasing = nullptr) {
   int fd = path.empty() ? -1 : ::open(psys::native_path(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
@@ -366,7 +407,8 @@ bool read_dump(list_db* db, const std::string& path, int maxEntities, DumpLoadRe
     return false;
   }
   DumpIn in(fd, static_cast<std::uint64_t>(st.st_size));
-  r = load_db(db, in, maxEntities);
+  std::vector<double> scratch;
+  r = load_db(db, in, maxEntities, scratch, releasing);
   ::close(fd);
   if (size) *size = static_cast<std::uint64_t>(st.st_size);
   return !in.failed();
@@ -432,6 +474,23 @@ bool LoadDumpFile(list_db* db, const std::string& path, int maxEntities, DumpLoa
 }
 
 bool LoadDbFromHandler(list_db* db) { return LoadDumpFile(db, HandlerPath()); }
+
+bool ReplaceDbFromDumpFile(list_db* db, const std::string& path, int maxEntities, DumpLoadResult* result) {
+  if (!db) return false;
+  // The new items gather in a chain of their own, ending in the list's end
+  // object as a loaded list does, while the old ones are released from the
+  // head; what is left of the old ones goes at the end.
+  list_db fresh = *db;
+  fresh.head = db->nil;
+  vx_tie_obj(fresh.head);
+  DumpLoadResult r;
+  const bool read = read_dump(&fresh, path, maxEntities, r, nullptr, db);
+  const obj_handle rest = db->head;
+  db->head = fresh.head;
+  vx_untie_obj(rest);
+  if (result) *result = r;
+  return read && !r.addFailed;
+}
 
 namespace {
 

@@ -36,6 +36,12 @@ DumpLoadResult LoadDbFromDump(list_db* db, std::string_view stream, int maxEntit
 // False when the file cannot be read or the store refused an entity.
 bool LoadDumpFile(list_db* db, const std::string& path, int maxEntities = kNoEntityLimit,
                   DumpLoadResult* result = nullptr);
+// Replaces the items of db by those of a dump file: db ends holding what
+// LoadDumpFile would have put into an empty database, and the same is
+// returned. An old item is released before each new one is added, so the
+// new ones take memory the old ones left while it is still in the cache.
+bool ReplaceDbFromDumpFile(list_db* db, const std::string& path, int maxEntities = kNoEntityLimit,
+                           DumpLoadResult* result = nullptr);
 
 // Writes the bytes as the file, checking open, write and close.
 bool WriteDumpFile(const std::string& path, std::string_view stream);

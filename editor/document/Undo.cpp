@@ -144,12 +144,15 @@ bool TakeUndoSnapshot(bool withFiles) {
 
 int LoadUndoDb(list_db* db) {
   std::string dir = workfiles::SnapshotDir();
-  if (dir.empty()) return 0;
-  std::string path = workfiles::WorkFilePath(dir, kSnapshotDump);
-  if (!psys::file_exists(path)) return 0;
-  // Streamed from the file: a large snapshot costs no memory of its size.
+  std::string path = dir.empty() ? std::string() : workfiles::WorkFilePath(dir, kSnapshotDump);
+  // Streamed from the file: a large snapshot costs no memory of its size,
+  // and its items take the memory the drawing's own leave. Without a
+  // snapshot the drawing is emptied all the same.
   DumpLoadResult r;
-  const bool read = LoadDumpFile(db, path, g_doc.SnapshotEntityCount, &r) || r.addFailed;
+  const bool exists = !path.empty() && psys::file_exists(path);
+  const bool read = ReplaceDbFromDumpFile(db, exists ? path : std::string(), g_doc.SnapshotEntityCount, &r) ||
+                    r.addFailed;
+  if (!exists) return 0;
   psys::delete_file(path);
   return read ? 1 : 0;
 }

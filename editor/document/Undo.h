@@ -52,9 +52,9 @@ void DropUndoFileCopies();
 // could not be written.
 bool TakeUndoSnapshot(bool withFiles = true);
 
-// Reads the database snapshot into db (a fresh, empty database), at most
+// Replaces the items of db by those of the database snapshot, at most
 // SnapshotEntityCount entities, then deletes the snapshot file. 1 when the
-// snapshot existed, else 0.
+// snapshot existed, else 0 (db is then left empty).
 int LoadUndoDb(list_db* db);
 
 // Moves the file copies back over the model files when the copied Zapis.ink

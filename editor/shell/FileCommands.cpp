@@ -135,10 +135,8 @@ void TMainForm::FormDestroy() {
 void TMainForm::Undo1Click() {
   if (g_doc.PlotDb) {
     workfiles::EnterModelFolder();
-    vxpl_destroy_db(g_doc.PlotDb);
-    g_doc.PlotDb = nullptr;
     Invalidate();
-    g_doc.PlotDb = vxpl_create_db();
+    // The drawing's items give way to the snapshot's one by one.
     const int had = LoadUndoDb(g_doc.PlotDb);
     g_doc.EntityCount = g_doc.SnapshotEntityCount;
     if (g_doc.EntityCount != 0) {

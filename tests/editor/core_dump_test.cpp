@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 using namespace fx;
 
@@ -265,6 +266,67 @@ TEST_F(CoreDump, FailedCompactionPutsEveryItemBackAsItWas) {
     vxpl_destroy_db(g_doc.PlotDb);
     g_doc.PlotDb = nullptr;
   }
+}
+
+// Replacing a database's items from a dump file (what Undo does) reuses the
+// old items where it can; the result must be what loading into an empty
+// database gives, whatever the old list held, and an old item something
+// else holds must keep its bytes.
+TEST_F(CoreDump, ReplacingFromADumpFileGivesWhatLoadingIntoAnEmptyDatabaseGives) {
+  Db source;
+  {
+    OddList odd(source.db);
+  }
+  plot_segment first = Segment(Header(20), 7, 7, 8, 8); // the file's first entity
+  vxpl_add_segment(source.db, &first);
+  ASSERT_TRUE(WriteDumpFile(path("snap.dat"), DumpDb(source.db)));
+  struct Case {
+    const char* name;
+    int oldItems; // segments and circles in turn, then the odd list
+    bool odd;
+    int limit;
+  };
+  for (const Case& c : {Case{"no old items", 0, false, kNoEntityLimit}, Case{"fewer", 3, false, kNoEntityLimit},
+                        Case{"more", 40, false, kNoEntityLimit}, Case{"odd ones", 5, true, kNoEntityLimit},
+                        Case{"with a limit", 40, true, 4}}) {
+    SCOPED_TRACE(c.name);
+    Db old, reference;
+    for (int i = 0; i < c.oldItems; ++i) {
+      plot_segment sg = Segment(Header(i), i, 0, 1, 1);
+      plot_circle ci = Circle(Header(i), i, 0, 5);
+      if (i % 2) vxpl_add_segment(old.db, &sg);
+      else vxpl_add_circle(old.db, &ci);
+    }
+    obj_handle held = vx_null_handle();
+    std::string heldBytes;
+    std::optional<OddList> odd;
+    if (c.odd) {
+      odd.emplace(old.db);
+      // The list's head, as large as the file's first entity, held by the test too.
+      plot_segment mine = Segment(Header(21), 1, 1, 2, 2);
+      vxpl_add_segment(old.db, &mine);
+      held = vx_get_first_obj(old.db->head);
+      vx_tie_obj(held);
+      heldBytes = Walk(old.db)[0];
+    }
+    DumpLoadResult expected, got;
+    ASSERT_TRUE(LoadDumpFile(reference.db, path("snap.dat"), c.limit, &expected));
+    EXPECT_TRUE(ReplaceDbFromDumpFile(old.db, path("snap.dat"), c.limit, &got));
+    EXPECT_EQ(got.added, expected.added);
+    EXPECT_EQ(Walk(old.db), Walk(reference.db));
+    if (c.odd) {
+      EXPECT_EQ(std::string(1, static_cast<char>(vx_type_kind(vx_get_obj_type(held)))) +
+                    std::string(static_cast<const char*>(vx_get_obj_data_ptr(held)), vx_get_boxed_obj_size(held)),
+                heldBytes);
+      vx_untie_obj(held);
+    }
+  }
+  // No file: the database ends empty, as a load into an empty one would.
+  Db old;
+  plot_circle ci = Circle(Header(1), 1, 2, 3);
+  vxpl_add_circle(old.db, &ci);
+  EXPECT_FALSE(ReplaceDbFromDumpFile(old.db, path("none.dat")));
+  EXPECT_TRUE(vx_is_empty_list_db(old.db));
 }
 
 TEST_F(CoreDump, CutStreamKeepsEveryCompleteItemAndDropsTheRest) {
