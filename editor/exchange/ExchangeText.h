@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,23 @@ private:
 };
 
 std::string FormatFixed(double v, int decimals, int width = 0);
+
+// The characters of one number, at most N, in a buffer of fixed size: the
+// readers collect one for every number of a file.
+template <std::size_t N>
+class NumberChars {
+public:
+  void clear() { n_ = 0; }
+  void assign(char c) { s_[0] = c, n_ = 1; }
+  std::size_t size() const { return n_; }
+  void push_back(char c) { s_[n_++] = c; } // the caller keeps size() below N
+  char& back() { return s_[n_ - 1]; }
+  operator std::string_view() const { return std::string_view(s_, n_); }
+
+private:
+  char s_[N];
+  std::size_t n_ = 0;
+};
 
 // atoi: blanks, an optional sign and the digits that follow; values beyond
 // 32 bits saturate. `used` (optional) gets the number of characters taken

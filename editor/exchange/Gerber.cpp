@@ -24,9 +24,12 @@ int SkipBlock(TextInput& in) {
   return 0;
 }
 
+// A number's characters: a word is read for every coordinate.
+using NumberChars = exchange::NumberChars<40>;
+
 // Digits and minus signs, blanks skipped; the first other character is
 // pushed back. False when no digit came.
-bool ReadNumber(TextInput& in, std::string& chars) {
+bool ReadNumber(TextInput& in, NumberChars& chars) {
   bool digit = false;
   for (;;) {
     const int c = in.get();
@@ -59,7 +62,7 @@ std::int32_t PenOfAperture(float size) {
 
 int ReadGerberBlock(TextInput& in, GerberBlock& block, bool& gSeen) {
   block.words.clear();
-  std::string chars;
+  NumberChars chars;
   for (;;) {
     const int c = in.get();
     if (c == EOF) return 0;

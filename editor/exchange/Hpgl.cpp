@@ -19,7 +19,15 @@ constexpr int kPlotterUnits = 2;
 bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
-cpoint FromPlotter(double x, double y) { return {ko_get_lunits(x, kPlotterUnits), ko_get_lunits(y, kPlotterUnits)}; }
+// Plotter steps are nearly always whole numbers, whose product by 25 a
+// double holds exactly: that is what the library's wider product rounds to,
+// got without it.
+double FromPlotter(double v) {
+  constexpr double kExact = 4503599627370496.0 / 32; // 2^47: v * 25 stays below 2^52
+  if (v == std::trunc(v) && std::fabs(v) < kExact) return v * 25.0;
+  return ko_get_lunits(v, kPlotterUnits);
+}
+cpoint FromPlotter(double x, double y) { return {FromPlotter(x), FromPlotter(y)}; }
 
 } // namespace
 
@@ -41,9 +49,9 @@ hpgl_token ReadHpglToken(hpgl_token* out, TextInput& in) {
   } else if (IsDigit(c) || isch(c) != 0) {
     // Sign, digits and at most one point; a number of any length is read,
     // its value saturating.
-    // Reused between tokens: numbers are most of a plot file.
-    static thread_local std::string digits;
-    digits.assign(1, static_cast<char>(c));
+    // In a buffer of fixed size: numbers are most of a plot file.
+    exchange::NumberChars<402> digits;
+    digits.assign(static_cast<char>(c));
     bool real = isch(c) == 2;
     for (;;) {
       const int d = in.get();
@@ -319,7 +327,7 @@ private:
     double v[2] = {0, 0};
     if (numbers(v, 2, true) < 1) return; // no radius, no circle
     const cpoint c = current();
-    const hpgl_circ_params p{c.x, c.y, ko_get_lunits(v[0], kPlotterUnits), v[1]};
+    const hpgl_circ_params p{c.x, c.y, FromPlotter(v[0]), v[1]};
     AddHpglCircle(db_, p, pen_, lineType_);
   }
 
