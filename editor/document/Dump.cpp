@@ -293,13 +293,20 @@ std::uint64_t entity_size(std::uint8_t kind, const char* e) {
 // otherwise it is released, so that the entity added next takes the memory
 // it left while that is still in the cache. True when the entity is in db.
 bool reuse_old_item(list_db* old, list_db* db, std::uint8_t kind, const char* e) {
+  const obj_handle head = old->head;
+  if (vx_is_null(head) || vx_get_obj_type(head) != old->pair_type) return false;
+  if (vx_get_obj_ptr(head)->refcount != 1) { // its other holder keeps its link to the rest
+    const obj_handle rest = vx_get_second_obj(head);
+    vx_tie_obj(rest);
+    old->head = rest;
+    vx_untie_obj(head);
+    return false;
+  }
   const obj_handle pair = vx_list_db_take_head(old);
-  if (vx_is_null(pair)) return false;
   const obj_handle item = vx_get_first_obj(pair);
   const std::uint64_t size = entity_size(kind, e);
   obj_cell* c = vx_is_null(item) ? nullptr : vx_get_obj_ptr(item);
-  if (vx_get_obj_ptr(pair)->refcount != 1 || !c || c->refcount != 1 || c->form != VX_BOXED ||
-      c->payload.boxed.size != size) {
+  if (!c || c->refcount != 1 || c->form != VX_BOXED || c->payload.boxed.size != size) {
     vx_untie_obj(pair);
     return false;
   }
@@ -540,18 +547,17 @@ public:
         DumpIn in(bytes);
         DumpLoadResult r = load_db(&fresh_, in, 1, scratch_);
         if (r.added != 1) {
-          // This item is out already; the ones after it follow.
-          bool first = true;
-          ForEachItem(db_, [&](obj_handle i, std::uint8_t k) {
-            if (!std::exchange(first, false)) {
-              out.put(&k, 1);
-              if (is_live(k)) dump_entity(out, i, k);
-            }
-          });
+          dumpRest(out);
           return false;
         }
       }
-      aside_.push_back({moved_, takeHead(), live});
+      const obj_handle kept = keepHead();
+      if (vx_is_null(kept)) {
+        if (live) vx_untie_obj(takeFrom(fresh_)); // its copy goes too: the item stays where it is
+        dumpRest(out);
+        return false;
+      }
+      aside_.push_back({moved_, kept, live});
       ++moved_;
     }
     return true;
@@ -612,6 +618,37 @@ private:
     }
     // A text: the record and exactly its characters.
     return size == kTextRecord + kTextRecordFixed + std::uint64_t{Get<std::uint32_t>(bytes, kTextLen)};
+  }
+
+  // The head item is out already; the ones after it follow, so that the
+  // file is still the whole drawing's dump.
+  void dumpRest(DumpOut& out) const {
+    bool first = true;
+    ForEachItem(db_, [&](obj_handle i, std::uint8_t k) {
+      if (!std::exchange(first, false)) {
+        out.put(&k, 1);
+        if (is_live(k)) dump_entity(out, i, k);
+      }
+    });
+  }
+
+  // Takes the head item off the list in a pair linked to nothing: its own
+  // pair, or, when something else holds that pair too (its link to the rest
+  // must then stay), a new one. Null when no new pair can be had.
+  obj_handle keepHead() {
+    const obj_handle pair = db_->head;
+    if (vx_get_obj_ptr(pair)->refcount == 1) return takeHead();
+    const obj_handle kept = vx_create_obj();
+    if (vx_is_null(kept)) return kept;
+    if (!vx_set_pair_obj(kept, db_->pair_type, vx_get_first_obj(pair), vx_null_handle())) {
+      vx_untie_obj(kept);
+      return vx_null_handle();
+    }
+    const obj_handle rest = vx_get_second_obj(pair);
+    vx_tie_obj(rest);
+    db_->head = rest;
+    vx_untie_obj(pair);
+    return kept;
   }
 
   // Pairs move between the lists by relinking alone: no count changes and

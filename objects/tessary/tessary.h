@@ -85,7 +85,8 @@ int32_t vx_head_list_db_add(list_db* list, obj_handle item);
 int32_t vx_head_list_db_add_boxed(list_db* list, obj_type type, const void* data, uint32_t size);
 // Takes the head pair off the list and returns it, still holding its item
 // but linked to nothing; the list's reference to it passes to the caller.
-// Null (nothing changed) when the head is no pair of the list.
+// Null (nothing changed) when the head is no pair of the list. A pair
+// something else holds too loses its link for that holder as well.
 obj_handle vx_list_db_take_head(list_db* list);
 // Puts a pair the caller holds a reference to at the head of the list, the
 // reference passing to the list. 0 (nothing changed) when it is no pair of

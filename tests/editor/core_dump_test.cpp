@@ -213,6 +213,31 @@ TEST_F(CoreDump, CompactionGivesWhatReadingItsDumpBackGives) {
   EXPECT_EQ(Walk(g_doc.PlotDb), Walk(again.db));
 }
 
+// A pair something else holds keeps its link to the rest of the list as it
+// was, while the list itself compacts as usual.
+TEST_F(CoreDump, APairHeldElsewhereKeepsItsChain) {
+  g_doc.PlotDb = vxpl_create_db();
+  for (int i = 0; i < 6; ++i) {
+    plot_segment sg = Segment(Header(i), i, 0, 1, 1);
+    plot_circle ci = Circle(Header(i), i, 0, 5);
+    if (i % 2) vxpl_add_segment(g_doc.PlotDb, &sg);
+    else vxpl_add_circle(g_doc.PlotDb, &ci);
+  }
+  list_db held = *g_doc.PlotDb;
+  held.head = vx_get_second_obj(vx_get_second_obj(g_doc.PlotDb->head)); // the third pair
+  vx_tie_obj(held.head);
+  const auto tail = Walk(&held);
+  Db reference;
+  LoadDbFromDump(reference.db, DumpDb(g_doc.PlotDb));
+
+  ASSERT_TRUE(CompactPlotDb());
+  EXPECT_EQ(Walk(g_doc.PlotDb), Walk(reference.db));
+  EXPECT_EQ(Walk(&held), tail);
+  ASSERT_TRUE(CompactPlotDb());
+  EXPECT_EQ(Walk(&held), tail);
+  vx_untie_obj(held.head);
+}
+
 TEST_F(CoreDump, FailedCompactionPutsEveryItemBackAsItWas) {
   enum How { FullDevice, StoreRefusesACopy };
   for (How how : {FullDevice, StoreRefusesACopy}) {
@@ -320,6 +345,23 @@ TEST_F(CoreDump, ReplacingFromADumpFileGivesWhatLoadingIntoAnEmptyDatabaseGives)
                 heldBytes);
       vx_untie_obj(held);
     }
+  }
+  // A pair something else holds keeps its link to the rest.
+  {
+    Db old, reference;
+    for (int i = 0; i < 6; ++i) {
+      plot_circle ci = Circle(Header(i), i, 0, 5);
+      vxpl_add_circle(old.db, &ci);
+    }
+    list_db held = *old.db;
+    held.head = vx_get_second_obj(old.db->head);
+    vx_tie_obj(held.head);
+    const auto tail = Walk(&held);
+    LoadDumpFile(reference.db, path("snap.dat"));
+    EXPECT_TRUE(ReplaceDbFromDumpFile(old.db, path("snap.dat")));
+    EXPECT_EQ(Walk(old.db), Walk(reference.db));
+    EXPECT_EQ(Walk(&held), tail);
+    vx_untie_obj(held.head);
   }
   // No file: the database ends empty, as a load into an empty one would.
   Db old;
