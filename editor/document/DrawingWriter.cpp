@@ -109,21 +109,13 @@ private:
     emit(x, y, static_cast<int>(N), kind, pen, ltype, width);
   }
 
-  // The entity's bytes where the store keeps them. Header words are written
-  // through the same address: nothing else calls the store while a view is
-  // in use, so it stays good.
-  static std::string_view view(obj_handle item) {
-    const std::uint32_t size = vx_get_boxed_obj_size(item);
-    const char* data = static_cast<const char*>(vx_get_obj_data_ptr(item));
-    return data ? std::string_view(data, size) : std::string_view();
-  }
-  static void putWord(std::string_view e, size_t offset, std::int32_t v) {
-    if (offset + 4 <= e.size()) std::memcpy(const_cast<char*>(e.data()) + offset, &v, 4);
-  }
+  // Entities are read in place; nothing else calls the store while one is
+  // looked at, and only header words of that entity are written.
+  static StoredBytes view(obj_handle item) { return StoredBytes::Of(item); }
 
   bool skipUnpicked(std::string_view e) const { return bloc_ && Get<std::int32_t>(e, kMark) == 1; }
-  void setMark(std::string_view e) const {
-    if (g_ed.CopyKind != 2) putWord(e, kMark, 1);
+  void setMark(const StoredBytes& e) const {
+    if (g_ed.CopyKind != 2) e.put(kMark, 1);
   }
   // Temporary markers go as they are met.
   bool dropMarker(obj_handle item, std::string_view e) const {
@@ -134,12 +126,12 @@ private:
   }
 
   void onSegment(obj_handle item) {
-    std::string_view e = view(item);
+    const StoredBytes e = view(item);
     std::int32_t role = Get<std::int32_t>(e, kRole), ref1 = Get<std::int32_t>(e, kRef1);
     if (role == kRoleContact && mode_ == kWriteRispr) return;
     if (skipUnpicked(e)) return;
     if (bloc_ && role == kRoleContact && ref1 == 0 && markerWritten_) return;
-    putWord(e, kMark, 1);
+    e.put(kMark, 1);
     if (dropMarker(item, e)) return;
     double x1 = Get<double>(e, 56), y1 = Get<double>(e, 64), x2 = Get<double>(e, 72), y2 = Get<double>(e, 80);
     std::int32_t pen = Get<std::int32_t>(e, kPen) & 0xFFFF, lt = Get<std::int32_t>(e, kLineType) & 0xFFFF;
@@ -156,7 +148,7 @@ private:
   }
 
   void onPolyline(obj_handle item) {
-    std::string_view e = view(item);
+    const StoredBytes e = view(item);
     std::int32_t role = Get<std::int32_t>(e, kRole);
     if (role == kRoleConnection && mode_ != kWriteWorking) return;
     if (skipUnpicked(e)) return;
@@ -165,7 +157,7 @@ private:
     bool closed = Get<std::uint32_t>(e, kPolyClosed) == 1;
     if (board_ && role != kRoleDesignator && (!closed || mode_ == kWriteRis2)) return;
     std::uint32_t n = Get<std::uint32_t>(e, kPolyCount);
-    size_t room = e.size() > kPolyPoints ? (e.size() - kPolyPoints) / 16 : 0;
+    size_t room = e.size > kPolyPoints ? (e.size - kPolyPoints) / 16 : 0;
     if (n > room) n = static_cast<std::uint32_t>(room);
     std::int32_t pen = Get<std::int32_t>(e, kPen) & 0xFFFF, lt = Get<std::int32_t>(e, kLineType) & 0xFFFF;
     double width = Get<double>(e, kWidth);
@@ -186,7 +178,7 @@ private:
   }
 
   void onCurve(obj_handle item, std::uint8_t kind) {
-    std::string_view e = view(item);
+    const StoredBytes e = view(item);
     if (skipUnpicked(e)) return;
     if (board_ && Get<std::int32_t>(e, kRole) != kRoleDesignator) return;
     setMark(e);
@@ -222,7 +214,7 @@ private:
   }
 
   void onText(obj_handle item) {
-    std::string_view v = view(item);
+    const StoredBytes v = view(item);
     std::int32_t role = Get<std::int32_t>(v, kRole);
     if (skipUnpicked(v)) return;
     if (board_ && (role != kRoleDesignator || mode_ == kWriteRis2 ||
@@ -232,7 +224,7 @@ private:
     // A copy kept from one text to the next: the companion keeps the header
     // as the writer leaves it, with the origin and height made millimetres.
     std::string& e = e_;
-    e.assign(v.data(), v.size());
+    e.assign(v.data, v.size);
     std::uint32_t len = Get<std::uint32_t>(e, kTextLen);
     if (e.size() < kTextChars + 4) return;
     if (len > e.size() - kTextChars - 4) len = static_cast<std::uint32_t>(e.size() - kTextChars - 4);

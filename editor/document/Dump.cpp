@@ -261,21 +261,8 @@ private:
   bool failed_ = false;
 };
 
-// Hands a complete entity to the adder of its kind.
-bool add_entity(list_db* db, std::uint8_t kind, const char* p) {
-  switch (kind) {
-  case kArc: return vxpl_add_arc(db, reinterpret_cast<const plot_arc*>(p)) != 0;
-  case kCircle: return vxpl_add_circle(db, reinterpret_cast<const plot_circle*>(p)) != 0;
-  case kEllipse: return vxpl_add_ellip(db, reinterpret_cast<const plot_ellip*>(p)) != 0;
-  case kSegment: return vxpl_add_segment(db, reinterpret_cast<const plot_segment*>(p)) != 0;
-  case kPolyline: return vxpl_add_polyline(db, reinterpret_cast<const plot_polyline*>(p)) != 0;
-  case kText: return vxpl_add_text(db, reinterpret_cast<const plot_text*>(p)) != 0;
-  case kEllArc: return vxpl_add_trellip(db, reinterpret_cast<const plot_trellip*>(p)) != 0;
-  default: return false;
-  }
-}
-
-// The stored size of an entity of `kind` whose complete bytes are at e.
+// The stored size of an entity of `kind` whose bytes at e reach at least
+// its count of points or characters.
 std::uint64_t entity_size(std::uint8_t kind, const char* e) {
   if (std::size_t fixed = FixedSize(kind)) return fixed;
   std::uint32_t n = 0;
@@ -372,7 +359,7 @@ DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities, std::vector<dou
       ++r.added;
       continue;
     }
-    if (!add_entity(db, kind, e)) {
+    if (!vxpl_add_of_kind(db, kind, e)) {
       r.addFailed = true;
       break;
     }
@@ -609,15 +596,9 @@ private:
     if (c->refcount != 1 || c->form != VX_BOXED || c->type != vx_make_type(VXPL_FAMILY, kind)) return false;
     const std::uint64_t size = c->payload.boxed.size;
     if (std::size_t fixed = FixedSize(kind)) return size == fixed;
+    // A polyline or a text holding exactly its points or characters.
     const char* e = static_cast<const char*>(vx_get_obj_data_ptr(item));
-    if (!e) return false;
-    const std::string_view bytes(e, static_cast<std::size_t>(size));
-    if (kind == kPolyline) { // the header, the flag, the count and exactly its points
-      const std::uint64_t n = Get<std::uint32_t>(bytes, kPolyCount);
-      return size >= kPolyPoints && size == kPolyPoints + 16 * n;
-    }
-    // A text: the record and exactly its characters.
-    return size == kTextRecord + kTextRecordFixed + std::uint64_t{Get<std::uint32_t>(bytes, kTextLen)};
+    return e && size >= (kind == kPolyline ? kPolyPoints : kTextChars) && size == entity_size(kind, e);
   }
 
   // The head item is out already; the ones after it follow, so that the

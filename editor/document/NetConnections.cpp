@@ -386,20 +386,10 @@ std::int32_t HighlightConnection(list_db* db, gdi::DeviceContext& dc, const std:
 
 namespace {
 
-// The header words a walk over every entity needs, read and written where
-// the entity lies instead of copying each header out and back.
-struct StoredEntity {
+// A live entity met by the walk, its header words read and written where
+// it lies instead of copying each header out and back.
+struct StoredEntity : plotbytes::StoredBytes {
   std::uint8_t kind = VXPL_DELETED;
-  std::uint32_t size = 0;
-  char* data = nullptr; // good only until the next store call
-  std::int32_t word(size_t offset) const {
-    std::int32_t v = 0;
-    if (offset + 4 <= size) std::memcpy(&v, data + offset, 4);
-    return v;
-  }
-  void put(size_t offset, std::int32_t v) {
-    if (offset + 4 <= size) std::memcpy(data + offset, &v, 4);
-  }
 };
 
 // The next live entity of the list from `pair` on, which moves past it.
@@ -434,9 +424,7 @@ bool Lowered(const StoredEntity& e, std::int32_t net, std::int32_t first) {
 // lowered by `by`; only entities whose number word was written are logged.
 void RaiseNumbers(const std::vector<obj_handle>& items, std::int32_t by) {
   for (obj_handle item : items) {
-    StoredEntity e;
-    e.size = vx_get_boxed_obj_size(item);
-    e.data = static_cast<char*>(vx_get_obj_data_ptr(item));
+    const plotbytes::StoredBytes e = plotbytes::StoredBytes::Of(item);
     e.put(plotbytes::kNumber, e.word(plotbytes::kNumber) + by);
   }
 }

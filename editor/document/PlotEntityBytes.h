@@ -109,6 +109,27 @@ inline std::int32_t GetHeaderWord(obj_handle item, size_t offset) {
   return v;
 }
 
+// An entity's bytes where the store keeps them, read and written in place.
+// The address is good only until a store call locks another page: a walk
+// takes it, reads and writes the header words it needs, and lets it go.
+struct StoredBytes {
+  char* data = nullptr;
+  std::uint32_t size = 0;
+
+  static StoredBytes Of(obj_handle item) {
+    StoredBytes b;
+    b.size = vx_get_boxed_obj_size(item); // before the address: it may lock another page
+    b.data = static_cast<char*>(vx_get_obj_data_ptr(item));
+    if (!b.data) b.size = 0;
+    return b;
+  }
+  operator std::string_view() const { return std::string_view(data, size); }
+  std::int32_t word(size_t offset) const { return Get<std::int32_t>(*this, offset); }
+  void put(size_t offset, std::int32_t v) const {
+    if (offset + 4 <= size) std::memcpy(data + offset, &v, 4);
+  }
+};
+
 // Deletes the stored entity in place: kind byte 4.
 inline void MarkDeleted(obj_handle item) {
   if (obj_cell* cell = vx_get_obj_ptr(item)) cell->type = vx_make_type(vx_type_family(cell->type), kDeleted);

@@ -23,6 +23,3 @@ double EngineDrawWidth(std::uint8_t kind, const entity_header& h, gdi::DeviceCon
 
 // The pen's own colour in the plotter mode, else blue.
 gdi::ColorRef EngineNormalColour(const entity_header& h, const ViewSettings* vs);
-
-// Adds the whole record of an entity of `kind` with the store's adder.
-std::uint32_t EngineAddEntity(list_db* db, std::uint8_t kind, const void* entity);

@@ -77,7 +77,7 @@ void ModelCopyBatch::Append(std::uint8_t kind, const void* entity) {
     return;
   }
   std::string item;
-  if (EngineAddEntity(one, kind, entity)) item = DumpDb(one);
+  if (vxpl_add_of_kind(one, kind, entity)) item = DumpDb(one);
   vxpl_destroy_db(one);
   if (item.size() < 2) {
     writeFailed_ = true;

@@ -50,7 +50,7 @@ list_db* Rebuilt(list_db* db, obj_handle old, const std::vector<double>& replace
   if (!fresh) return nullptr;
   // The store adds at the head: the last item first keeps the order.
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    if (EngineAddEntity(fresh, it->kind, it->bytes.data()) != 1) {
+    if (vxpl_add_of_kind(fresh, it->kind, it->bytes.data()) != 1) {
       vxpl_destroy_db(fresh);
       return nullptr;
     }

@@ -116,26 +116,24 @@ void DrawEdge(const segment& s, gdi::DeviceContext& dc, double width, gdi::Color
 
 // Whether an entity of this kind is passed over before any work, and if so
 // whether it still takes a position.
-enum class Pass { Work, SkipCounted, SkipUncounted };
-
-Pass Prefilter(std::uint8_t kind, const entity_header& h) {
+EnginePass Prefilter(std::uint8_t kind, const entity_header& h) {
   const bool copying = g_ed.CopyKind == 1 || g_ed.CopyKind == 2;
   switch (kind) {
   case VXPL_SEGMENT:
-    if (g_ed.NodeEditKind != 0) return Pass::SkipCounted;
+    if (g_ed.NodeEditKind != 0) return EnginePass::SkipCounted;
     // A copy leaves free contacts out; plain lines are copied like any kind.
-    if (copying && h.grouped != 1 && h.role == kRoleContact) return Pass::SkipCounted;
-    return Pass::Work;
-  case VXPL_POLYLINE: return Pass::Work;
+    if (copying && h.grouped != 1 && h.role == kRoleContact) return EnginePass::SkipCounted;
+    return EnginePass::Work;
+  case VXPL_POLYLINE: return EnginePass::Work;
   case VXPL_CIRCLE:
   case VXPL_ARC:
   case VXPL_ELLIP:
-  case VXPL_TRELLIP: return g_ed.NodeEditKind != 0 ? Pass::SkipUncounted : Pass::Work;
+  case VXPL_TRELLIP: return g_ed.NodeEditKind != 0 ? EnginePass::SkipUncounted : EnginePass::Work;
   case VXPL_TEXT:
-    if (g_ed.NodeEditKind != 0) return Pass::SkipUncounted;
-    if (copying && h.owner_index == 1 && h.grouped == 1 && h.role == kRoleDesignator) return Pass::SkipUncounted;
-    return Pass::Work;
-  default: return Pass::SkipUncounted;
+    if (g_ed.NodeEditKind != 0) return EnginePass::SkipUncounted;
+    if (copying && h.owner_index == 1 && h.grouped == 1 && h.role == kRoleDesignator) return EnginePass::SkipUncounted;
+    return EnginePass::Work;
+  default: return EnginePass::SkipUncounted;
   }
 }
 
@@ -225,19 +223,6 @@ gdi::ColorRef NormalColour(const entity_header& h, const ViewSettings* vs) {
   return channel(c[0]) | channel(c[1]) << 8 | channel(c[2]) << 16;
 }
 
-std::uint32_t AddEntity(list_db* db, std::uint8_t kind, const void* e) {
-  switch (kind) {
-  case VXPL_SEGMENT: return vxpl_add_segment(db, static_cast<const plot_segment*>(e));
-  case VXPL_POLYLINE: return vxpl_add_polyline(db, static_cast<const plot_polyline*>(e));
-  case VXPL_CIRCLE: return vxpl_add_circle(db, static_cast<const plot_circle*>(e));
-  case VXPL_ARC: return vxpl_add_arc(db, static_cast<const plot_arc*>(e));
-  case VXPL_ELLIP: return vxpl_add_ellip(db, static_cast<const plot_ellip*>(e));
-  case VXPL_TRELLIP: return vxpl_add_trellip(db, static_cast<const plot_trellip*>(e));
-  case VXPL_TEXT: return vxpl_add_text(db, static_cast<const plot_text*>(e));
-  default: return 0;
-  }
-}
-
 void ApplyToRecord(Record& r, std::uint8_t kind, const EditTransform& tr, gdi::DeviceContext& dc) {
   void* e = r.as<entity_header>();
   if (kind == VXPL_POLYLINE) e = r.polyline();
@@ -319,12 +304,12 @@ void ApplyWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings*, const 
        item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS)) {
     const std::uint8_t kind = vxpl_entity_kind(item);
     if (!r.read(item)) continue;
-    const Pass pass = Prefilter(kind, r.h());
-    if (pass == Pass::SkipUncounted) continue;
+    const EnginePass pass = Prefilter(kind, r.h());
+    if (pass == EnginePass::SkipUncounted) continue;
     position += countDown ? -1 : 1;
     // The edits rely on the list running head-first in number order.
     assert(countDown || r.h().number == position);
-    if (pass == Pass::SkipCounted) continue;
+    if (pass == EnginePass::SkipCounted) continue;
     if (!(position == g_ed.PickFound || r.h().mark == 0)) continue;
     // The entities are neither erased nor drawn again one by one: the paint
     // that applies an edit repaints the whole drawing right after it.
@@ -370,7 +355,7 @@ void ApplyWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings*, const 
       if (kind == VXPL_POLYLINE) e = copy.polyline();
       if (kind == VXPL_TEXT) e = copy.text();
       if (e && modelCopy) batch.Append(kind, e);
-      else if (e) AddEntity(db, kind, e);
+      else if (e) vxpl_add_of_kind(db, kind, e);
     }
     r.write(item);
     if (h.grouped == 1 && g_ed.SaveBlocState == 0) {
@@ -432,10 +417,10 @@ void PickTransformDb(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* v
        item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS)) {
     const std::uint8_t kind = vxpl_entity_kind(item);
     if (!r.read(item)) continue;
-    const Pass pass = Prefilter(kind, r.h());
-    if (pass == Pass::SkipUncounted) continue;
+    const EnginePass pass = Prefilter(kind, r.h());
+    if (pass == EnginePass::SkipUncounted) continue;
     ++position;
-    if (pass == Pass::SkipCounted) {
+    if (pass == EnginePass::SkipCounted) {
       if (g_ed.PickFound != 0 && aperture && position == g_ed.PickFound) break;
       continue;
     }
@@ -498,15 +483,8 @@ void PickTransformDb(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* v
 }
 
 // The walk's pieces for the deletion and node-edit branches.
-EnginePass EnginePrefilter(std::uint8_t kind, const entity_header& h) {
-  switch (Prefilter(kind, h)) {
-  case Pass::Work: return EnginePass::Work;
-  case Pass::SkipCounted: return EnginePass::SkipCounted;
-  default: return EnginePass::SkipUncounted;
-  }
-}
+EnginePass EnginePrefilter(std::uint8_t kind, const entity_header& h) { return Prefilter(kind, h); }
 double EngineDrawWidth(std::uint8_t kind, const entity_header& h, gdi::DeviceContext& dc, const ViewSettings* vs) {
   return DrawWidth(kind, h, dc, vs);
 }
 gdi::ColorRef EngineNormalColour(const entity_header& h, const ViewSettings* vs) { return NormalColour(h, vs); }
-std::uint32_t EngineAddEntity(list_db* db, std::uint8_t kind, const void* entity) { return AddEntity(db, kind, entity); }

@@ -136,6 +136,9 @@ int32_t vxpl_add_segment(list_db* db, const plot_segment* e);
 int32_t vxpl_add_polyline(list_db* db, const plot_polyline* e);
 int32_t vxpl_add_text(list_db* db, const plot_text* e);
 int32_t vxpl_add_trellip(list_db* db, const plot_trellip* e);
+// The adder of `kind` (VXPL_ARC ... VXPL_TRELLIP) for a complete entity of
+// that kind at e; 0 for a kind that has none.
+int32_t vxpl_add_of_kind(list_db* db, uint8_t kind, const void* e);
 
 uint32_t vxpl_polyline_entity_size(uint32_t n); // 56 + ko_get_polyline_sizen(n)
 uint32_t vxpl_text_entity_size(uint32_t len);   // 120 + ko_get_text_sizen(len)

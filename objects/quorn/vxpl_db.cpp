@@ -62,6 +62,19 @@ int32_t vxpl_add_trellip(list_db* db, const plot_trellip* e) {
   return add_boxed(db, VXPL_TRELLIP, e, sizeof(plot_trellip));
 }
 
+int32_t vxpl_add_of_kind(list_db* db, uint8_t kind, const void* e) {
+  switch (kind) {
+  case VXPL_ARC: return vxpl_add_arc(db, static_cast<const plot_arc*>(e));
+  case VXPL_CIRCLE: return vxpl_add_circle(db, static_cast<const plot_circle*>(e));
+  case VXPL_ELLIP: return vxpl_add_ellip(db, static_cast<const plot_ellip*>(e));
+  case VXPL_SEGMENT: return vxpl_add_segment(db, static_cast<const plot_segment*>(e));
+  case VXPL_POLYLINE: return vxpl_add_polyline(db, static_cast<const plot_polyline*>(e));
+  case VXPL_TEXT: return vxpl_add_text(db, static_cast<const plot_text*>(e));
+  case VXPL_TRELLIP: return vxpl_add_trellip(db, static_cast<const plot_trellip*>(e));
+  default: return 0;
+  }
+}
+
 uint32_t vxpl_polyline_entity_size(uint32_t n) {
   return static_cast<uint32_t>(sizeof(entity_header)) + ko_get_polyline_sizen(n);
 }

@@ -41,17 +41,7 @@ struct Segs {
   }
 };
 
-class EngineDelete : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ResetEditorState();
-    ResetDocumentState();
-  }
-  void TearDown() override {
-    ResetEditorState();
-    ResetDocumentState();
-  }
-};
+class EngineDelete : public FreshStateTest {};
 
 TEST_F(EngineDelete, RenumberingNumbersEntitiesAndContactSets) {
   // Free contacts (no element) with pins 0 5 9 0 2, then two contacts of

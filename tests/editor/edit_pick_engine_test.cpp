@@ -45,17 +45,7 @@ entity_header Role(int role, int number, int owner_index = 0, int ref1 = 0) {
   return h;
 }
 
-class PickEngineTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ResetEditorState();
-    ResetDocumentState();
-  }
-  void TearDown() override {
-    ResetEditorState();
-    ResetDocumentState();
-  }
-};
+class PickEngineTest : public FreshStateTest {};
 
 TEST_F(PickEngineTest, ApertureTakesTheEntityNearestTheHead) {
   ScopedDb d; // the adders put each entity at the head: added last, walked first

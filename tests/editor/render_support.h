@@ -1,6 +1,7 @@
-// Shared pieces of the renderer tests: a plot database that is destroyed at
-// the end, entities added from the fixtures, and the stroke font bound from
-// the small test font.
+// Shared pieces of the renderer and engine tests: a plot database that is
+// destroyed at the end, entities added from the fixtures, the stroke font
+// bound from the small test font, and a fixture whose tests start and end
+// with the editor and document state at their load-time values.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,10 +12,23 @@
 #include <vector>
 
 #include "editor/shell/CompanionBinding.h"
+#include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "objects/quorn/quorn.h"
 #include "tests/editor/core_plot_fixtures.h"
 #include "tests/support/test_folder.h"
+
+class FreshStateTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetEditorState();
+    ResetDocumentState();
+  }
+  void TearDown() override {
+    ResetEditorState();
+    ResetDocumentState();
+  }
+};
 
 struct ScopedDb {
   list_db* db = vxpl_create_db();

@@ -157,17 +157,7 @@ struct View {
   }
 };
 
-class SelectElementTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ResetEditorState();
-    ResetDocumentState();
-  }
-  void TearDown() override {
-    ResetEditorState();
-    ResetDocumentState();
-  }
-};
+class SelectElementTest : public FreshStateTest {};
 
 // Net 1 runs 2 -> 3 -> 4 through the element deleted below; net 2 joins
 // elements 4 and 5, net 3 elements 1 and 2.

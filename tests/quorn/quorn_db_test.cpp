@@ -183,7 +183,14 @@ TEST_F(QuornDb, StoredSizesAndTypesReadBackUnchanged) {
     std::vector<uint8_t> back = stored_bytes(item);
     ASSERT_EQ(back.size(), c.size);
     EXPECT_EQ(std::memcmp(back.data(), c.entity, c.size), 0);
+    // The adder by kind stores the same.
+    ASSERT_EQ(vxpl_add_of_kind(db_.get(), vx_type_kind(c.type), c.entity), 1);
+    obj_handle again = vx_get_first_obj(db_->head);
+    EXPECT_EQ(vx_get_obj_type(again), c.type);
+    EXPECT_EQ(stored_bytes(again), back);
   }
+  EXPECT_EQ(vxpl_add_of_kind(db_.get(), VXPL_PAIR, &seg), 0);
+  EXPECT_EQ(vxpl_add_of_kind(db_.get(), VXPL_DELETED, &seg), 0);
   EXPECT_EQ(vxpl_polyline_entity_size(3), 112u);
   EXPECT_EQ(vxpl_text_entity_size(5), 181u);
 }
