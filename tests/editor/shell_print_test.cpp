@@ -239,8 +239,7 @@ TEST_F(ShellPrint, EveryWayOutLeavesTheFlagDownAndSaysWhatFailed) {
 TEST_F(ShellPrint, ThePrintDialogClosedWithEscPrintsNothing) {
   forms::setDialogDriver(nullptr);
   openSegment(0, 0, 1000, 0);
-  // Esc to whatever is modal: the warning that no printer is installed (when
-  // none is), then the print dialog itself.
+  // Esc to whatever is modal.
   std::vector<std::string> seen;
   QTimer escaper;
   QObject::connect(&escaper, &QTimer::timeout, [&] {
@@ -254,7 +253,8 @@ TEST_F(ShellPrint, ThePrintDialogClosedWithEscPrintsNothing) {
   print();
   escaper.stop();
   ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen.back(), "QPrintDialog");
+  // Printing to a file needs no printer: no warning comes before the dialog.
+  for (const std::string& w : seen) EXPECT_EQ(w, "QPrintDialog");
   expectLeftAsBefore();
 }
 
