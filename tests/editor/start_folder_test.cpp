@@ -273,6 +273,34 @@ TEST_F(StartFolderEndToEnd, SampleOpensAndRoutes) {
   EXPECT_GT(CountRole(g_doc.PlotDb, VXPL_POLYLINE, 7) + CountRole(g_doc.PlotDb, VXPL_SEGMENT, 7), 0);
 }
 
+// The rebuilt scheme and board are shown whole: every entity lies inside the
+// world rectangle the view shows, and the repaint puts them on the screen.
+TEST_F(StartFolderEndToEnd, RebuiltViewsAreShownWhole) {
+  OpenSample();
+  for (auto rebuild : {&TMainForm::PrincScheme1Click, &TMainForm::Plata1Click}) {
+    SCOPED_TRACE(rebuild == &TMainForm::Plata1Click ? "board" : "scheme");
+    // A view that shows none of the drawing, as one zoomed elsewhere does.
+    g_ed.ZoomWindowView = g_ed.ZoomWindowStarted = 1;
+    ZoomWorldRect = xy_rect{-9000000, -9000000, -8000000, -8000000};
+    (MainForm->*rebuild)();
+    ASSERT_GT(g_doc.EntityCount, 0);
+    const xy_rect shown = g_ed.ZoomWindowView == 1 ? ZoomWorldRect : ViewWorldRect;
+    obj_handle cursor = g_doc.PlotDb->head;
+    int inside = 0, outside = 0;
+    for (obj_handle item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_KIND_BIT(VXPL_SEGMENT));
+         !vx_is_null(item); item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_KIND_BIT(VXPL_SEGMENT))) {
+      plot_segment e{};
+      vxpl_read_entity(item, &e, sizeof e);
+      for (const cpoint& q : {e.s.p1, e.s.p2}) {
+        const bool in = q.x >= shown.x1 && q.x <= shown.x2 && q.y >= shown.y1 && q.y <= shown.y2;
+        (in ? inside : outside)++;
+      }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
 // Designators numbered on the scheme and the specification made from the
 // sample's component list: each element once, with its group's count.
 TEST_F(StartFolderEndToEnd, DesignatorsAndSpecification) {
