@@ -68,7 +68,9 @@ void CompleteDelete(PaintContext& pc) {
   forms::clipCursor(&clip);
 }
 
-bool DeleteQuestionPending() { return g_ed.DeleteState == kDeleteAsking || g_ed.DelConnectionState == kDelConnectionAsking; }
+bool DeleteQuestionPending() {
+  return g_ed.DeleteState == kDeleteAsking || g_ed.DelConnectionState == kDelConnectionAsking;
+}
 
 void AnswerDeleteQuestion(bool confirmed) {
   if (g_ed.DeleteState == kDeleteAsking) g_ed.DeleteState = confirmed ? 4 : 3;

@@ -223,7 +223,8 @@ TEST_F(RenderViewCommands, ZoomFactorsAfterAPaint) {
   RunPaintCycle(dc, MainForm->Geometry(), host);
   EXPECT_EQ(dc.map_mode(), before);
   // The whole sheet's extent, widened to the drawing area's shape, times 3/2.
-  const std::int32_t sheet = ComputeViewMapping(MainForm->Geometry(), ZoomState{}, ViewWorldRect, ZoomWorldRect).windowExt[0];
+  const std::int32_t sheet =
+      ComputeViewMapping(MainForm->Geometry(), ZoomState{}, ViewWorldRect, ZoomWorldRect).windowExt[0];
   EXPECT_GE(sheet, 420000);
   EXPECT_EQ(PaintedExtentX(), sheet * 3 / 2);
   // Zoom in arms the window; the paint meanwhile keeps the whole sheet.
@@ -264,7 +265,8 @@ TEST_F(RenderViewCommands, EveryZoomStepFromEveryReachableCounterState) {
   for (int i = 0; i < 10; ++i) MainForm->Zoom2->trigger();
   EXPECT_EQ(g_ed.ZoomInCount, 1);
   // A 3 by 3 window widened to the drawing area's shape, halved once.
-  const std::int32_t shown = ComputeViewMapping(MainForm->Geometry(), ZoomState{1, 0, 1, 0, 0}, ViewWorldRect, ZoomWorldRect).windowExt[0];
+  const std::int32_t shown =
+      ComputeViewMapping(MainForm->Geometry(), ZoomState{1, 0, 1, 0, 0}, ViewWorldRect, ZoomWorldRect).windowExt[0];
   EXPECT_EQ(PaintedExtentX(), shown / 2);
 }
 
