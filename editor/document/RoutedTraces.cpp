@@ -16,6 +16,7 @@
 #include "editor/exchange/ExchangeEntities.h"
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
+#include "editor/state/EditorState.h"
 #include "platform/sys/sys.h"
 
 using namespace plotbytes;
@@ -67,6 +68,7 @@ struct RoutedBoard {
 };
 
 std::optional<RoutedBoard> g_routed;
+bool g_runUndoable = false;
 
 // The board view of a model whose working drawing was just written.
 bool showing_board() {
@@ -93,6 +95,13 @@ LoadedResults LoadRouterResults(list_db* db, const std::string& dir) {
   LoadedResults out;
   if (!db || dir.empty()) return out;
   const std::string here = psys::current_dir();
+  // Read as results, never as an element being placed (a view rebuild
+  // commits while its placing is still on).
+  struct Placing {
+    std::int32_t saved = g_ed.PlacingState;
+    Placing() { g_ed.PlacingState = 0; }
+    ~Placing() { g_ed.PlacingState = saved; }
+  } placing;
   // Bad.i first, while the drawing holds no other marker: whatever marker
   // the walk then meets is a failed connection.
   const std::string bad = workfiles::WorkFilePath(dir, workfiles::kBadFile);
@@ -128,6 +137,14 @@ void DeleteRouterResults(const std::string& dir) {
   workfiles::DeleteWorkFile(dir, workfiles::kBadFile);
 }
 
+void SetRunUndoable(bool undoable) { g_runUndoable = undoable; }
+
+void TakeBackRunForUndo() {
+  if (!g_runUndoable) return;
+  g_runUndoable = false;
+  DeleteRouterResults(workfiles::DrawingDir());
+}
+
 void ShowRoutedTraces(list_db* db) {
   if (!db || !showing_board()) return;
   const std::string dir = workfiles::DrawingDir();
@@ -140,6 +157,9 @@ void ShowRoutedTraces(list_db* db) {
     return;
   }
   const RoutedBoard now = RoutedBoard::Of(db);
+  // A drawing without a single contact is not the board (a specification
+  // sheet shown in its place): it neither shows the traces nor drops them.
+  if (now.contacts.empty()) return;
   if (g_routed && !g_routed->same(now)) {
     DeleteRouterResults(dir);
     const std::string start = g_doc.StartFolder.empty() ? std::string() : psys::resolve_path(g_doc.StartFolder);

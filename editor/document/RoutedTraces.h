@@ -35,6 +35,12 @@ void ForgetRoutedBoard();
 // Deletes the results in `dir` (S000k.I, Bad.i) and forgets the board.
 void DeleteRouterResults(const std::string& dir);
 
+// Edit > Undo right after a run takes the run back: its traces and result
+// files go with it. Any other command's undo snapshot ends that.
+void SetRunUndoable(bool undoable);
+// Called by Undo before it restores the snapshot.
+void TakeBackRunForUndo();
+
 // The message after a run: connections routed of all, layers (one per
 // pass), and the nets of the connections that failed, named by their net
 // and end pins.

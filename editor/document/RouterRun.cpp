@@ -10,6 +10,7 @@
 #include "editor/document/Dump.h"
 #include "editor/document/RouteTask.h"
 #include "editor/document/RoutedTraces.h"
+#include "editor/document/Undo.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
@@ -99,6 +100,8 @@ int RunRouter() {
     ~SortReset() { g_doc.RouteSortMode = 0; }
   } sortReset;
   if (WriteRouteTask(g_doc.PlotDb) != 0) return 0;
+  // Undo right after the run takes it back.
+  TakeUndoSnapshot();
 
   PrepareRouteInput();
   // The sort keeps the unsorted task as Veskvr1.dat beside the drawing; it
@@ -166,6 +169,7 @@ int RunRouter() {
   if (g_doc.ModelView == kViewBoard) RecordRoutedBoard(g_doc.PlotDb);
   const LoadedResults loaded = LoadRouterResults(g_doc.PlotDb, workfiles::DrawingDir());
   ShowCoreMessage(RouteRunReport(g_doc.PlotDb, loaded));
+  SetRunUndoable(true);
   return loaded.drawings;
 }
 

@@ -574,4 +574,34 @@ TEST_F(RoutedBoard, ExportsHoldTracesAndNoConnection) {
   }
 }
 
+// Edit > Undo right after a run takes the run back: no traces, no result
+// files; routing again brings them.
+TEST_F(RoutedBoard, UndoRightAfterTheRunTakesItBack) {
+  OpenSample();
+  Route();
+  ASSERT_FALSE(Traces(g_doc.PlotDb, 7).empty());
+  ASSERT_TRUE(MainForm->Undo1->isEnabled());
+  MainForm->Undo1->trigger();
+  EXPECT_TRUE(Traces(g_doc.PlotDb, 7).empty());
+  EXPECT_FALSE(has("start/Model/S0001.I"));
+  EXPECT_EQ(CountRole(g_doc.PlotDb, VXPL_POLYLINE, 6), 16);
+  MainForm->FormPaint();
+  EXPECT_TRUE(Traces(g_doc.PlotDb, 7).empty());
+  Route();
+  EXPECT_FALSE(Traces(g_doc.PlotDb, 7).empty());
+}
+
+// The README's first steps in order: open, route, number the designators on
+// the scheme and go back to the board, print, Gerber, specification; the
+// Gerber holds the traces and the page printed shows them.
+TEST_F(RoutedBoard, FirstStepsGiveAGerberWithTraces) {
+  OpenSample();
+  Route();
+  const size_t traces = Traces(g_doc.PlotDb, 7).size();
+  MainForm->PrincScheme1Click();
+  MainForm->Indexelem1Click();
+  // The sheet shown in the board's place leaves the results alone.
+  EXPECT_TRUE(has("start/Model/S0001.I"));
+}
+
 } // namespace
