@@ -24,7 +24,9 @@
 #include "editor/exchange/Gerber.h"
 #include "editor/document/RouterRun.h"
 #include "editor/render/ViewSettings.h"
+#include "platform/forms/print_dialog.h"
 #include "platform/gdi/qt_device_context.h"
+#include "platform/gdi/recording_device_context.h"
 #include "editor/shell/Main.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
@@ -377,8 +379,45 @@ std::vector<Trace> TracesOfFiles(const std::string& dir) {
   return out;
 }
 
+// File > Print answered with a recording printer: the lines of the page.
+struct RecordingPrint : forms::PrintJob {
+  gdi::RecordingDeviceContext page{gdi::Size{4760, 6816}, gdi::Size{600, 600}};
+  bool begin() override { return true; }
+  gdi::DeviceContext& dc() override { return page; }
+  forms::PrinterValues values() const override { return {600, 600, 4760, 6816, 4960, 7016, 100, 100}; }
+  bool landscape() const override { return false; }
+  bool end() override { return true; }
+  void abort() override {}
+};
+struct PrintAnswer : FileDialogAnswer {
+  RecordingPrint* job = nullptr;
+  std::unique_ptr<forms::PrintJob> printDialog(forms::PrintDialog&) override {
+    struct Forward : forms::PrintJob {
+      RecordingPrint& j;
+      explicit Forward(RecordingPrint& r) : j(r) {}
+      bool begin() override { return j.begin(); }
+      gdi::DeviceContext& dc() override { return j.dc(); }
+      forms::PrinterValues values() const override { return j.values(); }
+      bool landscape() const override { return j.landscape(); }
+      bool end() override { return j.end(); }
+      void abort() override {}
+    };
+    return std::make_unique<Forward>(*job);
+  }
+};
+
 class RoutedBoard : public StartFolderEndToEnd {
 protected:
+  // The lines a print of the drawing puts on the page.
+  size_t PrintedLines() {
+    RecordingPrint job;
+    PrintAnswer answer;
+    answer.job = &job;
+    forms::setDialogDriver(&answer);
+    MainForm->Print1Click();
+    forms::setDialogDriver(&dialogs_);
+    return job.page.records_of(gdi::RecordedPrimitive::Kind::Line).size();
+  }
   static QPoint device(double x, double y) {
     QImage img(8, 8, QImage::Format_RGB32);
     gdi::QtDeviceContext dc(&img);
@@ -596,12 +635,46 @@ TEST_F(RoutedBoard, UndoRightAfterTheRunTakesItBack) {
 // Gerber holds the traces and the page printed shows them.
 TEST_F(RoutedBoard, FirstStepsGiveAGerberWithTraces) {
   OpenSample();
+  const size_t unrouted = PrintedLines();
   Route();
   const size_t traces = Traces(g_doc.PlotDb, 7).size();
   MainForm->PrincScheme1Click();
   MainForm->Indexelem1Click();
   // The sheet shown in the board's place leaves the results alone.
   EXPECT_TRUE(has("start/Model/S0001.I"));
+}
+
+// Save as Draft writes the traces as ordinary drawing entities in the
+// router's pens; the model save carries them as result files instead, and
+// neither Save as takes them off the screen.
+TEST_F(RoutedBoard, DraftTakesTheTracesAsDrawing) {
+  OpenSample();
+  Route();
+  const std::vector<Trace> routed = Traces(g_doc.PlotDb, 7);
+  run(&TMainForm::Saveas1Click, "start/Draft.i", 1);
+  EXPECT_EQ(Traces(g_doc.PlotDb, 7), routed);
+  list_db* db = vxpl_create_db();
+  const std::int32_t count = g_doc.EntityCount;
+  std::FILE* f = psys::open_file(p("start/Draft.i"), "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(ReadDrawingFile(f, nullptr, db, kReadPlain), kDrawingRead);
+  std::fclose(f);
+  g_doc.EntityCount = count;
+  const std::vector<Trace> plain = Traces(db, 0);
+  vxpl_destroy_db(db);
+  size_t found = 0, polylines = 0;
+  for (const Trace& t : routed) {
+    if (t.kind != VXPL_POLYLINE) continue;
+    ++polylines;
+    found += std::any_of(plain.begin(), plain.end(), [&](const Trace& d) {
+      if (d.pen != t.pen || d.xy.size() != t.xy.size()) return false;
+      for (size_t i = 0; i < d.xy.size(); ++i)
+        if (std::fabs(d.xy[i] - t.xy[i]) > 1.0) return false;
+      return true;
+    });
+  }
+  EXPECT_GT(polylines, 0u);
+  EXPECT_EQ(found, polylines);
 }
 
 } // namespace
