@@ -149,13 +149,13 @@ void ShowRoutedTraces(list_db* db) {
   if (!db || !showing_board()) return;
   const std::string dir = workfiles::DrawingDir();
   if (dir.empty()) return;
-  // A scheme task's traces belong to the principal scheme, not the board.
-  const int task = ReadTaskKind(dir);
-  if (task != 0 && task != 2) return;
   if (!psys::file_exists(workfiles::WorkFilePath(dir, workfiles::NumberedResultName(1)))) {
     g_routed.reset();
     return;
   }
+  // A scheme task's traces belong to the principal scheme, not the board.
+  const int task = ReadTaskKind(dir);
+  if (task != 0 && task != 2) return;
   const RoutedBoard now = RoutedBoard::Of(db);
   // A drawing without a single contact is not the board (a specification
   // sheet shown in its place): it neither shows the traces nor drops them.

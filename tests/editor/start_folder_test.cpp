@@ -606,9 +606,10 @@ TEST_F(RoutedBoard, ExportsHoldTracesAndNoConnection) {
     EXPECT_EQ(std::system(cmd.c_str()), 0);
   }
   if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0) {
+    // At least one polyline or line for every trace.
     const std::string cmd = "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
-                            "n=len(d.modelspace().query('POLYLINE LWPOLYLINE LINE')); print(n); sys.exit(0 if n else 1)\" '" +
-                            p("start/Board.dxf") + "' >/dev/null 2>&1";
+                            "n=len(d.modelspace().query('POLYLINE LWPOLYLINE LINE')); sys.exit(0 if n >= int(sys.argv[2]) else 1)\" '" +
+                            p("start/Board.dxf") + "' " + std::to_string(routed.size()) + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
   }
 }
@@ -675,6 +676,36 @@ TEST_F(RoutedBoard, DraftTakesTheTracesAsDrawing) {
   }
   EXPECT_GT(polylines, 0u);
   EXPECT_EQ(found, polylines);
+}
+
+// A connection deleted on the routed board: the traces no longer fit it,
+// the user hears it once and the result files go.
+TEST_F(RoutedBoard, DeletingAConnectionDropsTheTraces) {
+  OpenSample();
+  MainForm->resize(1000, 700);
+  MainForm->ComputeDrawAreaRect();
+  Route();
+  cpoint mid{};
+  obj_handle cursor = g_doc.PlotDb->head;
+  for (;;) {
+    obj_handle item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_KIND_BIT(VXPL_POLYLINE));
+    ASSERT_NE(item.page, -1);
+    std::vector<double> buf(vx_get_boxed_obj_size(item) / 8 + 1);
+    vxpl_read_entity(item, buf.data(), vx_get_boxed_obj_size(item));
+    const auto* e = reinterpret_cast<const plot_polyline*>(buf.data());
+    if (e->h.role != 6 || e->pl.n < 2) continue;
+    mid = {(e->pl.p[0].x + e->pl.p[1].x) / 2, (e->pl.p[0].y + e->pl.p[1].y) / 2};
+    break;
+  }
+  MainForm->Delconnection1->setEnabled(true);
+  MainForm->Delconnection1->trigger();
+  click(device(mid.x, mid.y));
+  EXPECT_LT(CountRole(g_doc.PlotDb, VXPL_POLYLINE, 6), 16);
+  int told = 0;
+  for (const std::string& m : dialogs_.messages) told += m.find("no longer match") != std::string::npos;
+  EXPECT_EQ(told, 1) << ::testing::PrintToString(dialogs_.messages);
+  EXPECT_TRUE(Traces(g_doc.PlotDb, 7).empty());
+  EXPECT_FALSE(has("start/Model/S0001.I"));
 }
 
 } // namespace
