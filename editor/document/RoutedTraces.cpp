@@ -128,8 +128,6 @@ LoadedResults LoadRouterResults(list_db* db, const std::string& dir) {
 
 void RecordRoutedBoard(const list_db* db) { g_routed = RoutedBoard::Of(db); }
 
-void ForgetRoutedBoard() { g_routed.reset(); }
-
 void DeleteRouterResults(const std::string& dir) {
   g_routed.reset();
   if (dir.empty()) return;

@@ -30,8 +30,6 @@ LoadedResults LoadRouterResults(list_db* db, const std::string& dir);
 // The board as routed is the one in db now (after a run, or a model opened
 // with its results).
 void RecordRoutedBoard(const list_db* db);
-// Nothing recorded: the next board shown with results is taken as routed.
-void ForgetRoutedBoard();
 // Deletes the results in `dir` (S000k.I, Bad.i) and forgets the board.
 void DeleteRouterResults(const std::string& dir);
 
