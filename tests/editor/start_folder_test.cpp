@@ -22,6 +22,7 @@
 #include "editor/document/WorkFiles.h"
 #include "editor/exchange/Dxf.h"
 #include "editor/exchange/Gerber.h"
+#include "editor/exchange/Hpgl.h"
 #include "editor/document/RouterRun.h"
 #include "editor/render/ViewSettings.h"
 #include "platform/forms/print_dialog.h"
@@ -540,21 +541,26 @@ TEST_F(RoutedBoard, MovingAnElementDropsTheTraces) {
   EXPECT_EQ(dialogs_.messages.size(), 1u);
 }
 
-// Gerber and DXF of the routed board hold the traces and no connection
-// line; gerbv and ezdxf read them where installed.
+// Gerber, DXF and HPGL of the routed board hold the traces and no
+// connection line; gerbv and ezdxf read them where installed.
 TEST_F(RoutedBoard, ExportsHoldTracesAndNoConnection) {
   OpenSample();
   Route();
   const std::vector<Trace> routed = Traces(g_doc.PlotDb, 7);
   run(&TMainForm::Saveas1Click, "start/Board.gbr", 4);
   run(&TMainForm::Saveas1Click, "start/Board.dxf", 5);
-  for (const char* file : {"start/Board.gbr", "start/Board.dxf"}) {
+  run(&TMainForm::Saveas1Click, "start/Board.hpg", 3);
+  for (const char* file : {"start/Board.gbr", "start/Board.dxf", "start/Board.hpg"}) {
     SCOPED_TRACE(file);
     // Read back with the editor's own readers as a plot and a drawing.
     list_db* db = vxpl_create_db();
     const std::int32_t count = g_doc.EntityCount;
-    std::string text = get(file);
-    if (std::string(file).find(".gbr") != std::string::npos) {
+    if (std::string(file).find(".hpg") != std::string::npos) {
+      std::FILE* f = psys::open_file(p(file), "r");
+      ASSERT_NE(f, nullptr);
+      ReadHpglFile(db, f, 1);
+      std::fclose(f);
+    } else if (std::string(file).find(".gbr") != std::string::npos) {
       std::FILE* f = psys::open_file(p(file), "r");
       ASSERT_NE(f, nullptr);
       float table[kGerberApertureCount];
@@ -604,6 +610,13 @@ TEST_F(RoutedBoard, ExportsHoldTracesAndNoConnection) {
   if (std::system("command -v gerbv >/dev/null 2>&1") == 0) {
     const std::string cmd = "gerbv -x png -o '" + p("board.png") + "' '" + p("start/Board.gbr") + "' >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  if (std::system("command -v hp2xx >/dev/null 2>&1") == 0) {
+    const std::string log = p("hp2xx.log");
+    (void)std::system(("hp2xx -m hpgl -f '" + p("out.hpgl") + "' -l '" + log + "' '" + p("start/Board.hpg") +
+                       "' </dev/null >/dev/null 2>&1")
+                          .c_str());
+    EXPECT_NE(get("hp2xx.log").find("HPGL command(s) ignored: 0"), std::string::npos) << get("hp2xx.log");
   }
   if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0) {
     // At least one polyline or line for every trace.
