@@ -265,7 +265,7 @@ bool WriteDxfFile(list_db* db, std::FILE* f, const float penColors[8][3]) {
   TextOutput out(f);
   out.lines("  0\nSECTION\n  2\nENTITIES\n");
   std::vector<double> buf;
-  exchange::ForEachItem(db, [&](std::uint8_t kind, obj_handle item) {
+  exchange::ForEachPlottedItem(db, [&](std::uint8_t kind, obj_handle item) {
     if (kind != VXPL_ARC && kind != VXPL_CIRCLE && kind != VXPL_SEGMENT && kind != VXPL_POLYLINE) return;
     const std::uint32_t size = vx_get_boxed_obj_size(item);
     buf.assign(size / sizeof(double) + 8, 0.0);

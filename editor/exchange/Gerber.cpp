@@ -278,7 +278,7 @@ bool WriteGerberFile(list_db* db, std::FILE* f) {
   out.lines("G54D11*\n");
   std::int32_t aperture = 11;
   std::vector<double> buf;
-  exchange::ForEachItem(db, [&](std::uint8_t kind, obj_handle item) {
+  exchange::ForEachPlottedItem(db, [&](std::uint8_t kind, obj_handle item) {
     if (kind != VXPL_ARC && kind != VXPL_CIRCLE && kind != VXPL_SEGMENT && kind != VXPL_POLYLINE) return;
     const std::uint32_t size = vx_get_boxed_obj_size(item);
     buf.assign(size / sizeof(double) + 8, 0.0);
