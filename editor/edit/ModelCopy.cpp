@@ -1,5 +1,6 @@
 #include "editor/edit/ModelCopy.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "editor/document/Dump.h"
@@ -66,6 +67,10 @@ void ModelCopyBatch::Renumber(entity_header& copy, std::int32_t lastElement) {
   if (copy.owner != lastElement) ++next_;
   copy.owner_index = next_;
   copy.owner = next_ - 1;
+  if (ranges_.empty() || ranges_.back().line != next_) ranges_.push_back({next_, copy.number, copy.number});
+  Range& r = ranges_.back();
+  r.low = std::min(r.low, copy.number);
+  r.high = std::max(r.high, copy.number);
 }
 
 void ModelCopyBatch::Append(std::uint8_t kind, const void* entity) {
@@ -97,4 +102,8 @@ void ModelCopyBatch::Finish(list_db*& db) {
   }
   Compact(db);
   ReadHandler1File(db);
+  // The records claim what was copied, not what the source element holds.
+  for (const Range& r : ranges_)
+    if (!SetElementRecordRange(r.line, r.low - 1, r.high))
+      ShowCoreMessage("The element record of a copy could not be written.");
 }

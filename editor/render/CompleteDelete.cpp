@@ -3,6 +3,7 @@
 #include "editor/render/CompleteDelete.h"
 
 #include "editor/document/DrawingWriter.h"
+#include "editor/edit/NumberOrder.h"
 #include "editor/edit/PickEngine.h"
 #include "editor/render/CompleteDraw.h"
 #include "editor/render/CompletionBlocks.h"
@@ -21,6 +22,20 @@ void Enable(PaintHost& host, const char* const (&names)[N], bool enabled) {
 
 void CompleteDelete(PaintContext& pc) {
   gdi::DeviceContext& dc = pc.dc;
+  if (g_ed.EditStep == 0 && !PutInNumberOrder()) {
+    // The model's files could not follow: the command ends untouched.
+    g_ed.PickFound = 0;
+    g_ed.DeleteState = 0;
+    g_ed.SaveBlocState = 0;
+    g_ed.WindowPickActive = 0;
+    Enable(pc.host, kDeleteEndEnabled, true);
+    pc.host.SetArrowCursor();
+    g_ed.DrawAreaMargins = 0;
+    const ScreenRect& s = g_ed.SavedClipRect;
+    const forms::ClipRect clip{s.left, s.top, s.right, s.bottom};
+    forms::clipCursor(&clip);
+    return;
+  }
   if (g_ed.EditStep == 0) {
     std::int32_t p[2] = {0, 0};
     complete::DeviceToLogical(dc, g_ed.AnchorPoint, p);

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "editor/document/AddFile.h"
+#include "editor/document/DrawingReader.h"
 #include "editor/document/DrawingWriter.h"
+#include "editor/document/Dump.h"
 #include "editor/document/ElementRecords.h"
 #include "editor/document/PlotEntityBytes.h"
 #include "editor/interact/GridSnap.h"
@@ -47,6 +50,34 @@ void FinishElementListLine(const std::int32_t p[2]) {
   }
 }
 
+void CloseStream(std::FILE*& f) {
+  if (f) std::fclose(f);
+  f = nullptr;
+}
+
+// The placement ends with nothing put down: no entity, no record, no line.
+void DropPlacement() {
+  CloseStream(g_doc.DocumentFile);
+  CloseStream(g_doc.CompanionFile);
+  DropElementListLine();
+  CloseStream(g_doc.ElementListFile);
+  g_ed.PlacingState = 0;
+}
+
+std::int32_t ElementRecordCount() {
+  std::int32_t last = 0;
+  std::vector<ElementRecord> records;
+  return ReadElementRecords(last, records) ? static_cast<std::int32_t>(records.size()) : -1;
+}
+
+// Takes back every entity numbered above `count`, with its number.
+void TakeBackAbove(std::int32_t count) {
+  plotbytes::ForEachItem(g_doc.PlotDb, [count](obj_handle item, std::uint8_t kind) {
+    if (kind != VXPL_DELETED && vxpl_get<entity_header>(item).number > count) vxpl_delete_entity(item);
+  });
+  g_doc.EntityCount = count;
+}
+
 } // namespace
 
 void CompletePlacing(PaintContext& pc) {
@@ -55,7 +86,29 @@ void CompletePlacing(PaintContext& pc) {
   // The reader's model files are found from the model folder; a folder
   // that does not exist leaves the current one.
   if (!g_doc.ModelFolder.empty()) psys::set_current_dir(g_doc.ModelFolder);
+  // A damaged bloc is refused whole: half of an element would leave its
+  // list line and its record out of step with the drawing.
+  std::string why;
+  if (g_doc.DocumentFile && !DrawingFileWhole(g_doc.DocumentFile, &why)) {
+    ShowCoreMessage("The file to be placed is damaged (" + why + "); nothing was placed.");
+    DropPlacement();
+    return;
+  }
+  // In a model an element is its entities, its record and its list line
+  // together: a placement that could not record it takes the rest back.
+  const bool element = ElementListLinePending() || g_doc.ElementListFile != nullptr;
+  const std::int32_t before = element ? ElementRecordCount() : 0;
+  const std::int32_t count = g_doc.EntityCount;
   MergeOpenDrawing(g_doc.ModelRegime);
+  if (element && ElementRecordCount() != before + 1) {
+    if (g_doc.PlotDb && g_doc.EntityCount != count) {
+      TakeBackAbove(count);
+      CommitPlotDb();
+    }
+    ShowCoreMessage("The element could not be recorded in the model's files; nothing was placed.");
+    DropPlacement();
+    return;
+  }
   FinishElementListLine(p);
   g_ed.PlacingState = 0;
 }

@@ -9,6 +9,7 @@
 #include "editor/forms/Penchg.h"
 #include "editor/document/TextMeasure.h"
 #include "editor/forms/about.h"
+#include "editor/interact/PendingCommands.h"
 
 #include "platform/forms/scroll_adapter.h"
 #include "platform/gdi/qt_device_context.h"
@@ -197,7 +198,11 @@ void TMainForm::BuildMenus() {
       action = parentMenu ? parentMenu->addAction(r.caption) : menuBar()->addAction(r.caption);
       if (r.handler != &TMainForm::NONE) {
         auto handler = r.handler;
-        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        const bool arms = ArmsACommand(r.name);
+        connect(action, &QAction::triggered, this, [this, handler, arms] {
+          if (arms) EndPendingCommands();
+          (this->*handler)();
+        });
       }
     }
     if (!action) continue;

@@ -109,6 +109,9 @@ void TMainForm::Componentslist1Click() {
 }
 
 void TMainForm::Zurezeduation1Click() {
+  // The chooser starts on the folder the box shows (the model's).
+  const std::string shown = forms::cpstr(Edit2->text());
+  if (Form5 && psys::dir_exists(shown)) Form5->DirectoryListBox1->setDirectory(shown);
   Edit2Click();
   const std::string folder = forms::cpstr(Edit2->text());
   psys::set_current_dir(folder);
@@ -117,7 +120,15 @@ void TMainForm::Zurezeduation1Click() {
   if (g_doc.SpecSheetNext == 0) {
     const std::string blk = psys::join_path(folder, "Podspec.blk");
     const std::string txt = psys::join_path(folder, "Podspec.txt");
-    if (psys::file_size(blk) > 1 || (!psys::file_exists(blk) && psys::file_size(txt) > 1)) g_companions.obspel();
+    if (psys::file_size(blk) > 1 || (!psys::file_exists(blk) && psys::file_size(txt) > 1)) {
+      g_companions.obspel();
+    } else {
+      forms::messageBox(this,
+                        "There is no component list (Podspec.blk) in\n" + folder +
+                            "\nOptions > Component List makes one. No specification was made.",
+                        kSpecCaption);
+      return;
+    }
   }
   const int sheets = *g_companions.ISQ;
   int k = g_doc.SpecSheetNext + 1;
@@ -135,7 +146,13 @@ void TMainForm::Zurezeduation1Click() {
     CommitPlotDb();
     vxpl_destroy_db(g_doc.PlotDb);
   }
+  // The sheet is a drawing of its own, numbered from 1, written to a file
+  // of its own: a model's working drawing and files stay as the board left
+  // them, and no model command acts on the sheet.
   g_doc.PlotDb = vxpl_create_db();
+  g_doc.EntityCount = 0;
+  g_doc.ModelRegime = 0;
+  g_doc.ModelFilesActive = 0;
   g_doc.DocumentKind = kDocDrawing;
   MainViewSettings.rect[0] = 0;
   MainViewSettings.rect[1] = 0;
@@ -147,8 +164,11 @@ void TMainForm::Zurezeduation1Click() {
   SetControlsEnabled(*this, kNewDrawingEnabled, true);
   SetControlsEnabled(*this, kNewDrawingDrawEnabled, true);
   SetControlsEnabled(*this, kNewDrawingDrawDisabled, false);
-  g_doc.DrawingPath = psys::join_path(folder, "Untitl.i");
-  g_doc.CompanionPath = psys::join_path(folder, "Untitl.ppb");
+  SetControlsEnabled(*this, {"ViewScheme1", "Vesksir1", "Creating1", "Delcontact1", "Delconnection1"}, false);
+  const std::string sheetName = spec::SheetDrawingName(k);
+  g_doc.DrawingPath = psys::join_path(folder, sheetName + ".i");
+  g_doc.CompanionPath = psys::join_path(folder, sheetName + ".ppb");
+  setWindowTitle(forms::qstr(g_doc.DrawingPath + "              DRAFT"));
 
   if (forms::messageBox(this, psys::utf8_to_cp1251("Начертить таблицу?"), kSpecCaption, forms::mbYesNo) ==
       forms::mrYes)
@@ -160,7 +180,7 @@ void TMainForm::Zurezeduation1Click() {
   style.italic = Font.Italic;
   style.underline = Font.Underline;
   style.strikeOut = Font.StrikeOut;
-  style.modelRegime = g_doc.ModelRegime != 0;
+  style.modelRegime = false;
   spec::AddSheetTexts(g_doc.PlotDb, spec::ParseSheet(sheetBytes), style);
 
   WriteDrawingFile(g_doc.PlotDb, 0);
