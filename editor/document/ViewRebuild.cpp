@@ -98,9 +98,25 @@ RebuildResult RebuildModelView(std::int32_t view) {
   }
   const std::string dir = workfiles::EnterModelFolder();
   const bool haveNets = psys::file_exists(workfiles::WorkFilePath(dir, workfiles::kNveskFile));
+  // While another drawing is shown (a specification sheet), the model's
+  // connections are the ones kept when the sheet replaced the model's
+  // drawing, and the rebuilt view makes the model the document again.
+  const bool shownIsModel = g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0;
+  const std::string working = workfiles::WorkFilePath(dir, workfiles::kWorkingDrawing);
+  if (!shownIsModel && haveNets && !psys::file_exists(workfiles::WorkFilePath(dir, kConnectionListFile))) {
+    ShowCoreMessage("The model's connections were not kept when another drawing replaced it, so the view "
+                    "cannot be rebuilt. The drawing was left as it was.");
+    return RebuildResult::kRefused;
+  }
   // Kept before anything changes: when the connections cannot be kept the
   // old view stays whole.
-  if (haveNets && g_doc.PlotDb && !SaveConnections(g_doc.PlotDb, dir)) return RebuildResult::kRefused;
+  if (shownIsModel && haveNets && g_doc.PlotDb && !SaveConnections(g_doc.PlotDb, dir)) return RebuildResult::kRefused;
+  if (!shownIsModel) {
+    g_doc.ModelRegime = g_doc.ModelFilesActive = 1;
+    g_doc.DocumentKind = kDocDrawing;
+    g_doc.DrawingPath = working;
+    g_doc.CompanionPath = CompanionOf(working);
+  }
 
   g_doc.ModelView = view;
   WriteViewFlag(view);

@@ -1,5 +1,6 @@
 // The model's menu commands: a new model, the folder box, the component list, the
 // specification sheets, the element designators and the two views.
+#include "editor/document/ConnectionList.h"
 #include "editor/document/Designators.h"
 #include "editor/document/Dump.h"
 #include "editor/document/ModelFolder.h"
@@ -144,11 +145,19 @@ void TMainForm::Zurezeduation1Click() {
   if (g_doc.PlotDb) {
     TakeUndoSnapshot();
     CommitPlotDb();
+    // The model's connections are kept for the view rebuild that brings the
+    // model back (the sheet has none).
+    const std::string model = workfiles::ModelWorkDir();
+    if ((g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0) && !model.empty() &&
+        psys::file_exists(workfiles::WorkFilePath(model, workfiles::kNveskFile)) &&
+        !SaveConnections(g_doc.PlotDb, model))
+      return;
     vxpl_destroy_db(g_doc.PlotDb);
   }
   // The sheet is a drawing of its own, numbered from 1, written to a file
   // of its own: a model's working drawing and files stay as the board left
   // them, and no model command acts on the sheet.
+  const bool wasModel = g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0;
   g_doc.PlotDb = vxpl_create_db();
   g_doc.EntityCount = 0;
   g_doc.ModelRegime = 0;
@@ -164,7 +173,9 @@ void TMainForm::Zurezeduation1Click() {
   SetControlsEnabled(*this, kNewDrawingEnabled, true);
   SetControlsEnabled(*this, kNewDrawingDrawEnabled, true);
   SetControlsEnabled(*this, kNewDrawingDrawDisabled, false);
-  SetControlsEnabled(*this, {"ViewScheme1", "Vesksir1", "Creating1", "Delcontact1", "Delconnection1"}, false);
+  SetControlsEnabled(*this, {"Vesksir1", "Creating1", "Delcontact1", "Delconnection1"}, false);
+  // The model's views stay at hand: either one brings the model back.
+  SetControlsEnabled(*this, {"ViewScheme1", "Plata1", "PrincScheme1"}, wasModel);
   const std::string sheetName = spec::SheetDrawingName(k);
   g_doc.DrawingPath = psys::join_path(folder, sheetName + ".i");
   g_doc.CompanionPath = psys::join_path(folder, sheetName + ".ppb");
