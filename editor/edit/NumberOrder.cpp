@@ -16,9 +16,13 @@ bool ModelFilesInUse() { return g_doc.ModelRegime != 0 || g_doc.ModelFilesActive
 
 } // namespace
 
-NumberOrder ReadNumberOrder(const list_db* db) {
-  if (!db) return NumberOrder::Ascending;
-  bool up = true, down = true;
+namespace {
+
+// Whether the live entities run 1..n and n..1 from the head (both for a
+// list of one entity or none).
+void Runs(const list_db* db, bool& up, bool& down) {
+  up = down = true;
+  if (!db) return;
   std::int32_t position = 0;
   const std::int32_t count = g_doc.EntityCount;
   obj_handle cursor = db->head;
@@ -28,10 +32,17 @@ NumberOrder ReadNumberOrder(const list_db* db) {
     const std::int32_t number = vxpl_get<entity_header>(item).number;
     up = up && number == position;
     down = down && number == count + 1 - position;
-    if (!up && !down) return NumberOrder::Broken;
+    if (!up && !down) return;
   }
-  if (position != count) return NumberOrder::Broken;
-  return up ? NumberOrder::Ascending : NumberOrder::Descending;
+  if (position != count) up = down = false;
+}
+
+} // namespace
+
+NumberOrder ReadNumberOrder(const list_db* db) {
+  bool up = false, down = false;
+  Runs(db, up, down);
+  return up ? NumberOrder::Ascending : down ? NumberOrder::Descending : NumberOrder::Broken;
 }
 
 bool PutInNumberOrder() {
@@ -58,7 +69,9 @@ bool PutInNumberOrder() {
 }
 
 bool CheckNumberOrder(const list_db* db, NumberOrder expected) {
-  if (ReadNumberOrder(db) == expected) return true;
+  bool up = false, down = false;
+  Runs(db, up, down);
+  if (expected == NumberOrder::Ascending ? up : down) return true;
   ShowCoreMessage(kRefused);
   return false;
 }

@@ -67,7 +67,9 @@ void DropPlacement() {
 std::int32_t ElementRecordCount() {
   std::int32_t last = 0;
   std::vector<ElementRecord> records;
-  return ReadElementRecords(last, records) ? static_cast<std::int32_t>(records.size()) : -1;
+  // A model whose records are not written yet has none.
+  ReadElementRecords(last, records);
+  return static_cast<std::int32_t>(records.size());
 }
 
 // Takes back every entity numbered above `count`, with its number.

@@ -254,14 +254,14 @@ void TMainForm::Preview1Click() {
   SetControlEnabled(*this, "Undo1", true);
 
   // The bloc is placed without texts, so a companion left by an earlier
-  // Add goes too. In a model the placing records it as an element, so it
-  // gets its line in the element list as an added bloc does; elsewhere a
-  // list line left by an earlier Add goes.
+  // Add goes too. Where the placing records it as an element (the model
+  // regime with its files in use) it gets its line in the element list as
+  // an added bloc does; elsewhere a list line left by an earlier Add goes.
   close_stream(g_doc.DocumentFile);
   close_stream(g_doc.CompanionFile);
   DropElementListLine();
   const std::string bloc = PreviewBlocPath(OpenPictureDialog1.FileName);
-  if (model_on() && psys::file_exists(bloc) && !BeginElementListLine(bloc)) {
+  if (whole_model() && psys::file_exists(bloc) && !BeginElementListLine(bloc)) {
     if (g_ed.SaveBlocState == 0) g_ed.PlacingState = 0;
     if (bloc.size() <= static_cast<size_t>(kPriznPathColumns))
       forms::messageBox(this, "The model's element list Serv\\Prizn.dat cannot be found.", "Dorvik");
