@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <map>
 #include <set>
 #include <sstream>
@@ -27,7 +28,7 @@ namespace consistency {
 struct Live {
   std::uint8_t kind;
   entity_header h;
-  std::vector<cpoint> points; // a segment's ends; a polyline's points
+  std::vector<cpoint> points; // a segment's ends; a polyline's points; a text's origin
   std::vector<cpoint> extent; // a circle's or arc's corners
 };
 
@@ -40,6 +41,11 @@ inline std::vector<Live> LiveEntities(const list_db* db) {
     if (l.kind == VXPL_SEGMENT) {
       const plot_segment s = vxpl_get<plot_segment>(item);
       l.points = {s.s.p1, s.s.p2};
+    } else if (l.kind == VXPL_TEXT) {
+      std::string bytes(vx_get_boxed_obj_size(item), '\0');
+      vxpl_read_entity(item, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+      if (bytes.size() >= offsetof(plot_text, t) + sizeof(cpoint))
+        l.points = {reinterpret_cast<const plot_text*>(bytes.data())->t.origin};
     } else if (l.kind == VXPL_CIRCLE || l.kind == VXPL_ARC) {
       // Extent only: the centre less and plus the radius.
       const circle c = l.kind == VXPL_CIRCLE ? vxpl_get<plot_circle>(item).c

@@ -23,6 +23,7 @@
 
 #include "editor/document/WorkFiles.h"
 #include "editor/render/ViewSettings.h"
+#include "editor/shell/CompanionBinding.h"
 #include "editor/shell/Main.h"
 #include "editor/shell/StartUp.h"
 #include "editor/state/CoreMessages.h"
@@ -64,6 +65,9 @@ protected:
     ResetEditorState();
     ResetDocumentState();
     CreateForms();
+    // The stroke font measures the designators a pick must find.
+    std::string why;
+    BindCompanionLibraries(why);
     MainForm->resize(1000, 700);
     MainForm->show();
     QApplication::processEvents();

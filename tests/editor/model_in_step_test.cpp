@@ -83,17 +83,36 @@ std::string Files(const std::string& dir) {
 TEST_F(ModelInStep, CopySeriesOfThree) {
   OpenSample();
   const int before = elements();
-  const int pins = [] {
+  // An element whose contacts come first in number order: a series that
+  // lost the segments' marks after the first copy left them out.
+  int source = 0;
+  std::int32_t lastLine = 0;
+  std::vector<ElementRecord> records;
+  ASSERT_TRUE(ReadElementRecords(lastLine, records));
+  for (int e = 1; e <= before && source == 0; ++e)
+    for (const consistency::Live& l : consistency::LiveEntities(g_doc.PlotDb))
+      if (l.h.number == records[e - 1].first + 1 && l.kind == VXPL_SEGMENT && l.h.role == 2) source = e;
+  ASSERT_NE(source, 0);
+  const int pins = [source] {
     int n = 0;
     for (const consistency::Live& l : consistency::LiveEntities(g_doc.PlotDb))
-      n += l.kind == VXPL_SEGMENT && l.h.role == 2 && l.h.owner == 1 && l.h.ref1 != 0;
+      n += l.kind == VXPL_SEGMENT && l.h.role == 2 && l.h.owner == source && l.h.ref1 != 0;
     return n;
   }();
   ASSERT_GT(pins, 0);
+  // Picked by its last drawn part, after its contacts in number order.
+  cpoint part{};
+  std::int32_t partNumber = 0;
+  for (const consistency::Live& l : consistency::LiveEntities(g_doc.PlotDb))
+    if (l.h.owner == source && l.h.role == 1 && l.points.size() >= 2 && l.h.number > partNumber) {
+      partNumber = l.h.number;
+      part = {(l.points[0].x + l.points[1].x) / 2, (l.points[0].y + l.points[1].y) / 2};
+    }
+  ASSERT_NE(partNumber, 0);
   arm(MainForm->Copypr1);
-  click(device(pinOf(1, 1)));
+  click(device(part));
   ASSERT_NE(g_ed.PickFound, 0);
-  const QPoint base = device(pinOf(1, 1));
+  const QPoint base = device(pinOf(source, 1));
   for (int k = 1; k <= 3; ++k) drag(base, base + QPoint(0, 40 * k));
   EXPECT_EQ(elements(), before + 3) << ::testing::PrintToString(messages_);
   for (int e = before + 1; e <= before + 3; ++e) {
@@ -211,21 +230,25 @@ TEST_F(ModelInStep, AWindowDeletionAcrossAConnection) {
   ExpectModelConsistent("a window deletion across a connection");
 }
 
-// Index elem's designator texts name their element: picking one for Delete
-// takes the element with it.
+// Index elem's designator texts name their element, as placed designators
+// do, so a pick takes the element with them.
 TEST_F(ModelInStep, DesignatorsOfIndexElemCarryTheirElement) {
   OpenSample();
-  MainForm->Indexelem1Click();
+  arm(MainForm->Indexelem1);
+  const int before = elements();
   int designators = 0;
-  cpoint at{};
+  std::set<int> owners;
   for (const consistency::Live& l : consistency::LiveEntities(g_doc.PlotDb))
     if (l.kind == VXPL_TEXT && IsDesignatorText(l.h)) {
-      EXPECT_GE(l.h.owner, 1) << "designator " << l.h.number;
+      owners.insert(l.h.owner);
       ++designators;
     }
-  ASSERT_EQ(designators, elements());
+  ASSERT_EQ(designators, before);
+  // One for each element, 1 .. n.
+  EXPECT_EQ(owners.size(), static_cast<size_t>(before));
+  EXPECT_EQ(*owners.begin(), 1);
+  EXPECT_EQ(*owners.rbegin(), before);
   ExpectModelConsistent("Index elem");
-  (void)at;
 }
 
 // A damaged bloc is refused before anything is placed, by Add and by
