@@ -139,18 +139,23 @@ inline void ExpectModelConsistent(const std::string& what) {
           << r.last;
       EXPECT_EQ(l.h.owner_index, l.h.owner + 1) << "entity " << l.h.number;
     }
-    if (l.h.role == 3 && l.h.grouped == 1 && l.h.owner != 0)
+    if (l.h.role == 3 && l.h.grouped == 1 && l.h.owner != 0) {
       EXPECT_LE(static_cast<size_t>(l.h.owner), records.size()) << "designator " << l.h.number;
+    }
   }
   for (size_t k = 0; k < records.size(); ++k) {
     const ElementRecord& r = records[k];
     EXPECT_LT(r.first, r.last) << "record " << k + 1;
-    if (k > 0) EXPECT_LE(records[k - 1].last, r.first) << "records " << k << " and " << k + 1 << " overlap";
-    for (const Live& l : live)
-      if (l.h.number > r.first && l.h.number <= r.last)
+    if (k > 0) {
+      EXPECT_LE(records[k - 1].last, r.first) << "records " << k << " and " << k + 1 << " overlap";
+    }
+    for (const Live& l : live) {
+      if (l.h.number > r.first && l.h.number <= r.last) {
         EXPECT_TRUE(l.h.grouped == 1 && l.h.owner == static_cast<std::int32_t>(k + 1))
             << "entity " << l.h.number << " (role " << l.h.role << ", owner " << l.h.owner
             << ") inside the record of element " << k + 1;
+      }
+    }
   }
 
   // Nets: the index's ranges hold exactly the drawing's connection pieces,
@@ -211,9 +216,10 @@ inline void ExpectModelConsistent(const std::string& what) {
         if (i > 1) {
           // The chain: each piece starts where the one before ended.
           auto prev = pieceByNumber.find(number - 1);
-          if (prev != pieceByNumber.end())
+          if (prev != pieceByNumber.end()) {
             EXPECT_TRUE(prev->second->h.ref3 == piece.h.ref1 && prev->second->h.ref4 == piece.h.ref2)
                 << "chain broken before piece " << number;
+          }
         }
       }
       netPoints.push_back(pts);
