@@ -229,7 +229,12 @@ void TMainForm::BuildComponents() {
     b->setIcon(style()->standardIcon(icon));
     b->setFixedSize(30, 30);
     bar->addWidget(b);
-    connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
+    // Close and Preview end a pending command, as their menu items do.
+    const bool ends = handler == &TMainForm::FileCloseItemClick || handler == &TMainForm::Preview1Click;
+    connect(b, &QToolButton::clicked, this, [this, handler, ends] {
+      if (ends) EndPendingCommands();
+      (this->*handler)();
+    });
     return b;
   };
   OpenBtn = makeButton("Open", QStyle::SP_DialogOpenButton, &TMainForm::FileOpenItemClick);

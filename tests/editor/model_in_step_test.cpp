@@ -4,6 +4,7 @@
 #include "model_in_step_support.h"
 
 #include <QLineEdit>
+#include <QToolButton>
 
 #include <set>
 
@@ -144,6 +145,12 @@ TEST_F(ModelInStep, MoveAfterAnArmedCircle) {
   arm(MainForm->Circle1);
   EXPECT_EQ(g_ed.CircleState, 1);
   MainForm->FileCloseItem->trigger();
+  EXPECT_EQ(g_ed.CircleState, 0);
+  // The tool bar's Close as well.
+  OpenSample();
+  arm(MainForm->Circle1);
+  MainForm->SpeedButton2->setEnabled(true);
+  MainForm->SpeedButton2->click();
   EXPECT_EQ(g_ed.CircleState, 0);
 }
 
