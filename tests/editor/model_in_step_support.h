@@ -88,7 +88,8 @@ protected:
     const std::string built = ORV_START_DIR;
     ASSERT_TRUE(psys::create_dir(start));
     g_doc.StartFolder = start + "/";
-    for (const char* f : {"corbeth", "Gabar"}) ASSERT_TRUE(psys::copy_file(built + "/" + f, start + "/" + f)) << f;
+    for (const char* f : {"corbeth", "Gabar", "let1.dat", "let2.dat"})
+      ASSERT_TRUE(psys::copy_file(built + "/" + f, start + "/" + f)) << f;
     ASSERT_EQ(::chmod((start + "/corbeth").c_str(), 0755), 0);
     ASSERT_TRUE(psys::create_dir(start + "/Ramka"));
     for (const char* f : {"Ramkp1.i", "Ramkp1.ppb", "Ramkp.i", "Ramkp.ppb"})

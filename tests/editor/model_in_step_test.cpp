@@ -241,6 +241,9 @@ TEST_F(ModelInStep, AWindowDeletionAcrossAConnection) {
 // do, so a pick takes the element with them.
 TEST_F(ModelInStep, DesignatorsOfIndexElemCarryTheirElement) {
   OpenSample();
+  // Numbered on the scheme, where Index elem writes the designators.
+  arm(MainForm->PrincScheme1);
+  MainForm->All1Click();
   arm(MainForm->Indexelem1);
   const int before = elements();
   int designators = 0;
@@ -256,6 +259,19 @@ TEST_F(ModelInStep, DesignatorsOfIndexElemCarryTheirElement) {
   EXPECT_EQ(*owners.begin(), 1);
   EXPECT_EQ(*owners.rbegin(), before);
   ExpectModelConsistent("Index elem");
+
+  // Picked for Delete inside its box (the stroke font measures it), a
+  // designator takes its element along.
+  psys::set_current_dir(p("start"));
+  MainForm->LoadStrokeFont();
+  cpoint at{};
+  for (const consistency::Live& l : consistency::LiveEntities(g_doc.PlotDb))
+    if (l.kind == VXPL_TEXT && IsDesignatorText(l.h) && l.h.owner == before && !l.points.empty()) at = l.points[0];
+  arm(MainForm->Delete1);
+  dialogs_.messageAnswer = forms::mrOk;
+  click(device(cpoint{at.x + 0.6 * kDesignatorHeight, at.y + 0.4 * kDesignatorHeight}));
+  EXPECT_EQ(elements(), before - 1) << ::testing::PrintToString(messages_);
+  ExpectModelConsistent("Delete of a designator");
 }
 
 // A damaged bloc is refused before anything is placed, by Add and by
