@@ -35,19 +35,17 @@ void TakePlacingPoint(PaintContext& pc, std::int32_t p[2]) {
 }
 
 // The element's line of Serv\Prizn.dat gets the placing point as its scheme
-// and board point.
-void FinishElementListLine(const std::int32_t p[2]) {
-  if (ElementListLinePending()) {
-    if (!CompleteElementListLine(p[0], p[1]))
-      ShowCoreMessage("The element list Serv\\Prizn.dat could not be written; the element has no line in it.");
-  }
+// and board point; false when it could not be written.
+bool FinishElementListLine(const std::int32_t p[2]) {
+  bool ok = true;
+  if (ElementListLinePending()) ok = CompleteElementListLine(p[0], p[1]);
   if (g_doc.ElementListFile) {
     const std::string tail = FormatElementListTail(p[0], p[1], p[0], p[1], "");
-    const bool ok = std::fwrite(tail.data(), 1, tail.size(), g_doc.ElementListFile) == tail.size();
-    if (std::fclose(g_doc.ElementListFile) != 0 || !ok)
-      ShowCoreMessage("The element list Serv\\Prizn.dat could not be written; the element has no line in it.");
+    const bool written = std::fwrite(tail.data(), 1, tail.size(), g_doc.ElementListFile) == tail.size();
+    ok = std::fclose(g_doc.ElementListFile) == 0 && written && ok;
     g_doc.ElementListFile = nullptr;
   }
+  return ok;
 }
 
 void CloseStream(std::FILE*& f) {
@@ -111,7 +109,16 @@ void CompletePlacing(PaintContext& pc) {
     DropPlacement();
     return;
   }
-  FinishElementListLine(p);
+  if (!FinishElementListLine(p) && element) {
+    // Without its line the element would vanish at the next rebuild and
+    // set every later line against the wrong record: it goes again.
+    if (g_doc.PlotDb) {
+      TakeBackAbove(count);
+      CommitPlotDb();
+    }
+    DeleteElementRecord(before + 2, 0);
+    ShowCoreMessage("The element list Serv\\Prizn.dat could not be written; nothing was placed.");
+  }
   g_ed.PlacingState = 0;
 }
 

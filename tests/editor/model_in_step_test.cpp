@@ -311,6 +311,23 @@ TEST_F(ModelInStep, PreviewAndAddOfADamagedBloc) {
     ExpectModelConsistent(std::string(c.name) + " of a damaged bloc");
   }
 
+  // A whole bloc whose list line cannot be written: nothing is placed.
+  {
+    dialogs_.fileChosen = lib + "R_MLT.b";
+    dialogs_.filter = 5;
+    arm(MainForm->add1);
+    dialogs_.fileChosen.clear();
+    messages_.clear();
+    const std::int64_t list = psys::file_size(workfiles::WorkFilePath(dir, workfiles::kPriznFile));
+    FileSizeLimit limit(static_cast<rlim_t>(list + 10));
+    ASSERT_TRUE(limit.ok());
+    click(free);
+  }
+  EXPECT_FALSE(messages_.empty());
+  EXPECT_EQ(elements(), before);
+  EXPECT_EQ(g_doc.EntityCount, count);
+  ExpectModelConsistent("Add whose list line cannot be written");
+
   dialogs_.fileChosen = lib + "R_MLT.bmp";
   arm(MainForm->Preview1);
   dialogs_.fileChosen.clear();
