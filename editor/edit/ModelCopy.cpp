@@ -41,7 +41,7 @@ ModelCopyBatch::~ModelCopyBatch() {
 }
 
 bool ModelCopyBatch::Open() {
-  savedCount = g_doc.EntityCount;
+  savedCount = startCount_ = g_doc.EntityCount;
   std::int32_t lastLine = 0;
   std::vector<ElementRecord> records;
   workfiles::EnterModelFolder();
@@ -97,6 +97,11 @@ void ModelCopyBatch::Finish(list_db*& db) {
   const bool closed = std::fclose(store_) == 0;
   store_ = nullptr;
   if (!closed || writeFailed_) {
+    // The copies' records and list lines were written during the walk:
+    // they go again, the last first, so the files keep naming only what the
+    // drawing holds.
+    for (auto r = ranges_.rbegin(); r != ranges_.rend(); ++r) DeleteElementRecord(r->line, 0);
+    g_doc.EntityCount = startCount_;
     ShowCoreMessage("The copy store \"" + path_ + "\" could not be written: the copies are not in the drawing.");
     return;
   }

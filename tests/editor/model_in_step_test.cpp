@@ -123,6 +123,20 @@ TEST_F(ModelInStep, CopySeriesOfThree) {
     EXPECT_EQ(n, pins) << "element " << e;
   }
   ExpectModelConsistent("a copy series of three");
+
+  // A copy whose files cannot be written leaves no record behind.
+  arm(MainForm->Copypr1);
+  click(device(part));
+  ASSERT_NE(g_ed.PickFound, 0);
+  messages_.clear();
+  {
+    FileSizeLimit limit(64);
+    ASSERT_TRUE(limit.ok());
+    drag(base, base + QPoint(40, 0));
+  }
+  EXPECT_FALSE(messages_.empty());
+  EXPECT_EQ(elements(), before + 3);
+  ExpectModelConsistent("a copy that could not be written");
 }
 
 // A circle armed and left acts no more once Move is armed: the move moves
