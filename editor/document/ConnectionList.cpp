@@ -53,9 +53,17 @@ private:
 
 } // namespace
 
+namespace {
+constexpr std::int32_t kRoleTemporaryMarker = 7;
+} // namespace
+
 bool SaveConnections(const list_db* db, const std::string& dir) {
   const std::string path = workfiles::WorkFilePath(dir, kConnectionListFile);
   if (path.empty()) return false;
+  // Kept in number order whatever the list's order: the new view numbers
+  // them in the order they are kept, and the net files' ranges follow the
+  // numbers (after a compaction the list runs backwards).
+  std::vector<std::pair<std::int32_t, std::string>> pieces;
   std::string out;
   std::uint32_t written = 0;
   std::int32_t counted = 0;
@@ -63,6 +71,10 @@ bool SaveConnections(const list_db* db, const std::string& dir) {
   while (db && counted != g_doc.EntityCount) {
     obj_handle item = vxpl_next_entity(db, &cursor, kLiveKinds);
     if (vx_is_null(item)) break;
+    // A routing result's traces (temporary markers, added at the head) are
+    // not among the counted entities: counting them would leave the last
+    // connections out.
+    if (vxpl_get<entity_header>(item).role == kRoleTemporaryMarker) continue;
     ++counted;
     if (vxpl_entity_kind(item) != plotbytes::kPolyline) continue;
     std::string e = plotbytes::CopyEntity(item);
@@ -70,11 +82,15 @@ bool SaveConnections(const list_db* db, const std::string& dir) {
     std::uint32_t n = plotbytes::Get<std::uint32_t>(e, plotbytes::kPolyCount);
     const size_t room = e.size() > plotbytes::kPolyPoints ? (e.size() - plotbytes::kPolyPoints) / 16 : 0;
     if (n > room) n = static_cast<std::uint32_t>(room);
-    rec::put_u32(out, n);
-    out.append(e, 0, plotbytes::kHeaderSize);
-    out.append(e, plotbytes::kPolyPoints, 16 * size_t{n});
+    std::string piece;
+    rec::put_u32(piece, n);
+    piece.append(e, 0, plotbytes::kHeaderSize);
+    piece.append(e, plotbytes::kPolyPoints, 16 * size_t{n});
+    pieces.emplace_back(plotbytes::Get<std::int32_t>(e, plotbytes::kNumber), std::move(piece));
     ++written;
   }
+  std::stable_sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& p : pieces) out += p.second;
   rec::put_u32(out, written);
   if (!psys::write_file(path, out) || psys::file_size(path) != static_cast<std::int64_t>(out.size())) {
     psys::delete_file(path);

@@ -77,12 +77,13 @@ std::string designator_field(std::string_view designator) {
 
 bool IsDesignatorText(const entity_header& h) { return h.owner_index == 1; }
 
-bool AddDesignatorText(list_db* db, const char* designator, std::int32_t x, std::int32_t y) {
+bool AddDesignatorText(list_db* db, const char* designator, std::int32_t x, std::int32_t y, std::int32_t owner) {
   if (!db) return false;
   entity_header h{};
   h.mark = 1;
   h.grouped = 1;
   h.role = 3;
+  h.owner = owner;
   h.owner_index = 1;
   h.number = g_doc.EntityCount;
   vxpl_font_description font{};
@@ -207,7 +208,7 @@ bool NumberSchemeElements(list_db* db) {
   bool ok = true;
   for (const NumberedElement& e : numbered) {
     ++g_doc.EntityCount;
-    ok = AddDesignatorText(db, e.designator.c_str(), e.x, e.y) && ok;
+    ok = AddDesignatorText(db, e.designator.c_str(), e.x, e.y, e.line + 1) && ok;
   }
   return ok;
 }
@@ -216,9 +217,10 @@ bool ReadBoardDesignators(list_db* db) {
   std::vector<ElementListLine> lines;
   if (!db || !ReadElementList(lines)) return false;
   bool ok = true;
+  std::int32_t element = 0;
   for (const ElementListLine& l : lines) {
     ++g_doc.EntityCount;
-    ok = AddDesignatorText(db, l.designator.c_str(), l.boardX, l.boardY) && ok;
+    ok = AddDesignatorText(db, l.designator.c_str(), l.boardX, l.boardY, ++element) && ok;
   }
   return ok;
 }

@@ -25,7 +25,10 @@ bool IsDesignatorText(const entity_header& h);
 
 // Adds one designator text numbered EntityCount (the caller counts it
 // first). False when the store refused it.
-bool AddDesignatorText(list_db* db, const char* designator, std::int32_t x, std::int32_t y);
+// `owner` is the element the text names (its line in the element list), so
+// a pick of the text takes the element along, as with a placed designator.
+bool AddDesignatorText(list_db* db, const char* designator, std::int32_t x, std::int32_t y,
+                       std::int32_t owner = 0);
 
 // Deletes every designator text and closes the gaps their numbers leave:
 // with D the designators' numbers, every other entity numbered n becomes

@@ -425,6 +425,28 @@ bool ConvertDrawingRecord(std::FILE* companion, const rec::DrawingEntry* entries
   return true;
 }
 
+bool DrawingFileWhole(std::FILE* file, std::string* why) {
+  if (!file) return false;
+  const long start = std::ftell(file);
+  if (start < 0) return false;
+  rec::DrawingRecordReader reader;
+  std::vector<rec::DrawingEntry> entries;
+  int rc = reader.attach(file, "drawing");
+  bool whole = false;
+  while (rc == rec::kOk) {
+    rc = reader.next(entries);
+    if (rc == rec::kEndOfData) {
+      whole = true;
+      break;
+    }
+    if (rc == rec::kOk && entries.size() > kMaxRecordEntries) break;
+  }
+  if (!whole && why) *why = rc == rec::kOk ? "a record of more than 512 entries" : rec::error_text(rc);
+  reader.close();
+  std::clearerr(file);
+  return std::fseek(file, start, SEEK_SET) == 0 && whole;
+}
+
 int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int32_t flag) {
   g_problem.clear();
   if (!file) return kDrawingNoStream;

@@ -31,6 +31,12 @@ enum DrawingReadResult : int {
 // Serv\Zapis.ink once the file was read whole.
 int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int32_t flag);
 
+// Whether the stream holds a whole drawing file (every record framed, within
+// the 512 entries a record may hold, and its end byte), read from its
+// current position, which it is given back. A file that is not whole is
+// refused before any of it reaches a drawing or the model's files.
+bool DrawingFileWhole(std::FILE* file, std::string* why = nullptr);
+
 // While one lives, the reads share what they look up in the model folder
 // (the folder, which work files exist, the element records and the net
 // files) instead of looking again for every file; the records the reads

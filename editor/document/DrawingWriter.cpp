@@ -137,7 +137,9 @@ private:
     if (role == kRoleContact && mode_ == kWriteRispr) return;
     if (skipUnpicked(e)) return;
     if (bloc_ && role == kRoleContact && ref1 == 0 && markerWritten_) return;
-    e.put(kMark, 1);
+    // A copy series keeps its source picked from one copy to the next,
+    // segments (an element's pins) included.
+    setMark(e);
     if (dropMarker(item, e)) return;
     double x1 = Get<double>(e, 56), y1 = Get<double>(e, 64), x2 = Get<double>(e, 72), y2 = Get<double>(e, 80);
     std::int32_t pen = Get<std::int32_t>(e, kPen) & 0xFFFF, lt = Get<std::int32_t>(e, kLineType) & 0xFFFF;

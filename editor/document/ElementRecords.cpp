@@ -380,6 +380,18 @@ void TransformElementPosition(const double point[2], std::int32_t elem, double a
   if (f.f) write_at(f.f, static_cast<long>(starts[elem - 1] + field), *pair);
 }
 
+bool SetElementRecordRange(std::int32_t line, std::int32_t first, std::int32_t last) {
+  const std::string zapis = ZapisPath();
+  if (zapis.empty() || line < 2) return false;
+  FileCloser f{psys::open_file(zapis, "r+b")};
+  if (!f.f || line > read_header(f.f)) return false;
+  ElementRecord r;
+  if (!read_record(f.f, line, r)) return false;
+  r.first = first;
+  r.last = last;
+  return write_record(f.f, line, r);
+}
+
 void CopyElementRecord(const double point[2], std::int32_t elem, std::int32_t* newFirst) {
   if (elem < 1) return;
   std::string zapis = ZapisPath();

@@ -96,3 +96,6 @@ void DeleteElementRecord(std::int32_t line, std::int32_t count);
 void TransformElementPosition(const double point[2], std::int32_t elem, double angle,
                               double scale);
 void CopyElementRecord(const double point[2], std::int32_t elem, std::int32_t* newFirst);
+// Gives record `line` (2 and above) the object range (first, last]; false
+// when there is no such record or it cannot be written.
+bool SetElementRecordRange(std::int32_t line, std::int32_t first, std::int32_t last);

@@ -318,6 +318,14 @@ int DeleteContact(list_db* db, gdi::DeviceContext& dc, const std::int32_t point[
   const std::int32_t otherElement = firstEnd ? gone.ref3 : gone.ref1;
   const std::int32_t otherPin = firstEnd ? gone.ref4 : gone.ref2;
   const std::int32_t removedElement = firstEnd ? gone.ref1 : gone.ref3;
+  // The net files change first: when they cannot, the drawing stays as it
+  // is, so the two never disagree. Without an index there is nothing to
+  // keep in step and the drawing changes alone.
+  const std::string index = workfiles::WorkFilePath(workfiles::ModelWorkDir(), workfiles::kNveskFile);
+  const bool haveIndex = !index.empty() && psys::file_exists(index);
+  const std::int32_t pair[2] = {firstEnd ? removedElement : 0, firstEnd ? 0 : removedElement};
+  const bool netsDone = g_removeContactFromNets && g_removeContactFromNets(gone.number, pair, gone.owner, 0);
+  if (haveIndex && g_removeContactFromNets && !netsDone) return 0;
   Erase(dc, pc.e().pl);
   vxpl_delete_entity(removed);
   --g_doc.EntityCount;
@@ -347,8 +355,6 @@ int DeleteContact(list_db* db, gdi::DeviceContext& dc, const std::int32_t point[
   }
 
   ShiftElementRecords(gone.number, 1);
-  const std::int32_t pair[2] = {firstEnd ? removedElement : 0, firstEnd ? 0 : removedElement};
-  if (g_removeContactFromNets) g_removeContactFromNets(gone.number, pair, gone.owner, 0);
   WriteRouteTask(db);
   return 1;
 }
@@ -429,6 +435,15 @@ void RaiseNumbers(const std::vector<obj_handle>& items, std::int32_t by) {
   }
 }
 
+bool HasNetSegment(const list_db* db, std::int32_t net) {
+  obj_handle pair = db->head, item{};
+  StoredEntity e;
+  while (NextStored(db, pair, item, e))
+    if (e.kind == VXPL_POLYLINE && e.word(plotbytes::kRole) == kRoleConnection && e.word(plotbytes::kOwner) == net)
+      return true;
+  return false;
+}
+
 } // namespace
 
 int DeleteConnection(list_db* db, gdi::DeviceContext& dc, std::int32_t net) {
@@ -444,9 +459,17 @@ int DeleteConnection(list_db* db, gdi::DeviceContext& dc, std::int32_t net) {
   const bool prepared = PrepareNetRemoval(net, removal);
   const std::int32_t planFirst = prepared ? removal.first : 0;
   const std::int32_t planShift = prepared ? removal.last - removal.first : 0;
+  RouteTaskSegments remaining;
+  if (prepared) {
+    // The net files are written before the drawing changes, and only for a
+    // net the drawing has: a write that fails leaves both as they were.
+    if (!HasNetSegment(db, net) || !CommitNetRemoval(removal, &remaining)) {
+      psys::set_current_dir(cwd);
+      return 0;
+    }
+  }
   thread_local std::vector<obj_handle> lowered;
   lowered.clear();
-  RouteTaskSegments remaining;
   std::int32_t lowest = 0, count = 0;
   PolylineCopy pc;
   obj_handle pair = db->head, item{};
@@ -474,7 +497,7 @@ int DeleteConnection(list_db* db, gdi::DeviceContext& dc, std::int32_t net) {
   }
 
   std::int32_t first = 0, last = 0;
-  if (prepared && CommitNetRemoval(removal, &remaining)) {
+  if (prepared) {
     first = removal.first;
     last = removal.last;
   } else {

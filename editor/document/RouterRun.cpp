@@ -179,13 +179,20 @@ bool RunOutsideProgram() {
   WriteDrawingFile(g_doc.PlotDb, kWriteRis);
   const std::string start = workfiles::EnterStartFolder();
   if (start.empty()) return false;
+  // What lies in the start folder after the run is this run's result only.
+  const std::string result = workfiles::WorkFilePath(start, kOutsideResult);
+  if (psys::file_exists(result) && !psys::delete_file(result)) {
+    ShowCoreMessage("The old result \"" + result + "\" cannot be removed; the program was not started.");
+    return false;
+  }
   const psys::RunResult run = psys::run_program_and_wait(start, kOutsideProgram, start);
   if (!run.started) return false;
   if (run.exit_code != 0) ShowCoreMessage(run_problem(kOutsideProgram, run));
+  // The commit comes before the result, as after a router run: the result's
+  // traces are temporary markers, which a later write of the drawing would
+  // remove the moment they appeared.
   CommitPlotDb();
-  const std::string result = workfiles::WorkFilePath(start, kOutsideResult);
   if (!psys::file_exists(result) || !load_result(result)) return false;
-  CommitPlotDb();
   copy_beside_drawing(result, psys::file_name_of(result));
   return true;
 }

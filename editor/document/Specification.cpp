@@ -37,6 +37,12 @@ std::string FindSheetFile(const std::string& folder, int k) {
   return {};
 }
 
+std::string SheetDrawingName(int k) {
+  char name[16];
+  std::snprintf(name, sizeof name, "Spec%04d", k < 0 ? 0 : k % 10000);
+  return name;
+}
+
 std::vector<SheetText> ParseSheet(std::string_view bytes) {
   std::vector<SheetText> out;
   std::size_t at = 0;
@@ -47,7 +53,10 @@ std::vector<SheetText> ParseSheet(std::string_view bytes) {
     if (c2 == std::string_view::npos) break;
     const std::size_t blank = bytes.find(' ', c2 + 1);
     if (blank == std::string_view::npos) break;
-    const std::size_t semi = bytes.find(';', blank + 1);
+    const std::size_t lineEnd = bytes.find('\n', blank + 1);
+    const std::string_view rest = bytes.substr(0, lineEnd == std::string_view::npos ? bytes.size() : lineEnd);
+    std::size_t semi = rest.rfind(';');
+    if (semi == std::string_view::npos || semi <= blank) semi = bytes.find(';', blank + 1);
     if (semi == std::string_view::npos) break;
     SheetText t;
     t.x = number_of(bytes.substr(at, c1 - at));

@@ -16,11 +16,17 @@ namespace spec {
 // ("0012.G" is sheet 12); empty when there is none.
 std::string FindSheetFile(const std::string& folder, int k);
 
+// The name (without extension) of the drawing sheet k is drawn into:
+// "Spec0001" for sheet 1.
+std::string SheetDrawingName(int k);
+
 struct SheetText {
   double x = 0, y = 0, height = 0; // millimetres
   std::string chars;               // code page 1251
 };
-// The commands of a sheet file; a last command without ';' is left out.
+// The commands of a sheet file; a last command without ';' is left out. A
+// command's text runs to the last ';' of its line, so a ';' typed into a
+// component-list field stays part of the text.
 std::vector<SheetText> ParseSheet(std::string_view bytes);
 
 // How the texts are made: the pen (font colour's 16-colour index), the

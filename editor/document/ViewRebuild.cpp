@@ -5,6 +5,7 @@
 #include "editor/document/Dump.h"
 #include "editor/document/ElementPaths.h"
 #include "editor/document/ElementRecords.h"
+#include "editor/document/RouteTask.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
@@ -39,6 +40,7 @@ bool PlanRebuild(std::int32_t view, std::vector<RebuildElement>& plan, std::stri
     if (added) it->second = is_file(path);
     return it->second;
   };
+  std::unordered_map<std::string, std::string> whole; // file: why it is not whole ("" when it is)
   std::unordered_map<std::string, std::string> places;
   auto place = [&](const std::string& listed) -> const std::string& {
     auto [it, added] = places.try_emplace(listed);
@@ -56,6 +58,22 @@ bool PlanRebuild(std::int32_t view, std::vector<RebuildElement>& plan, std::stri
     e.file = place(ElementFileOfView(paths, view));
     if (!exists(e.file)) {
       problem = "ELEMENT IS NOT\n" + e.file + "\nThe drawing was left as it was.";
+      return false;
+    }
+    // Every element file is read through before the drawing goes: a damaged
+    // one would fuse its remains with the next element's and set the
+    // element records out of step.
+    auto [check, first] = whole.try_emplace(e.file);
+    if (first) {
+      std::FILE* f = psys::open_file(e.file, "rb");
+      check->second.clear();
+      if (!f) check->second = "it cannot be read";
+      else if (!DrawingFileWhole(f, &check->second) && check->second.empty()) check->second = "it is damaged";
+      if (f) std::fclose(f);
+    }
+    if (!check->second.empty()) {
+      problem = "The element file\n" + e.file + "\nis damaged (" + check->second +
+                ").\nThe drawing was left as it was.";
       return false;
     }
     e.companion = CompanionOf(e.file);
@@ -80,9 +98,25 @@ RebuildResult RebuildModelView(std::int32_t view) {
   }
   const std::string dir = workfiles::EnterModelFolder();
   const bool haveNets = psys::file_exists(workfiles::WorkFilePath(dir, workfiles::kNveskFile));
+  // While another drawing is shown (a specification sheet), the model's
+  // connections are the ones kept when the sheet replaced the model's
+  // drawing, and the rebuilt view makes the model the document again.
+  const bool shownIsModel = g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0;
+  const std::string working = workfiles::WorkFilePath(dir, workfiles::kWorkingDrawing);
+  if (!shownIsModel && haveNets && !psys::file_exists(workfiles::WorkFilePath(dir, kConnectionListFile))) {
+    ShowCoreMessage("The model's connections were not kept when another drawing replaced it, so the view "
+                    "cannot be rebuilt. The drawing was left as it was.");
+    return RebuildResult::kRefused;
+  }
   // Kept before anything changes: when the connections cannot be kept the
   // old view stays whole.
-  if (haveNets && g_doc.PlotDb && !SaveConnections(g_doc.PlotDb, dir)) return RebuildResult::kRefused;
+  if (shownIsModel && haveNets && g_doc.PlotDb && !SaveConnections(g_doc.PlotDb, dir)) return RebuildResult::kRefused;
+  if (!shownIsModel) {
+    g_doc.ModelRegime = g_doc.ModelFilesActive = 1;
+    g_doc.DocumentKind = kDocDrawing;
+    g_doc.DrawingPath = working;
+    g_doc.CompanionPath = CompanionOf(working);
+  }
 
   g_doc.ModelView = view;
   WriteViewFlag(view);
@@ -114,6 +148,8 @@ RebuildResult RebuildModelView(std::int32_t view) {
   workfiles::EnterModelFolder();
   if (haveNets) RestoreConnections(g_doc.PlotDb, dir);
   CommitPlotDb();
+  // The task's pins are the view's contact points: it follows the view.
+  if (haveNets) WriteRouteTask(g_doc.PlotDb);
   g_ed.PlacingState = 0;
   return RebuildResult::kRebuilt;
 }

@@ -1,15 +1,16 @@
 #include "editor/edit/EditDelete.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
 #include <vector>
 
 #include "editor/document/ElementRecords.h"
+#include "editor/document/NetConnections.h"
 #include "editor/document/NetEdits.h"
 #include "editor/document/RouteTask.h"
 #include "editor/edit/EngineWalk.h"
 #include "editor/edit/EntityRecord.h"
+#include "editor/edit/NumberOrder.h"
 #include "editor/edit/SelectElement.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
@@ -153,8 +154,6 @@ struct DeleteRun {
       const EnginePass pass = EnginePrefilter(kind, r.h());
       if (pass == EnginePass::SkipUncounted) continue;
       ++position;
-      // Positions are numbers until the first entity goes.
-      assert(deleted != 0 || r.h().number == position);
       if (pass == EnginePass::SkipCounted) continue;
       entity_header& h = r.h();
       if (confirmed && IsContact(kind, h) && contactState == kHeadPending && position > g_ed.PickFound) {
@@ -288,10 +287,68 @@ struct DeleteRun {
   }
 };
 
+// A window takes every connection piece with a point inside it, while the
+// net files know a net only as one whole chain: each net the window cuts is
+// dropped whole, drawing and files together, before anything else goes.
+// False when a net could not be dropped (its files could not be written):
+// then nothing more is deleted.
+bool DropCutConnections(list_db* db, gdi::DeviceContext& dc) {
+  std::vector<std::int32_t> nets;
+  obj_handle cursor = db->head;
+  for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_POLYLINE)); !vx_is_null(item);
+       item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_POLYLINE))) {
+    const entity_header h = vxpl_get<entity_header>(item);
+    if (h.role == kRoleConnection && h.mark == 0 && std::find(nets.begin(), nets.end(), h.owner) == nets.end())
+      nets.push_back(h.owner);
+  }
+  for (std::int32_t net : nets)
+    if (DeleteConnection(db, dc, net) == 0) return false;
+  return true;
+}
+
+// The position of the last marked live entity, 0 when none is left.
+std::int32_t LastMarkedPosition(list_db* db) {
+  std::int32_t position = 0, found = 0;
+  obj_handle cursor = db->head;
+  for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+       item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS)) {
+    const entity_header h = vxpl_get<entity_header>(item);
+    if (EnginePrefilter(vxpl_entity_kind(item), h) == EnginePass::SkipUncounted) continue;
+    ++position;
+    if (h.mark == 0) found = position;
+  }
+  return found;
+}
+
+void UnmarkAll(list_db* db) {
+  obj_handle cursor = db->head;
+  for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+       item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS)) {
+    entity_header h = vxpl_get<entity_header>(item);
+    if (h.mark == 0) {
+      h.mark = 1;
+      vxpl_put<entity_header>(item, h);
+    }
+  }
+}
+
 } // namespace
 
 void DeleteWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* vs) {
   if (!db || (g_ed.DeleteState != 3 && g_ed.DeleteState != 4)) return;
+  // Positions stand for numbers until the first entity goes, and the
+  // element and net files follow the numbers: another order changes nothing.
+  if (g_ed.DeleteState == 4 && !CheckNumberOrder(db, NumberOrder::Ascending)) return;
+  if (g_ed.DeleteState == 4 && g_ed.SaveBlocState != 0 && ModelFilesFollow()) {
+    if (!DropCutConnections(db, dc)) {
+      UnmarkAll(db);
+      g_ed.PickFound = 0;
+      return;
+    }
+    // The pick's position may have moved with the pieces that went.
+    g_ed.PickFound = LastMarkedPosition(db);
+    if (g_ed.PickFound == 0) return;
+  }
   DeleteRun run{db, dc, vs};
   // Every deleted element starts the walk again, so each further marked
   // element is found and deleted in turn.

@@ -1,5 +1,6 @@
 #include "editor/edit/ModelCopy.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "editor/document/Dump.h"
@@ -40,7 +41,7 @@ ModelCopyBatch::~ModelCopyBatch() {
 }
 
 bool ModelCopyBatch::Open() {
-  savedCount = g_doc.EntityCount;
+  savedCount = startCount_ = g_doc.EntityCount;
   std::int32_t lastLine = 0;
   std::vector<ElementRecord> records;
   workfiles::EnterModelFolder();
@@ -66,6 +67,10 @@ void ModelCopyBatch::Renumber(entity_header& copy, std::int32_t lastElement) {
   if (copy.owner != lastElement) ++next_;
   copy.owner_index = next_;
   copy.owner = next_ - 1;
+  if (ranges_.empty() || ranges_.back().line != next_) ranges_.push_back({next_, copy.number, copy.number});
+  Range& r = ranges_.back();
+  r.low = std::min(r.low, copy.number);
+  r.high = std::max(r.high, copy.number);
 }
 
 void ModelCopyBatch::Append(std::uint8_t kind, const void* entity) {
@@ -92,9 +97,18 @@ void ModelCopyBatch::Finish(list_db*& db) {
   const bool closed = std::fclose(store_) == 0;
   store_ = nullptr;
   if (!closed || writeFailed_) {
+    // The copies' records and list lines were written during the walk:
+    // they go again, the last first, so the files keep naming only what the
+    // drawing holds.
+    for (auto r = ranges_.rbegin(); r != ranges_.rend(); ++r) DeleteElementRecord(r->line, 0);
+    g_doc.EntityCount = startCount_;
     ShowCoreMessage("The copy store \"" + path_ + "\" could not be written: the copies are not in the drawing.");
     return;
   }
   Compact(db);
   ReadHandler1File(db);
+  // The records claim what was copied, not what the source element holds.
+  for (const Range& r : ranges_)
+    if (!SetElementRecordRange(r.line, r.low - 1, r.high))
+      ShowCoreMessage("The element record of a copy could not be written.");
 }

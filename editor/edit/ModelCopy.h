@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "objects/quorn/quorn.h"
 
@@ -38,5 +39,11 @@ private:
   std::FILE* store_ = nullptr;
   std::string path_;
   std::int32_t next_ = 0;
+  std::int32_t startCount_ = 0; // EntityCount before any copy
+  // Per new element record line, the numbers its copies actually took.
+  struct Range {
+    std::int32_t line, low, high;
+  };
+  std::vector<Range> ranges_;
   bool writeFailed_ = false;
 };

@@ -1,7 +1,6 @@
 #include "editor/edit/PickEngine.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "editor/edit/EntityRecord.h"
 #include "editor/edit/ModelCopy.h"
 #include "editor/edit/NodeEdit.h"
+#include "editor/edit/NumberOrder.h"
 #include "editor/edit/SelectElement.h"
 #include "editor/forms/Curp.h"
 #include "editor/interact/HitTests.h"
@@ -287,6 +287,11 @@ void ApplyWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings*, const 
   // Copies made while the model files are in use go through the copy store.
   ModelCopyBatch batch;
   const bool modelCopy = copying && g_doc.ModelFilesActive != 0;
+  // Only a drawing's copy is preceded by the compaction that reverses the list.
+  const bool countDown = copying && !modelCopy;
+  // Positions stand for numbers below; a list in another order is refused
+  // before anything changes.
+  if (!CheckNumberOrder(db, countDown ? NumberOrder::Descending : NumberOrder::Ascending)) return;
   if (modelCopy && !batch.Open()) return;
   EditTransform tr;
   tr.t = cpoint{point[0], point[1]};
@@ -294,8 +299,6 @@ void ApplyWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings*, const 
   tr.angle = angle;
   tr.scale = scale;
   const bool pending = g_ed.RotatePending == 1 || g_ed.ScalePending == 1;
-  // Only a drawing's copy is preceded by the compaction that reverses the list.
-  const bool countDown = copying && !modelCopy;
   std::int32_t position = countDown ? g_doc.EntityCount + 1 : 0;
   std::int32_t lastElement = -1;
   Record r, copy;
@@ -307,8 +310,6 @@ void ApplyWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings*, const 
     const EnginePass pass = Prefilter(kind, r.h());
     if (pass == EnginePass::SkipUncounted) continue;
     position += countDown ? -1 : 1;
-    // The edits rely on the list running head-first in number order.
-    assert(countDown || r.h().number == position);
     if (pass == EnginePass::SkipCounted) continue;
     if (!(position == g_ed.PickFound || r.h().mark == 0)) continue;
     // The entities are neither erased nor drawn again one by one: the paint

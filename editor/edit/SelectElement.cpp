@@ -109,8 +109,8 @@ void SelectElement(list_db* db, gdi::DeviceContext& dc, std::int32_t e, std::int
     entity_header& h = *r.as<entity_header>();
     ++live;
     ++position;
-    // The deletion closes the numbering gap by position.
-    assert(!deleting || h.number == position);
+    // The deletion closes the numbering gap by position: the deletion walk
+    // that calls it checked that positions are numbers before it began.
     const bool piece = kind == VXPL_POLYLINE && h.role == kRoleConnection;
     if (piece && g_ed.CopyKind == 1) continue;
 

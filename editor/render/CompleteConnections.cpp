@@ -162,6 +162,13 @@ void CloseConnection() {
 
 } // namespace
 
+void EndPendingConnection() {
+  if (g_ed.ConnectionState == 0 && g_ed.ConnectionStateSaved == 0) return;
+  g_ed.ConnectionStateSaved = 0;
+  g_ed.ConnectionLastObject = static_cast<std::uint16_t>(g_doc.EntityCount & 0xFFFF);
+  CloseConnection();
+}
+
 void CompleteConnection(PaintContext& pc) {
   gdi::DeviceContext& dc = pc.dc;
   // The rubber segments need no erasing: the paint starts from a blank

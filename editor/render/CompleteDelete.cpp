@@ -3,6 +3,7 @@
 #include "editor/render/CompleteDelete.h"
 
 #include "editor/document/DrawingWriter.h"
+#include "editor/edit/NumberOrder.h"
 #include "editor/edit/PickEngine.h"
 #include "editor/render/CompleteDraw.h"
 #include "editor/render/CompletionBlocks.h"
@@ -17,11 +18,33 @@ void Enable(PaintHost& host, const char* const (&names)[N], bool enabled) {
   host.EnableControls(names, static_cast<int>(N), enabled);
 }
 
+// The command's end, whatever the answer.
+void EndDelete(PaintHost& host) {
+  g_ed.SaveBlocState = 0;
+  if (g_ed.SnapMode < 0) g_ed.SnapMode = 0;
+  g_ed.DeleteState = 0;
+  g_ed.EditStep = 0;
+  g_ed.WindowPickActive = 0;
+  g_ed.PickFound = 0;
+  Enable(host, kDeleteEndEnabled, true);
+  host.SetArrowCursor();
+  // The edit margins come off and the cursor is free again.
+  g_ed.DrawAreaMargins = 0;
+  const ScreenRect& s = g_ed.SavedClipRect;
+  const forms::ClipRect clip{s.left, s.top, s.right, s.bottom};
+  forms::clipCursor(&clip);
+}
+
 } // namespace
 
 void CompleteDelete(PaintContext& pc) {
   gdi::DeviceContext& dc = pc.dc;
   if (g_ed.DeleteState == 2) {
+    if (g_ed.EditStep == 0 && !PutInNumberOrder()) {
+      // The model's files could not follow: the command ends untouched.
+      EndDelete(pc.host);
+      return;
+    }
     if (g_ed.EditStep == 0) {
       std::int32_t p[2] = {0, 0};
       complete::DeviceToLogical(dc, g_ed.AnchorPoint, p);
@@ -53,19 +76,7 @@ void CompleteDelete(PaintContext& pc) {
       if (model) Enable(pc.host, kDeleteEmptyModelDisabled, false);
     }
   }
-  g_ed.SaveBlocState = 0;
-  if (g_ed.SnapMode < 0) g_ed.SnapMode = 0;
-  g_ed.DeleteState = 0;
-  g_ed.EditStep = 0;
-  g_ed.WindowPickActive = 0;
-  g_ed.PickFound = 0;
-  Enable(pc.host, kDeleteEndEnabled, true);
-  pc.host.SetArrowCursor();
-  // The edit margins come off and the cursor is free again.
-  g_ed.DrawAreaMargins = 0;
-  const ScreenRect& s = g_ed.SavedClipRect;
-  const forms::ClipRect clip{s.left, s.top, s.right, s.bottom};
-  forms::clipCursor(&clip);
+  EndDelete(pc.host);
 }
 
 bool DeleteQuestionPending() {

@@ -4,11 +4,12 @@
 // engine. The paint starts from a blank buffer, so nothing drawn in
 // exclusive-or needs erasing here; a paint that ends early asks for the
 // repaint that shows the whole drawing again.
-#include <cassert>
 #include <cstdint>
 
 #include "editor/document/DrawingWriter.h"
 #include "editor/document/Dump.h"
+#include "editor/document/RouteTask.h"
+#include "editor/edit/NumberOrder.h"
 #include "editor/edit/PickEngine.h"
 #include "editor/interact/CommandTerms.h"
 #include "editor/interact/GridSnap.h"
@@ -48,25 +49,8 @@ void EnableEditMenus(PaintHost& host) {
 
 bool Copying() { return g_ed.CopyKind == 1 || g_ed.CopyKind == 2; }
 
-#ifndef NDEBUG
-// The engine's positions are counted from the head; they must be the
-// entities' numbers: 1, 2, ... head-first, or EntityCount down to 1 right
-// after the compaction a copy starts with.
-bool PositionsAreNumbers(const list_db* db, bool descending) {
-  if (!db) return true;
-  std::int32_t position = descending ? g_doc.EntityCount + 1 : 0;
-  obj_handle cursor = db->head;
-  for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
-       item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS)) {
-    position += descending ? -1 : 1;
-    if (vxpl_get<entity_header>(item).number != position) return false;
-  }
-  return true;
-}
-#endif
 
 void Apply(gdi::DeviceContext& dc, const double point[2], double angle, double scale) {
-  assert(PositionsAreNumbers(g_doc.PlotDb, Copying() && g_doc.ModelFilesActive == 0));
   PickTransformDb(g_doc.PlotDb, dc, &MainViewSettings, point, pickengine::kApply, angle, scale);
 }
 
@@ -177,8 +161,11 @@ void CompleteEditCommands(PaintContext& pc) {
       if (applying) {
         Apply(dc, point, e.RotateAngle, e.ScaleFactor);
         rewrite = !copy;
-      } else {
+      } else if (PutInNumberOrder()) {
         PickTransformDb(g_doc.PlotDb, dc, &MainViewSettings, point, pickengine::kPick, e.RotateAngle, e.ScaleFactor);
+      } else {
+        // Refused: no window follows, the command ends below.
+        e.WindowPickActive = 1;
       }
     }
     if ((applying && e.SaveBlocState != 0) || (e.EditStep == 1 && e.PickFound != 0)) {
@@ -276,6 +263,9 @@ void CompleteEditCommands(PaintContext& pc) {
   }
 
   if (rewrite) WriteDrawingFile(g_doc.PlotDb, 0);
+  // A moved, turned or re-penned element moves its pins: the routing task
+  // is built from them and follows at once.
+  if (rewrite && (g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0)) WriteRouteTask(g_doc.PlotDb);
   // The paint began on a blank buffer; when it ends after this block the
   // repaint shows the drawing with what the block changed.
   if (pc.editCompleted != 0 && PaintEndsAfterEditBlock(pc)) pc.host.InvalidateClient();

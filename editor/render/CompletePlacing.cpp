@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "editor/document/AddFile.h"
+#include "editor/document/DrawingReader.h"
 #include "editor/document/DrawingWriter.h"
+#include "editor/document/Dump.h"
 #include "editor/document/ElementRecords.h"
 #include "editor/document/PlotEntityBytes.h"
 #include "editor/interact/GridSnap.h"
@@ -32,19 +35,47 @@ void TakePlacingPoint(PaintContext& pc, std::int32_t p[2]) {
 }
 
 // The element's line of Serv\Prizn.dat gets the placing point as its scheme
-// and board point.
-void FinishElementListLine(const std::int32_t p[2]) {
-  if (ElementListLinePending()) {
-    if (!CompleteElementListLine(p[0], p[1]))
-      ShowCoreMessage("The element list Serv\\Prizn.dat could not be written; the element has no line in it.");
-  }
+// and board point; false when it could not be written.
+bool FinishElementListLine(const std::int32_t p[2]) {
+  bool ok = true;
+  if (ElementListLinePending()) ok = CompleteElementListLine(p[0], p[1]);
   if (g_doc.ElementListFile) {
     const std::string tail = FormatElementListTail(p[0], p[1], p[0], p[1], "");
-    const bool ok = std::fwrite(tail.data(), 1, tail.size(), g_doc.ElementListFile) == tail.size();
-    if (std::fclose(g_doc.ElementListFile) != 0 || !ok)
-      ShowCoreMessage("The element list Serv\\Prizn.dat could not be written; the element has no line in it.");
+    const bool written = std::fwrite(tail.data(), 1, tail.size(), g_doc.ElementListFile) == tail.size();
+    ok = std::fclose(g_doc.ElementListFile) == 0 && written && ok;
     g_doc.ElementListFile = nullptr;
   }
+  return ok;
+}
+
+void CloseStream(std::FILE*& f) {
+  if (f) std::fclose(f);
+  f = nullptr;
+}
+
+// The placement ends with nothing put down: no entity, no record, no line.
+void DropPlacement() {
+  CloseStream(g_doc.DocumentFile);
+  CloseStream(g_doc.CompanionFile);
+  DropElementListLine();
+  CloseStream(g_doc.ElementListFile);
+  g_ed.PlacingState = 0;
+}
+
+std::int32_t ElementRecordCount() {
+  std::int32_t last = 0;
+  std::vector<ElementRecord> records;
+  // A model whose records are not written yet has none.
+  ReadElementRecords(last, records);
+  return static_cast<std::int32_t>(records.size());
+}
+
+// Takes back every entity numbered above `count`, with its number.
+void TakeBackAbove(std::int32_t count) {
+  plotbytes::ForEachItem(g_doc.PlotDb, [count](obj_handle item, std::uint8_t kind) {
+    if (kind != VXPL_DELETED && vxpl_get<entity_header>(item).number > count) vxpl_delete_entity(item);
+  });
+  g_doc.EntityCount = count;
 }
 
 } // namespace
@@ -55,8 +86,39 @@ void CompletePlacing(PaintContext& pc) {
   // The reader's model files are found from the model folder; a folder
   // that does not exist leaves the current one.
   if (!g_doc.ModelFolder.empty()) psys::set_current_dir(g_doc.ModelFolder);
+  // A damaged bloc is refused whole: half of an element would leave its
+  // list line and its record out of step with the drawing.
+  std::string why;
+  if (g_doc.DocumentFile && !DrawingFileWhole(g_doc.DocumentFile, &why)) {
+    ShowCoreMessage("The file to be placed is damaged (" + why + "); nothing was placed.");
+    DropPlacement();
+    return;
+  }
+  // In a model an element is its entities, its record and its list line
+  // together: a placement that could not record it takes the rest back.
+  const bool element = ElementListLinePending() || g_doc.ElementListFile != nullptr;
+  const std::int32_t before = element ? ElementRecordCount() : 0;
+  const std::int32_t count = g_doc.EntityCount;
   MergeOpenDrawing(g_doc.ModelRegime);
-  FinishElementListLine(p);
+  if (element && ElementRecordCount() != before + 1) {
+    if (g_doc.PlotDb && g_doc.EntityCount != count) {
+      TakeBackAbove(count);
+      CommitPlotDb();
+    }
+    ShowCoreMessage("The element could not be recorded in the model's files; nothing was placed.");
+    DropPlacement();
+    return;
+  }
+  if (!FinishElementListLine(p) && element) {
+    // Without its line the element would vanish at the next rebuild and
+    // set every later line against the wrong record: it goes again.
+    if (g_doc.PlotDb) {
+      TakeBackAbove(count);
+      CommitPlotDb();
+    }
+    DeleteElementRecord(before + 2, 0);
+    ShowCoreMessage("The element list Serv\\Prizn.dat could not be written; nothing was placed.");
+  }
   g_ed.PlacingState = 0;
 }
 

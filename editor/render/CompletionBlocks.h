@@ -16,6 +16,9 @@ void CompleteDelContact(PaintContext& pc);     // 6: DelContactState 2
 void CompleteDelConnection(PaintContext& pc);  // 7: DelConnectionState 2 (click), 6 or 7 (answer)
 void CompleteDelete(PaintContext& pc);         // 8: DeleteState 2 (click), 3 or 4 (answer)
 void CompleteConnection(PaintContext& pc);     // 9: a connection ended or parked
+// A connection under construction closed as the right button closes it
+// (its net written, or its pieces taken back), when another command is armed.
+void EndPendingConnection();
 void CompletePolylines(PaintContext& pc);      // 10: vertex pick, then polyline
 void CompleteContactSets(PaintContext& pc);    // 11: a contact-set place or end
 void CompleteShapes(PaintContext& pc);         // 12: circle, arc, ellipse, elliptic arc, rectangles

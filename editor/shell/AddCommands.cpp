@@ -253,12 +253,22 @@ void TMainForm::Preview1Click() {
   g_ed.CommandCode = kCmdPreview;
   SetControlEnabled(*this, "Undo1", true);
 
-  // The bloc is placed without texts and without a line in the element
-  // list, so a companion or list line left by an earlier Add goes too.
+  // The bloc is placed without texts, so a companion left by an earlier
+  // Add goes too. Where the placing records it as an element (the model
+  // regime with its files in use) it gets its line in the element list as
+  // an added bloc does; elsewhere a list line left by an earlier Add goes.
   close_stream(g_doc.DocumentFile);
   close_stream(g_doc.CompanionFile);
   DropElementListLine();
-  g_doc.DocumentFile = psys::open_file(PreviewBlocPath(OpenPictureDialog1.FileName), "rb");
+  const std::string bloc = PreviewBlocPath(OpenPictureDialog1.FileName);
+  if (whole_model() && psys::file_exists(bloc) && !BeginElementListLine(bloc)) {
+    if (g_ed.SaveBlocState == 0) g_ed.PlacingState = 0;
+    if (bloc.size() <= static_cast<size_t>(kPriznPathColumns))
+      forms::messageBox(this, "The model's element list Serv\\Prizn.dat cannot be found.", "Dorvik");
+    Invalidate();
+    return;
+  }
+  g_doc.DocumentFile = psys::open_file(bloc, "rb");
   if (!g_doc.DocumentFile) {
     // The placement pending before has lost its file.
     if (g_ed.SaveBlocState == 0) g_ed.PlacingState = 0;

@@ -9,6 +9,7 @@
 #include "editor/forms/Penchg.h"
 #include "editor/document/TextMeasure.h"
 #include "editor/forms/about.h"
+#include "editor/interact/PendingCommands.h"
 
 #include "platform/forms/scroll_adapter.h"
 #include "platform/gdi/qt_device_context.h"
@@ -213,7 +214,11 @@ void TMainForm::BuildMenus() {
       action = parentMenu ? parentMenu->addAction(r.caption) : menuBar()->addAction(r.caption);
       if (r.handler != &TMainForm::NONE) {
         auto handler = r.handler;
-        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        const bool arms = ArmsACommand(r.name);
+        connect(action, &QAction::triggered, this, [this, handler, arms] {
+          if (arms) EndPendingCommands();
+          (this->*handler)();
+        });
       }
     }
     if (!action) continue;
@@ -240,7 +245,12 @@ void TMainForm::BuildComponents() {
     b->setIcon(style()->standardIcon(icon));
     b->setFixedSize(30, 30);
     bar->addWidget(b);
-    connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
+    // Close and Preview end a pending command, as their menu items do.
+    const bool ends = handler == &TMainForm::FileCloseItemClick || handler == &TMainForm::Preview1Click;
+    connect(b, &QToolButton::clicked, this, [this, handler, ends] {
+      if (ends) EndPendingCommands();
+      (this->*handler)();
+    });
     return b;
   };
   OpenBtn = makeButton("Open", QStyle::SP_DialogOpenButton, &TMainForm::FileOpenItemClick);

@@ -1,5 +1,6 @@
 // The model's menu commands: a new model, the folder box, the component list, the
 // specification sheets, the element designators and the two views.
+#include "editor/document/ConnectionList.h"
 #include "editor/document/Designators.h"
 #include "editor/document/Dump.h"
 #include "editor/document/ModelFolder.h"
@@ -109,6 +110,9 @@ void TMainForm::Componentslist1Click() {
 }
 
 void TMainForm::Zurezeduation1Click() {
+  // The chooser starts on the folder the box shows (the model's).
+  const std::string shown = forms::cpstr(Edit2->text());
+  if (Form5 && psys::dir_exists(shown)) Form5->DirectoryListBox1->setDirectory(shown);
   Edit2Click();
   const std::string folder = forms::cpstr(Edit2->text());
   psys::set_current_dir(folder);
@@ -117,7 +121,15 @@ void TMainForm::Zurezeduation1Click() {
   if (g_doc.SpecSheetNext == 0) {
     const std::string blk = psys::join_path(folder, "Podspec.blk");
     const std::string txt = psys::join_path(folder, "Podspec.txt");
-    if (psys::file_size(blk) > 1 || (!psys::file_exists(blk) && psys::file_size(txt) > 1)) g_companions.obspel();
+    if (psys::file_size(blk) > 1 || (!psys::file_exists(blk) && psys::file_size(txt) > 1)) {
+      g_companions.obspel();
+    } else {
+      forms::messageBox(this,
+                        "There is no component list (Podspec.blk) in\n" + folder +
+                            "\nOptions > Component List makes one. No specification was made.",
+                        kSpecCaption);
+      return;
+    }
   }
   const int sheets = *g_companions.ISQ;
   int k = g_doc.SpecSheetNext + 1;
@@ -133,9 +145,23 @@ void TMainForm::Zurezeduation1Click() {
   if (g_doc.PlotDb) {
     TakeUndoSnapshot();
     CommitPlotDb();
+    // The model's connections are kept for the view rebuild that brings the
+    // model back (the sheet has none).
+    const std::string model = workfiles::ModelWorkDir();
+    if ((g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0) && !model.empty() &&
+        psys::file_exists(workfiles::WorkFilePath(model, workfiles::kNveskFile)) &&
+        !SaveConnections(g_doc.PlotDb, model))
+      return;
     vxpl_destroy_db(g_doc.PlotDb);
   }
+  // The sheet is a drawing of its own, numbered from 1, written to a file
+  // of its own: a model's working drawing and files stay as the board left
+  // them, and no model command acts on the sheet.
+  const bool wasModel = g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0;
   g_doc.PlotDb = vxpl_create_db();
+  g_doc.EntityCount = 0;
+  g_doc.ModelRegime = 0;
+  g_doc.ModelFilesActive = 0;
   g_doc.DocumentKind = kDocDrawing;
   MainViewSettings.rect[0] = 0;
   MainViewSettings.rect[1] = 0;
@@ -147,8 +173,13 @@ void TMainForm::Zurezeduation1Click() {
   SetControlsEnabled(*this, kNewDrawingEnabled, true);
   SetControlsEnabled(*this, kNewDrawingDrawEnabled, true);
   SetControlsEnabled(*this, kNewDrawingDrawDisabled, false);
-  g_doc.DrawingPath = psys::join_path(folder, "Untitl.i");
-  g_doc.CompanionPath = psys::join_path(folder, "Untitl.ppb");
+  SetControlsEnabled(*this, {"Vesksir1", "Creating1", "Delcontact1", "Delconnection1"}, false);
+  // The model's views stay at hand: either one brings the model back.
+  SetControlsEnabled(*this, {"ViewScheme1", "Plata1", "PrincScheme1"}, wasModel);
+  const std::string sheetName = spec::SheetDrawingName(k);
+  g_doc.DrawingPath = psys::join_path(folder, sheetName + ".i");
+  g_doc.CompanionPath = psys::join_path(folder, sheetName + ".ppb");
+  setWindowTitle(forms::qstr(g_doc.DrawingPath + "              DRAFT"));
 
   if (forms::messageBox(this, psys::utf8_to_cp1251("Начертить таблицу?"), kSpecCaption, forms::mbYesNo) ==
       forms::mrYes)
@@ -160,7 +191,7 @@ void TMainForm::Zurezeduation1Click() {
   style.italic = Font.Italic;
   style.underline = Font.Underline;
   style.strikeOut = Font.StrikeOut;
-  style.modelRegime = g_doc.ModelRegime != 0;
+  style.modelRegime = false;
   spec::AddSheetTexts(g_doc.PlotDb, spec::ParseSheet(sheetBytes), style);
 
   WriteDrawingFile(g_doc.PlotDb, 0);

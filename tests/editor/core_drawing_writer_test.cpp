@@ -267,7 +267,8 @@ TEST_F(CoreDrawingWriter, PickedEntitiesComeBackUnpickedExceptCopiesInASeries) {
     g_ed.CopyKind = copyKind;
     ASSERT_TRUE(WriteDrawingFile(one, 0));
     auto w = Walk(one);
-    EXPECT_EQ(w[0].substr(1 + 16, 4), Bytes(int32_t{1})); // segments always
+    // Segments too: a model's copy series takes its element's pins again.
+    EXPECT_EQ(w[0].substr(1 + 16, 4), Bytes(int32_t{copyKind == 2 ? 0 : 1}));
     EXPECT_EQ(w[1].substr(1 + 16, 4), Bytes(int32_t{copyKind == 2 ? 0 : 1}));
     vxpl_destroy_db(one);
   }

@@ -154,7 +154,7 @@ TEST_F(Designators, SchemeNumberingWritesTheColumnsAndAddsTheTexts) {
   EXPECT_EQ(h.mark, 1);
   EXPECT_EQ(h.grouped, 1);
   EXPECT_EQ(h.role, 3);
-  EXPECT_EQ(h.owner, 0);
+  EXPECT_GE(h.owner, 1); // its element, as a placed designator names it
   EXPECT_EQ(h.ref1 | h.ref2 | h.ref3 | h.ref4, 0);
   plot_text e;
   std::memcpy(&e, text.bytes.data(), sizeof e);

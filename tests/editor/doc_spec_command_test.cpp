@@ -84,7 +84,8 @@ TEST_F(SpecCommand, ThreeSheetsOneByOneThenAnew) {
   EXPECT_TRUE(HasText(g_doc.PlotDb, "Group0"));
   EXPECT_EQ(driver.asked, (std::vector<std::string>{"Начертить таблицу?", "Продолжить вывод позже, No-прервать"}));
   EXPECT_EQ(g_doc.SpecSheetNext, 1);
-  EXPECT_EQ(g_doc.DrawingPath, psys::join_path(dir.path(), "Untitl.i"));
+  // The sheet is a drawing of its own: a model's working drawing stays.
+  EXPECT_EQ(g_doc.DrawingPath, psys::join_path(dir.path(), "Spec0001.i"));
   EXPECT_TRUE(psys::file_exists(g_doc.DrawingPath));
 
   for (int k = 2; k <= sheets; ++k) {

@@ -55,6 +55,13 @@ TEST(DocSpec, SheetCommandsBecomeStrokeTexts) {
   ASSERT_EQ(cmds.size(), 2u);
   EXPECT_EQ(cmds[1].chars, "R1 R2");
   EXPECT_DOUBLE_EQ(cmds[1].y, 263.5); // the line end before x is skipped
+  // A ';' typed into a component-list field stays in its text: a command
+  // runs to the last ';' of its line.
+  const auto typed = spec::ParseSheet("10,20,2.5 R1;R2 5k;\r\n30,40,2.5 C1;\r\n");
+  ASSERT_EQ(typed.size(), 2u);
+  EXPECT_EQ(typed[0].chars, "R1;R2 5k");
+  EXPECT_EQ(typed[1].chars, "C1");
+  EXPECT_DOUBLE_EQ(typed[1].x, 30);
 
   for (bool model : {true, false}) {
     list_db* db = vxpl_create_db();

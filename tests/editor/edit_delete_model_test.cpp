@@ -3,6 +3,7 @@
 // step, and the net-file edits refuse files that do not match.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -193,11 +194,16 @@ TEST_F(DeleteModel, AWindowRoundAWholeElementDeletesTheElement) {
 
     const auto live = LiveEntities(m.db());
     EXPECT_EQ(g_doc.EntityCount, static_cast<int>(live.size()));
-    // Everything else stays, one element lower above the deleted one.
+    // The nets the window cut (a piece reaching into the element) go whole,
+    // so no chain is left broken; everything else stays, one element lower
+    // above the deleted one.
+    std::vector<int> cut;
+    for (const auto& l : before)
+      if (l.h.role == 6 && (l.h.ref1 == c.element || l.h.ref3 == c.element)) cut.push_back(l.h.owner);
+    auto isCut = [&](int net) { return std::find(cut.begin(), cut.end(), net) != cut.end(); };
     std::vector<entity_header> kept;
     for (const auto& l : before)
-      if (l.h.role == 6 ? l.h.ref1 != c.element && l.h.ref3 != c.element : l.h.owner != c.element)
-        kept.push_back(l.h);
+      if (l.h.role == 6 ? !isCut(l.h.owner) : l.h.owner != c.element) kept.push_back(l.h);
     ASSERT_EQ(kept.size(), live.size());
     for (size_t i = 0; i < live.size(); ++i) {
       SCOPED_TRACE(i);
@@ -235,6 +241,7 @@ TEST_F(DeleteModel, AWindowRoundAWholeElementDeletesTheElement) {
     ASSERT_TRUE(index.ok()) << index.problem();
     for (const netfiles::Net& n : index.nets()) {
       SCOPED_TRACE(n.j);
+      EXPECT_EQ(n.wordCount <= 5, isCut(2 * n.j)) << "a cut net leaves the index, the others stay";
       if (n.wordCount <= 5) continue;
       EXPECT_EQ(n.wordCount, static_cast<int>(n.elements.size()) + 4);
       EXPECT_EQ(n.elements.size(), n.j * 2 == modelfx::kNetA ? 2u : 8u);
