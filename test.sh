@@ -6,10 +6,12 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh
 export QT_QPA_PLATFORM=offscreen
 ./scripts/build.sh
-# The editor driven by the keyboard under Xvfb; exit 77 means skipped.
-xrc=0
-tests/xvfb/outpen_esc.sh build || xrc=$?
-[ "$xrc" = 0 ] || [ "$xrc" = 77 ] || exit "$xrc"
+# The editor driven by the keyboard and mouse under Xvfb; exit 77 means skipped.
+for script in tests/xvfb/outpen_esc.sh tests/xvfb/close_asks.sh; do
+  xrc=0
+  "$script" build || xrc=$?
+  [ "$xrc" = 0 ] || [ "$xrc" = 77 ] || exit "$xrc"
+done
 # Last, so that its summary closes the run.
 (cd build && ctest --output-on-failure -j"$(nproc)")
 if [ "${FULL:-0}" = 1 ]; then

@@ -71,6 +71,10 @@ void TMainForm::NewModel1Click() {
   g_doc.ModelRegime = 1;
   g_doc.ModelFilesActive = 1;
   g_doc.ModelView = kViewScheme;
+  g_doc.DocumentChanged = 0;
+  // A snapshot of an earlier model would restore its files over this one's.
+  DropUndoSnapshot();
+  SetControlEnabled(*this, "Undo1", false);
   g_doc.DrawingPath = workfiles::WorkFilePath(prepared.folder, workfiles::kWorkingDrawing);
   g_doc.CompanionPath = workfiles::WorkFilePath(prepared.folder, "Untitl.ppb");
   setWindowTitle(forms::qstr(g_doc.DrawingPath + "            MODEL"));
@@ -134,7 +138,10 @@ void TMainForm::Zurezeduation1Click() {
     TakeUndoSnapshot();
     CommitPlotDb();
     vxpl_destroy_db(g_doc.PlotDb);
+  } else {
+    DropUndoSnapshot();
   }
+  SetControlEnabled(*this, "Undo1", UndoSnapshotExists());
   g_doc.PlotDb = vxpl_create_db();
   g_doc.DocumentKind = kDocDrawing;
   MainViewSettings.rect[0] = 0;
@@ -206,7 +213,7 @@ void TMainForm::Indexelem1Click() {
   else if (g_doc.ModelView == kViewBoard) ReadBoardDesignators(g_doc.PlotDb);
   CommitPlotDb();
   Invalidate();
-  SetControlEnabled(*this, "Undo1", true);
+  SetControlEnabled(*this, "Undo1", UndoSnapshotExists());
 }
 
 namespace {
@@ -217,6 +224,10 @@ namespace {
 void rebuild_view(TMainForm& form, std::int32_t view) {
   const int cursor = form.CursorShapeNow();
   form.SetCursorShape(crHourGlass);
+  // The rebuild replaces the drawing and the model's files: Undo brings
+  // back both, and the view with them.
+  if (g_doc.PlotDb) TakeUndoSnapshot();
+  SetControlEnabled(form, "Undo1", UndoSnapshotExists());
   const RebuildResult r = RebuildModelView(view);
   if (r != RebuildResult::kRefused) {
     SetControlEnabled(form, view == kViewBoard ? "Plata1" : "PrincScheme1", false);

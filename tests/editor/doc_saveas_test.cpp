@@ -105,13 +105,16 @@ TEST_F(DocSaveAs, ModelRefusals) {
   EXPECT_EQ(dialogs_.messages.size(), 1u);
 }
 
-TEST_F(DocSaveAs, ModelWithoutElementsWritesItsDrawing) {
+// A model without element records is saved with its files all the same:
+// a save that left them out would leave an earlier save's files beside the
+// new drawing.
+TEST_F(DocSaveAs, ModelWithoutElementsIsSavedWithItsFiles) {
   openModel();
   put("start/Model/Serv/Zapis.ink", "1\r\n");
   ASSERT_TRUE(psys::create_dir(p("out")));
   run(&TMainForm::Saveas1Click, "out/board.i", 2);
   EXPECT_TRUE(psys::file_exists(p("out/board/board.i")));
-  EXPECT_FALSE(psys::file_exists(p("out/board/Zapis.ink")));
+  EXPECT_EQ(get("out/board/Zapis.ink"), "1\r\n");
 }
 
 TEST_F(DocSaveAs, DrawingAndExchangeForms) {
