@@ -119,6 +119,9 @@ bool TMainForm::AskSaveChanges() {
   if (g_doc.DocumentChanged == 0) return true;
   switch (forms::messageBox(this, "Save changes?", "Dorvik", forms::mbSaveDiscardCancel)) {
   case forms::mrYes:
+    // The save dialog offers the form that keeps the work; an export or a
+    // picture chosen there leaves the work unsaved and the document open.
+    if (g_doc.ModelRegime == 0) SaveDialog1.FilterIndex = 1;
     return SaveDocumentAs();
   case forms::mrNo:
     g_doc.DocumentChanged = 0;
