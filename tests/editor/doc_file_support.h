@@ -74,6 +74,24 @@ protected:
     std::string b;
     return psys::read_file(p(rel), b) ? b : std::string("<missing>");
   }
+  // A saved model in m/ (two element records, nets, two router results, a
+  // component list, the scheme view) with `drawing` as m/board.i, opened
+  // through File > Open with the filter Model; the messages are cleared.
+  void openSavedModel(const std::string& drawing) {
+    if (!has("m/board.i")) {
+      put("m/board.i", drawing);
+      put("m/Zapis.ink", "3\r\nrec1\r\nrec2\r\n");
+      put("m/Nvesk.ink", "nets");
+      put("m/Shcepn.g", "list");
+      put("m/Prizn1.dat", "S");
+      put("m/S0001.I", "r1");
+      put("m/S0002.I", "r2");
+      put("m/Podspec.blk", "components");
+    }
+    run(&TMainForm::FileOpenItemClick, "m/board.i", 4);
+    ASSERT_EQ(g_doc.ModelRegime, 1);
+    dialogs_.messages.clear();
+  }
   // Runs a handler with its dialog answered by `rel` and `filter`.
   void run(void (TMainForm::*handler)(), const std::string& rel, int filter) {
     dialogs_.fileChosen = p(rel);

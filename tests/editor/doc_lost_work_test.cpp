@@ -34,21 +34,7 @@ protected:
     ASSERT_NE(g_doc.PlotDb, nullptr);
     dialogs_.messages.clear();
   }
-  // A model in m/ with two element records and router results, opened with
-  // the filter Model.
-  void openModel() {
-    put("m/board.i", segments());
-    put("m/Zapis.ink", "3\r\nrec1\r\nrec2\r\n");
-    put("m/Nvesk.ink", "nets");
-    put("m/Shcepn.g", "list");
-    put("m/Prizn1.dat", "M");
-    put("m/S0001.I", "r1");
-    put("m/S0002.I", "r2");
-    put("m/Podspec.blk", "components");
-    run(&TMainForm::FileOpenItemClick, "m/board.i", 4);
-    ASSERT_EQ(g_doc.ModelRegime, 1);
-    dialogs_.messages.clear();
-  }
+  void openModel() { openSavedModel(segments()); }
   // One message, naming `file`.
   void expectOneMessageNaming(const std::string& file) {
     std::string all;

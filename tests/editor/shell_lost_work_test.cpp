@@ -66,19 +66,7 @@ protected:
   }
 
   static std::string segments() { return docfx::TwoSegments(); }
-  // A saved model in m/ opened through File > Open with the filter Model.
-  void openModel() {
-    if (!has("m/board.i")) {
-      put("m/board.i", segments());
-      put("m/Zapis.ink", "3\r\nrec1\r\nrec2\r\n");
-      put("m/Nvesk.ink", "nets");
-      put("m/Prizn1.dat", "S");
-      put("m/Podspec.blk", "components");
-    }
-    run(&TMainForm::FileOpenItemClick, "m/board.i", 4);
-    ASSERT_EQ(g_doc.ModelRegime, 1);
-    dialogs_.messages.clear();
-  }
+  void openModel() { openSavedModel(segments()); }
 
   // A circle drawn from the Draw menu with the mouse.
   void drawCircle(int x = 300, int y = 250) {

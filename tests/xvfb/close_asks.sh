@@ -8,20 +8,8 @@
 # Exit 0 passed, 1 failed, 77 skipped (no xvfb-run or xdotool).
 set -euo pipefail
 
-if [ "${1:-}" != --inside ]; then
-  build=$(realpath -m "${1:-build}")
-  for tool in xvfb-run xdotool import md5sum; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-      echo "close_asks: skipped, $tool is not installed"
-      exit 77
-    fi
-  done
-  if [ ! -x "$build/start/dorvik" ]; then
-    echo "close_asks: skipped, $build/start/dorvik is not built"
-    exit 77
-  fi
-  exec timeout 120 xvfb-run -a -s "-screen 0 1280x800x24" "$0" --inside "$build" </dev/null
-fi
+. "$(dirname "$0")/xvfb_lib.sh"
+xvfb_start close_asks "xdotool import md5sum" "$@"
 
 build=$2
 work=$(mktemp -d /tmp/orv_xvfb_close_XXXXXX)
@@ -37,24 +25,6 @@ fail() {
   echo "close_asks: FAILED: $*"
   import -window root "$work/failed.png" 2>/dev/null || true
   exit 1
-}
-
-window() {
-  local id=
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
-gone() {
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 # A start folder of our own: the programs find their libraries beside them.
