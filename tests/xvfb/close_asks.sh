@@ -12,14 +12,7 @@ set -euo pipefail
 xvfb_start close_asks "xdotool import md5sum" "$@"
 
 build=$2
-work=$(mktemp -d /tmp/orv_xvfb_close_XXXXXX)
-pid=
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  if [ -n "${ORV_XVFB_OUT:-}" ]; then mkdir -p "$ORV_XVFB_OUT" && cp "$work"/*.png "$ORV_XVFB_OUT"/ 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+xvfb_workspace
 
 fail() {
   echo "close_asks: FAILED: $*"

@@ -12,15 +12,7 @@ set -euo pipefail
 xvfb_start outpen_esc "xdotool import compare" "$@"
 
 build=$2
-work=$(mktemp -d /tmp/orv_xvfb_XXXXXX)
-pid=
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  # ORV_XVFB_OUT=folder keeps the screenshots for a look at a failure.
-  if [ -n "${ORV_XVFB_OUT:-}" ]; then mkdir -p "$ORV_XVFB_OUT" && cp "$work"/*.png "$ORV_XVFB_OUT"/ 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+xvfb_workspace
 
 fail() {
   echo "outpen_esc: FAILED: $*"

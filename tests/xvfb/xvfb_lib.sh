@@ -42,3 +42,18 @@ gone() {
   done
   return 1
 }
+
+# The scratch folder $work of a run under Xvfb, removed at its end together
+# with the program whose id the script keeps in $pid. ORV_XVFB_OUT=folder
+# keeps the screenshots for a look at a failure.
+xvfb_workspace() {
+  work=$(mktemp -d /tmp/orv_xvfb_XXXXXX)
+  pid=
+  trap xvfb_cleanup EXIT
+}
+
+xvfb_cleanup() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  if [ -n "${ORV_XVFB_OUT:-}" ]; then mkdir -p "$ORV_XVFB_OUT" && cp "$work"/*.png "$ORV_XVFB_OUT"/ 2>/dev/null || true; fi
+  rm -rf "$work"
+}
