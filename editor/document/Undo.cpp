@@ -141,11 +141,15 @@ bool SaveUndoFiles() {
     DropUndoFileCopies();
     return false;
   }
-  if (!undo::HasElementRecords(workfiles::WorkFilePath(model, "Serv\\Zapis.ink").c_str())) return true;
+  // Without element records the model's files are small and still belong
+  // to the drawing (an element list emptied by deletions, nets of free
+  // contacts): they are copied all the same, the working drawing excepted,
+  // which Undo's commit writes.
+  const bool records = undo::HasElementRecords(workfiles::WorkFilePath(model, "Serv\\Zapis.ink").c_str());
   bool ok = true;
   for (const char* rel : undo::kCopiedFiles) {
     std::string from = workfiles::WorkFilePath(model, rel);
-    if (!psys::file_exists(from)) continue;
+    if (!psys::file_exists(from) || (!records && is_working_drawing(rel))) continue;
     std::string to = workfiles::WorkFilePath(dir, bare_name(rel));
     if (!psys::copy_file(from, to)) {
       // A partial file snapshot would restore files that do not belong
@@ -192,15 +196,17 @@ bool RestoreUndoFiles() {
   std::string model = workfiles::EnterModelFolder();
   std::string dir = workfiles::SnapshotDir();
   if (model.empty() || dir.empty()) return true;
+  // A snapshot with its list of absent files is whole whatever its element
+  // count; one without it only with element records.
   const bool listed = psys::file_exists(workfiles::WorkFilePath(dir, undo::kAbsentList));
-  const bool copies = undo::HasElementRecords(workfiles::WorkFilePath(dir, "Zapis.ink").c_str());
-  if (!listed && !copies) return true;
+  const bool copies = listed || undo::HasElementRecords(workfiles::WorkFilePath(dir, "Zapis.ink").c_str());
+  if (!copies) return true;
   const std::vector<std::string> absent = read_absent_list(dir);
   bool ok = true;
   for (const char* rel : undo::kCopiedFiles) {
     std::string copy = workfiles::WorkFilePath(dir, bare_name(rel));
     std::string target = workfiles::WorkFilePath(model, rel);
-    if (!copies || !psys::file_exists(copy)) {
+    if (!psys::file_exists(copy)) {
       // Absent at the snapshot: a file made since then belongs to the state
       // being undone.
       if (!is_working_drawing(rel) && std::find(absent.begin(), absent.end(), rel) != absent.end())

@@ -40,9 +40,10 @@ void PurgeTempObjects(list_db* db);
 // writes nothing and is no failure.
 bool SaveUndoDb(const list_db* db);
 
-// Copies the model files into the snapshot folder when the model has element
-// records. Copies of an earlier snapshot are removed first, so a restore
-// never mixes two snapshots. False when a copy failed.
+// Copies the model files into the snapshot folder (without element records
+// all but the working drawing) and lists the ones that do not exist.
+// Copies of an earlier snapshot are removed first, so a restore never mixes
+// two snapshots. False when a copy failed.
 bool SaveUndoFiles();
 
 // Removes the file copies of an earlier snapshot (the contact-set commands
@@ -61,8 +62,9 @@ bool TakeUndoSnapshot(bool withFiles = true);
 // snapshot existed, else 0 (db is then left empty).
 int LoadUndoDb(list_db* db);
 
-// Moves the file copies back over the model files when the copied Zapis.ink
-// has element records. A model file whose copy failed keeps its snapshot
+// Moves the file copies back over the model files (a snapshot without its
+// list of absent files only when the copied Zapis.ink has element
+// records). A model file whose copy failed keeps its snapshot
 // copy and is named in a message. A model file that did not exist at the
 // snapshot is removed (the working drawing excepted: Undo's commit writes
 // it), so the restored files belong together.
