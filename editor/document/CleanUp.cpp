@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "editor/document/Handler1File.h"
 #include "editor/document/Undo.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/state/DocumentState.h"
@@ -11,6 +12,8 @@
 #include "platform/sys/sys.h"
 
 namespace {
+
+constexpr const char* kPreviousTaskFile = "Veskd7.dat";
 
 std::string bare_name(const char* rel) {
   std::string s = rel;
@@ -30,6 +33,7 @@ void remove_snapshot(bool copiesAlways) {
   workfiles::DeleteWorkFile(tmp, workfiles::kHandlerFile);
   if (g_doc.ModelRegime == 1 || copiesAlways) {
     for (const char* rel : undo::kCopiedFiles) workfiles::DeleteWorkFile(tmp, bare_name(rel));
+    workfiles::DeleteWorkFile(tmp, undo::kAbsentList);
   }
   // Only an empty folder goes; one that still holds copies stays.
   std::remove(psys::native_path(tmp).c_str());
@@ -55,6 +59,9 @@ void remove_model_files(bool withBad) {
     workfiles::DeleteWorkFile(dir, rel);
     if (name == "Mrak0.i" && withBad) workfiles::DeleteWorkFile(dir, workfiles::kBadFile);
   }
+  // The previous routing task belongs to this model alone: the next model
+  // would offer it as its own previous graph.
+  workfiles::DeleteWorkFile(dir, kPreviousTaskFile);
 }
 
 void release_document() {
@@ -82,13 +89,11 @@ void CleanUpWorkFiles(bool copiesAlways) {
   if (!drawingDir.empty()) psys::set_current_dir(drawingDir);
 
   release_document();
-  if (!drawingDir.empty()) workfiles::DeleteWorkFile(drawingDir, workfiles::kHandlerFile);
+  if (!drawingDir.empty()) {
+    workfiles::DeleteWorkFile(drawingDir, workfiles::kHandlerFile);
+    // The copy store of a model copy is read back at once; one left over
+    // must not be taken up by the next document.
+    workfiles::DeleteWorkFile(drawingDir, kHandler1File);
+  }
   if (g_doc.ModelRegime != 0) remove_model_files(true);
-}
-
-void CleanUpAfterFailedUndo() {
-  release_document();
-  std::string model = workfiles::EnterModelFolder();
-  if (!model.empty()) workfiles::DeleteWorkFile(model, workfiles::kHandlerFile);
-  if (g_doc.ModelRegime != 0) remove_model_files(false);
 }

@@ -10,7 +10,3 @@
 // skipped, and without a drawing folder no dump is looked for elsewhere.
 void CleanUpWorkFiles(bool copiesAlways);
 
-// What Undo without a snapshot runs instead: the snapshot step and the entry
-// of the drawing's folder are left out, so the dump goes from the model
-// folder, and Bad.i stays.
-void CleanUpAfterFailedUndo();

@@ -314,6 +314,10 @@ bool WriteDrawingFile(list_db* db, std::int32_t mode) {
   // The graph view names the routing task as its drawing: the task is no
   // drawing and must not be written over by one.
   if (g_doc.DocumentKind == kDocRouteGraph) return true;
+  // Every completed change reaches the working drawing: writing it (even
+  // when that fails) is what makes the document differ from what was opened
+  // or saved. Save as puts the state back itself.
+  if (mode == kWriteWorking && g_ed.SaveBlocState != 4) g_doc.DocumentChanged = 1;
   CompanionCalls& c = g_companions;
   if (!c.naqpr || !c.perev || !c.crinpf || !c.konblk) { // bound at start-up; without the shell, here
     std::string message;

@@ -1,7 +1,9 @@
 #include "editor/document/Undo.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/document/Dump.h"
 #include "editor/document/PlotEntityBytes.h"
@@ -31,7 +33,25 @@ std::string snapshot_folder() {
   return psys::dir_exists(dir) ? dir : std::string();
 }
 
-bool is_serv_or_task(std::string_view rel) { return rel.substr(0, 5) == "Serv\\" || rel == "Veskd8.dat"; }
+// The working drawing is written by Undo's own commit: it is never removed.
+bool is_working_drawing(std::string_view rel) { return rel == "Untitl.i" || rel == "Untitl.ppb"; }
+
+// The names of the model files absent at the snapshot, one a line.
+std::vector<std::string> read_absent_list(const std::string& dir) {
+  std::vector<std::string> names;
+  std::string bytes;
+  if (!psys::read_file(workfiles::WorkFilePath(dir, undo::kAbsentList), bytes)) return names;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) names.push_back(line);
+    at = end + 1;
+  }
+  return names;
+}
 
 } // namespace
 
@@ -104,6 +124,7 @@ void DropUndoFileCopies() {
   std::string dir = workfiles::SnapshotDir();
   if (dir.empty() || !psys::dir_exists(dir)) return;
   for (const char* rel : undo::kCopiedFiles) workfiles::DeleteWorkFile(dir, bare_name(rel));
+  workfiles::DeleteWorkFile(dir, undo::kAbsentList);
 }
 
 bool SaveUndoFiles() {
@@ -111,11 +132,25 @@ bool SaveUndoFiles() {
   std::string dir = snapshot_folder();
   if (model.empty() || dir.empty()) return false;
   DropUndoFileCopies();
-  if (!undo::HasElementRecords(workfiles::WorkFilePath(model, "Serv\\Zapis.ink").c_str())) return true;
+  // Which files did not exist yet: Undo removes what the command makes of
+  // them (the first element's record and list line, a first net), also in a
+  // model that has no element to copy files for.
+  std::string absent;
+  for (const char* rel : undo::kCopiedFiles)
+    if (!psys::file_exists(workfiles::WorkFilePath(model, rel))) absent += std::string(rel) + "\r\n";
+  if (!psys::write_file(workfiles::WorkFilePath(dir, undo::kAbsentList), absent)) {
+    DropUndoFileCopies();
+    return false;
+  }
+  // Without element records the model's files are small and still belong
+  // to the drawing (an element list emptied by deletions, nets of free
+  // contacts): they are copied all the same, the working drawing excepted,
+  // which Undo's commit writes.
+  const bool records = undo::HasElementRecords(workfiles::WorkFilePath(model, "Serv\\Zapis.ink").c_str());
   bool ok = true;
   for (const char* rel : undo::kCopiedFiles) {
     std::string from = workfiles::WorkFilePath(model, rel);
-    if (!psys::file_exists(from)) continue;
+    if (!psys::file_exists(from) || (!records && is_working_drawing(rel))) continue;
     std::string to = workfiles::WorkFilePath(dir, bare_name(rel));
     if (!psys::copy_file(from, to)) {
       // A partial file snapshot would restore files that do not belong
@@ -163,7 +198,12 @@ bool RestoreUndoFiles() {
   std::string model = workfiles::EnterModelFolder();
   std::string dir = workfiles::SnapshotDir();
   if (model.empty() || dir.empty()) return true;
-  if (!undo::HasElementRecords(workfiles::WorkFilePath(dir, "Zapis.ink").c_str())) return true;
+  // A snapshot with its list of absent files is whole whatever its element
+  // count; one without it only with element records.
+  const bool listed = psys::file_exists(workfiles::WorkFilePath(dir, undo::kAbsentList));
+  const bool copies = listed || undo::HasElementRecords(workfiles::WorkFilePath(dir, "Zapis.ink").c_str());
+  if (!copies) return true;
+  const std::vector<std::string> absent = read_absent_list(dir);
   bool ok = true;
   for (const char* rel : undo::kCopiedFiles) {
     std::string copy = workfiles::WorkFilePath(dir, bare_name(rel));
@@ -171,7 +211,8 @@ bool RestoreUndoFiles() {
     if (!psys::file_exists(copy)) {
       // Absent at the snapshot: a file made since then belongs to the state
       // being undone.
-      if (is_serv_or_task(rel)) workfiles::DeleteWorkFile(model, rel);
+      if (!is_working_drawing(rel) && std::find(absent.begin(), absent.end(), rel) != absent.end())
+        workfiles::DeleteWorkFile(model, rel);
       continue;
     }
     if (!psys::copy_file(copy, target)) {
@@ -181,5 +222,18 @@ bool RestoreUndoFiles() {
     }
     psys::delete_file(copy);
   }
+  if (ok) workfiles::DeleteWorkFile(dir, undo::kAbsentList);
   return ok;
+}
+
+bool UndoSnapshotExists() {
+  const std::string dir = workfiles::SnapshotDir();
+  return !dir.empty() && psys::file_exists(workfiles::WorkFilePath(dir, kSnapshotDump));
+}
+
+void DropUndoSnapshot() {
+  const std::string dir = workfiles::SnapshotDir();
+  if (dir.empty() || !psys::dir_exists(dir)) return;
+  workfiles::DeleteWorkFile(dir, kSnapshotDump);
+  DropUndoFileCopies();
 }

@@ -19,6 +19,10 @@ inline constexpr std::array<const char*, 9> kCopiedFiles = {
     "Serv\\Zapis.ink", "Serv\\Nvesk.ink", "Serv\\Shcepn.g", "Serv\\Prizn.dat", "Serv\\Prizn1.dat",
     "Veskd8.dat",      "Untitl.i",       "Untitl.ppb",     "Podspec.blk"};
 
+// In the snapshot folder beside the copies: the names (as in kCopiedFiles)
+// of the model files that did not exist at the snapshot, one a line.
+inline constexpr const char* kAbsentList = "Absent.lst";
+
 // True when the Zapis.ink at path holds at least one element record: its
 // header (the first line's number, blanks and NULs dropped) is neither 0
 // nor 1.
@@ -36,9 +40,10 @@ void PurgeTempObjects(list_db* db);
 // writes nothing and is no failure.
 bool SaveUndoDb(const list_db* db);
 
-// Copies the model files into the snapshot folder when the model has element
-// records. Copies of an earlier snapshot are removed first, so a restore
-// never mixes two snapshots. False when a copy failed.
+// Copies the model files into the snapshot folder (without element records
+// all but the working drawing) and lists the ones that do not exist.
+// Copies of an earlier snapshot are removed first, so a restore never mixes
+// two snapshots. False when a copy failed.
 bool SaveUndoFiles();
 
 // Removes the file copies of an earlier snapshot (the contact-set commands
@@ -57,8 +62,19 @@ bool TakeUndoSnapshot(bool withFiles = true);
 // snapshot existed, else 0 (db is then left empty).
 int LoadUndoDb(list_db* db);
 
-// Moves the file copies back over the model files when the copied Zapis.ink
-// has element records. A model file whose copy failed keeps its snapshot
-// copy and is named in a message. A Serv file or Veskd8.dat that had no copy
-// at the snapshot is removed, so the restored files belong together.
+// Moves the file copies back over the model files (a snapshot without its
+// list of absent files only when the copied Zapis.ink has element
+// records). A model file whose copy failed keeps its snapshot
+// copy and is named in a message. A model file that did not exist at the
+// snapshot is removed (the working drawing excepted: Undo's commit writes
+// it), so the restored files belong together.
 bool RestoreUndoFiles();
+
+// Removes the snapshot, database and files: a change made without one
+// (a new document, a file merged into an empty drawing) must not let Undo
+// bring back a state from before an earlier change.
+void DropUndoSnapshot();
+
+// True while a database snapshot waits in the snapshot folder: Undo is
+// offered only then.
+bool UndoSnapshotExists();

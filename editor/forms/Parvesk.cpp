@@ -155,5 +155,6 @@ bool TForm1::Button1Click() {
     ok = out.commit();
   }
   if (!ok) forms::messageBox(this, "The routing task \"" + task + "\" cannot be written.", kCaption);
+  else g_doc.DocumentChanged = 1; // the routing task is one of the model's files
   return ok;
 }

@@ -1,5 +1,6 @@
 #include "editor/forms/Pereq.h"
 
+#include "editor/state/DocumentState.h"
 #include "platform/forms/forms.h"
 
 #include <QComboBox>
@@ -86,6 +87,8 @@ void TForm3::Button2Click() {
     return;
   }
   complist::LastComponentName = e.name;
+  // The component list is one of the model's files: the work has changed.
+  if (g_doc.PlotDb || g_doc.ModelRegime != 0) g_doc.DocumentChanged = 1;
   ClearEdits();
   Button1->setEnabled(true);
 }

@@ -15,7 +15,8 @@ void WidenAndConfine() {
 }
 
 void EnableUndo(TMainForm& form) {
-  if (form.Undo1) form.Undo1->setEnabled(true);
+  // Only a snapshot that was written can be restored.
+  if (form.Undo1) form.Undo1->setEnabled(UndoSnapshotExists());
 }
 
 void ShowPickPrompt(TMainForm& form, const char* prompt) {

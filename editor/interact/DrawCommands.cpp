@@ -21,8 +21,11 @@
 
 namespace {
 
+// Undo is offered only while a snapshot of the last change exists: a
+// command whose snapshot failed, or a dialog cancelled before any was taken,
+// leaves nothing that Undo could restore.
 void EnableUndo() {
-  if (MainForm && MainForm->Undo1) MainForm->Undo1->setEnabled(true);
+  if (MainForm && MainForm->Undo1) MainForm->Undo1->setEnabled(UndoSnapshotExists());
 }
 
 // The pin number of the most recently added segment when it is a contact:
@@ -54,8 +57,7 @@ bool ArmDrawCommand(bool withFiles) {
   g_doc.DocumentKind = kDocDrawing;
   // A snapshot left by an earlier command would bring back what was
   // deleted since and lose what this command draws.
-  const std::string stale = workfiles::WorkFilePath(workfiles::SnapshotDir(), workfiles::kHandlerFile);
-  if (psys::file_exists(stale)) psys::delete_file(stale);
+  DropUndoSnapshot();
   if (g_ed.GridVisible == 0 && MainForm) MainForm->Orig1Click();
   return false;
 }

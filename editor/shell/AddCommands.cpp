@@ -59,6 +59,8 @@ void take_sheet_view(std::int32_t kind, std::int32_t x2, std::int32_t y2) {
 
 // No database, or an empty one: the added file starts a new drawing.
 void start_new_drawing(TMainForm& f) {
+  // No snapshot of this start: an older one must not come back through Undo.
+  DropUndoSnapshot();
   if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
   g_doc.PlotDb = vxpl_create_db();
   take_sheet_view(kDocDrawing, SheetFormat[2], SheetFormat[3]);
@@ -152,11 +154,22 @@ bool add_drawing(TMainForm& f, const std::string& path, bool bloc) {
   return true;
 }
 
-// DXF: added as read, without snapshot or commit.
+// Before a merge that is not committed: Undo takes the merge back only
+// from a snapshot of the drawing as it stood, and none is left from an
+// earlier change.
+void snapshot_before_merge() {
+  if (g_doc.PlotDb && g_doc.EntityCount != 0) TakeUndoSnapshot();
+  else DropUndoSnapshot();
+}
+
+// DXF: added as read, without commit.
 void add_dxf(TMainForm& f, const std::string& path) {
   f.SetCursorShape(crHourGlass);
+  snapshot_before_merge();
   if (!g_doc.PlotDb) start_new_drawing(f);
   if (!ReadDxfFile(g_doc.PlotDb, path)) cannot_open(f, path);
+  // Not written until the next change, but changed all the same.
+  g_doc.DocumentChanged = 1;
   paint_now(f);
 }
 
@@ -189,6 +202,7 @@ bool add_plot(TMainForm& f, const std::string& path, bool gerber) {
     return false;
   }
   f.SetCursorShape(crHourGlass);
+  snapshot_before_merge();
   if (!g_doc.PlotDb) {
     g_doc.PlotDb = vxpl_create_db();
     if (gerber) take_sheet_view(kDocGerber, 16535, 11693);
@@ -204,6 +218,7 @@ bool add_plot(TMainForm& f, const std::string& path, bool gerber) {
     ReadHpglFile(g_doc.PlotDb, file, MainViewSettings.PlotterMode);
   }
   std::fclose(file);
+  g_doc.DocumentChanged = 1;
   paint_now(f);
   return true;
 }
@@ -242,7 +257,7 @@ void TMainForm::add1Click() {
   case AddReader::Hpgl: taken = add_plot(*this, path, false); break;
   case AddReader::None: break;
   }
-  if (taken) SetControlEnabled(*this, "Undo1", true);
+  if (taken) SetControlEnabled(*this, "Undo1", UndoSnapshotExists());
 }
 
 void TMainForm::Preview1Click() {
@@ -251,7 +266,6 @@ void TMainForm::Preview1Click() {
   OpenPictureDialog1.DefaultExt = kBitmapExt;
   if (!OpenPictureDialog1.Execute(this)) return;
   g_ed.CommandCode = kCmdPreview;
-  SetControlEnabled(*this, "Undo1", true);
 
   // The bloc is placed without texts, so a companion left by an earlier
   // Add goes too. Where the placing records it as an element (the model
@@ -298,5 +312,7 @@ void TMainForm::Preview1Click() {
     if (whole_model()) SetControlEnabled(*this, "PenPrim1", true);
     g_ed.ZoomWindowArmed = 0;
   }
+  if (g_doc.EntityCount == 0) DropUndoSnapshot();
+  SetControlEnabled(*this, "Undo1", UndoSnapshotExists());
   Invalidate();
 }

@@ -216,6 +216,7 @@ void TMainForm::Creating1Click() {
     return;
   }
   TakeEditSnapshot();
+  EnableUndo(*this); // as the snapshot turned out
   CompactPlotDb();
   for (int i = 0; i < 100; ++i) g_ed.PointBuffer[i] = cpoint{0.0, 0.0};
   g_ed.PointCount = 0;

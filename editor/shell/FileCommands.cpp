@@ -16,6 +16,7 @@
 #include "editor/document/DrawingWriter.h"
 #include "editor/document/Dump.h"
 #include "editor/document/ElementRecords.h"
+#include "editor/document/Open.h"
 #include "editor/document/RouteTask.h"
 #include "editor/document/RoutedTraces.h"
 #include "editor/document/Undo.h"
@@ -39,9 +40,8 @@ void reset_scroll_bars(TMainForm& f) {
   f.ResetScrollBars();
 }
 
-// The editor's empty state after a document ends. Undo without a snapshot
-// keeps the command, copy and move values and the view rectangle.
-void reset_document_state(bool fromUndo) {
+// The editor's empty state after a document ends.
+void reset_document_state() {
   g_doc.SpecSheetNext = 0;
   g_ed.ZoomWindowArmed = 0;
   g_ed.ZoomWindowStarted = 0;
@@ -56,11 +56,9 @@ void reset_document_state(bool fromUndo) {
   g_ed.EditStep = 0;
   g_doc.ModelFilesActive = 0;
   g_ed.DelContactState = 0;
-  if (!fromUndo) {
-    g_ed.CopyKind = 0;
-    g_ed.CommandCode = kCmdNone;
-    g_ed.MoveArmed = 0;
-  }
+  g_ed.CopyKind = 0;
+  g_ed.CommandCode = kCmdNone;
+  g_ed.MoveArmed = 0;
   g_doc.ModelView = kViewNone;
   g_ed.TracingImageLoaded = 0;
   BackgroundBitmap.Free();
@@ -70,19 +68,16 @@ void reset_document_state(bool fromUndo) {
   g_doc.ModelFolder.clear();
 }
 
-void finish_close(TMainForm& f, bool fromUndo) {
+void finish_close(TMainForm& f) {
   f.Invalidate();
   SetControlsEnabled(f, kCloseEnabled, true);
-  for (const char* name : kCloseDisabled) {
-    if (fromUndo && std::string_view(name) == "Copybloc1") continue;
-    SetControlEnabled(f, name, false);
-  }
-  if (fromUndo || g_ed.GridVisible == 0) SetControlsEnabled(f, kCloseDisabledWithoutGrid, false);
+  SetControlsEnabled(f, kCloseDisabled, false);
+  if (g_ed.GridVisible == 0) SetControlsEnabled(f, kCloseDisabledWithoutGrid, false);
   f.StatusBar->setPanelText(1, "Coords of Cursor");
   f.SetCursorShape(crArrow);
   f.setWindowTitle("Tolvane");
   if (RtextForm) RtextForm->Memo1->clear();
-  if (!fromUndo && (g_doc.DocumentKind == kDocDrawing || g_doc.DocumentKind == kDocRouteGraph)) {
+  if (g_doc.DocumentKind == kDocDrawing || g_doc.DocumentKind == kDocRouteGraph) {
     MainViewSettings.rect[0] = 0;
     MainViewSettings.rect[1] = 0;
     MainViewSettings.rect[2] = SheetFormat[2];
@@ -98,6 +93,7 @@ void TMainForm::NewPelmora1Click() {
   SetControlsEnabled(*this, kNewDrawingEnabled, true);
   g_doc.ModelFilesActive = 0;
   g_doc.ModelRegime = 0;
+  g_doc.DocumentChanged = 0;
   ViewDrawingSheet();
   Invalidate();
 
@@ -109,21 +105,44 @@ void TMainForm::NewPelmora1Click() {
   g_doc.ModelFolder = folder;
   g_doc.DrawingPath = workfiles::WorkFilePath(folder, workfiles::kWorkingDrawing);
   g_doc.CompanionPath = workfiles::WorkFilePath(folder, "Untitl.ppb");
+  // A snapshot left in this folder belongs to no change of the new drawing.
+  DropUndoSnapshot();
+  SetControlEnabled(*this, "Undo1", false);
   setWindowTitle(QString::fromStdString(psys::cp1251_to_utf8(g_doc.DrawingPath) + "              DRAFT"));
 
   SetControlsEnabled(*this, kNewDrawingDrawEnabled, true);
   SetControlsEnabled(*this, kNewDrawingDrawDisabled, false);
 }
 
+bool TMainForm::AskSaveChanges() {
+  // The clean-up that follows removes a model's work files: work changed
+  // since it was opened or saved is kept only when the user says so.
+  if (g_doc.DocumentChanged == 0) return true;
+  switch (forms::messageBox(this, "Save changes?", "Dorvik", forms::mbSaveDiscardCancel)) {
+  case forms::mrYes:
+    // The save dialog offers the form that keeps the work; an export or a
+    // picture chosen there leaves the work unsaved and the document open.
+    if (g_doc.ModelRegime == 0) SaveDialog1.FilterIndex = 1;
+    return SaveDocumentAs();
+  case forms::mrNo:
+    g_doc.DocumentChanged = 0;
+    return true;
+  default:
+    return false;
+  }
+}
+
 void TMainForm::FileCloseItemClick() {
+  if (!AskSaveChanges()) return;
   CleanUpWorkFiles(false);
   workfiles::EnterStartFolder();
   reset_scroll_bars(*this);
-  reset_document_state(false);
-  finish_close(*this, false);
+  reset_document_state();
+  finish_close(*this);
 }
 
 void TMainForm::FileExitItemClick() {
+  if (!AskSaveChanges()) return;
   CleanUpWorkFiles(false);
   close();
 }
@@ -134,32 +153,49 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::Undo1Click() {
-  TakeBackRunForUndo();
-  if (g_doc.PlotDb) {
+  // Undo never ends the document: without a snapshot of the last change it
+  // does nothing (the item is offered only while one exists).
+  if (g_doc.PlotDb && UndoSnapshotExists()) {
+    TakeBackRunForUndo();
     workfiles::EnterModelFolder();
     Invalidate();
     // The drawing's items give way to the snapshot's one by one.
     const int had = LoadUndoDb(g_doc.PlotDb);
-    g_doc.EntityCount = g_doc.SnapshotEntityCount;
-    if (g_doc.EntityCount != 0) {
-      SetControlsEnabled(*this, {"Move1", "Copypr1", "Copymirror1"}, true);
-      if (g_doc.ModelRegime == 1 && g_doc.ModelFilesActive == 1) SetControlEnabled(*this, "PenPrim1", true);
-      if (g_doc.ModelRegime == 0) SetControlsEnabled(*this, {"PenPrim1", "Otrezokpolyline1", "Moveuzel1"}, true);
-      SetControlsEnabled(*this, kUndoEnabledWithEntities, true);
-    }
     if (had == 1) {
+      g_doc.EntityCount = g_doc.SnapshotEntityCount;
+      if (g_doc.EntityCount != 0) {
+        SetControlsEnabled(*this, {"Move1", "Copypr1", "Copymirror1"}, true);
+        if (g_doc.ModelRegime == 1 && g_doc.ModelFilesActive == 1) SetControlEnabled(*this, "PenPrim1", true);
+        if (g_doc.ModelRegime == 0) SetControlsEnabled(*this, {"PenPrim1", "Otrezokpolyline1", "Moveuzel1"}, true);
+        SetControlsEnabled(*this, kUndoEnabledWithEntities, true);
+      }
       CommitPlotDb();
       Invalidate();
-      if (g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0) RestoreUndoFiles();
+      if (g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0) {
+        RestoreUndoFiles();
+        RestoreViewFromFiles();
+      }
     } else {
-      CleanUpAfterFailedUndo();
-      workfiles::EnterStartFolder();
-      reset_scroll_bars(*this);
-      reset_document_state(true);
-      finish_close(*this, true);
+      // A snapshot that cannot be read: the drawing comes back from its own
+      // dump, as it was before the Undo.
+      const std::string dir = workfiles::DrawingDir(true);
+      if (!dir.empty()) ReplaceDbFromDumpFile(g_doc.PlotDb, workfiles::WorkFilePath(dir, workfiles::kHandlerFile));
+      forms::messageBox(this, "The undo copy could not be read: the drawing stays as it is.", "Dorvik");
+      Invalidate();
     }
   }
   SetControlEnabled(*this, "Undo1", false);
+}
+
+void TMainForm::RestoreViewFromFiles() {
+  // The view is the restored view flag's: a rebuild undone brings back the
+  // old view with its menu entries.
+  const std::string model = workfiles::ModelWorkDir();
+  const std::string flag = workfiles::WorkFilePath(model, workfiles::kPrizn1File);
+  if (model.empty() || !psys::file_exists(flag)) return;
+  g_doc.ModelView = ModelViewOf(workfiles::WorkFilePath(model, "Serv"));
+  SetControlEnabled(*this, "PrincScheme1", g_doc.ModelView == kViewBoard);
+  SetControlEnabled(*this, "Plata1", g_doc.ModelView != kViewBoard);
 }
 
 namespace {
@@ -201,7 +237,7 @@ void TMainForm::Copybloc1Click() {
   const std::string added = g_doc.AddedFilePath;
   if (added.empty()) return;
   if (!g_doc.PlotDb) {
-    SetControlEnabled(*this, "Undo1", true);
+    SetControlEnabled(*this, "Undo1", UndoSnapshotExists());
     return;
   }
   const bool drawingKind = g_doc.DocumentKind > 0;

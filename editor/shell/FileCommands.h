@@ -14,7 +14,7 @@ inline constexpr const char* kCloseDisabled[] = {
     "Text1",        "Textout1",     "Textrect1",    "Freecont1",    "Fastencont1",      "ViewScheme1",
     "PrincScheme1", "Plata1",       "Copypr1",      "Copymirror1",  "Copybloc1"};
 // Disabled by Close only while the grid is hidden (with the grid on they
-// stay as they were); always by Undo without a snapshot.
+// stay as they were).
 inline constexpr const char* kCloseDisabledWithoutGrid[] = {"Zoomin1", "Zoom1", "Zoom2", "All1", "Orig1", "Redraw1"};
 // Enabled by Undo when the restored drawing has entities.
 inline constexpr const char* kUndoEnabledWithEntities[] = {

@@ -14,6 +14,7 @@
 #include "editor/document/Open.h"
 #include "editor/document/SaveAs.h"
 #include "editor/document/TaskGraph.h"
+#include "editor/document/Undo.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/exchange/Dxf.h"
 #include "editor/exchange/ExchangeFiles.h"
@@ -43,6 +44,22 @@ std::string companion_of(const std::string& path) {
 
 void message(TMainForm& f, const char* text) { forms::messageBox(&f, text, "Dorvik"); }
 
+} // namespace
+
+std::string DamageMessage(const std::string& path, const std::string& problem, bool partRead) {
+  // The reader words its problem for a part read; with nothing read the
+  // user must not think some of the drawing is there.
+  std::string text = problem.empty() ? std::string("The drawing file is damaged.") : problem;
+  const std::string part = "; the part before the damage was read.";
+  if (!partRead) {
+    if (const auto at = text.find(part); at != std::string::npos) text.replace(at, part.size(), ".");
+    text += " No drawing could be read from it.";
+  }
+  return "\"" + path + "\": " + text;
+}
+
+namespace {
+
 void close_stream(std::FILE*& file) {
   if (file) std::fclose(file);
   file = nullptr;
@@ -71,6 +88,25 @@ void TMainForm::FileOpenItemClick() {
   // Nothing changes until the file opened.
   std::FILE* file = psys::open_file(chosen, drawing ? "rb" : "r");
   if (!file) return;
+  // A model is worked on in the start folder's Model: without it the model's
+  // own folder would become the work folder, and Close would delete the
+  // saved model's files there. Refused before anything changes.
+  if (drawing && wantModel && psys::file_exists(workfiles::WorkFilePath(folder, "Zapis.ink"))) {
+    const std::string model = g_doc.StartFolder + "Model";
+    psys::set_current_dir(folder);
+    const std::string from = psys::current_dir();
+    const bool usable = (psys::dir_exists(model) || psys::create_dir(model)) && psys::set_current_dir(model) &&
+                        psys::current_dir() != from;
+    psys::set_current_dir(folder);
+    if (!usable) {
+      std::fclose(file);
+      forms::messageBox(this, "The model folder \"" + model +
+                                  "\" cannot be created or entered (or is the folder the model lies in): the model "
+                                  "was not opened, and no file of it was changed.",
+                        "Dorvik");
+      return;
+    }
+  }
   close_stream(g_doc.DocumentFile);
   g_doc.DocumentFile = file;
   MainViewSettings.rect[0] = 0;
@@ -145,6 +181,7 @@ void TMainForm::FileOpenItemClick() {
   if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
   g_doc.PlotDb = vxpl_create_db();
   bool commit = false;
+  std::string damage;
   switch (kind.reader) {
   case OpenReader::Gerber:
   case OpenReader::Hpgl: {
@@ -201,7 +238,9 @@ void TMainForm::FileOpenItemClick() {
     } else {
       SetCursorShape(crHourGlass);
       std::FILE* companion = psys::open_file(companion_of(chosen), "rb");
-      ReadDrawingFile(g_doc.DocumentFile, companion, g_doc.PlotDb, g_doc.ModelRegime);
+      const std::int32_t before = g_doc.EntityCount;
+      if (ReadDrawingFile(g_doc.DocumentFile, companion, g_doc.PlotDb, g_doc.ModelRegime) == kDrawingDamaged)
+        damage = DamageMessage(chosen, DrawingReadProblem(), g_doc.EntityCount != before);
       if (companion) std::fclose(companion);
       close_stream(g_doc.DocumentFile);
       commit = true;
@@ -209,10 +248,14 @@ void TMainForm::FileOpenItemClick() {
   }
   }
   if (commit) CommitPlotDb();
+  if (!damage.empty()) message(*this, damage.c_str());
 
-  // Finishing.
+  // Finishing. The document is as opened: nothing to undo or to save yet,
+  // and a snapshot left in its folder belongs to no change of it.
   if (g_doc.DocumentKind != kDocHpgl && g_doc.DocumentKind != kDocGerber) g_ed.ZoomWindowArmed = 0;
-  SetControlEnabled(*this, "Undo1", true);
+  DropUndoSnapshot();
+  SetControlEnabled(*this, "Undo1", false);
+  g_doc.DocumentChanged = 0;
   Invalidate();
   setWindowTitle(QString::fromStdString(psys::cp1251_to_utf8(chosen + label)));
   SetControlsEnabled(*this, kOpenFinishEnabled, true);
@@ -245,8 +288,10 @@ QImage window_picture(TMainForm& f) {
 
 } // namespace
 
-void TMainForm::Saveas1Click() {
-  if (!g_doc.PlotDb) return;
+void TMainForm::Saveas1Click() { SaveDocumentAs(); }
+
+bool TMainForm::SaveDocumentAs() {
+  if (!g_doc.PlotDb) return false;
   SaveDialog1.FileName.clear();
   if (g_doc.ModelRegime == 1 || g_doc.ModelFilesActive == 1) {
     const std::string folder = psys::utf8_to_cp1251(Edit2->text().toStdString());
@@ -256,7 +301,7 @@ void TMainForm::Saveas1Click() {
   }
   if (!SaveDialog1.Execute(this)) {
     SetCursorShape(crArrow);
-    return;
+    return false;
   }
   SetCursorShape(crHourGlass);
   Invalidate();
@@ -266,20 +311,25 @@ void TMainForm::Saveas1Click() {
   for (int i = 0; i < 8; ++i)
     for (int c = 0; c < 3; ++c) colors[i][c] = MainViewSettings.pens[i].rgb[c];
   pens = colors;
+  // Every form is written beside its target and put in its place only once
+  // complete, so a failed save never costs the file that was there.
   auto exchange = [&](const char* ext, ExchangeFormat format) {
-    const std::string target = WithSaveExtension(chosen, ext);
-    if (!WriteExchangeFile(g_doc.PlotDb, target, format, pens))
-      forms::messageBox(this, "Cannot write " + target, "Dorvik");
+    ReplaceFileBy(WithSaveExtension(chosen, ext), [&](const std::string& temp) {
+      return WriteExchangeFile(g_doc.PlotDb, temp, format, pens);
+    });
   };
+  // Only the drawing and model forms keep the work: the exports and the
+  // picture leave it unsaved (in a model only the model form keeps its files).
+  bool saved = false;
   switch (SaveDialog1.FilterIndex) {
   case 6: {
-    const std::string target = WithSaveExtension(chosen, "bmp");
     const QSize before = Image1->size();
     Image1->resize(1260, 820);
     const QImage picture = window_picture(*this);
     Image1->setPixmap(QPixmap::fromImage(picture));
-    if (!picture.save(QString::fromStdString(psys::native_path(target)), "BMP"))
-      forms::messageBox(this, "Cannot write " + target, "Dorvik");
+    ReplaceFileBy(WithSaveExtension(chosen, "bmp"), [&](const std::string& temp) {
+      return picture.save(QString::fromStdString(psys::native_path(temp)), "BMP");
+    });
     Image1->resize(before);
     break;
   }
@@ -289,15 +339,17 @@ void TMainForm::Saveas1Click() {
   case 2:
     SaveDialog1.DefaultExt = "i";
     if (g_doc.ModelRegime != 0) {
-      SaveModelAs(chosen);
+      saved = SaveModelAs(chosen);
       psys::set_current_dir(g_doc.ModelFolder);
       break;
     }
     [[fallthrough]];
   default:
     SaveDialog1.DefaultExt = "i";
-    SaveDrawingAs(WithSaveExtension(chosen, "i"));
+    saved = SaveDrawingAs(WithSaveExtension(chosen, "i")) && g_doc.ModelRegime == 0;
     break;
   }
+  if (saved) g_doc.DocumentChanged = 0;
   SetCursorShape(crArrow);
+  return saved;
 }

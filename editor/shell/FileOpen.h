@@ -2,6 +2,8 @@
 // and the tests compare them with the window.
 #pragma once
 
+#include <string>
+
 // A drawing kind (.i, .b, .dxf, .grf) opened.
 inline constexpr const char* kOpenDrawingDisabled[] = {"ReadTest1", "Trafaret1", "N2"};
 inline constexpr const char* kOpenDrawingEnabled[] = {
@@ -32,3 +34,8 @@ inline constexpr const char* kOpenFinishDisabled[] = {"NewModel1", "NewPelmora1"
 // The caption's regime label.
 inline constexpr const char* kDraftLabel = "            DRAFT";
 inline constexpr const char* kModelLabel = "            MODEL";
+
+// The message for a drawing the reader found damaged: the reader's problem
+// for `path`; when nothing was read (partRead false) it says that no drawing
+// could be read instead of naming a part read before the damage.
+std::string DamageMessage(const std::string& path, const std::string& problem, bool partRead);

@@ -435,6 +435,12 @@ void TMainForm::keyReleaseEvent(QKeyEvent* e) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
+  // The window's close button ends the document as Exit does: changed work
+  // is asked about first, and Cancel keeps the window and every file.
+  if (!destroyed_ && !AskSaveChanges()) {
+    e->ignore();
+    return;
+  }
   if (!destroyed_) {
     destroyed_ = true;
     FormDestroy();

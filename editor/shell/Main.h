@@ -223,6 +223,16 @@ public:
   // ---- Save as (no control is bound to these two) ----
   void FileSaveItemClick() {}
   void FileSaveAsItemClick() {}
+  // Save as; true when the work is kept: a drawing or model form written
+  // whole (the document's changed state is then cleared).
+  bool SaveDocumentAs();
+  // Before the document ends: when it changed since it was opened or saved,
+  // asks "Save changes?" (Save / Discard / Cancel). True when it may end:
+  // nothing changed, Discard, or a Save as that kept the work.
+  bool AskSaveChanges();
+  // After Undo restored a model's files: the model view and its menu
+  // entries follow the restored view flag.
+  void RestoreViewFromFiles();
 };
 
 extern TMainForm* MainForm;

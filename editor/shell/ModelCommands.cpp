@@ -72,6 +72,10 @@ void TMainForm::NewModel1Click() {
   g_doc.ModelRegime = 1;
   g_doc.ModelFilesActive = 1;
   g_doc.ModelView = kViewScheme;
+  g_doc.DocumentChanged = 0;
+  // A snapshot of an earlier model would restore its files over this one's.
+  DropUndoSnapshot();
+  SetControlEnabled(*this, "Undo1", false);
   g_doc.DrawingPath = workfiles::WorkFilePath(prepared.folder, workfiles::kWorkingDrawing);
   g_doc.CompanionPath = workfiles::WorkFilePath(prepared.folder, "Untitl.ppb");
   setWindowTitle(forms::qstr(g_doc.DrawingPath + "            MODEL"));
@@ -153,7 +157,10 @@ void TMainForm::Zurezeduation1Click() {
         !SaveConnections(g_doc.PlotDb, model))
       return;
     vxpl_destroy_db(g_doc.PlotDb);
+  } else {
+    DropUndoSnapshot();
   }
+  SetControlEnabled(*this, "Undo1", UndoSnapshotExists());
   // The sheet is a drawing of its own, numbered from 1, written to a file
   // of its own: a model's working drawing and files stay as the board left
   // them, and no model command acts on the sheet.
@@ -237,7 +244,7 @@ void TMainForm::Indexelem1Click() {
   else if (g_doc.ModelView == kViewBoard) ReadBoardDesignators(g_doc.PlotDb);
   CommitPlotDb();
   Invalidate();
-  SetControlEnabled(*this, "Undo1", true);
+  SetControlEnabled(*this, "Undo1", UndoSnapshotExists());
 }
 
 namespace {
@@ -248,6 +255,10 @@ namespace {
 void rebuild_view(TMainForm& form, std::int32_t view) {
   const int cursor = form.CursorShapeNow();
   form.SetCursorShape(crHourGlass);
+  // The rebuild replaces the drawing and the model's files: Undo brings
+  // back both, and the view with them.
+  if (g_doc.PlotDb) TakeUndoSnapshot();
+  SetControlEnabled(form, "Undo1", UndoSnapshotExists());
   const RebuildResult r = RebuildModelView(view);
   if (r != RebuildResult::kRefused) {
     SetControlEnabled(form, view == kViewBoard ? "Plata1" : "PrincScheme1", false);

@@ -7,6 +7,7 @@
 #include "editor/document/Dump.h"
 #include "editor/document/RouterRun.h"
 #include "editor/document/TaskGraph.h"
+#include "editor/document/Undo.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/edit/ViewCommands.h"
 #include "editor/forms/Parvesk.h"
@@ -23,7 +24,10 @@ void run_router(TMainForm& f, int sortMode) {
   if (!g_doc.PlotDb) return;
   g_doc.RouteSortMode = sortMode;
   f.SetCursorShape(crHourGlass);
-  if (RunRouter() > 0) SetControlEnabled(f, "Undo1", true);
+  // The run takes its own snapshot once the task is written, so Undo right
+  // after it takes the run back with its result files.
+  RunRouter();
+  SetControlEnabled(f, "Undo1", UndoSnapshotExists());
   f.SetCursorShape(crArrow);
   f.Invalidate();
 }
@@ -37,6 +41,8 @@ void TMainForm::withoutsort1Click() { run_router(*this, 0); }
 void TMainForm::inverse1Click() {
   if (!g_doc.PlotDb) return;
   SetCursorShape(crHourGlass);
+  DropUndoSnapshot();
+  SetControlEnabled(*this, "Undo1", false);
   RunOutsideProgram();
   Invalidate();
   SetCursorShape(crArrow);
@@ -88,6 +94,8 @@ void TMainForm::N3Click() {
   psys::set_current_dir(g_doc.ModelFolder);
   g_doc.DrawingPath = model_file("Veskd8.dat");
   g_doc.DocumentKind = kDocRouteGraph;
+  // The snapshot is the drawing's, not the graph's.
+  SetControlEnabled(*this, "Undo1", false);
   SetControlsEnabled(*this, kGraphEnabled, true);
   SetControlsEnabled(*this, kGraphDisabled, false);
   std::FILE* previous = psys::open_file(model_file("Veskd7.dat"), "rb");

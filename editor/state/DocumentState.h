@@ -31,6 +31,9 @@ struct DocumentState {
   // Running object number: entities in the drawing and the highest number in use.
   std::int32_t EntityCount = 0;
   std::int32_t SnapshotEntityCount = 0; // EntityCount at the last undo snapshot
+  // 1 from the first completed change of the drawing or the model's files
+  // until Open, a new document or Save as: Close and Exit then ask first.
+  std::int32_t DocumentChanged = 0;
   list_db* PlotDb = nullptr;            // null while no document is open
 
   // Open streams; whoever closes one sets its holder to null at once.

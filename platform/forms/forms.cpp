@@ -130,11 +130,17 @@ int showMessageBox(QWidget* parent, const QString& text, const QString& caption,
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
   } else if (buttons == mbYesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+  } else if (buttons == mbSaveDiscardCancel) {
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
   } else {
     box.setStandardButtons(QMessageBox::Ok);
   }
   switch (box.exec()) {
   case QMessageBox::Ok: return mrOk;
+  case QMessageBox::Save: return mrYes;
+  case QMessageBox::Discard: return mrNo;
   case QMessageBox::Yes: return mrYes;
   case QMessageBox::No: return mrNo;
   default: return mrCancel;

@@ -32,7 +32,9 @@ namespace forms {
 // Modal results as the forms compare them.
 enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 // Button sets of a message box.
-enum MsgButtons { mbOK = 0, mbOKCancel = 1, mbYesNo = 4 };
+// mbSaveDiscardCancel answers mrYes for Save, mrNo for Discard and mrCancel
+// for Cancel, Esc and the box's close button.
+enum MsgButtons { mbOK = 0, mbOKCancel = 1, mbYesNo = 4, mbSaveDiscardCancel = 5 };
 
 // Texts inside the system are code page 1251; these convert at the Qt boundary.
 QString qstr(std::string_view cp1251);

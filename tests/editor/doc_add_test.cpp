@@ -118,7 +118,8 @@ TEST_F(DocAdd, BlocsInAModelLandOnTheGridAndEachGetsAWholeListLine) {
   EXPECT_EQ(MainForm->CursorShapeNow(), crCross);
   EXPECT_EQ(g_doc.AddedFilePath, p("lib/Part.B"));
   EXPECT_TRUE(MainForm->Copybloc1->isEnabled());
-  EXPECT_TRUE(MainForm->Undo1->isEnabled());
+  // Into an empty drawing: no snapshot, so nothing for Undo.
+  EXPECT_FALSE(MainForm->Undo1->isEnabled());
   EXPECT_EQ(forms::clipCursorRect().bottom, g_ed.DrawAreaRect.bottom);
   EXPECT_EQ(read("Model/Serv/Prizn.dat"), ""); // written whole when put down
 
@@ -244,7 +245,9 @@ TEST_F(DocAdd, IntoAPlotADrawingMergesOnceAndABlocIsPlacedOnlyAtTheClick) {
   EXPECT_EQ(g_doc.DocumentFile, nullptr);
 }
 
-TEST_F(DocAdd, ExchangeFilesAreReadWithoutSnapshotOrCommit) {
+// Merged without a commit, but each merge takes a snapshot first, so Undo
+// takes back the last merge rather than an older change.
+TEST_F(DocAdd, ExchangeFilesAreReadWithoutCommitAndUndoTakesThemBack) {
   drawingWith(2, false);
   ASSERT_TRUE(CommitPlotDb());
   const std::string handler = read("Model/Handler.dat");
@@ -256,9 +259,12 @@ TEST_F(DocAdd, ExchangeFilesAreReadWithoutSnapshotOrCommit) {
   add("lib/p.plt");
   EXPECT_EQ(live(g_doc.PlotDb).size(), 4u);
   EXPECT_EQ(read("Model/Handler.dat"), handler);
-  EXPECT_FALSE(has("Model/Tmp/Handler.dat"));
   EXPECT_EQ(g_doc.AddedFilePath, ""); // only drawings and blocs can be copied
   EXPECT_EQ(g_doc.DocumentKind, kDocDrawing);
+  EXPECT_EQ(g_doc.DocumentChanged, 1);
+  ASSERT_TRUE(MainForm->Undo1->isEnabled());
+  MainForm->Undo1Click();
+  EXPECT_EQ(live(g_doc.PlotDb).size(), 3u);
 }
 
 TEST_F(DocAdd, APlotAddedWithoutADatabaseStartsAPlotDocument) {
@@ -270,6 +276,7 @@ TEST_F(DocAdd, APlotAddedWithoutADatabaseStartsAPlotDocument) {
   } rows[] = {{"lib/x.GBR", kDocGerber, 16535}, {"lib/p.hpg", kDocHpgl, 16800}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
+    g_doc.DocumentChanged = 0; // discarded
     MainForm->FileCloseItemClick();
     MainForm->NewPelmora1->trigger();
     ASSERT_EQ(g_doc.PlotDb, nullptr);

@@ -7,11 +7,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "editor/shell/Main.h"
 #include "editor/shell/StartUp.h"
 #include "platform/sys/sys.h"
+
+// Every file below a folder, by its name relative to the folder, with its
+// bytes: two trees compare equal only when no file changed.
+inline std::map<std::string, std::string> FolderTree(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const std::string& sub : psys::list_subdirs(dir))
+    for (auto& [name, bytes] : FolderTree(psys::join_path(dir, sub))) out[sub + "/" + name] = bytes;
+  for (const std::string& name : psys::list_dir(dir, "*")) {
+    std::string bytes;
+    psys::read_file(psys::join_path(dir, name), bytes);
+    out[name] = bytes;
+  }
+  return out;
+}
 
 struct FileDialogAnswer : ScriptedDialogs {
   int filter = 1;
@@ -43,6 +58,7 @@ protected:
     forms::setDialogDriver(&dialogs_);
   }
   void TearDown() override {
+    g_doc.DocumentChanged = 0; // the test's work is discarded without a question
     if (MainForm->FileCloseItem->isEnabled()) MainForm->FileCloseItem->trigger();
     forms::setDialogDriver(nullptr);
     psys::set_current_dir(saved_);
@@ -57,6 +73,24 @@ protected:
   std::string get(const std::string& rel) const {
     std::string b;
     return psys::read_file(p(rel), b) ? b : std::string("<missing>");
+  }
+  // A saved model in m/ (two element records, nets, two router results, a
+  // component list, the scheme view) with `drawing` as m/board.i, opened
+  // through File > Open with the filter Model; the messages are cleared.
+  void openSavedModel(const std::string& drawing) {
+    if (!has("m/board.i")) {
+      put("m/board.i", drawing);
+      put("m/Zapis.ink", "3\r\nrec1\r\nrec2\r\n");
+      put("m/Nvesk.ink", "nets");
+      put("m/Shcepn.g", "list");
+      put("m/Prizn1.dat", "S");
+      put("m/S0001.I", "r1");
+      put("m/S0002.I", "r2");
+      put("m/Podspec.blk", "components");
+    }
+    run(&TMainForm::FileOpenItemClick, "m/board.i", 4);
+    ASSERT_EQ(g_doc.ModelRegime, 1);
+    dialogs_.messages.clear();
   }
   // Runs a handler with its dialog answered by `rel` and `filter`.
   void run(void (TMainForm::*handler)(), const std::string& rel, int filter) {

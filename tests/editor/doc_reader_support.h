@@ -45,6 +45,10 @@ inline std::string Pair(const std::vector<Entry>& entries, int n = -1) {
   return rec::frame_record(count.data(), count.size()) + rec::frame_record(data.data(), data.size());
 }
 inline std::string Drawing(const std::string& pairs) { return "\x4B" + pairs + "\x82"; }
+// Two plain segments, pens 1 and 2.
+inline std::string TwoSegments() {
+  return Drawing(Pair({P(1, 2), P(30, 40), Attr(0, 1), End()}) + Pair({P(5, 5), P(9, 9), Attr(0, 2), End()}));
+}
 
 // Entities of a database in the order they were added (the list holds the
 // newest first): kind byte and bytes.

@@ -237,4 +237,31 @@ TEST_F(RebuildMenu, BoardAndBackFromTheMenuBar) {
   EXPECT_TRUE(MainForm->Plata1->isEnabled());
 }
 
+// Undo of a rebuild brings back the drawing, the files and the view the
+// files name, with that view's menu entries.
+TEST_F(RebuildMenu, UndoOfARebuildBringsTheViewBack) {
+  auto read = [&](const std::string& rel) {
+    std::string bytes;
+    psys::read_file(psys::join_path(dir.path(), rel), bytes);
+    return bytes;
+  };
+  ChooseFromMenuBar("ViewScheme1", MainForm->Plata1);
+  ASSERT_EQ(g_doc.ModelView, kViewBoard);
+  const auto board = Entities(g_doc.PlotDb);
+  const std::string zapis = read("Model/Serv/Zapis.ink");
+  ChooseFromMenuBar("ViewScheme1", MainForm->PrincScheme1);
+  ASSERT_EQ(g_doc.ModelView, kViewScheme);
+  ASSERT_EQ(read("Model/Serv/Prizn1.dat"), "S");
+  ASSERT_TRUE(MainForm->Undo1->isEnabled());
+
+  ChooseFromMenuBar("Edit1", MainForm->Undo1);
+  EXPECT_EQ(read("Model/Serv/Prizn1.dat"), "M");
+  EXPECT_EQ(read("Model/Serv/Zapis.ink"), zapis);
+  EXPECT_EQ(Entities(g_doc.PlotDb).size(), board.size());
+  EXPECT_EQ(g_doc.ModelView, kViewBoard);
+  EXPECT_FALSE(MainForm->Plata1->isEnabled());
+  EXPECT_TRUE(MainForm->PrincScheme1->isEnabled());
+  EXPECT_FALSE(MainForm->Undo1->isEnabled());
+}
+
 } // namespace

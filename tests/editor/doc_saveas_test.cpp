@@ -58,16 +58,7 @@ protected:
     using namespace docfx;
     return Drawing(Pair({P(1, 2), P(30, 40), Attr(0, 1), End()}) + Pair({P(5, 5), P(9, 9), Attr(0, 2), End()}));
   }
-  // A model in m/ with two element records, opened with the filter Model.
-  void openModel() {
-    put("m/board.i", segments());
-    put("m/Zapis.ink", "3\r\nrec1\r\nrec2\r\n");
-    put("m/Nvesk.ink", "nets");
-    put("m/Prizn1.dat", "M");
-    put("m/S0001.I", "r1");
-    run(&TMainForm::FileOpenItemClick, "m/board.i", 4);
-    ASSERT_EQ(g_doc.ModelRegime, 1);
-  }
+  void openModel() { openSavedModel(segments()); }
 };
 
 TEST_F(DocSaveAs, ModelSavedClosedReopenedIsTheSame) {
@@ -105,13 +96,16 @@ TEST_F(DocSaveAs, ModelRefusals) {
   EXPECT_EQ(dialogs_.messages.size(), 1u);
 }
 
-TEST_F(DocSaveAs, ModelWithoutElementsWritesItsDrawing) {
+// A model without element records is saved with its files all the same:
+// a save that left them out would leave an earlier save's files beside the
+// new drawing.
+TEST_F(DocSaveAs, ModelWithoutElementsIsSavedWithItsFiles) {
   openModel();
   put("start/Model/Serv/Zapis.ink", "1\r\n");
   ASSERT_TRUE(psys::create_dir(p("out")));
   run(&TMainForm::Saveas1Click, "out/board.i", 2);
   EXPECT_TRUE(psys::file_exists(p("out/board/board.i")));
-  EXPECT_FALSE(psys::file_exists(p("out/board/Zapis.ink")));
+  EXPECT_EQ(get("out/board/Zapis.ink"), "1\r\n");
 }
 
 TEST_F(DocSaveAs, DrawingAndExchangeForms) {

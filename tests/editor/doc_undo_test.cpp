@@ -141,13 +141,16 @@ TEST_F(CoreUndo, SnapshotInOneWalkEqualsPurgeThenDump) {
   }
 }
 
-TEST_F(CoreUndo, FileSnapshotOnlyWithElementRecordsAndNeverMixed) {
+// Without element records the working drawing is not copied (Undo's commit
+// writes it); the other files are, so the element list and nets of a model
+// whose elements were all deleted come back too.
+TEST_F(CoreUndo, FileSnapshotInAModelOnlyAndNeverMixed) {
   struct Row {
     const char* header;
     int regime;
     int copies;
   };
-  for (Row row : {Row{"3", 1, 9}, Row{"1", 1, 0}, Row{"0", 1, 0}, Row{"   3 ", 0, 0}}) {
+  for (Row row : {Row{"3", 1, 9}, Row{"1", 1, 7}, Row{"0", 1, 7}, Row{"   3 ", 0, 0}}) {
     SCOPED_TRACE(row.header);
     modelWithFiles(row.header);
     g_doc.ModelRegime = row.regime;
@@ -163,7 +166,32 @@ TEST_F(CoreUndo, FileSnapshotOnlyWithElementRecordsAndNeverMixed) {
   EXPECT_EQ(copiesInTmp(), 9);
   write("Model/Serv/Zapis.ink", "1\r\n");
   ASSERT_TRUE(TakeUndoSnapshot());
+  EXPECT_EQ(copiesInTmp(), 7);
+  EXPECT_FALSE(psys::file_exists(path("Model/Tmp/Untitl.i")));
+  EXPECT_EQ(read("Model/Tmp/Zapis.ink"), "1\r\n");
+}
+
+// A model whose elements were all deleted gets its first new element: Undo
+// brings back the header-only records, the empty list and no task.
+TEST_F(CoreUndo, RestoreOfAModelWithoutElementsPutsItsFilesBack) {
+  makeModel();
+  g_doc.ModelRegime = 1;
+  write("Model/Serv/Zapis.ink", "1\r\n");
+  write("Model/Serv/Prizn.dat", "");
+  write("Model/Untitl.i", "drawing");
+  ASSERT_TRUE(TakeUndoSnapshot());
+  write("Model/Serv/Zapis.ink", "2\r\nrecord of the new element\r\n");
+  write("Model/Serv/Prizn.dat", "its list line");
+  write("Model/Veskd8.dat", "the default task");
+  write("Model/Untitl.i", "drawing with the element");
+
+  EXPECT_TRUE(RestoreUndoFiles());
+  EXPECT_EQ(read("Model/Serv/Zapis.ink"), "1\r\n");
+  EXPECT_EQ(read("Model/Serv/Prizn.dat"), "");
+  EXPECT_FALSE(psys::file_exists(path("Model/Veskd8.dat")));
+  EXPECT_EQ(read("Model/Untitl.i"), "drawing with the element"); // Undo's commit writes it
   EXPECT_EQ(copiesInTmp(), 0);
+  EXPECT_FALSE(psys::file_exists(path("Model/Tmp/") + undo::kAbsentList));
 }
 
 TEST_F(CoreUndo, RestorePutsTheFilesBackAndRemovesFilesMadeSince) {

@@ -58,8 +58,9 @@ const ArmRow kRows[] = {
     {"Delcontact1", 0, kCmdNone, &EditorState::DelContactState, 1, 0, nullptr, crArrow, true, true, true},
     {"Delconnection1", 0, kCmdNone, &EditorState::DelConnectionState, 1, 0, nullptr, crCursrec, true, true, true},
     {"Savebloc1", 0, kCmdNone, &EditorState::SaveBlocState, 1, 0, nullptr, crArrow, false, false, true},
-    // Without the model's files Creating only enables Undo.
-    {"Creating1", 0, kCmdNone, &EditorState::ConnectionState, 0, 0, nullptr, crArrow, false, true, false},
+    // Without the model's files Creating arms nothing and takes no
+    // snapshot, so Undo stays off.
+    {"Creating1", 0, kCmdNone, &EditorState::ConnectionState, 0, 0, nullptr, crArrow, false, false, false},
 };
 
 forms::ClipRect Widened(const ScreenRect& r) { return {r.left, r.top - 4, r.right + 2, r.bottom + 2}; }

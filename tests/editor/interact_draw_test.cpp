@@ -22,7 +22,8 @@ TEST_F(DrawRoad, CircleOnAnEmptyDrawingFromMenuToFiles) {
   ASSERT_NE(g_doc.PlotDb, nullptr);
   EXPECT_EQ(g_doc.DocumentKind, kDocDrawing);
   EXPECT_FALSE(has("Model/Tmp/Handler.dat"));
-  EXPECT_TRUE(MainForm->Undo1->isEnabled());
+  // No snapshot of an empty drawing: nothing for Undo to restore.
+  EXPECT_FALSE(MainForm->Undo1->isEnabled());
   const forms::ClipRect clip = forms::clipCursorRect();
   EXPECT_EQ(clip.left, g_ed.DrawAreaRect.left);
   EXPECT_EQ(clip.bottom, g_ed.DrawAreaRect.bottom);
@@ -125,7 +126,8 @@ TEST_F(DrawRoad, TextDialogCancelKeepsTheArmedCommand) {
     EXPECT_EQ(g_ed.TextState, 0);
     EXPECT_EQ(g_ed.DraftTextFlag, 0);
     EXPECT_FALSE(has("Model/Tmp/Handler.dat"));
-    EXPECT_TRUE(MainForm->Undo1->isEnabled());
+    // No snapshot was left: Undo has nothing to restore and stays off.
+    EXPECT_FALSE(MainForm->Undo1->isEnabled());
   }
   EXPECT_EQ(RtextForm->ComboBox1->Text().toStdString(), "   LEFT_BOTTOM");
 }

@@ -40,6 +40,7 @@ protected:
     }
     g_doc.EntityCount = 3;
     ASSERT_TRUE(CommitPlotDb());
+    g_doc.DocumentChanged = 0; // as opened: Close asks nothing
   }
 
   // The user's way: the menu item's action, as a click or shortcut fires it.
@@ -54,14 +55,17 @@ TEST_F(ShellCloseUndo, CloseOfAModelRemovesItsWorkFilesUpToTheFirstMissingResult
   openDocument(1);
   for (const char* f : {"Model/Serv/Zapis.ink", "Model/Serv/Nvesk.ink", "Model/Veskd8.dat", "Model/Ris.i",
                         "Model/S0001.I", "Model/S0002.I", "Model/S0004.I", "Model/Bad.i", "Model/Podspec.blk",
-                        "Model/Tmp/Handler.dat", "Model/Tmp/Zapis.ink"})
+                        "Model/Tmp/Handler.dat", "Model/Tmp/Zapis.ink", "Model/Veskd7.dat", "Model/Handler1.dat"})
     put(f);
   MainForm->FileCloseItem->setEnabled(true);
   choose(MainForm->FileCloseItem);
 
   for (const char* gone : {"Model/Serv/Zapis.ink", "Model/Serv/Nvesk.ink", "Model/Veskd8.dat", "Model/Ris.i",
                            "Model/S0001.I", "Model/S0002.I", "Model/Bad.i", "Model/Podspec.blk", "Model/Untitl.i",
-                           "Model/Untitl.ppb", "Model/Handler.dat", "Model/Tmp/Handler.dat"})
+                           "Model/Untitl.ppb", "Model/Handler.dat", "Model/Tmp/Handler.dat",
+                           // the previous routing task and the copy store: the next model
+                           // would take them for its own
+                           "Model/Veskd7.dat", "Model/Handler1.dat"})
     EXPECT_FALSE(has(gone)) << gone;
   EXPECT_TRUE(has("Model/S0004.I"));
   EXPECT_TRUE(psys::dir_exists(p("Model/Serv")));
@@ -104,7 +108,7 @@ TEST_F(ShellCloseUndo, CloseOfADraftKeepsTheDrawingAndOnlyANonEmptyCompanion) {
   EXPECT_TRUE(has("Untitl.i"));
 }
 
-TEST_F(ShellCloseUndo, UndoRestoresTheSnapshotThenASecondUndoClosesTheDocument) {
+TEST_F(ShellCloseUndo, UndoRestoresTheSnapshotThenASecondUndoDoesNothing) {
   openDocument(0);
   const std::string snapshot = DumpDb(g_doc.PlotDb);
   ASSERT_TRUE(TakeUndoSnapshot());
@@ -126,11 +130,14 @@ TEST_F(ShellCloseUndo, UndoRestoresTheSnapshotThenASecondUndoClosesTheDocument) 
   // Committed: the dump holds the same entities (in the reload's order).
   EXPECT_EQ(psys::file_size(p("Model/Handler.dat")), static_cast<std::int64_t>(snapshot.size()));
 
+  // The snapshot is used up: Undo never ends the document.
+  const std::string drawing = read("Model/Untitl.i");
   MainForm->Undo1Click();
-  EXPECT_EQ(g_doc.PlotDb, nullptr);
-  EXPECT_TRUE(g_doc.DrawingPath.empty());
+  ASSERT_NE(g_doc.PlotDb, nullptr);
+  EXPECT_EQ(g_doc.EntityCount, 3);
+  EXPECT_EQ(g_doc.DrawingPath, p("Model/Untitl.i"));
+  EXPECT_EQ(read("Model/Untitl.i"), drawing);
   EXPECT_FALSE(MainForm->Undo1->isEnabled());
-  EXPECT_TRUE(MainForm->FileOpenItem->isEnabled());
 }
 
 TEST_F(ShellCloseUndo, UndoInAModelPutsTheFilesBack) {

@@ -207,6 +207,7 @@ TEST_F(ShellFileCommands, CopyOfABlocInAModelArmsThePlacementAndKeepsItsListLine
   choose(MainForm->Copybloc1);
   EXPECT_EQ(g_ed.PlacingState, 2);
   EXPECT_EQ(read("Model/Serv/Prizn.dat"), line);
+  g_doc.DocumentChanged = 0; // the work is discarded without a question
   MainForm->FileCloseItemClick();
   EXPECT_FALSE(ElementListLinePending());
 }
@@ -257,11 +258,15 @@ TEST_F(ShellFileCommands, TrafaretDrawsThePictureOnceBelowTheToolBar) {
   for (const char* n : kTracingDisabled) EXPECT_FALSE(ControlEnabled(*MainForm, n)) << n;
   EXPECT_TRUE(BackgroundBitmap.Loaded());
 
-  // Undo without a snapshot closes the document, and the picture with it.
+  // Undo without a snapshot changes nothing; Close takes the picture away.
   openDraft();
   vxpl_destroy_db(g_doc.PlotDb);
   g_doc.PlotDb = vxpl_create_db();
   MainForm->Undo1Click();
+  EXPECT_NE(g_doc.PlotDb, nullptr);
+  EXPECT_TRUE(BackgroundBitmap.Loaded());
+  g_doc.DocumentChanged = 0;
+  MainForm->FileCloseItemClick();
   EXPECT_FALSE(BackgroundBitmap.Loaded());
 }
 

@@ -8,54 +8,15 @@
 # Exit 0 passed, 1 failed, 77 skipped (no xvfb-run, xdotool or ImageMagick).
 set -euo pipefail
 
-if [ "${1:-}" != --inside ]; then
-  build=$(realpath -m "${1:-build}")
-  for tool in xvfb-run xdotool import compare; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-      echo "outpen_esc: skipped, $tool is not installed"
-      exit 77
-    fi
-  done
-  if [ ! -x "$build/start/dorvik" ]; then
-    echo "outpen_esc: skipped, $build/start/dorvik is not built"
-    exit 77
-  fi
-  exec timeout 120 xvfb-run -a -s "-screen 0 1280x800x24" "$0" --inside "$build" </dev/null
-fi
+. "$(dirname "$0")/xvfb_lib.sh"
+xvfb_start outpen_esc "xdotool import compare" "$@"
 
 build=$2
-work=$(mktemp -d /tmp/orv_xvfb_XXXXXX)
-pid=
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  # ORV_XVFB_OUT=folder keeps the screenshots for a look at a failure.
-  if [ -n "${ORV_XVFB_OUT:-}" ]; then mkdir -p "$ORV_XVFB_OUT" && cp "$work"/*.png "$ORV_XVFB_OUT"/ 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+xvfb_workspace
 
 fail() {
   echo "outpen_esc: FAILED: $*"
   exit 1
-}
-
-# The id of the visible window with exactly this title, waiting for it.
-window() {
-  local id=
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
-gone() {
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 open_outpen() {
