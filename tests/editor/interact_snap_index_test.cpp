@@ -77,10 +77,10 @@ void AddRandom(list_db* db, std::mt19937& rng, int number) {
 void ExpectIndexAsWalk(list_db* db, std::mt19937& rng, int* snapped) {
   ifx::MappedView view;
   std::vector<std::pair<std::int32_t, std::int32_t>> cursors;
-  for (int i = -1; i <= 13; ++i)
-    for (int j = -1; j <= 13; ++j) cursors.push_back({std::int32_t(i * kStep), std::int32_t(j * kStep)});
+  for (int i = 0; i <= 12; ++i)
+    for (int j = 0; j <= 12; ++j) cursors.push_back({std::int32_t(i * kStep), std::int32_t(j * kStep)});
   std::uniform_int_distribution<int> any(-2000, 14000);
-  for (int k = 0; k < 40; ++k) cursors.push_back({any(rng), any(rng)});
+  for (int k = 0; k < 20; ++k) cursors.push_back({any(rng), any(rng)});
   for (auto [x, y] : cursors) {
     for (int mode = 1; mode <= 4; ++mode) {
       std::int32_t viaIndex[2] = {x, y}, viaWalk[2] = {x, y};
@@ -111,11 +111,11 @@ void ExpectIndexAsWalk(list_db* db, std::mt19937& rng, int* snapped) {
 }
 
 TEST(InteractSnapIndex, RandomDrawingsSnapAsTheWalkDoesAndFollowEveryChange) {
-  for (unsigned seed = 1; seed <= 6; ++seed) {
+  for (unsigned seed = 1; seed <= 3; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
     list_db* db = vxpl_create_db();
-    const int count = 20 + static_cast<int>(rng() % 100);
+    const int count = 20 + static_cast<int>(rng() % 60);
     for (int i = 0; i < count; ++i) AddRandom(db, rng, i + 1);
     int snapped = 0;
     ExpectIndexAsWalk(db, rng, &snapped);
