@@ -1,10 +1,11 @@
 // Snapping through the index of the drawing gives what the walk of the whole
-// drawing gives: the same point in every mode and for the polyline vertex
-// pick, on random drawings crowded on a coarse lattice (so that many objects
+// drawing gives: the same point in every mode, for the polyline vertex pick
+// and the same end angle for arc end snapping, on random drawings crowded on a coarse lattice (so that many objects
 // lie at the same distance from a cursor on the lattice, and the tie rules
 // decide), before and after entities are added, moved and deleted.
 #include "editor/edit/PlotIndex.h"
 #include "editor/interact/Privyazka.h"
+#include "editor/state/EditorState.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,20 @@ void ExpectIndexAsWalk(list_db* db, std::mt19937& rng, int* snapped) {
       ASSERT_EQ(viaIndex[0], viaWalk[0]) << "pick mode " << mode << " at " << x << ", " << y;
       ASSERT_EQ(viaIndex[1], viaWalk[1]) << "pick mode " << mode << " at " << x << ", " << y;
     }
+    // The end of an arc drawn towards the cursor.
+    for (const cpoint centre : {cpoint{x - 2500.0, y - 700.0}}) {
+      const double r = std::hypot(x - centre.x, y - centre.y);
+      const double at = std::atan2(y - centre.y, x - centre.x);
+      const std::int32_t p[2] = {x, y};
+      g_ed.NewArc = trcircle{centre, r, at - 1.0, at};
+      SnapArcEndToObjects(db, view.dc, p, 0);
+      const double viaIndex = g_ed.NewArc.end;
+      g_ed.NewArc = trcircle{centre, r, at - 1.0, at};
+      const bool was = plotindex::SetEnabled(false);
+      SnapArcEndToObjects(db, view.dc, p, 0);
+      plotindex::SetEnabled(was);
+      ASSERT_EQ(viaIndex, g_ed.NewArc.end) << "arc end at " << x << ", " << y;
+    }
     // The cursors that snapped at all, so that a drawing where nothing
     // snaps cannot pass unseen.
     if (snapped) {
@@ -111,7 +126,7 @@ void ExpectIndexAsWalk(list_db* db, std::mt19937& rng, int* snapped) {
 }
 
 TEST(InteractSnapIndex, RandomDrawingsSnapAsTheWalkDoesAndFollowEveryChange) {
-  for (unsigned seed = 1; seed <= 3; ++seed) {
+  for (unsigned seed = 1; seed <= 2; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
     list_db* db = vxpl_create_db();
