@@ -297,8 +297,30 @@ private:
 
 // ---- polylines -------------------------------------------------------------------------
 
+// The points as ko_pen_goto would place them, for lines drawn in one call
+// of the device context; false when one of them needs ko_pen_goto's own
+// handling (a mapping that rounds to floats, a point that is not finite or
+// lies beyond the 32-bit logical range).
+bool whole_logical_points(ko_hdc dc, const cpoint* p, uint32_t n, bool close, std::vector<gdi::Point>& out) {
+  if (dc->map_mode() != MapMode::Isotropic && dc->map_mode() != MapMode::Anisotropic) return false;
+  out.clear();
+  for (uint32_t i = 0; i < n + (close ? 1 : 0); ++i) {
+    const cpoint& q = p[i < n ? i : 0];
+    if (!(std::fabs(q.x) <= 2147483647.0 && std::fabs(q.y) <= 2147483647.0)) return false;
+    out.push_back(gdi::Point{static_cast<int32_t>(q.x), static_cast<int32_t>(q.y)});
+  }
+  return true;
+}
+
 void polyline_solid(const polyline* pl, ko_hdc dc) {
   if (pl->n == 0) return;
+  // One call for the whole polyline, so the device sets its pen up once.
+  static std::vector<gdi::Point> pts;
+  if (pl->n > 1 && whole_logical_points(dc, pl->p, pl->n, pl->closed != 0, pts)) {
+    dc->polyline(pts.data(), static_cast<int>(pts.size()));
+    dc->move_to(pts.back().x, pts.back().y);
+    return;
+  }
   ko_pen_goto(dc, pl->p[0], false);
   for (uint32_t i = 1; i < pl->n; ++i) ko_pen_goto(dc, pl->p[i], true);
   if (pl->closed && pl->n > 1) ko_pen_goto(dc, pl->p[0], true);
@@ -397,6 +419,60 @@ void walk_chords(const trellip& arc, double step, bool stop_flat_at_pi, Start at
   }
 }
 
+// How far a flattened curve may stray from the true one, in device pixels.
+constexpr double kFlatnessPixels = 0.2;
+
+// Draws the elliptic arc as one polyline of as many chords as its size on
+// the device needs (each chord within kFlatnessPixels of the curve), never
+// more than the walk by `step` would make; false when the device cannot take
+// it so (a mapping with rounded coordinates, points beyond the 32-bit
+// logical range), which leaves the walk to draw it.
+bool trellip_flattened(const trellip& arc, ko_hdc dc, double step) {
+  if (dc->map_mode() != MapMode::Isotropic && dc->map_mode() != MapMode::Anisotropic) return false;
+  const ellip& e = arc.e;
+  const double sweep = arc_sweep(arc.start, arc.end);
+  // The device images of the centre and of the two semi-axes.
+  double ox, oy, ux, uy, vx, vy;
+  dc->logical_to_device(e.centre.x, e.centre.y, &ox, &oy);
+  dc->logical_to_device(e.centre.x + e.a * e.axis.cos, e.centre.y + e.a * e.axis.sin, &ux, &uy);
+  dc->logical_to_device(e.centre.x - e.b * e.axis.sin, e.centre.y + e.b * e.axis.cos, &vx, &vy);
+  ux -= ox, uy -= oy, vx -= ox, vy -= oy;
+  // A curve wholly off the surface (and off its pen's reach) draws nothing.
+  const gdi::Size size = dc->device_size();
+  if (size.cx > 0 && size.cy > 0) {
+    const double reach = dc->device_pen().width + 2.0;
+    const double hx = std::sqrt(ux * ux + vx * vx) + reach, hy = std::sqrt(uy * uy + vy * vy) + reach;
+    if (ox + hx < 0 || oy + hy < 0 || ox - hx > size.cx || oy - hy > size.cy) {
+      const cpoint E = ellipse_point(e, sweep < kTwoPi ? arc.end : arc.start);
+      ko_pen_goto(dc, E, false);
+      return true;
+    }
+  }
+  // The largest stretch of the parameter circle onto the device: a chord of
+  // parameter dt then strays at most sigma (1 - cos(dt / 2)) from the curve.
+  const double s2 = ux * ux + uy * uy + vx * vx + vy * vy, det = ux * vy - uy * vx;
+  const double sigma = std::sqrt(std::max(0.0, (s2 + std::sqrt(std::max(0.0, s2 * s2 - 4.0 * det * det))) / 2.0));
+  if (!std::isfinite(sigma)) return false;
+  double dt = sigma > kFlatnessPixels ? 2.0 * std::acos(1.0 - kFlatnessPixels / sigma) : kPi / 2;
+  if (!(dt > 0.0)) return false;
+  double chords = std::ceil(sweep / dt);
+  // Never more chords than the walk by step makes.
+  const double longest = std::max(std::fabs(e.a), std::fabs(e.b));
+  if (step > 0.0) chords = std::min(chords, std::ceil(sweep * longest / step));
+  const int n = static_cast<int>(std::clamp(chords, 1.0, double(KO_MAX_CHORDS)));
+  std::vector<gdi::Point> pts(static_cast<std::size_t>(n) + 1);
+  const cpoint S = ellipse_point(e, arc.start);
+  const cpoint E = sweep < kTwoPi ? ellipse_point(e, arc.end) : S;
+  for (int i = 0; i <= n; ++i) {
+    const cpoint P = i == 0 ? S : i == n ? E : ellipse_point(e, arc.start + sweep * i / n);
+    if (!(std::fabs(P.x) <= 2147483647.0 && std::fabs(P.y) <= 2147483647.0)) return false;
+    pts[i] = gdi::Point{static_cast<int32_t>(P.x), static_cast<int32_t>(P.y)};
+  }
+  dc->polyline(pts.data(), n + 1);
+  dc->move_to(pts[n].x, pts[n].y);
+  return true;
+}
+
 void trellip_solid(const trellip* arc, ko_hdc dc, double step, bool test_empty) {
   if (!finite_arc(*arc, step)) return;
   const ellip& e = arc->e;
@@ -408,6 +484,7 @@ void trellip_solid(const trellip* arc, ko_hdc dc, double step, bool test_empty) 
     ko_pen_goto(dc, e.centre.x + u.x, e.centre.y + u.y, true);
     return;
   }
+  if (trellip_flattened(*arc, dc, step)) return;
   walk_chords(
       *arc, step, false, [&](const cpoint& S) { ko_pen_goto(dc, S, false); },
       [&](const cpoint& P) { ko_pen_goto(dc, P, true); });

@@ -74,7 +74,7 @@ void Fill(list_db* db) {
       vxpl_add_polyline(db, p);
     }
   }
-  std::vector<double> mixed = benchmix::PolylineBuffer();
+  benchmix::MixBuffers mixed;
   for (int i = kNets * kPerNet; i < kEntities; ++i) benchmix::AddMixedEntity(db, i, mixed);
 }
 

@@ -1,4 +1,4 @@
-// A whole Circle command on a drawing of 100,000 entities of mixed kinds:
+// A whole Circle command on the 100,000 entities of the mix of bench/common:
 // Draw > Circle (snapshot and compaction), the press at the centre, the
 // release that completes, commits and redraws; against the baseline of one
 // CommitPlotDb plus one DrawPlotDb of the same drawing in the same run.
@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/mixed_entities.h"
+#include "bench/common/stroke_font.h"
 #include "editor/document/Dump.h"
 #include "editor/render/EntityRenderer.h"
 #include "editor/render/ViewSettings.h"
@@ -27,43 +29,6 @@
 #include "platform/sys/sys.h"
 
 namespace {
-
-void fill(list_db* db, int entities) {
-  entity_header h{};
-  h.mark = 1;
-  std::vector<double> poly((vxpl_polyline_entity_size(20) + 7) / 8 + 1);
-  for (int i = 0; i < entities; ++i) {
-    h.number = i + 1;
-    h.pen = i % 8;
-    const double x = 1000.0 * (i % 400), y = 1000.0 * (i / 400);
-    switch (i % 4) {
-    case 0: {
-      plot_segment s{h, {{x, y}, {x + 500, y + 500}}};
-      vxpl_add_segment(db, &s);
-      break;
-    }
-    case 1: {
-      plot_circle c{h, 1.0, {{x, y}, 300}};
-      vxpl_add_circle(db, &c);
-      break;
-    }
-    case 2: {
-      plot_arc a{h, 1.0, {{x, y}, 400, 0.25, 2.5}};
-      vxpl_add_arc(db, &a);
-      break;
-    }
-    default: {
-      auto* p = reinterpret_cast<plot_polyline*>(poly.data());
-      p->h = h;
-      p->pl.closed = i % 2;
-      p->pl.n = 20;
-      for (int k = 0; k < 20; ++k) p->pl.p[k] = {x + 10.0 * k, y + (k % 2) * 40.0};
-      vxpl_add_polyline(db, p);
-    }
-    }
-  }
-  g_doc.EntityCount = entities;
-}
 
 double seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -79,6 +44,7 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
   const int entities = argc > 1 ? std::atoi(argv[1]) : 100000;
   QApplication app(argc, argv);
+  benchmix::LoadStrokeFont();
   CreateForms();
   MainForm->resize(1000, 700);
   MainForm->show();
@@ -91,8 +57,8 @@ int main(int argc, char** argv) {
   g_doc.ModelFolder = dir;
   g_doc.DrawingPath = dir + "/Untitl.i";
   g_doc.CompanionPath = dir + "/Untitl.ppb";
-  g_doc.PlotDb = vxpl_create_db();
-  fill(g_doc.PlotDb, entities);
+  g_doc.PlotDb = benchmix::MixedDrawing(entities, true);
+  g_doc.EntityCount = entities;
   CommitPlotDb();
 
   std::vector<double> command, baseline;

@@ -1,6 +1,7 @@
 // The commit that runs after every change of a drawing (dump, reload, the
-// working drawing rewritten) and the compaction that runs when a command is
-// armed, for drawings of 1,000 to 100,000 entities of mixed kinds, each beside
+// working drawing rewritten, its texts measured by the measurer the window
+// installs) and the compaction that runs when a command is armed, for the
+// mix of bench/common at 1,000 to 1,000,000 entities, each beside
 // a raw baseline measured in the same run: writing and reading back, with
 // write/read in 64 KiB blocks, as many bytes as the operation's files hold
 // (Handler.dat and Untitl.i for the commit, Handler.dat for the compaction).
@@ -33,8 +34,17 @@
 #include <string>
 #include <vector>
 
+#include <QGuiApplication>
+#include <QImage>
+
+#include "bench/common/best_of.h"
+#include "bench/common/mixed_entities.h"
+#include "bench/common/stroke_font.h"
 #include "editor/document/Dump.h"
 #include "editor/document/DrawingWriter.h"
+#include "editor/document/TextMeasure.h"
+#include "editor/render/ViewSettings.h"
+#include "platform/gdi/qt_device_context.h"
 #include "editor/state/DocumentState.h"
 #include "objects/quorn/quorn.h"
 #include "objects/tessary/tessary_debug.h"
@@ -42,54 +52,9 @@
 
 namespace {
 
-// A mix of segments, circles, arcs, 20-point polylines and short texts.
-void fill(list_db* db, int entities) {
-  entity_header h{};
-  h.mark = 1;
-  std::vector<double> poly((vxpl_polyline_entity_size(20) + 7) / 8 + 1);
-  std::vector<double> txt((vxpl_text_entity_size(8) + 7) / 8 + 1);
-  for (int i = 0; i < entities; ++i) {
-    h.number = i + 1;
-    h.pen = i % 8;
-    double x = 1000.0 * (i % 400), y = 1000.0 * (i / 400);
-    switch (i % 5) {
-    case 0: {
-      plot_segment s{h, {{x, y}, {x + 500, y + 500}}};
-      vxpl_add_segment(db, &s);
-      break;
-    }
-    case 1: {
-      plot_circle c{h, 1.0, {{x, y}, 300}};
-      vxpl_add_circle(db, &c);
-      break;
-    }
-    case 2: {
-      plot_arc a{h, 1.0, {{x, y}, 400, 0.25, 2.5}};
-      vxpl_add_arc(db, &a);
-      break;
-    }
-    case 3: {
-      auto* p = reinterpret_cast<plot_polyline*>(poly.data());
-      p->h = h;
-      p->pl.closed = i % 2;
-      p->pl.n = 20;
-      for (int k = 0; k < 20; ++k) p->pl.p[k] = {x + 10.0 * k, y + (k % 2) * 40.0};
-      vxpl_add_polyline(db, p);
-      break;
-    }
-    default: {
-      auto* t = reinterpret_cast<plot_text*>(txt.data());
-      std::memset(t, 0, txt.size() * sizeof(double));
-      t->h = h;
-      t->t.origin = {x, y};
-      t->t.dir = {0.0, 1.0};
-      t->t.height = 2500;
-      t->t.len = 8;
-      std::memcpy(t->t.str, "R1234567", 8);
-      vxpl_add_text(db, t);
-    }
-    }
-  }
+void fill(list_db*& db, int entities) {
+  vxpl_destroy_db(db);
+  db = benchmix::MixedDrawing(entities, true);
 }
 
 // The most memory a child process held (MiB) that made a drawing of
@@ -223,7 +188,7 @@ bool compaction() { return CompactPlotDb(); }
 void BM_Commit(benchmark::State& state) { run(state, commit, true); }
 void BM_Compaction(benchmark::State& state) { run(state, compaction, false); }
 
-BENCHMARK(BM_Commit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Commit)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compaction)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -233,9 +198,19 @@ int main(int argc, char** argv) {
     g_peaks[{true, entities}] = peak_mb(entities, commit);
     g_peaks[{false, entities}] = peak_mb(entities, compaction);
   }
+  // The text measurer the window installs: the window's mapping on a
+  // one-pixel picture, the outline texts measured with their fonts.
+  QGuiApplication app(argc, argv);
+  benchmix::LoadStrokeFont();
+  benchmix::SheetView();
+  QImage pixel(1, 1, QImage::Format_RGB32);
+  gdi::QtDeviceContext measure(&pixel);
+  ApplyViewMapping(measure, ClientGeometry{1000, 700, 36, 20, 16, 20});
+  SetTextMeasureContext(&measure);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  SetTextMeasureContext(nullptr);
   return 0;
 }

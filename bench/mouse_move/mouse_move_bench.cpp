@@ -1,7 +1,9 @@
-// A move repaints nothing of the drawing: dragging a window over 100,000
-// entities costs what it costs over an empty drawing (target within 1.5
-// times, vs_empty). With a Tie current point mode a polyline move costs the
-// snap calls it makes and little more (target within 1.2 times, vs_snaps).
+// A move repaints nothing of the drawing: dragging a window over the
+// 100,000 entities of the mix of bench/common costs what it costs over an
+// empty drawing (target within 1.5 times, vs_empty). With a Tie current
+// point mode a polyline move costs the snap calls it makes and little more
+// (target within 1.2 times, vs_snaps), and at most 5 ms at 100,000 entities,
+// 16 ms at 1,000,000 (move_ms against goal_ms).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "bench/common/mixed_entities.h"
 #include "editor/interact/GridSnap.h"
 #include "editor/interact/MouseMove.h"
 #include "editor/render/ViewSettings.h"
@@ -21,29 +24,15 @@
 
 namespace {
 
-constexpr int kEntities = 100000;
-
-// Segments and circles in 1 mm cells over the A3 sheet.
-list_db* BuildDrawing() {
-  list_db* db = vxpl_create_db();
-  entity_header h{};
-  h.mark = 1;
-  for (int i = 0; i < kEntities; ++i) {
-    h.number = i + 1;
-    const double x = 1000.0 * (i % 400) + 100, y = 1000.0 * ((i / 400) % 250) + 100;
-    if (i % 2) {
-      plot_segment s{h, {{x, y}, {x + 700, y + 300}}};
-      vxpl_add_segment(db, &s);
-    } else {
-      plot_circle c{h, 1.0, {{x + 400, y + 400}, 300}};
-      vxpl_add_circle(db, &c);
-    }
+// The mix of bench/common, at 100,000 entities or at the size asked for.
+list_db* Drawing(int entities = 100000) {
+  static int held = 0;
+  static list_db* db = nullptr;
+  if (held != entities) {
+    if (db) vxpl_destroy_db(db);
+    db = benchmix::MixedDrawing(entities, true);
+    held = entities;
   }
-  return db;
-}
-
-list_db* Drawing() {
-  static list_db* db = BuildDrawing();
   return db;
 }
 
@@ -114,9 +103,9 @@ void BM_DragWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_DragWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-void ArmPolyline() {
+void ArmPolyline(int entities) {
   ResetEditorState();
-  g_doc.PlotDb = Drawing();
+  g_doc.PlotDb = Drawing(entities);
   g_doc.DocumentKind = kDocDrawing;
   g_ed.PolylineState = 2;
   g_ed.PointCount = 1;
@@ -127,14 +116,15 @@ void ArmPolyline() {
 void BM_PolylineTied(benchmark::State& state) {
   Surface s;
   NullHost host;
-  ArmPolyline();
+  const int entities = static_cast<int>(state.range(0));
+  ArmPolyline(entities);
   int i = 0;
   auto move = [&] { RunMouseMove(s.dc, kGeometry, host, 300 + i % 200, 250 + (i * 7) % 300), ++i; };
   for (auto _ : state) move();
 
   // The three snap calls of one move (the vertex, the cursor, the previous
   // cursor) alone, on the same mapping.
-  ArmPolyline();
+  ArmPolyline(entities);
   ApplyMoveMapping(s.dc, kGeometry);
   int k = 0;
   const double snaps = Seconds(
@@ -148,12 +138,14 @@ void BM_PolylineTied(benchmark::State& state) {
         ++k;
       },
       50);
-  ArmPolyline();
+  ArmPolyline(entities);
   const double moves = Seconds(move, 50);
   state.counters["vs_snaps"] = moves / snaps;
+  state.counters["move_ms"] = 1000.0 * moves;
+  state.counters["goal_ms"] = entities >= 1000000 ? 16.0 : 5.0;
   g_doc.PlotDb = nullptr;
 }
-BENCHMARK(BM_PolylineTied)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolylineTied)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

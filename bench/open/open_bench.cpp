@@ -1,17 +1,24 @@
-// File > Open of a drawing of 100,000 entities of mixed kinds, the dialog
-// answered as data: the reading, the commit (dump, reload, working drawing)
-// and the controls; against the baseline of ReadDrawingFile of the same file
-// into a fresh database. Prints the median of five runs of each and their
-// ratio (target: 4 or less).
+// File > Open of the mix of bench/common at 1,000 to 1,000,000 entities,
+// the dialog answered as data: the reading, the commit (dump, reload,
+// working drawing) and the controls; and from the menu to the painted
+// window (Open and the paint it asks for). Baseline: decoding the same
+// numbers, every record of the file read and each of its numbers turned into
+// a double, in the same run; ReadDrawingFile into a fresh database is shown
+// beside it. Prints the median of five runs (three at 1,000,000).
+// Goal: Open within 3x of the decoding.
+// Usage: QT_QPA_PLATFORM=offscreen ./open_bench [entities...]
 #include <QApplication>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench/common/mixed_entities.h"
+#include "bench/common/stroke_font.h"
+#include "companions/common/drawing_records.h"
 #include "bench/common/timing.h"
 #include "editor/document/DrawingReader.h"
 #include "editor/document/DrawingWriter.h"
@@ -39,55 +46,99 @@ struct Answer : forms::DialogDriver {
   bool colorDialog(unsigned&) override { return false; }
 };
 
+// Every number of the drawing file decoded: the record pairs read and each
+// entry's two floats turned into doubles, and the texts' companion read
+// whole; the sum keeps the work.
+double DecodeNumbers(const std::string& file, const std::string& companion, long* entries) {
+  rec::DrawingRecordReader reader;
+  double sum = 0;
+  *entries = 0;
+  if (reader.open(file) != 0) return sum;
+  std::vector<rec::DrawingEntry> pair;
+  while (reader.next(pair) == 0) {
+    for (const rec::DrawingEntry& e : pair) {
+      float x, y;
+      std::memcpy(&x, &e.x, 4);
+      std::memcpy(&y, &e.y, 4);
+      sum += static_cast<double>(x) + static_cast<double>(y);
+    }
+    *entries += static_cast<long>(pair.size());
+  }
+  reader.close();
+  std::string texts;
+  psys::read_file(companion, texts);
+  for (char ch : texts) sum += static_cast<unsigned char>(ch);
+  return sum;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-  const int entities = argc > 1 ? std::atoi(argv[1]) : 100000;
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {1000, 10000, 100000, 1000000};
   QApplication app(argc, argv);
+  benchmix::LoadStrokeFont();
   CreateForms();
   MainForm->resize(1000, 700);
+  MainForm->show();
+  QApplication::processEvents();
 
   char tmpl[] = "/tmp/orv_open_bench_XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   const std::string dir = tmpl, drawing = dir + "/Big.i";
   g_doc.StartFolder = dir + "/";
-  {
-    list_db* db = vxpl_create_db();
-    std::vector<double> poly = benchmix::PolylineBuffer();
-    for (int i = 0; i < entities; ++i) benchmix::AddMixedEntity(db, i, poly);
-    g_doc.DrawingPath = drawing;
-    WriteDrawingFile(db, 0);
-    vxpl_destroy_db(db);
-  }
   Answer answer;
   answer.file = drawing;
-  forms::setDialogDriver(&answer);
-
-  std::vector<double> open, baseline;
-  for (int run = 0; run < 5; ++run) {
-    auto t0 = std::chrono::steady_clock::now();
+  std::printf("%9s %10s %12s %10s %7s %14s %7s %5s\n", "entities", "decode ms", "ReadDrawing", "Open ms", "ratio",
+              "to painted ms", "ratio", "goal");
+  for (int entities : sizes) {
     {
-      list_db* db = vxpl_create_db();
-      g_doc.EntityCount = 0;
-      std::FILE* f = psys::open_file(drawing, "rb");
-      ReadDrawingFile(f, nullptr, db, 0);
-      std::fclose(f);
+      list_db* db = benchmix::MixedDrawing(entities);
+      g_doc.DrawingPath = drawing;
+      WriteDrawingFile(db, 0);
       vxpl_destroy_db(db);
     }
-    baseline.push_back(benchtime::SecondsSince(t0));
-    if (g_doc.EntityCount != entities) std::printf("the drawing was not read whole: %d\n", g_doc.EntityCount);
+    forms::setDialogDriver(&answer);
+    std::vector<double> open, painted, decode, reader;
+    const int runs = entities >= 1000000 ? 3 : 5;
+    for (int run = 0; run < runs; ++run) {
+      long numbers = 0;
+      auto t0 = std::chrono::steady_clock::now();
+      volatile double sink = DecodeNumbers(drawing, dir + "/Big.ppb", &numbers);
+      (void)sink;
+      decode.push_back(benchtime::SecondsSince(t0));
 
-    g_doc.EntityCount = 0;
-    t0 = std::chrono::steady_clock::now();
-    MainForm->FileOpenItemClick();
-    open.push_back(benchtime::SecondsSince(t0));
-    if (g_doc.EntityCount != entities) std::printf("Open did not read the drawing whole: %d\n", g_doc.EntityCount);
-    MainForm->FileCloseItemClick();
+      t0 = std::chrono::steady_clock::now();
+      {
+        list_db* db = vxpl_create_db();
+        g_doc.EntityCount = 0;
+        std::FILE* f = psys::open_file(drawing, "rb");
+        std::FILE* c = psys::open_file(dir + "/Big.ppb", "rb");
+        ReadDrawingFile(f, c, db, 0);
+        std::fclose(f);
+        if (c) std::fclose(c);
+        vxpl_destroy_db(db);
+      }
+      reader.push_back(benchtime::SecondsSince(t0));
+      if (g_doc.EntityCount != entities) std::printf("the drawing was not read whole: %d\n", g_doc.EntityCount);
+
+      g_doc.EntityCount = 0;
+      t0 = std::chrono::steady_clock::now();
+      MainForm->FileOpenItemClick();
+      open.push_back(benchtime::SecondsSince(t0));
+      QApplication::processEvents(); // the paint the Open asked for
+      painted.push_back(benchtime::SecondsSince(t0));
+      if (g_doc.EntityCount != entities) std::printf("Open did not read the drawing whole: %d\n", g_doc.EntityCount);
+      MainForm->FileCloseItemClick();
+      QApplication::processEvents();
+    }
+    forms::setDialogDriver(nullptr);
+    const double d = benchtime::Median(decode), r = benchtime::Median(reader), o = benchtime::Median(open),
+                 p = benchtime::Median(painted);
+    std::printf("%9d %10.1f %12.1f %10.1f %7.2f %14.1f %7.2f %5.1f %s\n", entities, d * 1000, r * 1000, o * 1000,
+                o / d, p * 1000, p / d, 3.0, o / d <= 3.0 ? "ok" : "OVER");
   }
-  const double b = benchtime::Median(baseline), o = benchtime::Median(open);
-  std::printf("entities %d  Open %.1f ms  ReadDrawingFile %.1f ms  ratio %.2f (target <= 4)\n", entities, o * 1000,
-              b * 1000, o / b);
-  forms::setDialogDriver(nullptr);
   DestroyForms();
   (void)std::system(("rm -rf '" + dir + "'").c_str());
   return 0;

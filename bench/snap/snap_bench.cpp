@@ -1,183 +1,187 @@
-// Each snap mode, the arc end snap and the polyline vertex pick over 100,000
-// mixed entities (segments, circles, arcs, ellipses, elliptic arcs, 12-point
-// polylines, texts) spread over an A3 sheet, against a walk of the same
-// database that copies every record out. The target is within 3 times the
-// walk; vs_walk reports the ratio measured in the same run.
-#include <benchmark/benchmark.h>
-
+// Snapping over the mix of bench/common at 1,000 to 1,000,000 entities, at
+// 50 micrometres per pixel, cursors spread over the sheet: each mode and the
+// polyline vertex pick through the drawing's index, against a brute-force
+// nearest search over a flat array of the mode's candidates made before the
+// clock starts (the raw cost of one search without an index), and beside
+// the walk of the whole drawing the index replaces. Also the building of the
+// index, which the first snap after a change pays.
+// Goal: a mouse move (up to three snaps) within 5 ms at 100,000 entities and
+// 16 ms at 1,000,000.
+// Usage: ./snap_bench [entities...]
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "bench/common/mixed_entities.h"
+#include "editor/edit/PlotIndex.h"
 #include "editor/interact/Privyazka.h"
-#include "editor/state/EditorState.h"
 #include "objects/quorn/quorn.h"
 #include "platform/gdi/recording_device_context.h"
 
 namespace {
 
-constexpr int kEntities = 100000;
+using benchmix::MixKind;
 
-list_db* BuildDrawing() {
-  list_db* db = vxpl_create_db();
-  entity_header h{};
-  h.mark = 1;
-  std::vector<double> poly((vxpl_polyline_entity_size(12) + 7) / 8 + 1);
-  std::vector<double> txt((vxpl_text_entity_size(6) + 7) / 8 + 1);
-  for (int i = 0; i < kEntities; ++i) {
-    h.number = i + 1;
-    // A 400 by 250 grid of 1 mm cells, each entity within its cell.
-    const double x = 1000.0 * (i % 400) + 100, y = 1000.0 * ((i / 400) % 250) + 100;
-    switch (i % 7) {
-    case 0: {
-      plot_segment s{h, {{x, y}, {x + 700, y + 300}}};
-      vxpl_add_segment(db, &s);
-      break;
-    }
-    case 1: {
-      plot_circle c{h, 1.0, {{x + 400, y + 400}, 300}};
-      vxpl_add_circle(db, &c);
-      break;
-    }
-    case 2: {
-      plot_arc a{h, 1.0, {{x + 400, y + 400}, 350, 0.3, 2.5}};
-      vxpl_add_arc(db, &a);
-      break;
-    }
-    case 3: {
-      plot_ellip e{h, {{x + 400, y + 400}, {0.5, std::sqrt(0.75)}, 380, 150}};
-      vxpl_add_ellip(db, &e);
-      break;
-    }
-    case 4: {
-      plot_trellip e{h, {{{x + 400, y + 400}, {0.0, 1.0}, 380, 200}, 0.5, 2.8}};
-      vxpl_add_trellip(db, &e);
-      break;
-    }
-    case 5: {
-      auto* p = reinterpret_cast<plot_polyline*>(poly.data());
-      p->h = h;
-      p->pl.closed = i % 2;
-      p->pl.n = 12;
-      for (int k = 0; k < 12; ++k) p->pl.p[k] = {x + 60.0 * k, y + (k % 2) * 500.0};
-      vxpl_add_polyline(db, p);
-      break;
-    }
-    default: {
-      auto* t = reinterpret_cast<plot_text*>(txt.data());
-      std::memset(t, 0, txt.size() * sizeof(double));
-      t->h = h;
-      t->t.origin = {x, y};
-      t->t.dir = {0.0, 1.0};
-      t->t.height = 500;
-      t->t.len = 6;
-      std::memcpy(t->t.str, "DD1234", 6);
-      vxpl_add_text(db, t);
-    }
-    }
-  }
-  return db;
-}
-
-list_db* Drawing() {
-  static list_db* db = BuildDrawing();
-  return db;
-}
-
-// 50 micrometres per pixel, y up: the snap aperture is about 350.
-struct View {
-  gdi::RecordingDeviceContext dc;
-  View() {
-    dc.set_map_mode(gdi::MapMode::Anisotropic);
-    dc.set_window_ext(50, 50);
-    dc.set_viewport_ext(1, -1);
-  }
+// The candidates of one mode as plain records: points (ends, middles,
+// centres) and, for the nearest-point mode, segments and circles.
+struct Flat {
+  std::vector<cpoint> points;
+  std::vector<segment> segments;
+  std::vector<circle> circles; // arcs and ellipses by their larger radius
 };
 
-// The walk that every snap makes at the least: each item copied out.
-std::int64_t WalkOnce(list_db* db) {
-  static std::vector<double> buf(4096);
-  std::int64_t bytes = 0;
-  obj_handle cursor = db->head;
-  for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
-       item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS))
-    bytes += vxpl_read_entity(item, buf.data(), static_cast<std::uint32_t>(buf.size() * sizeof(double)));
-  return bytes;
-}
-
-double WalkSeconds() {
-  static const double seconds = [] {
-    list_db* db = Drawing();
-    double best = 1e9;
-    for (int run = 0; run < 20; ++run) {
-      auto t0 = std::chrono::steady_clock::now();
-      benchmark::DoNotOptimize(WalkOnce(db));
-      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+Flat Candidates(int count, int mode) {
+  Flat f;
+  for (int i = 0; i < count; ++i) {
+    const benchmix::MixedShape s = benchmix::ShapeOf(i);
+    auto along = [&](double t, double a, double b) {
+      return cpoint{s.centre.x + a * std::cos(t) * s.axis.cos - b * std::sin(t) * s.axis.sin,
+                    s.centre.y + a * std::cos(t) * s.axis.sin + b * std::sin(t) * s.axis.cos};
+    };
+    switch (s.kind) {
+    case MixKind::Segment:
+      if (mode == 1) f.segments.push_back({s.p1, s.p2});
+      if (mode == 2) f.points.push_back(s.p1), f.points.push_back(s.p2);
+      if (mode >= 3) f.points.push_back({(s.p1.x + s.p2.x) / 2, (s.p1.y + s.p2.y) / 2});
+      break;
+    case MixKind::Circle:
+      if (mode == 1) f.circles.push_back({s.centre, s.r});
+      if (mode == 4) f.points.push_back(s.centre);
+      break;
+    case MixKind::Arc:
+    case MixKind::EllArc: {
+      const double a = s.kind == MixKind::Arc ? s.r : s.a, b = s.kind == MixKind::Arc ? s.r : s.b;
+      if (mode == 1) f.circles.push_back({s.centre, a});
+      if (mode == 2) f.points.push_back(along(s.start, a, b)), f.points.push_back(along(s.end, a, b));
+      if (mode >= 3) f.points.push_back(along((s.start + s.end) / 2, a, b));
+      if (mode == 4) f.points.push_back(s.centre);
+      break;
     }
-    return best;
-  }();
-  return seconds;
-}
-
-// Cursor positions over the sheet, on and between objects.
-const std::int32_t kCursors[][2] = {{200450, 120400}, {13120, 230050}, {377777, 11111}, {100000, 100000}};
-
-template <class Body>
-void Run(benchmark::State& state, Body body) {
-  list_db* db = Drawing();
-  View view;
-  const double walk = WalkSeconds();
-  std::size_t k = 0;
-  auto t0 = std::chrono::steady_clock::now();
-  std::int64_t n = 0;
-  for (auto _ : state) {
-    const std::int32_t* c = kCursors[k++ % 4];
-    body(db, view.dc, c);
-    ++n;
+    case MixKind::Ellipse:
+      if (mode == 1) f.circles.push_back({s.centre, s.a});
+      if (mode == 4) f.points.push_back(s.centre);
+      break;
+    case MixKind::Polyline:
+      for (int k = 0; k + 1 < benchmix::kPolylinePoints; ++k) {
+        if (mode == 1) f.segments.push_back({s.pts[k], s.pts[k + 1]});
+        if (mode == 2) f.points.push_back(s.pts[k]);
+        if (mode >= 3) f.points.push_back({(s.pts[k].x + s.pts[k + 1].x) / 2, (s.pts[k].y + s.pts[k + 1].y) / 2});
+      }
+      if (mode == 2) f.points.push_back(s.pts[benchmix::kPolylinePoints - 1]);
+      break;
+    default: break;
+    }
   }
-  const double per = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / double(n);
-  state.counters["vs_walk"] = per / walk;
+  return f;
 }
 
-void BM_Walk(benchmark::State& state) {
-  list_db* db = Drawing();
-  for (auto _ : state) benchmark::DoNotOptimize(WalkOnce(db));
-  state.counters["vs_walk"] = 1.0;
+// The nearest candidate by brute force; the point only moves within r.
+cpoint BruteForce(const Flat& f, cpoint p, double r) {
+  double best = 1e300;
+  cpoint q = p;
+  for (const cpoint& c : f.points) {
+    const double d = std::hypot(c.x - p.x, c.y - p.y);
+    if (d < best) best = d, q = c;
+  }
+  for (const segment& s : f.segments) {
+    const double dx = s.p2.x - s.p1.x, dy = s.p2.y - s.p1.y, l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? ((p.x - s.p1.x) * dx + (p.y - s.p1.y) * dy) / l2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const cpoint c{s.p1.x + t * dx, s.p1.y + t * dy};
+    const double d = std::hypot(c.x - p.x, c.y - p.y);
+    if (d < best) best = d, q = c;
+  }
+  for (const circle& c : f.circles) {
+    const double l = std::hypot(p.x - c.centre.x, p.y - c.centre.y);
+    const double d = std::fabs(l - c.r);
+    if (d < best && l > 0) best = d, q = {c.centre.x + (p.x - c.centre.x) * c.r / l, c.centre.y + (p.y - c.centre.y) * c.r / l};
+  }
+  return best <= r ? q : p;
 }
-BENCHMARK(BM_Walk)->Unit(benchmark::kMillisecond);
 
-void BM_SnapMode(benchmark::State& state) {
-  using Fn = void (*)(list_db*, gdi::DeviceContext&, std::int32_t*, std::int32_t);
-  const Fn modes[5] = {nullptr, SnapToNearestPoint, SnapToEndPoint, SnapToMiddle, SnapToCentre};
-  const int mode = static_cast<int>(state.range(0));
-  Run(state, [&](list_db* db, gdi::DeviceContext& dc, const std::int32_t* c) {
-    std::int32_t p[2] = {c[0], c[1]};
-    modes[mode](db, dc, p, mode);
-    benchmark::DoNotOptimize(p);
-  });
+template <class F>
+double MsPerCall(int calls, F f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < calls; ++i) f(i);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / calls;
 }
-BENCHMARK(BM_SnapMode)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
-
-void BM_PickPolylinePoint(benchmark::State& state) {
-  const int mode = static_cast<int>(state.range(0));
-  Run(state, [&](list_db* db, gdi::DeviceContext& dc, const std::int32_t* c) {
-    double out[2];
-    PickPolylinePoint(db, c[0], c[1], out, mode, dc);
-    benchmark::DoNotOptimize(out);
-  });
-}
-BENCHMARK(BM_PickPolylinePoint)->DenseRange(1, 2)->Unit(benchmark::kMillisecond);
-
-void BM_SnapArcEnd(benchmark::State& state) {
-  Run(state, [&](list_db* db, gdi::DeviceContext& dc, const std::int32_t* c) {
-    g_ed.NewArc = trcircle{{c[0] - 3000.0, double(c[1])}, 3000, 0, 0};
-    SnapArcEndToObjects(db, dc, c, 0);
-    benchmark::DoNotOptimize(g_ed.NewArc);
-  });
-}
-BENCHMARK(BM_SnapArcEnd)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {1000, 10000, 100000, 1000000};
+  gdi::RecordingDeviceContext dc;
+  dc.set_map_mode(gdi::MapMode::Anisotropic);
+  dc.set_window_ext(50, 50);
+  dc.set_viewport_ext(1, -1);
+  using SnapFn = void (*)(list_db*, gdi::DeviceContext&, std::int32_t*, std::int32_t);
+  const SnapFn modes[5] = {nullptr, SnapToNearestPoint, SnapToEndPoint, SnapToMiddle, SnapToCentre};
+  const double aperture = std::hypot(250.0, 250.0); // 5 pixels on the diagonal
+
+  std::printf("%9s %5s %12s %12s %8s %12s %12s\n", "entities", "mode", "index ms", "brute ms", "ratio", "walk ms",
+              "build ms");
+  bool ok = true;
+  std::vector<double> perMove, builds;
+  for (int n : sizes) {
+    list_db* db = benchmix::MixedDrawing(n, true);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> x(10000, 410000), y(10000, 290000);
+    std::vector<std::pair<std::int32_t, std::int32_t>> cursors(400);
+    for (auto& c : cursors) c = {static_cast<std::int32_t>(x(rng)), static_cast<std::int32_t>(y(rng))};
+    const auto t0 = std::chrono::steady_clock::now();
+    plotindex::Index fresh;
+    fresh.build(db);
+    const double build = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    double worst = 0;
+    for (int mode = 1; mode <= 5; ++mode) {
+      // Mode 5 stands for the vertex pick in its nearest-point mode.
+      auto viaIndex = [&](int i) {
+        const auto [cx, cy] = cursors[i % cursors.size()];
+        if (mode == 5) {
+          double out[2];
+          PickPolylinePoint(db, cx, cy, out, 1, dc);
+        } else {
+          std::int32_t p[2] = {cx, cy};
+          modes[mode](db, dc, p, mode);
+        }
+      };
+      viaIndex(0); // the index is built here, once
+      const double index = MsPerCall(static_cast<int>(cursors.size()), viaIndex);
+      const Flat flat = Candidates(n, mode == 5 ? 1 : mode);
+      volatile double sink = 0;
+      const double brute = MsPerCall(n >= 1000000 ? 5 : 40, [&](int i) {
+        const auto [cx, cy] = cursors[i % cursors.size()];
+        sink = sink + BruteForce(flat, cpoint{double(cx), double(cy)}, aperture).x;
+      });
+      plotindex::SetEnabled(false);
+      const double walk = MsPerCall(n >= 1000000 ? 3 : 20, viaIndex);
+      plotindex::SetEnabled(true);
+      worst = std::max(worst, index);
+      std::printf("%9d %5s %12.4f %12.4f %8.4f %12.3f %12.1f\n", n, mode == 5 ? "pick" : std::to_string(mode).c_str(),
+                  index, brute, index / brute, walk, build);
+    }
+    const double move = 3 * worst; // the most snaps one move makes
+    const double goal = n >= 1000000 ? 16.0 : 5.0;
+    if (n >= 100000) {
+      std::printf("  a move of three snaps at %d: %.3f ms (goal %.0f) %s\n", n, move, goal, move <= goal ? "ok" : "OVER");
+      ok = ok && move <= goal;
+    }
+    perMove.push_back(move);
+    builds.push_back(build);
+    vxpl_destroy_db(db);
+  }
+  if (sizes.size() >= 2 && perMove.front() > 0 && builds.front() > 0) {
+    const double span = std::log(double(sizes.back()) / sizes.front());
+    std::printf("scaling exponents %d..%d (goal <= 1): a move %.2f, the index build %.2f\n", sizes.front(),
+                sizes.back(), std::log(perMove.back() / perMove.front()) / span,
+                std::log(builds.back() / builds.front()) / span);
+  }
+  return ok ? 0 : 1;
+}

@@ -1,7 +1,7 @@
 // The snapshot a command takes before it changes the drawing, against one
 // dump of the same database; and Undo's restore (the items replaced by the
 // snapshot's, commit) against one commit. Both pairs run interleaved in the same
-// process on a drawing of segments and circles, and the median of each is
+// process on the mix of bench/common, and the median of each is
 // printed with the ratio. Targets: snapshot within 1.5 x dump, Undo within
 // 1.5 x commit. Beside the snapshot, its two walks of old in the same run: a
 // marker purge, then the dump built whole and written (SaveUndoDb); and the
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/mixed_entities.h"
 #include "editor/document/Dump.h"
 #include "editor/document/Undo.h"
 #include "editor/state/DocumentState.h"
@@ -22,22 +23,6 @@
 #include "platform/sys/sys.h"
 
 namespace {
-
-void build(list_db* db, int entities) {
-  entity_header h{};
-  h.mark = 1;
-  for (int i = 0; i < entities; ++i) {
-    h.number = i + 1;
-    const double x = 700.0 * (i % 500), y = 700.0 * (i / 500);
-    if (i % 2 == 0) {
-      plot_segment s{h, {{x, y}, {x + 350, y - 200}}};
-      vxpl_add_segment(db, &s);
-    } else {
-      plot_circle c{h, 1.0, {{x, y}, 150}};
-      vxpl_add_circle(db, &c);
-    }
-  }
-}
 
 template <class F>
 double seconds(F f) {
@@ -60,8 +45,7 @@ int main(int argc, char** argv) {
   const std::string dir = mkdtemp(tmpl);
   g_doc.ModelFolder = dir;
   g_doc.DrawingPath = dir + "/Untitl.i";
-  g_doc.PlotDb = vxpl_create_db();
-  build(g_doc.PlotDb, entities);
+  g_doc.PlotDb = benchmix::MixedDrawing(entities, true);
   g_doc.EntityCount = entities;
   CommitPlotDb(); // the files exist from here on
 

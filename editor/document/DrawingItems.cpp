@@ -51,9 +51,14 @@ bool ReadCompanionText(std::FILE* companion, std::vector<char>& entity, std::uin
   unsigned char lenBytes[4];
   if (std::fread(lenBytes, 1, 4, companion) != 4) return false;
   len = rec::get_u32(lenBytes);
-  const long left = BytesLeft(companion);
   const std::uint64_t need = TextRecordBytes(len);
-  if (left < 0 || need > static_cast<std::uint64_t>(left)) return false;
+  // Only a length that would make a large buffer is checked against the
+  // file first: seeking to the end and back costs every text its buffer.
+  constexpr std::uint64_t kSmall = 64 * 1024;
+  if (need > kSmall) {
+    const long left = BytesLeft(companion);
+    if (left < 0 || need > static_cast<std::uint64_t>(left)) return false;
+  }
   entity.assign(static_cast<std::size_t>(need), 0);
   return std::fread(entity.data(), 1, static_cast<std::size_t>(need), companion) == need;
 }

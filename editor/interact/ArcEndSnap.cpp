@@ -5,7 +5,9 @@
 #include "editor/interact/Privyazka.h"
 
 #include <cmath>
+#include <vector>
 
+#include "editor/edit/PlotIndex.h"
 #include "editor/interact/SnapCandidates.h"
 #include "editor/state/EditorState.h"
 #include "objects/quorn/quorn.h"
@@ -96,10 +98,8 @@ void SnapArcEndToObjects(list_db* db, gdi::DeviceContext& dc, const std::int32_t
   trcircle& arc = g_ed.NewArc;
   ArcEnd end{arc.centre, arc.r, cpoint{static_cast<double>(point[0]), static_cast<double>(point[1])}, arc.end};
   snap::Choice choice(end.p, snap::ApertureRadius(dc, point[0], point[1], kSnapPixels));
-  snap::Walker walk(db, kArcEndKinds);
-  Object o;
-  while (walk.next(o)) {
-    if (choice.outOfReach(snap::ObjectBox(o))) continue;
+  auto consider = [&](const Object& o) {
+    if (choice.outOfReach(snap::ObjectBox(o))) return;
     Candidate c;
     int meetings = 0;
     switch (o.kind) {
@@ -108,22 +108,22 @@ void SnapArcEndToObjects(list_db* db, gdi::DeviceContext& dc, const std::int32_t
     case VXPL_ELLIP: c = snap::NearestOnEllipse(o.ell.e, end.p); break;
     case VXPL_TRELLIP: c = snap::NearestOnEllArc(o.ellArc.e, end.p); break;
     case VXPL_CIRCLE:
-      if (snap::NearCentre(end.p, o.circ.c.centre)) continue;
+      if (snap::NearCentre(end.p, o.circ.c.centre)) return;
       c = snap::NearestOnCircle(o.circ.c, end.p);
       break;
     case VXPL_ARC:
-      if (snap::NearCentre(end.p, o.arc.arc.centre)) continue;
+      if (snap::NearCentre(end.p, o.arc.arc.centre)) return;
       c = snap::NearestOnArc(o.arc.arc, end.p, &meetings);
       break;
-    default: continue;
+    default: return;
     }
-    if (!choice.admits(c.d)) continue;
+    if (!choice.admits(c.d)) return;
     const bool first = !choice.any;
     const bool nearest = choice.offer(c, snap::IsCurved(o.kind));
     // The first object is held as the best wherever it lies, but one beyond
     // the aperture turns nothing: the end must not point at a far object
     // when a nearer one later leaves the angle alone.
-    if (first && !(o.kind == VXPL_ARC ? c.d < choice.r : c.d <= choice.r)) continue;
+    if (first && !(o.kind == VXPL_ARC ? c.d < choice.r : c.d <= choice.r)) return;
     switch (o.kind) {
     case VXPL_SEGMENT:
     case VXPL_ELLIP:
@@ -147,6 +147,25 @@ void SnapArcEndToObjects(list_db* db, gdi::DeviceContext& dc, const std::int32_t
     }
     default: break;
     }
+  };
+  // Once a best is held only objects within R count: the index gives them
+  // in the order of the walk, after the walk from the head to the first.
+  Object o;
+  const plotindex::Index* index = plotindex::For(db);
+  if (!index) {
+    snap::Walker walk(db, kArcEndKinds);
+    while (walk.next(o)) consider(o);
+  } else {
+    const std::vector<plotindex::Entry>& all = index->entries();
+    std::uint32_t k = 0;
+    for (; k < all.size() && !choice.any; ++k)
+      if ((kArcEndKinds & VXPL_KIND_BIT(all[k].kind)) && snap::Load(all[k].item, o)) consider(o);
+    const double reach = (choice.r + 1e-6 * (1.0 + choice.r)) * (1.0 + 1e-9) + 1e-9;
+    const xy_rect area{end.p.x - reach, end.p.y - reach, end.p.x + reach, end.p.y + reach};
+    static std::vector<std::uint32_t> near; // the UI thread's, reused
+    index->query(area, kArcEndKinds, k, near);
+    for (std::uint32_t at : near)
+      if (snap::Load(all[at].item, o)) consider(o);
   }
   if (choice.found()) arc.end = end.angle;
 }

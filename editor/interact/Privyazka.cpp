@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/edit/PlotIndex.h"
 #include "editor/interact/SnapCandidates.h"
 #include "objects/quorn/quorn.h"
+
+#include <vector>
 
 namespace {
 
@@ -97,12 +100,34 @@ snap::Choice Choose(const list_db* db, gdi::DeviceContext& dc, std::int32_t x, s
                     std::uint32_t kinds) {
   const cpoint p{static_cast<double>(x), static_cast<double>(y)};
   snap::Choice choice(p, snap::ApertureRadius(dc, x, y, kSnapPixels));
-  snap::Walker walk(db, kinds);
   Object o;
   Candidate c;
-  while (walk.next(o)) {
-    // Once a best is held only objects within R can change the choice.
-    if (choice.outOfReach(snap::ObjectBox(o))) continue;
+  const plotindex::Index* index = plotindex::For(db);
+  if (!index) {
+    snap::Walker walk(db, kinds);
+    while (walk.next(o)) {
+      // Once a best is held only objects within R can change the choice.
+      if (choice.outOfReach(snap::ObjectBox(o))) continue;
+      if (ModeCandidate(mode, o, p, c)) choice.offer(c, snap::IsCurved(o.kind));
+    }
+    return choice;
+  }
+  // The walk from the head as far as the first object the mode considers,
+  // the provisional best wherever it lies.
+  const std::vector<plotindex::Entry>& all = index->entries();
+  std::uint32_t k = 0;
+  for (; k < all.size() && !choice.any; ++k) {
+    if (!(kinds & VXPL_KIND_BIT(all[k].kind)) || !snap::Load(all[k].item, o)) continue;
+    if (ModeCandidate(mode, o, p, c)) choice.offer(c, snap::IsCurved(o.kind));
+  }
+  // Once a best is held only objects within R can change the choice: those
+  // whose boxes reach the aperture, in the order of the walk.
+  const double reach = (choice.r + 1e-6 * (1.0 + choice.r)) * (1.0 + 1e-9) + 1e-9;
+  const xy_rect area{p.x - reach, p.y - reach, p.x + reach, p.y + reach};
+  static std::vector<std::uint32_t> near; // the UI thread's, reused
+  index->query(area, kinds, k, near);
+  for (std::uint32_t at : near) {
+    if (!snap::Load(all[at].item, o) || choice.outOfReach(snap::ObjectBox(o))) continue;
     if (ModeCandidate(mode, o, p, c)) choice.offer(c, snap::IsCurved(o.kind));
   }
   return choice;

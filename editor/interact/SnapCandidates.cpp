@@ -241,34 +241,41 @@ bool Choice::outOfReach(const xy_rect& box) const {
 Walker::Walker(const list_db* db, std::uint32_t kindMask)
     : db_(db), cursor_(db ? db->head : vx_null_handle()), mask_(kindMask) {}
 
-bool Walker::next(Object& out) {
+bool Load(obj_handle item, Object& out) {
   // One buffer for every walk on the UI thread; it only ever grows.
   static std::vector<double> scratch;
+  out.kind = vxpl_entity_kind(item);
+  switch (out.kind) {
+  case VXPL_ARC: out.arc = vxpl_get<plot_arc>(item); return true;
+  case VXPL_CIRCLE: out.circ = vxpl_get<plot_circle>(item); return true;
+  case VXPL_ELLIP: out.ell = vxpl_get<plot_ellip>(item); return true;
+  case VXPL_SEGMENT: out.seg = vxpl_get<plot_segment>(item); return true;
+  case VXPL_TRELLIP: out.ellArc = vxpl_get<plot_trellip>(item); return true;
+  case VXPL_POLYLINE: {
+    const std::uint32_t size = vx_get_boxed_obj_size(item);
+    if (size < sizeof(plot_polyline)) return false;
+    if (scratch.size() * sizeof(double) < size) scratch.resize((size + 7) / 8);
+    vxpl_read_entity(item, scratch.data(), size);
+    auto* e = reinterpret_cast<plot_polyline*>(scratch.data());
+    // A count larger than the item's points is cut to them.
+    const std::uint32_t held = (size - offsetof(plot_polyline, pl.p)) / sizeof(cpoint);
+    if (e->pl.n > held) e->pl.n = held;
+    if (e->pl.n < 2) return false;
+    e->pl.closed = 0;
+    out.poly = &e->pl;
+    return true;
+  }
+  default: return false;
+  }
+}
+
+bool Walker::next(Object& out) {
   for (;;) {
     obj_handle item = vxpl_next_entity(db_, &cursor_, mask_);
     if (vx_is_null(item)) return false;
-    out.kind = vxpl_entity_kind(item);
-    switch (out.kind) {
-    case VXPL_ARC: out.arc = vxpl_get<plot_arc>(item); return true;
-    case VXPL_CIRCLE: out.circ = vxpl_get<plot_circle>(item); return true;
-    case VXPL_ELLIP: out.ell = vxpl_get<plot_ellip>(item); return true;
-    case VXPL_SEGMENT: out.seg = vxpl_get<plot_segment>(item); return true;
-    case VXPL_TRELLIP: out.ellArc = vxpl_get<plot_trellip>(item); return true;
-    case VXPL_POLYLINE: {
-      const std::uint32_t size = vx_get_boxed_obj_size(item);
-      if (size < sizeof(plot_polyline)) continue;
-      if (scratch.size() * sizeof(double) < size) scratch.resize((size + 7) / 8);
-      vxpl_read_entity(item, scratch.data(), size);
-      auto* e = reinterpret_cast<plot_polyline*>(scratch.data());
-      // A count larger than the item's points is cut to them.
-      const std::uint32_t held = (size - offsetof(plot_polyline, pl.p)) / sizeof(cpoint);
-      if (e->pl.n > held) e->pl.n = held;
-      if (e->pl.n < 2) continue;
-      e->pl.closed = 0;
-      out.poly = &e->pl;
+    if (Load(item, out)) {
+      item_ = item;
       return true;
-    }
-    default: continue;
     }
   }
 }

@@ -100,12 +100,19 @@ class Walker {
 public:
   Walker(const list_db* db, std::uint32_t kindMask);
   bool next(Object& out);
+  // The item the last object was copied from.
+  obj_handle item() const { return item_; }
 
 private:
   const list_db* db_;
   obj_handle cursor_;
   std::uint32_t mask_;
+  obj_handle item_ = vx_null_handle();
 };
+
+// The object of one item, as the walker copies it; false for an item the
+// walker passes over (another kind, a polyline of fewer than two points).
+bool Load(obj_handle item, Object& out);
 
 // The bounding box of the object's whole curve (a full circle for an arc,
 // the full ellipse for an elliptic arc), which holds every candidate.

@@ -151,6 +151,11 @@ void vxpl_delete_entity(obj_handle item);
 // copied (at most the item's own size).
 uint32_t vxpl_read_entity(obj_handle item, void* out, uint32_t size);
 uint32_t vxpl_write_entity(obj_handle item, const void* in, uint32_t size);
+// A count that grows with every change that may move an entity, change its
+// kind or change the order of a database: the lists' changes (vx_list_changes)
+// and every write through vxpl_write_entity beyond the header and every
+// vxpl_delete_entity. Writes through a data pointer are not counted.
+uint64_t vxpl_changes(void);
 
 // Typed walker. Start with *cursor = db->head; each call returns the next
 // item whose kind bit is in kind_mask (newest first) and moves the cursor

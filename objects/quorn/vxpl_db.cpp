@@ -7,6 +7,9 @@
 
 namespace {
 
+// Writes that may have moved an entity or changed its kind.
+uint64_t g_geometry_changes = 0;
+
 // The object gets a boxed copy of the entity and goes to the head; the pair
 // holds its only reference.
 int32_t add_boxed(list_db* db, uint8_t kind, const void* entity, uint32_t size) {
@@ -90,6 +93,7 @@ uint8_t vxpl_entity_kind(obj_handle item) {
 void vxpl_delete_entity(obj_handle item) {
   obj_cell* c = vx_get_obj_ptr(item);
   if (c) reinterpret_cast<uint8_t*>(c)[1] = VXPL_DELETED;
+  ++g_geometry_changes;
 }
 
 uint32_t vxpl_read_entity(obj_handle item, void* out, uint32_t size) {
@@ -105,8 +109,12 @@ uint32_t vxpl_write_entity(obj_handle item, const void* in, uint32_t size) {
   uint32_t n = vx_get_boxed_obj_size(item);
   if (n > size) n = size;
   std::memcpy(vx_get_obj_data_ptr(item), in, n);
+  // A write of the header alone (marks, pens, owners) moves nothing.
+  if (n > sizeof(entity_header)) ++g_geometry_changes;
   return n;
 }
+
+uint64_t vxpl_changes(void) { return g_geometry_changes + vx_list_changes(); }
 
 obj_handle vxpl_next_entity(const list_db* db, obj_handle* cursor, uint32_t kind_mask) {
   if (!db || !cursor) return vx_null_handle();

@@ -93,6 +93,9 @@ obj_handle vx_list_db_take_head(list_db* list);
 // the list or already linked to something. Neither call changes a count or
 // allocates, so moving items between lists this way cannot fail.
 int32_t vx_list_db_push_pair(list_db* list, obj_handle pair);
+// A count that grows with every change to the chain of any list (a list made
+// or destroyed, an item added, a pair taken off or pushed on).
+uint64_t vx_list_changes(void);
 
 #ifdef __cplusplus
 } // extern "C"

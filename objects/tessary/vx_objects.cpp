@@ -210,6 +210,7 @@ int32_t vx_head_list_db_add_boxed(list_db* list, obj_type type, const void* data
   c->payload.pair.first = o;
   c->payload.pair.second = list->head;
   list->head = pair;
+  tessary::note_list_change();
   return 1;
 }
 

@@ -148,4 +148,7 @@ extern VXVLCellManager* g_obj_data_manager;
 inline VXFLCellManager& obj_cell_manager() { return *g_obj_cell_manager; }
 inline VXVLCellManager& obj_data_manager() { return *g_obj_data_manager; }
 
+// Counts one change to the chain of a list (vx_list_changes).
+void note_list_change();
+
 } // namespace tessary

@@ -385,13 +385,15 @@ Point DeviceContext::current_position() const { return dp_to_lp(position_); }
 bool DeviceContext::polyline(const Point* points, int count) {
   if (!points || count < 2) return false;
   if (pen_->pen().style == PenStyle::Null) return true;
-  Point prev = lp_to_dp(points[0]);
-  for (int i = 1; i < count; ++i) {
-    Point p = lp_to_dp(points[i]);
-    device_line(prev, p);
-    prev = p;
-  }
+  static std::vector<Point> device; // the UI thread's, reused call after call
+  device.assign(points, points + count);
+  lp_to_dp(device.data(), count);
+  device_polyline(device.data(), count);
   return true;
+}
+
+void DeviceContext::device_polyline(const Point* points, int count) {
+  for (int i = 1; i < count; ++i) device_line(points[i - 1], points[i]);
 }
 
 bool DeviceContext::polygon(const Point* points, int count) {

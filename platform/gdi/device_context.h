@@ -177,6 +177,9 @@ protected:
   // Device-space primitives. The state (pen, brush, raster operation, fill
   // mode, text settings) is read through the accessors above.
   virtual void device_line(Point from, Point to) = 0;
+  // Joined lines, the end pixel of the last one excluded; the surface may
+  // draw them with one stroke of the pen. By default, line after line.
+  virtual void device_polyline(const Point* points, int count);
   virtual void device_polygon(const std::vector<Point>& points, const std::vector<int>& counts) = 0;
   virtual void device_ellipse(const Rect& box) = 0;
   virtual void device_arc(const Rect& box, Point start, Point end) = 0;

@@ -259,6 +259,30 @@ void QtDeviceContext::device_line(Point from, Point to) {
   painter_->drawLine(QPointF(x0, y0), QPointF(x1, y1));
 }
 
+void QtDeviceContext::device_polyline(const Point* points, int count) {
+  if (!painter_ || !painter_->isActive() || count < 2) return;
+  const Size s = device_size();
+  const ClipBox box{-kClipMargin, -kClipMargin, s.cx + kClipMargin, s.cy + kClipMargin};
+  bool inside = true, oneSpot = true;
+  for (int i = 0; i < count && inside; ++i) {
+    inside = points[i].x >= box.x1 && points[i].x <= box.x2 && points[i].y >= box.y1 && points[i].y <= box.y2;
+    oneSpot = oneSpot && points[i].x == points[0].x && points[i].y == points[0].y;
+  }
+  // Lines that leave the surface far behind are cut one by one; a polyline
+  // that has shrunk onto one pixel is the dot of a zero-length line.
+  if (!inside || oneSpot) {
+    DeviceContext::device_polyline(points, count);
+    return;
+  }
+  apply_rop();
+  apply_pen();
+  // One stroke of the pen: the same pixels as the lines one by one (a
+  // one-pixel pen leaves out each line's end pixel either way), set up once.
+  polyline_.resize(count);
+  for (int i = 0; i < count; ++i) polyline_[i] = QPoint(points[i].x, points[i].y);
+  painter_->drawPolyline(polyline_.data(), count);
+}
+
 void QtDeviceContext::device_polygon(const std::vector<Point>& points, const std::vector<int>& counts) {
   if (!painter_ || !painter_->isActive()) return;
   Size s = device_size();
@@ -362,6 +386,55 @@ void QtDeviceContext::device_blit(Point p, const Bitmap& picture) {
   painter_->drawImage(QPoint(p.x, p.y), img);
 }
 
+namespace {
+
+// The cell height (ascent + descent) of a face at an em of 1 pixel, by face
+// and style; measuring it needs a large probe font, so it is done once.
+double cell_ratio(const QFont& f) {
+  struct Known {
+    QString family;
+    int weight;
+    bool italic;
+    double ratio;
+  };
+  static std::vector<Known> known;
+  for (const Known& k : known)
+    if (k.weight == f.weight() && k.italic == f.italic() && k.family == f.family()) return k.ratio;
+  QFont probe(f);
+  probe.setPixelSize(1000);
+  QFontMetricsF pm(probe);
+  const double ratio = (pm.ascent() + pm.descent()) / 1000.0;
+  if (known.size() < 64) known.push_back({f.family(), f.weight(), f.italic(), ratio});
+  return ratio;
+}
+
+} // namespace
+
+struct QtDeviceContext::CachedFont {
+  DeviceFont key;
+  QFont font;
+  QFontMetricsF metrics;
+  double sx = 1.0, sy = 1.0;
+  CachedFont(const DeviceFont& k, const QFont& f, double x, double y) : key(k), font(f), metrics(f), sx(x), sy(y) {}
+};
+
+const QtDeviceContext::CachedFont& QtDeviceContext::cached_font(const DeviceFont& font) {
+  // Only what make_font reads tells two selections apart.
+  auto same = [&](const DeviceFont& k) {
+    return k.family == font.family && (k.desc.lfWeight >= 600) == (font.desc.lfWeight >= 600) &&
+           k.desc.lfItalic == font.desc.lfItalic && k.desc.lfUnderline == font.desc.lfUnderline &&
+           k.desc.lfStrikeOut == font.desc.lfStrikeOut && k.cell_height == font.cell_height &&
+           k.em_height == font.em_height && k.width == font.width;
+  };
+  for (const auto& c : fonts_)
+    if (same(c->key)) return *c;
+  if (fonts_.size() >= 32) fonts_.clear(); // a paint of many sizes: start again
+  double sx = 1, sy = 1;
+  QFont f = make_font(font, &sx, &sy);
+  fonts_.push_back(std::make_shared<CachedFont>(font, f, sx, sy));
+  return *fonts_.back();
+}
+
 QFont QtDeviceContext::make_font(const DeviceFont& font, double* sx, double* sy) const {
   QFont f(QString::fromLatin1(family_name(font.family)));
   f.setStyleStrategy(QFont::NoFontMerging);
@@ -373,10 +446,7 @@ QFont QtDeviceContext::make_font(const DeviceFont& font, double* sx, double* sy)
   double cell = font.cell_height > 0 ? font.cell_height : 16.0;
   double em = cell;
   if (!font.em_height) {
-    QFont probe(f);
-    probe.setPixelSize(1000);
-    QFontMetricsF pm(probe);
-    double ratio = (pm.ascent() + pm.descent()) / 1000.0;
+    const double ratio = cell_ratio(f);
     if (ratio > 0) em = cell / ratio;
   }
   int px = static_cast<int>(std::lround(std::clamp(em, 1.0, 1024.0)));
@@ -392,9 +462,10 @@ QFont QtDeviceContext::make_font(const DeviceFont& font, double* sx, double* sy)
 }
 
 DeviceTextMeasure QtDeviceContext::measure_text(const DeviceFont& font, std::string_view text) {
-  double sx = 1, sy = 1;
-  QFont f = make_font(font, &sx, &sy);
-  QFontMetricsF fm(f);
+  const CachedFont& c = cached_font(font);
+  const QFont& f = c.font;
+  const QFontMetricsF& fm = c.metrics;
+  const double sx = c.sx, sy = c.sy;
   DeviceTextMeasure m;
   m.ascent = fm.ascent() * sy;
   m.descent = fm.descent() * sy;
@@ -407,9 +478,10 @@ DeviceTextMeasure QtDeviceContext::measure_text(const DeviceFont& font, std::str
 
 void QtDeviceContext::device_text(Point origin, std::string_view text, const DeviceFont& font) {
   if (!painter_ || !painter_->isActive()) return;
-  double sx = 1, sy = 1;
-  QFont f = make_font(font, &sx, &sy);
-  QFontMetricsF fm(f);
+  const CachedFont& c = cached_font(font);
+  const QFont& f = c.font;
+  const QFontMetricsF& fm = c.metrics;
+  const double sx = c.sx, sy = c.sy;
   const QString s = QString::fromUtf8(psys::cp1251_to_utf8(text).c_str());
   const double w = fm.horizontalAdvance(s);
   // A text that cannot reach the surface whatever its turn is not drawn.

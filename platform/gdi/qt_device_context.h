@@ -6,6 +6,10 @@
 
 #include "platform/gdi/device_context.h"
 
+#include <QPoint>
+#include <memory>
+#include <vector>
+
 class QPainter;
 class QPaintDevice;
 class QFont;
@@ -33,6 +37,7 @@ public:
 
 protected:
   void device_line(Point from, Point to) override;
+  void device_polyline(const Point* points, int count) override;
   void device_polygon(const std::vector<Point>& points, const std::vector<int>& counts) override;
   void device_ellipse(const Rect& box) override;
   void device_arc(const Rect& box, Point start, Point end) override;
@@ -48,7 +53,14 @@ private:
   // The font at a whole pixel size near the wanted one, and the horizontal
   // and vertical factors that bring it to the exact wanted size.
   QFont make_font(const DeviceFont& font, double* sx, double* sy) const;
+  // The font of a selection, built once for the context's lifetime (one
+  // paint, or the text measures of the window) and reused by every text
+  // drawn or measured with the same selection.
+  struct CachedFont;
+  const CachedFont& cached_font(const DeviceFont& font);
+  std::vector<std::shared_ptr<CachedFont>> fonts_;
 
+  std::vector<QPoint> polyline_; // reused by every polyline
   QPaintDevice* device_ = nullptr;
   QPainter* painter_ = nullptr;
   bool own_painter_ = false;

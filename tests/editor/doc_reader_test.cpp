@@ -291,6 +291,8 @@ TEST_F(DocReaderModel, BrokenFilesAddNothingBogusAndLeaveTheModel) {
       {"a one-point circle", Drawing(Pair({P(1, 0), Attr(1, 1), End()})), "", kDrawingRead},
       {"a flipped length byte", flipped, "", kDrawingDamaged},
       {"a .ppb length past the end", text, shortPpb, kDrawingDamaged},
+      {"a .ppb length of two gigabytes", text, std::string("\xF0\xFF\xFF\x7F", 4) + std::string(100, 'x'),
+       kDrawingDamaged},
   };
   const std::string zapis = read("Model/Serv/Zapis.ink"), index = read("Model/Serv/Nvesk.ink"),
                     list = read("Model/Serv/Shcepn.g"), task = read("Model/Veskd8.dat");

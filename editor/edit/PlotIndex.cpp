@@ -1,0 +1,156 @@
+#include "editor/edit/PlotIndex.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/interact/SnapCandidates.h"
+
+namespace plotindex {
+
+namespace {
+
+constexpr std::uint32_t kSnapKinds = VXPL_KIND_BIT(VXPL_ARC) | VXPL_KIND_BIT(VXPL_CIRCLE) | VXPL_KIND_BIT(VXPL_ELLIP) |
+                                     VXPL_KIND_BIT(VXPL_SEGMENT) | VXPL_KIND_BIT(VXPL_POLYLINE) |
+                                     VXPL_KIND_BIT(VXPL_TRELLIP);
+// A box over more cells than this is looked at by every query instead.
+constexpr std::int64_t kMostCells = 64;
+
+bool Finite(const xy_rect& r) {
+  return std::isfinite(r.x1) && std::isfinite(r.y1) && std::isfinite(r.x2) && std::isfinite(r.y2);
+}
+
+} // namespace
+
+void Index::build(const list_db* db) {
+  entries_.clear();
+  wide_.clear();
+  snap::Walker walk(db, kSnapKinds);
+  snap::Object o;
+  while (walk.next(o)) entries_.push_back(Entry{walk.item(), snap::ObjectBox(o), o.kind});
+
+  // The grid: about one cell per object over the boxes that are finite.
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool any = false;
+  for (const Entry& e : entries_) {
+    if (!Finite(e.box)) continue;
+    if (!any) x1 = e.box.x1, y1 = e.box.y1, x2 = e.box.x2, y2 = e.box.y2;
+    x1 = std::min(x1, e.box.x1), y1 = std::min(y1, e.box.y1);
+    x2 = std::max(x2, e.box.x2), y2 = std::max(y2, e.box.y2);
+    any = true;
+  }
+  const double n = std::max<double>(1.0, static_cast<double>(entries_.size()));
+  const double w = x2 - x1, h = y2 - y1;
+  double side = std::sqrt(w * h / n);
+  if (!(side > 0.0) || !std::isfinite(side)) side = std::max(w, h) / n;
+  if (!(side > 0.0) || !std::isfinite(side)) side = 1.0;
+  // Never more cells than twice the objects (a few for a tiny drawing).
+  auto cells = [&](double s) { return (std::floor(w / s) + 1) * (std::floor(h / s) + 1); };
+  while (cells(side) > 2.0 * n + 64) side *= 1.5;
+  x0_ = x1, y0_ = y1, side_ = side;
+  nx_ = static_cast<std::int64_t>(std::floor(w / side)) + 1;
+  ny_ = static_cast<std::int64_t>(std::floor(h / side)) + 1;
+
+  auto cellRange = [&](const xy_rect& b, std::int64_t& i1, std::int64_t& j1, std::int64_t& i2, std::int64_t& j2) {
+    auto col = [&](double x) { return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((x - x0_) / side_)), 0, nx_ - 1); };
+    auto row = [&](double y) { return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((y - y0_) / side_)), 0, ny_ - 1); };
+    i1 = col(b.x1), i2 = col(b.x2), j1 = row(b.y1), j2 = row(b.y2);
+  };
+  std::vector<std::uint32_t> count(static_cast<std::size_t>(nx_ * ny_) + 1, 0);
+  std::vector<bool> isWide(entries_.size(), false);
+  for (std::uint32_t k = 0; k < entries_.size(); ++k) {
+    const xy_rect& b = entries_[k].box;
+    std::int64_t i1, j1, i2, j2;
+    if (Finite(b)) cellRange(b, i1, j1, i2, j2);
+    if (!Finite(b) || (i2 - i1 + 1) * (j2 - j1 + 1) > kMostCells) {
+      isWide[k] = true;
+      wide_.push_back(k);
+      continue;
+    }
+    for (std::int64_t j = j1; j <= j2; ++j)
+      for (std::int64_t i = i1; i <= i2; ++i) ++count[static_cast<std::size_t>(j * nx_ + i)];
+  }
+  cellStart_.assign(count.size(), 0);
+  std::uint32_t total = 0;
+  for (std::size_t c = 0; c + 1 < count.size(); ++c) {
+    cellStart_[c] = total;
+    total += count[c];
+  }
+  cellStart_.back() = total;
+  cellItems_.assign(total, 0);
+  std::vector<std::uint32_t> fill(cellStart_.begin(), cellStart_.end());
+  for (std::uint32_t k = 0; k < entries_.size(); ++k) {
+    if (isWide[k]) continue;
+    std::int64_t i1, j1, i2, j2;
+    cellRange(entries_[k].box, i1, j1, i2, j2);
+    for (std::int64_t j = j1; j <= j2; ++j)
+      for (std::int64_t i = i1; i <= i2; ++i) cellItems_[fill[static_cast<std::size_t>(j * nx_ + i)]++] = k;
+  }
+  seen_.assign(entries_.size(), 0);
+  query_ = 0;
+}
+
+void Index::query(const xy_rect& area, std::uint32_t kinds, std::uint32_t from, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  if (++query_ == 0) { // the stamps wrapped: start them again
+    std::fill(seen_.begin(), seen_.end(), 0);
+    query_ = 1;
+  }
+  auto take = [&](std::uint32_t k) {
+    if (k < from || seen_[k] == query_) return;
+    seen_[k] = query_;
+    if (kinds & VXPL_KIND_BIT(entries_[k].kind)) out.push_back(k);
+  };
+  for (std::uint32_t k : wide_) take(k);
+  if (nx_ > 0 && ny_ > 0 && Finite(area) && area.x2 >= x0_ && area.y2 >= y0_ &&
+      area.x1 <= x0_ + side_ * static_cast<double>(nx_) && area.y1 <= y0_ + side_ * static_cast<double>(ny_)) {
+    auto col = [&](double x) { return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((x - x0_) / side_)), 0, nx_ - 1); };
+    auto row = [&](double y) { return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((y - y0_) / side_)), 0, ny_ - 1); };
+    const std::int64_t i1 = col(area.x1), i2 = col(area.x2), j1 = row(area.y1), j2 = row(area.y2);
+    for (std::int64_t j = j1; j <= j2; ++j)
+      for (std::int64_t i = i1; i <= i2; ++i) {
+        const std::size_t c = static_cast<std::size_t>(j * nx_ + i);
+        for (std::uint32_t at = cellStart_[c]; at < cellStart_[c + 1]; ++at) {
+          const std::uint32_t k = cellItems_[at];
+          const xy_rect& b = entries_[k].box;
+          if (b.x1 > area.x2 || b.x2 < area.x1 || b.y1 > area.y2 || b.y2 < area.y1) continue;
+          take(k);
+        }
+      }
+  }
+  std::sort(out.begin(), out.end());
+}
+
+namespace {
+bool g_enabled = true;
+} // namespace
+
+bool SetEnabled(bool on) {
+  const bool old = g_enabled;
+  g_enabled = on;
+  return old;
+}
+
+const Index* For(const list_db* db) {
+  if (!db || !g_enabled) return nullptr;
+  struct Held {
+    Index index;
+    const list_db* db = nullptr;
+    obj_handle head{};
+    std::uint64_t changes = 0;
+    bool built = false;
+  };
+  static Held held;
+  const std::uint64_t changes = vxpl_changes();
+  const bool same = held.built && held.db == db && held.changes == changes && held.head.page == db->head.page &&
+                    held.head.offset == db->head.offset;
+  if (!same) {
+    held.index.build(db);
+    held.db = db;
+    held.head = db->head;
+    held.changes = changes;
+    held.built = true;
+  }
+  return &held.index;
+}
+
+} // namespace plotindex

@@ -1,0 +1,54 @@
+// The objects of the plot database that snapping looks at (arcs, circles,
+// ellipses, segments, polylines, elliptic arcs), held by place on a uniform
+// grid of their boxes, so that a snap near the cursor reads the few objects
+// there instead of the whole drawing. Each object keeps its place in the
+// list, so that the objects found are taken in the order a walk from the
+// head meets them and ties resolve as that walk resolves them.
+//
+// The index is built on first use and built again as soon as the store
+// counts a change to the database's list or to an entity's geometry
+// (vxpl_changes), or the database is another one.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "objects/quorn/quorn.h"
+
+namespace plotindex {
+
+struct Entry {
+  obj_handle item;
+  xy_rect box; // of the whole curve (a full circle for an arc)
+  std::uint8_t kind;
+};
+
+class Index {
+public:
+  // Every object the snapping walk meets, in its order.
+  const std::vector<Entry>& entries() const { return entries_; }
+  // The places (indexes into entries(), ascending) from `from` on of the
+  // objects of `kinds` whose boxes meet `area` or are not finite.
+  void query(const xy_rect& area, std::uint32_t kinds, std::uint32_t from, std::vector<std::uint32_t>& out) const;
+
+  void build(const list_db* db);
+
+private:
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> cellStart_; // cell c holds cellItems_[cellStart_[c] .. cellStart_[c + 1])
+  std::vector<std::uint32_t> cellItems_;
+  std::vector<std::uint32_t> wide_; // boxes over too many cells, or not finite
+  double x0_ = 0, y0_ = 0, side_ = 1;
+  std::int64_t nx_ = 0, ny_ = 0;
+  mutable std::vector<std::uint32_t> seen_; // the query that last met each entry
+  mutable std::uint32_t query_ = 0;
+};
+
+// The index of `db` as it stands; null for a null database, and while the
+// index is switched off (the callers then walk the database, which the
+// differential tests compare with).
+const Index* For(const list_db* db);
+// Returns the previous setting.
+bool SetEnabled(bool on);
+
+} // namespace plotindex
