@@ -73,15 +73,22 @@ void report_lf(RouterContext& ctx, int lf) {
   ctx.say_repeated("/G2  FUM/ ********  LF.GE.9990   = " + std::to_string(lf));
 }
 
+// Counts the connection just refused by the ceiling (once per run) and keeps
+// the longest; report_reach says it all at the end of the run.
 void report_beyond_reach(RouterContext& ctx) {
   const int i1 = pair_first(ctx);
   const PinList& p = ctx.pinlst;
+  const WaveState& w = ctx.search.wavst;
   auto f2 = [](float v) { return psys::format_fixed(v, 0, 2); };
-  ctx.say_once("Net " + std::to_string(ctx.run.net_to_route) + ": the connection from (" + f2(p.pin(i1)) + ", " +
-               f2(p.pin(i1 + 1)) + ") to (" + f2(p.pin(i1 + 2)) + ", " + f2(p.pin(i1 + 3)) +
-               ") is beyond reach: its first step already costs more than the ceiling of 998 (distance weight " +
-               f2(ctx.rtprm(3)) + " per cell, step cost " + f2(ctx.rtprm(4)) +
-               "); a smaller distance weight or a coarser cell step reaches further.");
+  std::string text = "net " + std::to_string(ctx.run.net_to_route) + ", from (" + f2(p.pin(i1)) + ", " +
+                     f2(p.pin(i1 + 1)) + ") to (" + f2(p.pin(i1 + 2)) + ", " + f2(p.pin(i1 + 3)) + ")";
+  RouterContext::BeyondReach& b = ctx.beyond;
+  if (!b.seen.insert(text).second) return;
+  const int span = manhattan(w.start_x, w.start_y, w.goal_x, w.goal_y);
+  if (span > b.longest) {
+    b.longest = span;
+    b.longest_text = std::move(text);
+  }
 }
 
 // Wave value of a cell that the cost terms give; a negative cost (possible
@@ -243,8 +250,9 @@ Ring first_ring(RouterContext& ctx) {
     if (insert(ctx, lf, x, y, true) == Ins::Full) return Ring::Full;
   }
   // Nothing could be entered, and the cost ceiling refused some of it: this
-  // connection is beyond the wave's reach on every pass. One line says so;
-  // otherwise each refused value is reported as the cost step reports it.
+  // connection is beyond the wave's reach on every pass. It is counted, and
+  // one line at the end of the run says how many and the longest; otherwise
+  // each refused value is reported as the cost step reports it.
   if (ctx.search.opnlst.hot_v == kEmptyEntry && refused > 0 && !w.restarted) {
     report_beyond_reach(ctx);
   } else {
@@ -310,14 +318,19 @@ namespace {
 // The admissibility test with the search's mode given: the expansion loop
 // runs it for every neighbour of every cell it expands. `arrival` is the
 // direction that reached the cell being expanded (in the first ring, d).
+// `seen`: the 3 x 3 cells around the expanded cell lie in the visited box
+// (and so in the grid), so neither test nor widening can change anything;
+// `boxed`: they lie in the search box.
 [[gnu::always_inline]] inline int wave_test(RouterContext& ctx, View& view, int mode, int x, int y, int d,
-                                            int arrival) {
+                                            int arrival, bool seen = false, bool boxed = false) {
   WaveState& w = ctx.search.wavst;
   w.in_list = 0;
   w.list_pos = 0;
-  if (x < 1 || y < 1 || x > view.nx || y > view.ny) return kRefused;
-  view.extend_visited(x, y);
-  if (x < view.bx0 || x > view.bx1 || y < view.by0 || y > view.by1) return kRefused;
+  if (!seen) {
+    if (x < 1 || y < 1 || x > view.nx || y > view.ny) return kRefused;
+    view.extend_visited(x, y);
+  }
+  if (!boxed && (x < view.bx0 || x > view.bx1 || y < view.by0 || y > view.by1)) return kRefused;
   const int v = view.get(ctx, x, y);
   if (mode == 0 && d >= 5) {
     // The two cells that a diagonal move passes at its corner: both share a
@@ -430,12 +443,15 @@ void wavrun(RouterContext& ctx) {
       const int g = (std::abs(v) % 10000) / 10;
       const int h = trunc_real(terms.p3 * static_cast<float>(manhattan(view.gx, view.gy, cx, cy)));
       o.hot_v = kEmptyEntry;
+      // Every neighbour lies within one cell of the expanded one.
+      const bool seen = cx - 1 >= view.vx0 && cx + 1 <= view.vx1 && cy - 1 >= view.vy0 && cy + 1 <= view.vy1;
+      const bool boxed = cx - 1 >= view.bx0 && cx + 1 <= view.bx1 && cy - 1 >= view.by0 && cy + 1 <= view.by1;
 
       for (int k = 0; k < ndir; ++k) {
         const int d = order[k];
         if (d == kDirOpposite[arrival]) continue;
         const int nx = cx + kDirDx[d], ny = cy + kDirDy[d];
-        const int a = wave_test(ctx, view, mode, nx, ny, d, arrival);
+        const int a = wave_test(ctx, view, mode, nx, ny, d, arrival, seen, boxed);
         if (a == kRefused) continue;
         if (a == kGoal) {
           view.store(w);
@@ -463,6 +479,42 @@ void wavrun(RouterContext& ctx) {
       }
     }
   }
+}
+
+int wave_reach(const RouteParams& p) {
+  // A neighbour one cell nearer the goal costs INT(p3 * (span - 1) + p4),
+  // computed as the first ring computes it; the cost grows with the span.
+  auto fits = [&](int span) {
+    float r = p(3) * static_cast<float>(span - 1);
+    r = r + p(4);
+    return wave_lf(trunc_real(r), 8) < mxlf;
+  };
+  if (!fits(1)) return 0;
+  if (fits(65535)) return -1;
+  int lo = 1, hi = 65535; // fits(lo), !fits(hi)
+  while (hi - lo > 1) {
+    const int mid = lo + (hi - lo) / 2;
+    (fits(mid) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+void report_reach(RouterContext& ctx) {
+  const RouterContext::BeyondReach& b = ctx.beyond;
+  if (b.seen.empty()) return;
+  auto f2 = [](float v) { return psys::format_fixed(v, 0, 2); };
+  const int reach = wave_reach(ctx.rtprm);
+  const std::size_t n = b.seen.size();
+  std::string text = std::to_string(n) + (n == 1 ? " connection lies" : " connections lie") +
+                     " beyond the wave's reach and cannot start; the longest spans " + std::to_string(b.longest) +
+                     " cells (" + b.longest_text + "). With distance weight " + f2(ctx.rtprm(3)) + " and step cost " +
+                     f2(ctx.rtprm(4));
+  if (reach > 0)
+    text += " a connection can start up to about " + std::to_string(reach) + " cells (|dx| + |dy|)";
+  else
+    text += " no connection can start";
+  text += "; a smaller distance weight or a coarser cell step reaches further (README: \"Reach of the wave\").";
+  ctx.say(text);
 }
 
 void route_connection(RouterContext& ctx) {
