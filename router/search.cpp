@@ -115,21 +115,25 @@ struct CostTerms {
 
 // What the expansion loop reads on every neighbour, held in locals: the grid
 // and the search state are 16-bit words like the cells, so the compiler
-// would reload them after every cell it writes. One tile is read and written
-// in place; a paged grid goes through its accessors.
+// would reload them after every cell it writes. Cells are read and written
+// in place in the tile that the last access went to (the whole grid when it
+// is one tile); an access outside it goes through the paging accessor, which
+// may bring another tile in. Only the view touches the grid while it is in
+// use.
 struct View {
-  std::int16_t* tile = nullptr; // the one tile, or null when the grid pages
-  std::size_t stride = 0;
+  std::int16_t* tile = nullptr; // cells of the current tile, row by row
+  int tx0 = 0, ty0 = 0;         // its origin
+  unsigned tw = 0, th = 0;      // its size
   int nx = 0, ny = 0;
   int bx0 = 0, bx1 = 0, by0 = 0, by1 = 0; // search box
   int gx = 0, gy = 0;                     // goal
   int vx0 = 1, vy0 = 1, vx1 = 0, vy1 = 0; // visited box
 
-  View(RouterContext& ctx) {
+  explicit View(RouterContext& ctx) {
     const WaveState& w = ctx.search.wavst;
+    tw = static_cast<unsigned>(ctx.win.tile_x), th = static_cast<unsigned>(ctx.win.tile_y);
     if (ctx.win.single) {
       tile = ctx.win.cells.data();
-      stride = static_cast<std::size_t>(ctx.win.tile_x);
       ctx.win.dirty = true;
     }
     nx = ctx.geo.nx, ny = ctx.geo.ny;
@@ -141,17 +145,20 @@ struct View {
   void store(WaveState& w) const {
     w.vis_xmin = i16(vx0), w.vis_xmax = i16(vx1), w.vis_ymin = i16(vy0), w.vis_ymax = i16(vy1);
   }
-  // Cells in the grid only.
-  int get(RouterContext& ctx, int x, int y) const {
-    if (tile) return tile[static_cast<std::size_t>(y - 1) * stride + static_cast<std::size_t>(x - 1)];
-    return ctx.mget_inside(x, y);
+  // Cell (x, y) of the grid (never outside it).
+  std::int16_t* at(RouterContext& ctx, int x, int y) {
+    const unsigned a = static_cast<unsigned>(x - tx0 - 1), b = static_cast<unsigned>(y - ty0 - 1);
+    if (tile && a < tw && b < th) return &tile[static_cast<std::size_t>(b) * tw + a];
+    // Marked written: the search writes most cells it reads, and a tile
+    // written back unchanged costs only time.
+    std::int16_t* c = ctx.cell_ptr(x, y, true);
+    tile = ctx.win.cells.data();
+    tx0 = ctx.win.ix0, ty0 = ctx.win.iy0;
+    ctx.win.dirty = true;
+    return c;
   }
-  void put(RouterContext& ctx, int x, int y, int code) const {
-    if (tile)
-      tile[static_cast<std::size_t>(y - 1) * stride + static_cast<std::size_t>(x - 1)] = i16(code);
-    else
-      ctx.mput(x, y, i16(code));
-  }
+  int get(RouterContext& ctx, int x, int y) { return *at(ctx, x, y); }
+  void put(RouterContext& ctx, int x, int y, int code) { *at(ctx, x, y) = i16(code); }
   void extend_visited(int x, int y) {
     if (vx0 > vx1) { // empty box
       vx0 = vx1 = x;
@@ -165,7 +172,7 @@ struct View {
 
 // Cost step of neighbour (x, y) entered by d from the cell being expanded,
 // which was reached by `arrival`.
-Ins fum(RouterContext& ctx, const View& view, const CostTerms& k, int x, int y, int d, int arrival, int g,
+Ins fum(RouterContext& ctx, View& view, const CostTerms& k, int x, int y, int d, int arrival, int g,
         int h) {
   const int v = view.get(ctx, x, y); // the test admitted it: in the grid
   int bend = 0, band = 0, base = 1;
