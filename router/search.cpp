@@ -101,6 +101,13 @@ int wave_lf(int cost, int d) { return 10 * std::max(cost, 0) + d; }
 // size, every partial sum of an orthogonal (or straight-on) step's cost is a
 // whole number below 2^24, which single precision holds exactly: the sum in
 // integers is then the same number, without the float chain.
+// With |p3| <= 100 and |p4| <= 10^5 no partial sum passes 1.6 * 10^7 (the
+// Manhattan distance and the heuristic stay below 65536 cells, bend and band
+// costs below 10^6 each).
+bool whole_within(float v, float limit) {
+  return v >= -limit && v <= limit && v == static_cast<float>(static_cast<int>(v));
+}
+
 struct CostTerms {
   float p3, p4;
   int bend, band;
@@ -108,8 +115,7 @@ struct CostTerms {
   int p3i, p4i; // their values when whole
   explicit CostTerms(const RouteParams& p)
       : p3(p(3)), p4(p(4)), bend(trunc_real(p(5))), band(trunc_real(p(6))),
-        whole(p3 == static_cast<float>(static_cast<int>(p3 >= -100.0f && p3 <= 100.0f ? p3 : 0.5f)) &&
-              p4 == static_cast<float>(static_cast<int>(p4 >= -1.0e5f && p4 <= 1.0e5f ? p4 : 0.5f))),
+        whole(whole_within(p3, 100.0f) && whole_within(p4, 1.0e5f)),
         p3i(whole ? static_cast<int>(p3) : 0), p4i(whole ? static_cast<int>(p4) : 0) {}
 };
 
