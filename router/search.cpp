@@ -127,6 +127,7 @@ struct CostTerms {
 // may bring another tile in. Only the view touches the grid while it is in
 // use.
 struct View {
+  bool single = false;          // the grid is one tile
   std::int16_t* tile = nullptr; // cells of the current tile, row by row
   int tx0 = 0, ty0 = 0;         // its origin
   unsigned tw = 0, th = 0;      // its size
@@ -139,6 +140,7 @@ struct View {
     const WaveState& w = ctx.search.wavst;
     tw = static_cast<unsigned>(ctx.win.tile_x), th = static_cast<unsigned>(ctx.win.tile_y);
     if (ctx.win.single) {
+      single = true;
       tile = ctx.win.cells.data();
       ctx.win.dirty = true;
     }
@@ -153,10 +155,15 @@ struct View {
   }
   // Cell (x, y) of the grid (never outside it).
   std::int16_t* at(RouterContext& ctx, int x, int y) {
+    if (single) return &tile[static_cast<std::size_t>(y - 1) * tw + static_cast<std::size_t>(x - 1)];
     const unsigned a = static_cast<unsigned>(x - tx0 - 1), b = static_cast<unsigned>(y - ty0 - 1);
     if (tile && a < tw && b < th) return &tile[static_cast<std::size_t>(b) * tw + a];
-    // Marked written: the search writes most cells it reads, and a tile
-    // written back unchanged costs only time.
+    return paged(ctx, x, y);
+  }
+  // Outside the current tile of a paged grid. Marked written: the search
+  // writes most cells it reads, and a tile written back unchanged costs only
+  // time.
+  [[gnu::noinline]] std::int16_t* paged(RouterContext& ctx, int x, int y) {
     std::int16_t* c = ctx.cell_ptr(x, y, true);
     tile = ctx.win.cells.data();
     tx0 = ctx.win.ix0, ty0 = ctx.win.iy0;
