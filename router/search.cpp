@@ -130,6 +130,8 @@ struct View {
   bool single = false;          // the grid is one tile
   std::int16_t* tile = nullptr; // cells of the current tile, row by row
   int tx0 = 0, ty0 = 0;         // its origin
+  std::int16_t* alt = nullptr;  // the tile current before it, when still held
+  int ax0 = 0, ay0 = 0;
   unsigned tw = 0, th = 0;      // its size
   int nx = 0, ny = 0;
   int bx0 = 0, bx1 = 0, by0 = 0, by1 = 0; // search box
@@ -156,18 +158,24 @@ struct View {
   // Cell (x, y) of the grid (never outside it).
   std::int16_t* at(RouterContext& ctx, int x, int y) {
     if (single) return &tile[static_cast<std::size_t>(y - 1) * tw + static_cast<std::size_t>(x - 1)];
-    const unsigned a = static_cast<unsigned>(x - tx0 - 1), b = static_cast<unsigned>(y - ty0 - 1);
+    unsigned a = static_cast<unsigned>(x - tx0 - 1), b = static_cast<unsigned>(y - ty0 - 1);
     if (tile && a < tw && b < th) return &tile[static_cast<std::size_t>(b) * tw + a];
+    a = static_cast<unsigned>(x - ax0 - 1), b = static_cast<unsigned>(y - ay0 - 1);
+    if (alt && a < tw && b < th) return &alt[static_cast<std::size_t>(b) * tw + a];
     return paged(ctx, x, y);
   }
-  // Outside the current tile of a paged grid. Marked written: the search
-  // writes most cells it reads, and a tile written back unchanged costs only
-  // time.
+  // Outside the two tiles a paged grid reaches without paging (the current
+  // one and the one before it). Both are marked written: the search writes
+  // most cells it reads, and a tile written back unchanged costs only time.
   [[gnu::noinline]] std::int16_t* paged(RouterContext& ctx, int x, int y) {
     std::int16_t* c = ctx.cell_ptr(x, y, true);
-    tile = ctx.win.cells.data();
-    tx0 = ctx.win.ix0, ty0 = ctx.win.iy0;
-    ctx.win.dirty = true;
+    GridWindow& w = ctx.win;
+    tile = w.cells.data();
+    tx0 = w.ix0, ty0 = w.iy0;
+    w.dirty = true;
+    alt = w.alt_cells;
+    ax0 = w.alt_ix0, ay0 = w.alt_iy0;
+    if (w.alt_dirty) *w.alt_dirty = true;
     return c;
   }
   int get(RouterContext& ctx, int x, int y) { return *at(ctx, x, y); }
