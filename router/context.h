@@ -212,15 +212,27 @@ struct RouterContext {
   // written once each, with their count, at the end of the pass.
   std::vector<std::pair<std::string, long>> repeated;
   std::unordered_map<std::string, std::size_t> repeated_at;
-  // Messages written at most once per run (pins off the board, connections
-  // beyond the cost ceiling), by their text.
+  // Messages written at most once per run (pins off the board), by their text.
   std::unordered_set<std::string> said_once;
+  // Connections whose wave could not take its first step for the cost
+  // ceiling, each counted once over the run (a failed one comes back on
+  // later passes), and the longest of them; said once at the end of the run.
+  struct BeyondReach {
+    std::unordered_set<std::string> seen;
+    int longest = -1;         // span |dx| + |dy| in cells
+    std::string longest_text; // which connection that is
+  } beyond;
 
   // Curve chords of the board drawing being rasterised, and their limit: a
   // damaged drawing cannot keep the grid build busy for ever.
   long curve_chords = 0;
   long max_curve_chords = kMaxDrawingChords;
   std::string board_drawing = "RIS.I"; // name for the messages of the grid build
+
+  // Whether the diagnostics are on: looked up at the first connection of the
+  // run (-1 until then), not once per connection, which would ask the file
+  // system each time.
+  int diag_on = -1;
 
   RouterContext();
   ~RouterContext();

@@ -30,7 +30,8 @@ std::string diag_line(const RouterContext& ctx) {
 }
 
 void diag_connection(RouterContext& ctx) {
-  if (!diag_enabled(ctx)) return;
+  if (ctx.diag_on < 0) ctx.diag_on = diag_enabled(ctx) ? 1 : 0;
+  if (ctx.diag_on == 0) return;
   std::FILE* f = psys::open_file(ctx.path(kDiagLogFile), "ab");
   if (!f) return;
   const std::string line = diag_line(ctx);

@@ -18,8 +18,8 @@ inline constexpr const char* kDiagEnv = "CORBETH_DIAG";
 inline constexpr const char* kDiagSwitchFile = "corbeth.diag";
 inline constexpr const char* kDiagLogFile = "corbeth_diag.log";
 
-// Whether diagnostics are on for this folder (looked up on every call; cheap
-// next to a search).
+// Whether diagnostics are on for this folder (looked up on every call; the
+// run asks once, at its first connection).
 bool diag_enabled(const RouterContext& ctx);
 
 // The line of the connection just ended, without line end.

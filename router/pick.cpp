@@ -156,6 +156,7 @@ int encl8b(RouterContext& ctx, int x, int y) {
 
 void pickpr(RouterContext& ctx) {
   ctx.search.stats = SearchStats{}; // a refused pick reports no search
+  ctx.search.touched.reset();       // no cell holds a wave value now
   if (ctx.run.tree_flag)
     pickt(ctx);
   else

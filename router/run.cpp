@@ -359,6 +359,7 @@ struct Runner {
       b.close(empty);
     }
     rsprep(2);
+    report_reach(ctx);
     if (ris2_missing) report(" RIS2.I is missing: the failed connections got no further pass.");
     if (r.pass == 1) psys::delete_file(ctx.path("TRPOVT.DAT"));
     psys::delete_file(ctx.path("MRAK2.I"));

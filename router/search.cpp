@@ -31,18 +31,6 @@ inline bool is_wave_value(int v) { return v > kWaveBase && v < 30000 && v != kCr
 
 int manhattan(int ax, int ay, int bx, int by) { return std::abs(ax - bx) + std::abs(ay - by); }
 
-void extend_visited(WaveState& w, int x, int y) {
-  if (w.vis_xmin > w.vis_xmax) { // empty box
-    w.vis_xmin = w.vis_xmax = i16(x);
-    w.vis_ymin = w.vis_ymax = i16(y);
-    return;
-  }
-  if (x < w.vis_xmin) w.vis_xmin = i16(x);
-  if (x > w.vis_xmax) w.vis_xmax = i16(x);
-  if (y < w.vis_ymin) w.vis_ymin = i16(y);
-  if (y > w.vis_ymax) w.vis_ymax = i16(y);
-}
-
 // Appends (LF, x, y); Full when the list would pass mxopen words.
 Ins append(RouterContext& ctx, int lf, int x, int y) {
   OpenList& o = ctx.search.opnlst;
@@ -85,15 +73,22 @@ void report_lf(RouterContext& ctx, int lf) {
   ctx.say_repeated("/G2  FUM/ ********  LF.GE.9990   = " + std::to_string(lf));
 }
 
+// Counts the connection just refused by the ceiling (once per run) and keeps
+// the longest; report_reach says it all at the end of the run.
 void report_beyond_reach(RouterContext& ctx) {
   const int i1 = pair_first(ctx);
   const PinList& p = ctx.pinlst;
+  const WaveState& w = ctx.search.wavst;
   auto f2 = [](float v) { return psys::format_fixed(v, 0, 2); };
-  ctx.say_once("Net " + std::to_string(ctx.run.net_to_route) + ": the connection from (" + f2(p.pin(i1)) + ", " +
-               f2(p.pin(i1 + 1)) + ") to (" + f2(p.pin(i1 + 2)) + ", " + f2(p.pin(i1 + 3)) +
-               ") is beyond reach: its first step already costs more than the ceiling of 998 (distance weight " +
-               f2(ctx.rtprm(3)) + " per cell, step cost " + f2(ctx.rtprm(4)) +
-               "); a smaller distance weight or a coarser cell step reaches further.");
+  std::string text = "net " + std::to_string(ctx.run.net_to_route) + ", from (" + f2(p.pin(i1)) + ", " +
+                     f2(p.pin(i1 + 1)) + ") to (" + f2(p.pin(i1 + 2)) + ", " + f2(p.pin(i1 + 3)) + ")";
+  RouterContext::BeyondReach& b = ctx.beyond;
+  if (!b.seen.insert(text).second) return;
+  const int span = manhattan(w.start_x, w.start_y, w.goal_x, w.goal_y);
+  if (span > b.longest) {
+    b.longest = span;
+    b.longest_text = std::move(text);
+  }
 }
 
 // Wave value of a cell that the cost terms give; a negative cost (possible
@@ -102,44 +97,149 @@ void report_beyond_reach(RouterContext& ctx) {
 int wave_lf(int cost, int d) { return 10 * std::max(cost, 0) + d; }
 
 // The task's cost terms, read once per search rather than at every step.
+// When the distance weight and the step cost are whole numbers of modest
+// size, every partial sum of an orthogonal (or straight-on) step's cost is a
+// whole number below 2^24, which single precision holds exactly: the sum in
+// integers is then the same number, without the float chain.
+// With |p3| <= 100 and |p4| <= 10^5 no partial sum passes 1.6 * 10^7 (the
+// Manhattan distance and the heuristic stay below 65536 cells, bend and band
+// costs below 10^6 each).
+bool whole_within(float v, float limit) {
+  return v >= -limit && v <= limit && v == static_cast<float>(static_cast<int>(v));
+}
+
 struct CostTerms {
   float p3, p4;
   int bend, band;
+  bool whole;   // p3 and p4 whole and small: see above
+  int p3i, p4i; // their values when whole
   explicit CostTerms(const RouteParams& p)
-      : p3(p(3)), p4(p(4)), bend(trunc_real(p(5))), band(trunc_real(p(6))) {}
+      : p3(p(3)), p4(p(4)), bend(trunc_real(p(5))), band(trunc_real(p(6))),
+        whole(whole_within(p3, 100.0f) && whole_within(p4, 1.0e5f)),
+        p3i(whole ? static_cast<int>(p3) : 0), p4i(whole ? static_cast<int>(p4) : 0) {}
 };
 
-// Cost step of neighbour (x, y) entered by d from the cell being expanded.
-Ins fum(RouterContext& ctx, const CostTerms& k, int x, int y, int d, int g, int h) {
-  const int arrival = ctx.run.arrival_dir;
-  const int v = ctx.mget_inside(x, y); // wvtest admitted it: in the grid
+// What the expansion loop reads on every neighbour, held in locals: the grid
+// and the search state are 16-bit words like the cells, so the compiler
+// would reload them after every cell it writes. Cells are read and written
+// in place in the tile that the last access went to (the whole grid when it
+// is one tile); an access outside it goes through the paging accessor, which
+// may bring another tile in. Only the view touches the grid while it is in
+// use.
+struct View {
+  bool single = false;          // the grid is one tile
+  std::int16_t* tile = nullptr; // cells of the current tile, row by row
+  int tx0 = 0, ty0 = 0;         // its origin
+  std::int16_t* alt = nullptr;  // the tile current before it, when still held
+  int ax0 = 0, ay0 = 0;
+  unsigned tw = 0, th = 0;      // its size
+  int nx = 0, ny = 0;
+  int bx0 = 0, bx1 = 0, by0 = 0, by1 = 0; // search box
+  int gx = 0, gy = 0;                     // goal
+  int vx0 = 1, vy0 = 1, vx1 = 0, vy1 = 0; // visited box
+
+  explicit View(RouterContext& ctx) {
+    const WaveState& w = ctx.search.wavst;
+    tw = static_cast<unsigned>(ctx.win.tile_x), th = static_cast<unsigned>(ctx.win.tile_y);
+    if (ctx.win.single) {
+      single = true;
+      tile = ctx.win.cells.data();
+      ctx.win.dirty = true;
+    }
+    nx = ctx.geo.nx, ny = ctx.geo.ny;
+    bx0 = w.box_xmin, bx1 = w.box_xmax, by0 = w.box_ymin, by1 = w.box_ymax;
+    gx = w.goal_x, gy = w.goal_y;
+    vx0 = w.vis_xmin, vx1 = w.vis_xmax, vy0 = w.vis_ymin, vy1 = w.vis_ymax;
+  }
+  // The visited box back into the search state.
+  void store(WaveState& w) const {
+    w.vis_xmin = i16(vx0), w.vis_xmax = i16(vx1), w.vis_ymin = i16(vy0), w.vis_ymax = i16(vy1);
+  }
+  // Cell (x, y) of the grid (never outside it).
+  std::int16_t* at(RouterContext& ctx, int x, int y) {
+    if (single) return &tile[static_cast<std::size_t>(y - 1) * tw + static_cast<std::size_t>(x - 1)];
+    unsigned a = static_cast<unsigned>(x - tx0 - 1), b = static_cast<unsigned>(y - ty0 - 1);
+    if (tile && a < tw && b < th) return &tile[static_cast<std::size_t>(b) * tw + a];
+    a = static_cast<unsigned>(x - ax0 - 1), b = static_cast<unsigned>(y - ay0 - 1);
+    if (alt && a < tw && b < th) return &alt[static_cast<std::size_t>(b) * tw + a];
+    return paged(ctx, x, y);
+  }
+  // Outside the two tiles a paged grid reaches without paging (the current
+  // one and the one before it). Both are marked written: the search writes
+  // most cells it reads, and a tile written back unchanged costs only time.
+  [[gnu::noinline]] std::int16_t* paged(RouterContext& ctx, int x, int y) {
+    std::int16_t* c = ctx.cell_ptr(x, y, true);
+    GridWindow& w = ctx.win;
+    tile = w.cells.data();
+    tx0 = w.ix0, ty0 = w.iy0;
+    w.dirty = true;
+    alt = w.alt_cells;
+    ax0 = w.alt_ix0, ay0 = w.alt_iy0;
+    if (w.alt_dirty) *w.alt_dirty = true;
+    return c;
+  }
+  int get(RouterContext& ctx, int x, int y) { return *at(ctx, x, y); }
+  void put(RouterContext& ctx, int x, int y, int code) { *at(ctx, x, y) = i16(code); }
+  void extend_visited(int x, int y) {
+    if (vx0 > vx1) { // empty box
+      vx0 = vx1 = x;
+      vy0 = vy1 = y;
+      return;
+    }
+    vx0 = std::min(vx0, x), vx1 = std::max(vx1, x);
+    vy0 = std::min(vy0, y), vy1 = std::max(vy1, y);
+  }
+};
+
+// Cost step of neighbour (x, y) entered by d from the cell being expanded,
+// which was reached by `arrival`.
+Ins fum(RouterContext& ctx, View& view, const CostTerms& k, int x, int y, int d, int arrival, int g,
+        int h) {
+  const int v = view.get(ctx, x, y); // the test admitted it: in the grid
   int bend = 0, band = 0, base = 1;
   if (v == kCrossOpen) {
     base = 2;
     band = k.band;
   }
   if (d != arrival) bend = k.bend;
-  const float f = (d >= 5 && d != arrival) ? 1.414f : 1.0f;
-  const WaveState& w = ctx.search.wavst;
-  float r = k.p3 * f;
-  r = r * static_cast<float>(manhattan(w.goal_x, w.goal_y, x, y));
-  r = r + static_cast<float>(g);
-  r = r + k.p4;
-  r = r - static_cast<float>(h);
-  r = r + static_cast<float>(bend);
-  r = r + static_cast<float>(band);
-  const int lf = wave_lf(trunc_real(r), d);
+  const bool diagonal_turn = d >= 5 && d != arrival;
+  const int dist = manhattan(view.gx, view.gy, x, y);
+  int cost;
+  if (k.whole && !diagonal_turn) {
+    // Exact in single precision (see CostTerms), so the same number.
+    const long r = static_cast<long>(k.p3i) * dist + g + k.p4i - h + bend + band;
+    cost = r >= 1000000 ? 1000000 : (r <= -1000000 ? -1000000 : static_cast<int>(r));
+  } else {
+    const float f = diagonal_turn ? 1.414f : 1.0f;
+    float r = k.p3 * f;
+    r = r * static_cast<float>(dist);
+    r = r + static_cast<float>(g);
+    r = r + k.p4;
+    r = r - static_cast<float>(h);
+    // Adding a zero changes no sum (a -0 becomes +0, which truncates alike).
+    if (bend != 0) r = r + static_cast<float>(bend);
+    if (band != 0) r = r + static_cast<float>(band);
+    cost = trunc_real(r);
+  }
+  const int lf = wave_lf(cost, d);
   if (lf >= mxlf) {
     report_lf(ctx, lf);
     return Ins::Ok;
   }
   const int old = v - base * 10000;
   if (!(old == 0 || lf / 10 < old / 10)) return Ins::Ok;
-  if (w.in_list) {
-    opnmin(ctx, 1);
-    opnmin(ctx, 0);
+  // Only a cell that already holds a value can have an entry to replace; the
+  // list is looked up only now that the value is known to be stored.
+  if (old != 0) {
+    lookup(ctx, x, y);
+    if (ctx.search.wavst.in_list) {
+      opnmin(ctx, 1);
+      opnmin(ctx, 0);
+    }
+  } else {
+    ctx.search.touched.add(x, y);
   }
-  ctx.mput(x, y, i16(base * 10000 + lf));
+  view.put(ctx, x, y, base * 10000 + lf);
   ++ctx.search.stats.cells_reached;
   return insert(ctx, lf, x, y, false);
 }
@@ -173,12 +273,14 @@ Ring first_ring(RouterContext& ctx) {
       continue;
     }
     ctx.mput(x, y, i16(base * 10000 + lf));
+    ctx.search.touched.add(x, y);
     ++ctx.search.stats.cells_reached;
     if (insert(ctx, lf, x, y, true) == Ins::Full) return Ring::Full;
   }
   // Nothing could be entered, and the cost ceiling refused some of it: this
-  // connection is beyond the wave's reach on every pass. One line says so;
-  // otherwise each refused value is reported as the cost step reports it.
+  // connection is beyond the wave's reach on every pass. It is counted, and
+  // one line at the end of the run says how many and the longest; otherwise
+  // each refused value is reported as the cost step reports it.
   if (ctx.search.opnlst.hot_v == kEmptyEntry && refused > 0 && !w.restarted) {
     report_beyond_reach(ctx);
   } else {
@@ -241,23 +343,31 @@ void opnmin(RouterContext& ctx, int mode) {
 
 namespace {
 
-// The admissibility test with the search's mode given: the cost step runs it
-// for every neighbour of every cell it expands.
-[[gnu::always_inline]] inline int wave_test(RouterContext& ctx, int mode, int x, int y, int d, bool first_ring) {
+// The admissibility test with the search's mode given: the expansion loop
+// runs it for every neighbour of every cell it expands. `arrival` is the
+// direction that reached the cell being expanded (in the first ring, d).
+// `seen`: the 3 x 3 cells around the expanded cell lie in the visited box
+// (and so in the grid), so neither test nor widening can change anything;
+// `boxed`: they lie in the search box.
+[[gnu::always_inline]] inline int wave_test(RouterContext& ctx, View& view, int mode, int x, int y, int d,
+                                            int arrival, bool seen = false, bool boxed = false) {
   WaveState& w = ctx.search.wavst;
   w.in_list = 0;
   w.list_pos = 0;
-  if (!ctx.in_grid(x, y)) return kRefused;
-  extend_visited(w, x, y);
-  if (x < w.box_xmin || x > w.box_xmax || y < w.box_ymin || y > w.box_ymax) return kRefused;
-  const int v = ctx.mget_inside(x, y);
-  if (mode == 0 && d >= 5) {
-    // The two cells that a diagonal move passes at its corner.
-    const int sx = -kDirDx[d], sy = -kDirDy[d];
-    if (ctx.mget(x + sx, y) == kObstacle || ctx.mget(x, y + sy) == kObstacle) return kRefused;
+  if (!seen) {
+    if (x < 1 || y < 1 || x > view.nx || y > view.ny) return kRefused;
+    view.extend_visited(x, y);
   }
-  const bool tree_goal = v == kTreeCell && (mode != 0 || d == ctx.run.arrival_dir);
-  if (tree_goal || v < 0 || (x == w.goal_x && y == w.goal_y)) {
+  if (!boxed && (x < view.bx0 || x > view.bx1 || y < view.by0 || y > view.by1)) return kRefused;
+  const int v = view.get(ctx, x, y);
+  if (mode == 0 && d >= 5) {
+    // The two cells that a diagonal move passes at its corner: both share a
+    // row or a column with the cell it comes from, so both lie in the grid.
+    const int sx = -kDirDx[d], sy = -kDirDy[d];
+    if (view.get(ctx, x + sx, y) == kObstacle || view.get(ctx, x, y + sy) == kObstacle) return kRefused;
+  }
+  const bool tree_goal = v == kTreeCell && (mode != 0 || d == arrival);
+  if (tree_goal || v < 0 || (x == view.gx && y == view.gy)) {
     if (!w.restarted) {
       w.meet_x = i16(x), w.meet_y = i16(y);
     } else {
@@ -269,7 +379,7 @@ namespace {
   if (v == kObstacle) return kRefused;
   if (mode == 1 && v > kWaveBase && v < 30000) return kRefused;
   if (v > kCrossOpen && v < 30000) return kRefused;
-  if (v > 30000) ctx.mput(x, y, kFree);
+  if (v > 30000) view.put(ctx, x, y, kFree);
   if (v >= 9991 && v <= 9998) {
     const int t = v % 10;
     const bool axes_counted = mode == 0 || t <= 4;
@@ -280,17 +390,21 @@ namespace {
     cc.y[cc.count] = i16(y);
     cc.code[cc.count] = i16(v);
     ++cc.count;
-    ctx.mput(x, y, kCrossOpen);
+    view.put(ctx, x, y, kCrossOpen);
     return kAdmissible;
   }
-  if (!first_ring && v % 10000 != 0) lookup(ctx, x, y);
+  // A cell already reached is looked up in the open list only when the cost
+  // step is about to give it a new value (see fum).
   return kAdmissible;
 }
 
 } // namespace
 
 int wvtest(RouterContext& ctx, int x, int y, int d, bool first_ring) {
-  return wave_test(ctx, ctx.mode(), x, y, d, first_ring);
+  View view(ctx);
+  const int a = wave_test(ctx, view, ctx.mode(), x, y, d, first_ring ? d : ctx.run.arrival_dir);
+  view.store(ctx.search.wavst);
+  return a;
 }
 
 void wavrun(RouterContext& ctx) {
@@ -316,13 +430,18 @@ void wavrun(RouterContext& ctx) {
     if (ring == Ring::Goal) return;
     if (ring == Ring::Full || o.hot_v == kEmptyEntry) return fail(ctx, kBoxedIn);
 
+    View view(ctx); // after the ring: its cells widened the visited box
     bool restarted_now = false;
     while (!restarted_now) {
       w.steps = i16(w.steps + 1);
       ctx.search.stats.expansions = w.steps;
       if (w.steps >= kRestartAt) {
-        if (w.steps >= mxopen) return fail(ctx, kBudgetSpent);
+        if (w.steps >= mxopen) {
+          view.store(w);
+          return fail(ctx, kBudgetSpent);
+        }
         if (!ctx.run.tree_flag && !w.restarted) {
+          view.store(w);
           restart(ctx);
           restarted_now = true;
           continue;
@@ -333,6 +452,7 @@ void wavrun(RouterContext& ctx) {
       bool from_list = false;
       if (o.hot_v / 10 <= o.best_v / 10) {
         if (o.hot_v == kEmptyEntry) { // nothing left anywhere
+          view.store(w);
           ctx.run.wave_failures = i16(std::min(ctx.run.wave_failures + 1, 32767));
           return fail(ctx, kFrontEmpty);
         }
@@ -340,30 +460,40 @@ void wavrun(RouterContext& ctx) {
       } else {
         cx = o.best_x, cy = o.best_y;
         from_list = true;
-        if (o.hot_v != kEmptyEntry && append(ctx, o.hot_v, o.hot_x, o.hot_y) == Ins::Full)
+        if (o.hot_v != kEmptyEntry && append(ctx, o.hot_v, o.hot_x, o.hot_y) == Ins::Full) {
+          view.store(w);
           return fail(ctx, kBoxedIn);
+        }
       }
-      const int v = ctx.mget_inside(cx, cy); // an entry's cell: in the grid
+      const int v = view.get(ctx, cx, cy); // an entry's cell: in the grid
       const int arrival = std::abs(v) % 10;
       ctx.run.arrival_dir = i16(arrival);
       const int g = (std::abs(v) % 10000) / 10;
-      const int h = trunc_real(terms.p3 * static_cast<float>(manhattan(w.goal_x, w.goal_y, cx, cy)));
+      const int h = trunc_real(terms.p3 * static_cast<float>(manhattan(view.gx, view.gy, cx, cy)));
       o.hot_v = kEmptyEntry;
+      // Every neighbour lies within one cell of the expanded one.
+      const bool seen = cx - 1 >= view.vx0 && cx + 1 <= view.vx1 && cy - 1 >= view.vy0 && cy + 1 <= view.vy1;
+      const bool boxed = cx - 1 >= view.bx0 && cx + 1 <= view.bx1 && cy - 1 >= view.by0 && cy + 1 <= view.by1;
 
       for (int k = 0; k < ndir; ++k) {
         const int d = order[k];
         if (d == kDirOpposite[arrival]) continue;
         const int nx = cx + kDirDx[d], ny = cy + kDirDy[d];
-        const int a = wave_test(ctx, mode, nx, ny, d, false);
+        const int a = wave_test(ctx, view, mode, nx, ny, d, arrival, seen, boxed);
         if (a == kRefused) continue;
         if (a == kGoal) {
+          view.store(w);
           ctx.run.arrival_dir = i16(d);
           return;
         }
-        if (fum(ctx, terms, nx, ny, d, g, h) == Ins::Full) return fail(ctx, kBoxedIn);
+        if (fum(ctx, view, terms, nx, ny, d, arrival, g, h) == Ins::Full) {
+          view.store(w);
+          return fail(ctx, kBoxedIn);
+        }
       }
 
       if (o.hot_v == kEmptyEntry && o.best_v == kEmptyEntry && o.empty()) {
+        view.store(w);
         ctx.run.wave_failures = i16(std::min(ctx.run.wave_failures + 1, 32767));
         return fail(ctx, kFrontEmpty);
       }
@@ -377,6 +507,42 @@ void wavrun(RouterContext& ctx) {
       }
     }
   }
+}
+
+int wave_reach(const RouteParams& p) {
+  // A neighbour one cell nearer the goal costs INT(p3 * (span - 1) + p4),
+  // computed as the first ring computes it; the cost grows with the span.
+  auto fits = [&](int span) {
+    float r = p(3) * static_cast<float>(span - 1);
+    r = r + p(4);
+    return wave_lf(trunc_real(r), 8) < mxlf;
+  };
+  if (!fits(1)) return 0;
+  if (fits(65535)) return -1;
+  int lo = 1, hi = 65535; // fits(lo), !fits(hi)
+  while (hi - lo > 1) {
+    const int mid = lo + (hi - lo) / 2;
+    (fits(mid) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+void report_reach(RouterContext& ctx) {
+  const RouterContext::BeyondReach& b = ctx.beyond;
+  if (b.seen.empty()) return;
+  auto f2 = [](float v) { return psys::format_fixed(v, 0, 2); };
+  const int reach = wave_reach(ctx.rtprm);
+  const std::size_t n = b.seen.size();
+  std::string text = std::to_string(n) + (n == 1 ? " connection lies" : " connections lie") +
+                     " beyond the wave's reach and cannot start; the longest spans " + std::to_string(b.longest) +
+                     " cells (" + b.longest_text + "). With distance weight " + f2(ctx.rtprm(3)) + " and step cost " +
+                     f2(ctx.rtprm(4));
+  if (reach > 0)
+    text += " a connection can start up to about " + std::to_string(reach) + " cells (|dx| + |dy|)";
+  else
+    text += " no connection can start";
+  text += "; a smaller distance weight or a coarser cell step reaches further (README: \"Reach of the wave\").";
+  ctx.say(text);
 }
 
 void route_connection(RouterContext& ctx) {

@@ -42,6 +42,15 @@ int wvtest(RouterContext& ctx, int x, int y, int d, bool first_ring);
 // mode rescans the list for its cheapest entry.
 void opnmin(RouterContext& ctx, int mode);
 
+// Reach of the wave: the longest span |dx| + |dy|, in cells, of a connection
+// whose first step keeps its cost under the ceiling of the wave values (a
+// cost of 998) with these task parameters; -1 when the distance weight sets
+// no limit, 0 when not even a neighbouring cell can be entered.
+int wave_reach(const RouteParams& p);
+// Says once, at the end of the run, how many connections were beyond the
+// wave's reach and which was the longest; nothing when there were none.
+void report_reach(RouterContext& ctx);
+
 // Pick, search and trace-back or failure record of the current connection.
 void route_connection(RouterContext& ctx);
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "router/openlist.h"
 #include "router/slots.h"
@@ -51,6 +52,35 @@ struct CrossedCells {
   std::int16_t x[kMax] = {}, y[kMax] = {}, code[kMax] = {};
 };
 
+// Cells the current search gave a wave value, each once, so the clean-up
+// visits them instead of the whole area the search tested: only such cells
+// (and the crossed ones above) hold anything the clean-up changes. A cell is
+// valued at most once from a plain code, and each expansion values at most 8
+// neighbours, so the room below always suffices; should it not, the clean-up
+// falls back to sweeping the visited box.
+struct TouchedCells {
+  static constexpr int kMax = 8 * mxopen + 64;
+  // Set by the pick: the cells since then are all listed here. A clean-up
+  // without it (a search state set up by other means) sweeps the box.
+  bool active = false;
+  bool overflow = false;
+  int count = 0;
+  std::vector<std::uint32_t> cell = std::vector<std::uint32_t>(kMax); // x << 16 | y
+
+  void reset() {
+    active = true;
+    overflow = false;
+    count = 0;
+  }
+  void add(int x, int y) {
+    if (count < kMax)
+      cell[static_cast<std::size_t>(count++)] =
+          static_cast<std::uint32_t>(static_cast<std::uint16_t>(x)) << 16 | static_cast<std::uint16_t>(y);
+    else
+      overflow = true;
+  }
+};
+
 // Figures of the last search, for the optional diagnostics.
 struct SearchStats {
   std::int32_t expansions = 0;
@@ -65,6 +95,7 @@ struct SearchState {
   // npt is trbuf.n. Slots are addressed from 1.
   SlotBuffer<1024> trbuf;
   CrossedCells crossed;
+  TouchedCells touched;
   SearchStats stats;
 };
 

@@ -205,26 +205,46 @@ void wclean(RouterContext& ctx) {
   }
   cc.count = 0;
 
-  const int x0 = std::max<int>(w.vis_xmin, 1), x1 = std::min<int>(w.vis_xmax, ctx.geo.nx);
-  const int y0 = std::max<int>(w.vis_ymin, 1), y1 = std::min<int>(w.vis_ymax, ctx.geo.ny);
   const int maxdir = mode == 0 ? 8 : 4;
-  for (int band = x0; band <= x1; band += 620) {
-    const int band_end = std::min(band + 619, x1);
-    for (int y = y0; y <= y1; ++y)
-      for (int x = band; x <= band_end; ++x) {
-        const int raw = ctx.mget(x, y);
-        const int v = std::abs(raw);
-        int code = v;
-        if (v >= kCrossOpen && v < 30000) {
-          int t = v % 10 + 1;
-          if (t > maxdir) t = 1;
-          code = kTraceBase + t;
-        } else if (v > kWaveBase && v < kCrossOpen) {
-          code = area ? fill : kFree;
-        }
-        if (code != raw) ctx.mput(x, y, i16(code));
-      }
+  // The plain code a cell of the searched area takes back.
+  auto plain = [&](int raw) {
+    const int v = std::abs(raw);
+    if (v >= kCrossOpen && v < 30000) {
+      int t = v % 10 + 1;
+      if (t > maxdir) t = 1;
+      return kTraceBase + t;
+    }
+    if (v > kWaveBase && v < kCrossOpen) return area ? fill : static_cast<int>(kFree);
+    return v;
+  };
+  auto clean = [&](int x, int y) {
+    const int raw = ctx.mget(x, y);
+    const int code = plain(raw);
+    if (code != raw) ctx.mput(x, y, i16(code));
+  };
+
+  TouchedCells& tc = ctx.search.touched;
+  if (tc.active && !tc.overflow) {
+    // Every other cell of the box already holds a plain code. The listed
+    // cells lie in the grid, and the search has written their tiles.
+    for (int k = 0; k < tc.count; ++k) {
+      const std::uint32_t c = tc.cell[static_cast<std::size_t>(k)];
+      std::int16_t* cell =
+          ctx.cell_ptr(static_cast<std::int16_t>(c >> 16), static_cast<std::int16_t>(c & 0xffffu), true);
+      *cell = i16(plain(*cell));
+    }
+  } else {
+    const int x0 = std::max<int>(w.vis_xmin, 1), x1 = std::min<int>(w.vis_xmax, ctx.geo.nx);
+    const int y0 = std::max<int>(w.vis_ymin, 1), y1 = std::min<int>(w.vis_ymax, ctx.geo.ny);
+    for (int band = x0; band <= x1; band += 620) {
+      const int band_end = std::min(band + 619, x1);
+      for (int y = y0; y <= y1; ++y)
+        for (int x = band; x <= band_end; ++x) clean(x, y);
+    }
   }
+  tc.active = false;
+  tc.overflow = false;
+  tc.count = 0;
 }
 
 void pinset(RouterContext& ctx, int index, float value) { ctx.pinlst.pin(index) = value; }

@@ -16,7 +16,7 @@
 // Other nets' pins and traces on the layer are obstacles (Corbeth's mode 1
 // may cross traces; the baseline never does).
 //
-// usage: router_baselines FOLDER
+// usage: router_baselines FOLDER   (ROUTER_BASELINE_OUT=FILE: the line also there)
 // prints: "astar attempts=<n> routed=<n> pass1_attempts=<n> pass1_routed=<n> passes=<n>
 //          length=<l> expanded=<n> cpu=<s>"
 #include <time.h>
@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <queue>
 #include <string>
@@ -289,7 +290,18 @@ int main(int argc, char** argv) {
     if (todo.size() == before) break; // the layer routed nothing
   }
   const double cpu = cpu_now() - c0;
-  std::printf("astar attempts=%ld routed=%ld pass1_attempts=%ld pass1_routed=%ld passes=%ld length=%.2f expanded=%ld cpu=%.4f\n",
-              s.attempts, s.routed, s.pass1_attempts, s.pass1_routed, s.passes, s.length, s.expanded, cpu);
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "astar attempts=%ld routed=%ld pass1_attempts=%ld pass1_routed=%ld passes=%ld length=%.2f expanded=%ld "
+                "cpu=%.4f\n",
+                s.attempts, s.routed, s.pass1_attempts, s.pass1_routed, s.passes, s.length, s.expanded, cpu);
+  std::fputs(line, stdout);
+  // Under a launcher that drops standard output (router_measure), the line
+  // goes to this file as well.
+  if (const char* out = std::getenv("ROUTER_BASELINE_OUT"))
+    if (std::FILE* f = std::fopen(out, "w")) {
+      std::fputs(line, f);
+      std::fclose(f);
+    }
   return 0;
 }

@@ -16,24 +16,32 @@ two-pin and multi-pin nets), and on each board:
     classic 800 x 620 window (with its default resident tiles, and with the
     single window of old) against the same run in one tile.
 
-Targets, as ratios of one run: CPU per attempt at most 1.5 x the limited A*
-on boards of 400 x 300 cells and up; the 4-tile grid with the classic window
-at most 1.3 x the same run in one tile; outputs identical to the literal list.
+Every timing is taken --reps times (3 by default), the programs of one board
+run in turn within each repetition (new Corbeth, the --before binary, the A*,
+again and again), so that a machine shared with other work loads them alike;
+the tables give the median with the range [lowest-highest] of the
+repetitions, and ratios are taken within a repetition.
 
-usage: run_bench.py START_DIR [--quick] [--mode M] [--seeds N] [--before CORBETH]
+Targets: CPU per attempt at most 1.0 x the limited A* on every board size;
+the 4-tile grid with the classic window at most 1.3 x the same run in one
+tile; outputs identical to the literal list and to the --before binary (the
+log CORBETH.LOG apart, whose wording may change).
+
+usage: run_bench.py START_DIR [--quick] [--mode M] [--seeds N] [--before CORBETH] [--reps N]
                     [--grids WxHxNETS,...] [--densities D,...] [--no-reference] [--no-single]
   START_DIR holds corbeth, corbeth_literal, routeauthor, routecheck,
   router_baselines and router_measure (the build's start folder; the bench
   programs are looked up beside this script too). --before names another
-  corbeth binary to time on the same boards (for before/after tables).
-  --no-reference skips the literal list (and --before) where they would take
-  long: the outputs column then shows "-". --no-single skips the paging run
-  with the single window of old.
+  corbeth binary to time on the same boards and to compare outputs with.
+  --no-reference skips the literal list where it would take long: the
+  outputs column then shows "-". --no-single skips the paging run with the
+  single window of old.
 """
 import os
 import random
 import re
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -47,9 +55,9 @@ def find_tool(start, name):
     sys.exit("cannot find %s" % name)
 
 
-def measure(tools, folder, program, env=None):
+def measure(tools, folder, program, env=None, args=()):
     """(status, cpu seconds, peak KiB) of program run alone in folder."""
-    out = subprocess.run([tools["router_measure"], folder, program], capture_output=True, text=True,
+    out = subprocess.run([tools["router_measure"], folder, program] + list(args), capture_output=True, text=True,
                          env=env).stdout
     vals = dict(p.split("=") for p in out.split())
     return int(vals["status"]), float(vals["cpu"]), int(vals["peak_kib"])
@@ -129,10 +137,10 @@ def report_figures(folder):
     return attempts, passes
 
 
-def outputs(folder):
+def outputs(folder, with_log=True):
     out = {}
     for name in sorted(os.listdir(folder)):
-        if name in ("board.txt", "corbeth_diag.log"):
+        if name in ("board.txt", "corbeth_diag.log") or (name == "CORBETH.LOG" and not with_log):
             continue
         with open(os.path.join(folder, name), "rb") as f:
             data = f.read()
@@ -150,6 +158,43 @@ def fresh_copy(src):
     return d
 
 
+def med(values):
+    """'median [low-high]' of the repetitions."""
+    if not values:
+        return "-"
+    return "%.3g [%.3g-%.3g]" % (statistics.median(values), min(values), max(values))
+
+
+def figures(path):
+    """key=value words of a figures file, {} when missing."""
+    try:
+        with open(path) as f:
+            return dict(p.split("=") for p in f.read().split() if "=" in p)
+    except OSError:
+        return {}
+
+
+def astar(tools, folder):
+    """The A*'s own figures (cpu: its routing alone) and its whole CPU."""
+    out = os.path.join(folder, "astar.txt")
+    env = dict(os.environ, ROUTER_BASELINE_OUT=out)
+    _, whole, _ = measure(tools, folder, tools["router_baselines"], env, args=["."])
+    a = figures(out)
+    os.remove(out) if os.path.exists(out) else None
+    return a, whole
+
+
+def corbeth_timed(tools, folder, env=None):
+    """(status, whole CPU, peak KiB, attempts, CPU of the attempts, expansions) of one run."""
+    out = os.path.join(tempfile.gettempdir(), "corbeth-timed-%d.txt" % os.getpid())
+    env = dict(env or os.environ, CORBETH_TIMED_OUT=out)
+    status, cpu, peak = measure(tools, folder, tools["corbeth_timed"], env)
+    t = figures(out)
+    if os.path.exists(out):
+        os.remove(out)
+    return status, cpu, peak, int(t.get("attempts", 0)), float(t.get("cpu", 0)), int(t.get("expansions", 0))
+
+
 def main():
     args = sys.argv[1:]
     if not args:
@@ -159,8 +204,8 @@ def main():
     mode = int(args[args.index("--mode") + 1]) if "--mode" in args else 2
     seeds = int(args[args.index("--seeds") + 1]) if "--seeds" in args else 1
     before = os.path.abspath(args[args.index("--before") + 1]) if "--before" in args else None
-    tools = {n: find_tool(start, n) for n in ("corbeth", "corbeth_literal", "routeauthor", "routecheck",
-                                              "router_baselines", "router_measure")}
+    tools = {n: find_tool(start, n) for n in ("corbeth", "corbeth_literal", "corbeth_timed", "routeauthor",
+                                              "routecheck", "router_baselines", "router_measure")}
     grids = [(100, 100, 20), (400, 300, 150), (800, 620, 400), (1500, 1000, 3000)]
     densities = [0.0, 0.2]
     if quick:
@@ -170,13 +215,18 @@ def main():
     if "--densities" in args:
         densities = [float(v) for v in args[args.index("--densities") + 1].split(",")]
     reference = "--no-reference" not in args
-    print("mode %d" % mode)
-    head = ("%-10s %4s %5s %5s %-17s %4s %6s %7s %7s %7s %6s %7s %7s %6s %4s %7s" %
-            ("cells", "dens", "nets", "tries", "per pass %", "viol", "len/lb", "cpu s", "us/try", "A*us/t",
-             "r/A*", "lit s", "lit/r", "MiB", "same", "before"))
+    reps = int(args[args.index("--reps") + 1]) if "--reps" in args else 3
+    print("mode %d, %d repetitions; medians [lowest-highest]" % (mode, reps))
+    if not shutil.which("qrouter"):
+        print("qrouter is not installed here: no comparison with it.")
+    head = ("%-10s %4s %5s %5s %-15s %4s %6s %-21s %-21s %-21s %-21s %6s %5s %5s %5s" %
+            ("cells", "dens", "nets", "tries", "per pass %", "viol", "len/lb", "us/try", "A* us/try", "r/A*",
+             "whole r/A*", "MiB", "lit=", "bef=", "lit/r"))
     print(head)
     print("-" * len(head))
     paging = []
+    per_size = {}
+    befores = []
     seed = 0
     for (nx, ny, nets) in grids:
         for dens in densities:
@@ -189,67 +239,120 @@ def main():
                     with open(os.path.join(base, "board.txt"), "w") as f:
                         f.write(desc)
                     subprocess.run([tools["routeauthor"], "board.txt", "."], cwd=base, check=True)
-                    status, cpu, peak = measure(tools, base, tools["corbeth"])
-                    lstatus, lcpu, same = 0, 0.0, None
+                    r_try, a_try, ratio, whole, b_ratio, peaks, per_exp = [], [], [], [], [], [], []
+                    status = bstatus = 0
+                    same_before = None
+                    tries = 0
+                    a = {}
+                    for rep in range(reps):
+                        run = fresh_copy(base) if rep else base
+                        st, cpu, peak, attempts, acpu, expansions = corbeth_timed(tools, run)
+                        status = status or st
+                        peaks.append(peak / 1024.0)
+                        if rep == 0:
+                            tries, per_pass = report_figures(base)
+                        else:
+                            shutil.rmtree(run, ignore_errors=True)
+                        if before:
+                            b = fresh_copy(base)
+                            bst, bcpu, _ = measure(tools, b, before)
+                            bstatus = bstatus or bst
+                            if rep == 0:
+                                same_before = outputs(b, False) == outputs(base, False)
+                            shutil.rmtree(b, ignore_errors=True)
+                        a, awhole = astar(tools, base)
+                        an = max(1, int(a.get("attempts", 1)))
+                        at = float(a.get("cpu", 0)) / an * 1e6
+                        rt = acpu / max(1, attempts) * 1e6
+                        r_try.append(rt)
+                        a_try.append(at)
+                        ratio.append(rt / max(1e-9, at))
+                        whole.append((cpu / max(1, tries)) / max(1e-12, awhole / an))
+                        per_exp.append((acpu / max(1, expansions)) /
+                                       max(1e-12, float(a.get("cpu", 0)) / max(1, int(a.get("expanded", 1)))))
+                        if before:
+                            b_ratio.append((bcpu / max(1, tries)) / max(1e-12, awhole / an))
+                    lcpu, same = 0.0, None
                     if reference:
                         lit = fresh_copy(base)
-                        lstatus, lcpu, _ = measure(tools, lit, tools["corbeth_literal"])
+                        _, lcpu, _ = measure(tools, lit, tools["corbeth_literal"])
                         same = outputs(base) == outputs(lit)
                         shutil.rmtree(lit, ignore_errors=True)
-                    bcpu = None
-                    if before and reference:
-                        b = fresh_copy(base)
-                        _, bcpu, _ = measure(tools, b, before)
-                        shutil.rmtree(b, ignore_errors=True)
                     c = check(tools, base)
-                    tries, per_pass = report_figures(base)
-                    bl = subprocess.run([tools["router_baselines"], "."], cwd=base, capture_output=True,
-                                        text=True).stdout.split()
-                    a = dict(p.split("=") for p in bl[1:]) if bl else {}
-                    a_try = float(a.get("cpu", 0)) / max(1, int(a.get("attempts", 1))) * 1e6
-                    r_try = cpu / max(1, tries) * 1e6
-                    print("%-10s %3.0f%% %5d %5d %-17s %4d %6.3f %7.3f %7.1f %7.1f %6.2f %7.3f %7.2f %6.1f %4s %7s%s" % (
+                    yes = lambda v: "-" if v is None else "yes" if v else "NO"
+                    print("%-10s %3.0f%% %5d %5d %-15s %4d %6.3f %-21s %-21s %-21s %-21s %6.1f %5s %5s %5s%s" % (
                         "%dx%d" % (nx, ny), real * 100, nets, tries,
                         "/".join("%.0f" % p for p in per_pass[:4]) + ("/.." if len(per_pass) > 4 else ""),
-                        c["violations"], c["clen"] / max(1e-9, c["tbound"]), cpu, r_try, a_try,
-                        r_try / max(1e-9, a_try), lcpu, lcpu / max(1e-9, cpu), peak / 1024.0,
-                        "-" if same is None else "yes" if same else "NO", "%.3f" % bcpu if bcpu is not None else "-",
-                        "" if status == 0 and lstatus == 0 else "  exit %d/%d" % (status, lstatus)))
-                    print("           A*: %s/%s routed, pass 1 %s/%s; Corbeth pass 1 %.1f%%" % (
+                        c["violations"], c["clen"] / max(1e-9, c["tbound"]), med(r_try), med(a_try), med(ratio),
+                        med(whole), max(peaks), yes(same), yes(same_before),
+                        "%.2f" % (lcpu * 1e6 / max(1, tries) / statistics.median(r_try)) if reference else "-",
+                        "" if status == 0 and bstatus == 0 else "  exit %d/%d" % (status, bstatus)))
+                    line = ("           A*: %s/%s routed, pass 1 %s/%s; Corbeth pass 1 %.1f%%; expansions per attempt "
+                            "%.0f, A* %.0f; CPU per expansion over the A*'s %s") % (
                         a.get("routed"), a.get("attempts"), a.get("pass1_routed"), a.get("pass1_attempts"),
-                        per_pass[0] if per_pass else 0.0))
+                        per_pass[0] if per_pass else 0.0, expansions / max(1, attempts),
+                        int(a.get("expanded", 0)) / max(1, int(a.get("attempts", 1))), med(per_exp))
+                    if before:
+                        line += "; before: whole r/A* %s" % med(b_ratio)
+                    print(line)
                     sys.stdout.flush()
-                    keep = c["violations"] > 0 or same is False
+                    per_size.setdefault("%dx%d" % (nx, ny), ([], [], []))[0].extend(ratio)
+                    per_size["%dx%d" % (nx, ny)][1].extend(whole)
+                    per_size["%dx%d" % (nx, ny)][2].extend(per_exp)
+                    if before:
+                        befores.append(("%dx%d" % (nx, ny), b_ratio))
+                    keep = c["violations"] > 0 or same is False or same_before is False
                     if nx > 800 or ny > 620:
                         env = dict(os.environ, CORBETH_WINDOW="800x620")
-                        p1 = fresh_copy(base)
-                        _, pcpu, ppeak = measure(tools, p1, tools["corbeth"], env)
-                        psame = outputs(p1) == outputs(base)
-                        shutil.rmtree(p1, ignore_errors=True)
-                        scpu = 0.0
+                        one, four, pr = [], [], []
+                        psame = True
+                        ppeak = 0
+                        for rep in range(reps):
+                            p0 = fresh_copy(base)
+                            _, cpu1, _ = measure(tools, p0, tools["corbeth"])
+                            shutil.rmtree(p0, ignore_errors=True)
+                            p1 = fresh_copy(base)
+                            _, cpu4, ppeak = measure(tools, p1, tools["corbeth"], env)
+                            psame = psame and outputs(p1) == outputs(base)
+                            shutil.rmtree(p1, ignore_errors=True)
+                            one.append(cpu1)
+                            four.append(cpu4)
+                            pr.append(cpu4 / max(1e-9, cpu1))
+                        scpu = None
                         if "--no-single" not in args:
                             env1 = dict(env, CORBETH_TILES="1")
                             p2 = fresh_copy(base)
                             _, scpu, _ = measure(tools, p2, tools["corbeth"], env1)
                             shutil.rmtree(p2, ignore_errors=True)
-                        paging.append(("%dx%d" % (nx, ny), real, cpu, pcpu, scpu, psame, ppeak))
+                        paging.append(("%dx%d" % (nx, ny), real, one, four, pr, scpu, psame, ppeak))
                 finally:
                     if keep:
                         print("    kept for inspection: " + base)
                     else:
                         shutil.rmtree(base, ignore_errors=True)
+    print()
+    print("CPU per attempt over the limited A*'s, by board size (every board and repetition):")
+    print("  %-10s %-21s %-21s %-21s %-21s" % ("cells", "attempts", "per expansion", "whole runs", "whole, before"))
+    for size, (rs, ws, es) in per_size.items():
+        bs = [v for (sz, r) in befores if sz == size for v in r]
+        print("  %-10s %-21s %-21s %-21s %-21s" % (size, med(rs), med(es), med(ws), med(bs)))
     if paging:
         print()
-        print("%-10s %4s %8s %9s %7s %11s %7s %5s %6s" % ("cells", "dens", "1 tile s", "4 tiles s", "ratio",
-                                                        "1 window s", "ratio", "same", "MiB"))
-        for (cells, real, one, four, single, same, peak) in paging:
-            print("%-10s %3.0f%% %8.3f %9.3f %7.2f %11.3f %7.2f %5s %6.1f" % (
-                cells, real * 100, one, four, four / max(1e-9, one), single, single / max(1e-9, one),
+        print("%-10s %4s %-21s %-21s %-21s %11s %5s %6s" % ("cells", "dens", "1 tile s", "4 tiles s", "ratio",
+                                                           "1 window s", "same", "MiB"))
+        for (cells, real, one, four, pr, single, same, peak) in paging:
+            print("%-10s %3.0f%% %-21s %-21s %-21s %11s %5s %6.1f" % (
+                cells, real * 100, med(one), med(four), med(pr), "-" if single is None else "%.3f" % single,
                 "yes" if same else "NO", peak / 1024.0))
         print("4 tiles: the classic 800 x 620 window with the resident tiles; 1 window: the single window of old.")
     print("tries: connection attempts over all passes; per pass %: routed share of each pass's attempts;")
-    print("len/lb: length of the connected nets over the bound of their trees; us/try: CPU per attempt;")
-    print("r/A*: Corbeth's CPU per attempt over the limited A*'s; lit: the literal open list; same: its outputs.")
+    print("len/lb: length of the connected nets over the bound of their trees;")
+    print("us/try: CPU of Corbeth's attempts (pick, wave, trace-back or failure record, clean-up) per attempt;")
+    print("A* us/try: the A*'s routing CPU per attempt; r/A*: their ratio;")
+    print("whole r/A*: both whole programs (start, task and board, every pass, result files) per attempt;")
+    print("MiB: Corbeth's peak memory;")
+    print("lit=, bef=: outputs identical to the literal open list's and to the --before binary's (log apart);")
+    print("lit/r: the literal list's CPU over Corbeth's.")
 
 
 if __name__ == "__main__":

@@ -190,25 +190,30 @@ TEST(RouteTools, HelpPrintsTheUsage) {
   }
 }
 
-// Connections longer than the cost ceiling lets a wave start: one line each
-// per run, whatever the passes; routable connections keep their traces.
-TEST(RunLog, ConnectionBeyondReachIsNamedOnce) {
+// Connections longer than the cost ceiling lets a wave start: one line per
+// run, whatever the passes, with their count, the longest and the reach of
+// the parameters; routable connections keep their traces.
+TEST(RunLog, ConnectionsBeyondReachAreCountedOnce) {
   rtest::TempDir dir;
   author(dir, 2.0f, {});
   dir.write("VESKD8.DAT", rtest::task_text({2, 0, 20, 1, 5, 20, 1, 1},
-                                           {{5, 10, 58, 10, 0}, {5, 20, 58, 20, 0}, {10, 40, 30, 40, 0.5f}}));
+                                           {{5, 10, 58, 10, 0}, {5, 20, 62, 20, 0}, {10, 40, 30, 40, 0.5f}}));
   RunOptions o;
   o.dir = dir.path;
   EXPECT_EQ(rtmain(o), 0);
   const auto lines = log_lines(dir);
   int beyond = 0;
   for (const auto& l : lines) {
-    beyond += contains(l, "is beyond reach");
+    beyond += contains(l, "beyond the wave's reach");
     EXPECT_FALSE(contains(l, "LF.GE.9990")) << l;
   }
-  EXPECT_EQ(beyond, 2) << dir.read("CORBETH.LOG");
+  EXPECT_EQ(beyond, 1) << dir.read("CORBETH.LOG");
+  // INT(20 * 49 + 1) = 981 still fits under 999, INT(20 * 50 + 1) does not.
   EXPECT_TRUE(contains(dir.read("CORBETH.LOG"),
-                       "Net 1: the connection from (5.00, 10.00) to (58.00, 10.00) is beyond reach"));
+                       "2 connections lie beyond the wave's reach and cannot start; the longest spans 57 cells "
+                       "(net 2, from (5.00, 20.00) to (62.00, 20.00)). With distance weight 20.00 and step cost 1.00 "
+                       "a connection can start up to about 50 cells"))
+      << dir.read("CORBETH.LOG");
   std::vector<std::vector<PointSlot>> s1;
   ASSERT_TRUE(read_drawing(dir.file("S0001.I"), s1));
   ASSERT_EQ(s1.size(), 1u);

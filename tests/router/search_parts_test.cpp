@@ -393,3 +393,20 @@ TEST(SearchParts, TreePickEndsAreRestamped) {
     for (int x = 1; x <= 16; ++x) EXPECT_NE(b.ctx.mget(x, y), 0) << x << "," << y;
   EXPECT_EQ(b.ctx.mget(b.at('A').x, b.at('A').y), 9999);
 }
+
+// The reach that the routing help and the end-of-run line quote: the longest
+// span whose first step still costs at most 998.
+TEST(SearchParts, ReachOfTheWave) {
+  struct Case {
+    float p3, p4;
+    int reach;
+  };
+  const Case cases[] = {{2, 1, 499}, {20, 1, 50}, {1, 1, 998}, {5, 1, 200}, {0.5f, 1, 1996},
+                        {2, 5, 497}, {0, 1, -1},  {1, 999, 0}};
+  for (const Case& c : cases) {
+    corbeth::RouteParams p;
+    p(3) = c.p3;
+    p(4) = c.p4;
+    EXPECT_EQ(corbeth::wave_reach(p), c.reach) << c.p3 << " " << c.p4;
+  }
+}
