@@ -158,6 +158,8 @@ TEST_F(ModelInStep, MoveAfterAnArmedCircle) {
 
   arm(MainForm->Circle1);
   EXPECT_EQ(g_ed.CircleState, 1);
+  // The moved board is discarded when Close asks whether to save it.
+  dialogs_.messageAnswer = forms::mrNo;
   MainForm->FileCloseItem->trigger();
   EXPECT_EQ(g_ed.CircleState, 0);
   // The tool bar's Close as well.
