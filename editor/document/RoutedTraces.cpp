@@ -155,9 +155,9 @@ void ShowRoutedTraces(list_db* db) {
   const int task = ReadTaskKind(dir);
   if (task != 0 && task != 2) return;
   const RoutedBoard now = RoutedBoard::Of(db);
-  // A drawing without a single contact is not the board (a specification
-  // sheet shown in its place): it neither shows the traces nor drops them.
-  if (now.contacts.empty()) return;
+  // A drawing without a single contact has nothing the traces could be
+  // shown for; once traces were shown, it is a board whose elements all went.
+  if (now.contacts.empty() && !g_routed) return;
   if (g_routed && !g_routed->same(now)) {
     DeleteRouterResults(dir);
     const std::string start = g_doc.StartFolder.empty() ? std::string() : psys::resolve_path(g_doc.StartFolder);

@@ -569,6 +569,36 @@ TEST_F(RoutedBoard, MovingAnElementDropsTheTraces) {
   EXPECT_EQ(dialogs_.messages.size(), 1u);
 }
 
+// Every element deleted after routing: the traces have nothing left to
+// connect, so they go with one message, as after a move.
+TEST_F(RoutedBoard, DeletingEveryElementDropsTheTraces) {
+  OpenSample();
+  MainForm->resize(1000, 700);
+  MainForm->ComputeDrawAreaRect();
+  Route();
+  ASSERT_FALSE(Traces(g_doc.PlotDb, 7).empty());
+  double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+  for (const Contact& c : Contacts(g_doc.PlotDb)) {
+    x1 = std::min(x1, c.x), y1 = std::min(y1, c.y), x2 = std::max(x2, c.x), y2 = std::max(y2, c.y);
+  }
+  dialogs_.messages.clear();
+  dialogs_.messageAnswer = forms::mrOk;
+  MainForm->Delete1->setEnabled(true);
+  MainForm->Delete1->trigger();
+  // A window over the whole board, as the window pick leaves it.
+  g_ed.WindowRect = xy_rect{x1 - 8000, y1 - 8000, x2 + 8000, y2 + 8000};
+  g_ed.SaveBlocState = 3;
+  g_ed.DeleteState = 2;
+  g_ed.EditStep = 0;
+  MainForm->FormPaint();
+  ASSERT_TRUE(Contacts(g_doc.PlotDb).empty());
+  const auto told = std::count_if(dialogs_.messages.begin(), dialogs_.messages.end(),
+                                  [](const std::string& m) { return m.find("no longer match") != std::string::npos; });
+  EXPECT_EQ(told, 1) << ::testing::PrintToString(dialogs_.messages);
+  EXPECT_TRUE(Traces(g_doc.PlotDb, 7).empty());
+  EXPECT_FALSE(has("start/Model/S0001.I"));
+}
+
 // Gerber, DXF and HPGL of the routed board hold the traces and no
 // connection line; gerbv and ezdxf read them where installed.
 TEST_F(RoutedBoard, ExportsHoldTracesAndNoConnection) {
