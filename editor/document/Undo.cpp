@@ -53,6 +53,19 @@ std::vector<std::string> read_absent_list(const std::string& dir) {
   return names;
 }
 
+// The router's results beside the drawing: the numbered result drawings
+// and the failed connections.
+std::vector<std::string> result_files(const std::string& dir) {
+  std::vector<std::string> files = workfiles::NumberedResults(dir);
+  const std::string bad = workfiles::WorkFilePath(dir, workfiles::kBadFile);
+  if (psys::file_exists(bad)) files.push_back(bad);
+  return files;
+}
+
+void delete_results(const std::string& dir) {
+  for (const std::string& p : result_files(dir)) psys::delete_file(p);
+}
+
 } // namespace
 
 namespace undo {
@@ -124,6 +137,7 @@ void DropUndoFileCopies() {
   std::string dir = workfiles::SnapshotDir();
   if (dir.empty() || !psys::dir_exists(dir)) return;
   for (const char* rel : undo::kCopiedFiles) workfiles::DeleteWorkFile(dir, bare_name(rel));
+  delete_results(dir);
   workfiles::DeleteWorkFile(dir, undo::kAbsentList);
 }
 
@@ -159,6 +173,34 @@ bool SaveUndoFiles() {
       ok = false;
       break;
     }
+  }
+  // The routed traces are the user's work too: a change that drops them
+  // (an element moved) gives them back when it is undone.
+  for (const std::string& from : ok ? result_files(model) : std::vector<std::string>()) {
+    if (psys::copy_file(from, workfiles::WorkFilePath(dir, psys::file_name_of(from)))) continue;
+    DropUndoFileCopies();
+    ok = false;
+    break;
+  }
+  return ok;
+}
+
+bool RestoreUndoResults() {
+  std::string model = workfiles::ModelWorkDir();
+  std::string dir = workfiles::SnapshotDir();
+  // Only a file snapshot says which results the state had.
+  if (model.empty() || dir.empty() || !psys::file_exists(workfiles::WorkFilePath(dir, undo::kAbsentList)))
+    return true;
+  delete_results(model);
+  bool ok = true;
+  for (const std::string& copy : result_files(dir)) {
+    const std::string target = workfiles::WorkFilePath(model, psys::file_name_of(copy));
+    if (!psys::copy_file(copy, target)) {
+      ShowCoreMessage("Undo could not restore \"" + target + "\"; its copy is kept in \"" + copy + "\".");
+      ok = false;
+      continue;
+    }
+    psys::delete_file(copy);
   }
   return ok;
 }

@@ -78,3 +78,8 @@ void DropUndoSnapshot();
 // True while a database snapshot waits in the snapshot folder: Undo is
 // offered only then.
 bool UndoSnapshotExists();
+
+// Puts the router's results of a model's file snapshot back beside the
+// drawing (and removes those made since), so that the commit of Undo shows
+// the traces the restored board had. False after a message.
+bool RestoreUndoResults();

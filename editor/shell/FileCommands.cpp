@@ -169,6 +169,7 @@ void TMainForm::Undo1Click() {
         if (g_doc.ModelRegime == 0) SetControlsEnabled(*this, {"PenPrim1", "Otrezokpolyline1", "Moveuzel1"}, true);
         SetControlsEnabled(*this, kUndoEnabledWithEntities, true);
       }
+      if (g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0) RestoreUndoResults();
       CommitPlotDb();
       Invalidate();
       if (g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0) {

@@ -569,6 +569,39 @@ TEST_F(RoutedBoard, MovingAnElementDropsTheTraces) {
   EXPECT_EQ(dialogs_.messages.size(), 1u);
 }
 
+// Undo of the move that dropped the traces gives the board back as it was
+// routed: the element in its place, the traces and their result files.
+TEST_F(RoutedBoard, UndoOfTheMoveBringsTheTracesBack) {
+  OpenSample();
+  MainForm->resize(1000, 700);
+  MainForm->ComputeDrawAreaRect();
+  Route();
+  std::vector<Trace> routed = Traces(g_doc.PlotDb, 7);
+  ASSERT_FALSE(routed.empty());
+  const Contact c = Contacts(g_doc.PlotDb).front();
+  MainForm->Move1->setEnabled(true);
+  MainForm->Move1->trigger();
+  drag(device(c.x - 1500, c.y + 1500), device(c.x + 1500, c.y - 1500));
+  ASSERT_NE(g_ed.PickFound, 0);
+  drag(device(c.x, c.y), device(c.x + 10000, c.y));
+  ASSERT_TRUE(Traces(g_doc.PlotDb, 7).empty());
+  ASSERT_FALSE(has("start/Model/S0001.I"));
+
+  dialogs_.messages.clear();
+  ASSERT_TRUE(MainForm->Undo1->isEnabled());
+  MainForm->Undo1->trigger();
+  std::vector<Trace> back = Traces(g_doc.PlotDb, 7);
+  std::sort(routed.begin(), routed.end());
+  std::sort(back.begin(), back.end());
+  EXPECT_EQ(back, routed);
+  EXPECT_TRUE(has("start/Model/S0001.I"));
+  EXPECT_TRUE(dialogs_.messages.empty()) << ::testing::PrintToString(dialogs_.messages);
+  // The board is the routed one again: the next write keeps the traces.
+  MainForm->Square1->trigger();
+  drag(device(10000, 10000), device(30000, 25000));
+  EXPECT_EQ(Traces(g_doc.PlotDb, 7).size(), routed.size());
+}
+
 // Every element deleted after routing: the traces have nothing left to
 // connect, so they go with one message, as after a move.
 TEST_F(RoutedBoard, DeletingEveryElementDropsTheTraces) {
