@@ -1,5 +1,6 @@
 #include "editor/exchange/ExchangeFiles.h"
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -18,13 +19,52 @@ ExchangeFormat ExchangeFormatOf(std::string_view path) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (ext == "plt" || ext == "hpg") return ExchangeFormat::Hpgl;
   if (ext == "dxf") return ExchangeFormat::Dxf;
-  if (ext == "gbr") return ExchangeFormat::Gerber;
+  for (const char* g : {"gbr", "gbx", "ger", "gtl", "gbl", "gto", "gbo", "gts", "gbs", "gtp", "gbp", "gko", "art", "pho"})
+    if (ext == g) return ExchangeFormat::Gerber;
   if (ext == "grf") return ExchangeFormat::TextGraphics;
   return ExchangeFormat::None;
 }
 
+ExchangeFormat ExchangeFormatOfContent(std::string_view head) {
+  if (head.substr(0, 18) == "AutoCAD Binary DXF") return ExchangeFormat::Dxf;
+  std::size_t i = 0;
+  while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) ++i;
+  const std::string_view rest = head.substr(i);
+  // DXF: a group code 0 or 999 (a comment) first, its value on the next line.
+  if (rest.size() > 2 && (rest[0] == '0' || rest.substr(0, 3) == "999") &&
+      rest.find_first_of("\r\n") != std::string_view::npos) {
+    const std::size_t eol = rest.find_first_of("\r\n");
+    std::string_view code = rest.substr(0, eol);
+    while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
+    if (code == "0" || code == "999") return ExchangeFormat::Dxf;
+  }
+  // Gerber: parameter blocks, a comment or a select block of words.
+  for (const char* mark : {"%FS", "%MO", "%AD", "%TF", "G04", "G54D", "G75*", "G01*", "G71*", "G70*"})
+    if (rest.substr(0, 3) == std::string_view(mark).substr(0, 3) && rest.find(mark) != std::string_view::npos)
+      return ExchangeFormat::Gerber;
+  if (head.find("%FS") != std::string_view::npos && head.find('*') != std::string_view::npos)
+    return ExchangeFormat::Gerber;
+  // HPGL: two letters and a terminator or a number, as IN; or SP1;.
+  if (rest.size() >= 3 && std::isalpha(static_cast<unsigned char>(rest[0])) &&
+      std::isalpha(static_cast<unsigned char>(rest[1])) &&
+      (rest[2] == ';' || std::isdigit(static_cast<unsigned char>(rest[2])) || rest[2] == '-' || rest[2] == ' '))
+    return ExchangeFormat::Hpgl;
+  return ExchangeFormat::None;
+}
+
+ExchangeFormat RecognizeExchangeFile(std::string_view path) {
+  const ExchangeFormat byName = ExchangeFormatOf(path);
+  if (byName != ExchangeFormat::None) return byName;
+  std::FILE* f = psys::open_file(path, "rb");
+  if (!f) return ExchangeFormat::None;
+  char head[4096];
+  const std::size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  return ExchangeFormatOfContent(std::string_view(head, n));
+}
+
 bool ReadExchangeFile(list_db* db, std::string_view path, std::int32_t plotterMode) {
-  const ExchangeFormat format = ExchangeFormatOf(path);
+  const ExchangeFormat format = RecognizeExchangeFile(path);
   if (format == ExchangeFormat::None || !db) return false;
   std::FILE* f = psys::open_file(path, "rb");
   if (!f) return false;
@@ -44,7 +84,8 @@ bool ReadExchangeFile(list_db* db, std::string_view path, std::int32_t plotterMo
   return true;
 }
 
-bool WriteExchangeFile(list_db* db, std::string_view path, ExchangeFormat format, const float penColors[8][3]) {
+bool WriteExchangeFile(list_db* db, std::string_view path, ExchangeFormat format, const float penColors[8][3],
+                       const float* penWidthsMm) {
   if (format != ExchangeFormat::Hpgl && format != ExchangeFormat::Dxf && format != ExchangeFormat::Gerber) return false;
   std::FILE* f = psys::open_file(path, "wb");
   if (!f) return false;
@@ -52,7 +93,7 @@ bool WriteExchangeFile(list_db* db, std::string_view path, ExchangeFormat format
   switch (format) {
   case ExchangeFormat::Hpgl: ok = WriteHpglFile(db, f); break;
   case ExchangeFormat::Dxf: ok = WriteDxfFile(db, f, penColors); break;
-  case ExchangeFormat::Gerber: ok = WriteGerberFile(db, f); break;
+  case ExchangeFormat::Gerber: ok = WriteGerberFile(db, f, penWidthsMm); break;
   default: break;
   }
   return std::fclose(f) == 0 && ok;

@@ -13,6 +13,7 @@
 #include "editor/document/Undo.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/exchange/Dxf.h"
+#include "editor/exchange/ExchangeReport.h"
 #include "editor/exchange/Gerber.h"
 #include "editor/exchange/Grf.h"
 #include "editor/exchange/Hpgl.h"
@@ -152,12 +153,18 @@ bool add_drawing(TMainForm& f, const std::string& path, bool bloc) {
   return true;
 }
 
+// What the exchange reader left out, said once.
+void tell_left_out(TMainForm& f) {
+  if (const std::string left = exchange::TakeReportMessage(); !left.empty()) forms::messageBox(&f, left, "Dorvik");
+}
+
 // DXF: added as read, without snapshot or commit.
 void add_dxf(TMainForm& f, const std::string& path) {
   f.SetCursorShape(crHourGlass);
   if (!g_doc.PlotDb) start_new_drawing(f);
   if (!ReadDxfFile(g_doc.PlotDb, path)) cannot_open(f, path);
   paint_now(f);
+  tell_left_out(f);
 }
 
 bool add_grf(TMainForm& f, const std::string& path) {
@@ -205,6 +212,7 @@ bool add_plot(TMainForm& f, const std::string& path, bool gerber) {
   }
   std::fclose(file);
   paint_now(f);
+  tell_left_out(f);
   return true;
 }
 

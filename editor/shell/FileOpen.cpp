@@ -17,6 +17,7 @@
 #include "editor/document/WorkFiles.h"
 #include "editor/exchange/Dxf.h"
 #include "editor/exchange/ExchangeFiles.h"
+#include "editor/exchange/ExchangeReport.h"
 #include "editor/exchange/Gerber.h"
 #include "editor/exchange/Grf.h"
 #include "editor/exchange/Hpgl.h"
@@ -209,6 +210,8 @@ void TMainForm::FileOpenItemClick() {
   }
   }
   if (commit) CommitPlotDb();
+  // What the exchange reader left out, said once.
+  if (const std::string left = exchange::TakeReportMessage(); !left.empty()) message(*this, left.c_str());
 
   // Finishing.
   if (g_doc.DocumentKind != kDocHpgl && g_doc.DocumentKind != kDocGerber) g_ed.ZoomWindowArmed = 0;
@@ -266,10 +269,14 @@ void TMainForm::Saveas1Click() {
   for (int i = 0; i < 8; ++i)
     for (int c = 0; c < 3; ++c) colors[i][c] = MainViewSettings.pens[i].rgb[c];
   pens = colors;
+  float widths[8];
+  for (int i = 0; i < 8; ++i) widths[i] = MainViewSettings.pens[i].width;
   auto exchange = [&](const char* ext, ExchangeFormat format) {
     const std::string target = WithSaveExtension(chosen, ext);
-    if (!WriteExchangeFile(g_doc.PlotDb, target, format, pens))
-      forms::messageBox(this, "Cannot write " + target, "Dorvik");
+    const bool written = WriteExchangeFile(g_doc.PlotDb, target, format, pens, widths);
+    const std::string left = exchange::TakeReportMessage();
+    if (!written) forms::messageBox(this, "Cannot write " + target, "Dorvik");
+    else if (!left.empty()) forms::messageBox(this, left, "Dorvik");
   };
   switch (SaveDialog1.FilterIndex) {
   case 6: {

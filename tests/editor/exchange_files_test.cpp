@@ -15,8 +15,27 @@ TEST(ExchangeFiles, FormatByExtension) {
       {"dir.x/b.Dxf", ExchangeFormat::Dxf},    {"c.gbr", ExchangeFormat::Gerber},
       {"d.GRF", ExchangeFormat::TextGraphics}, {"e.i", ExchangeFormat::None},
       {"dir.plt/f", ExchangeFormat::None},     {"noext", ExchangeFormat::None},
+      {"b.GBX", ExchangeFormat::Gerber},       {"b.ger", ExchangeFormat::Gerber},
+      {"b.gtl", ExchangeFormat::Gerber},       {"b.gbl", ExchangeFormat::Gerber},
+      {"b.gto", ExchangeFormat::Gerber},       {"b.art", ExchangeFormat::Gerber},
   };
   for (auto [path, format] : cases) EXPECT_EQ(ExchangeFormatOf(path), format) << path;
+}
+
+TEST(ExchangeFiles, FormatByContent) {
+  const std::pair<std::string, ExchangeFormat> cases[] = {
+      {"%FSLAX24Y24*%\n%MOIN*%\n", ExchangeFormat::Gerber},
+      {"G04 board*\n%FSLAX33Y33*%", ExchangeFormat::Gerber},
+      {"G54D10*\nX0Y0D02*", ExchangeFormat::Gerber},
+      {"  0\r\nSECTION\r\n  2\r\nHEADER\r\n", ExchangeFormat::Dxf},
+      {"999\ncomment\n0\nSECTION\n", ExchangeFormat::Dxf},
+      {std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), ExchangeFormat::Dxf},
+      {"IN;SP1;PU0,0;", ExchangeFormat::Hpgl},
+      {"in;sp1;", ExchangeFormat::Hpgl},
+      {"hello", ExchangeFormat::None},
+      {"", ExchangeFormat::None},
+  };
+  for (const auto& [head, format] : cases) EXPECT_EQ(ExchangeFormatOfContent(head), format) << head;
 }
 
 TEST_F(ExchangeFileTest, WrittenFilesReadBackByTheirNames) {
@@ -29,7 +48,7 @@ TEST_F(ExchangeFileTest, WrittenFilesReadBackByTheirNames) {
   // Gerber coordinates in whole thousandths of an inch.
   const std::pair<const char*, const char*> cases[] = {
       {"out.hpg", "P0 (0,0) (0,1000) (1000,1000) (1000,0) (0,0)"},
-      {"out.dxf", "P7 (0,0) (0,1000) (1000,1000) (1000,0) (0,0)"},
+      {"out.dxf", "P0 (0,0) (0,1000) (1000,1000) (1000,0) (0,0)"},
       {"out.gbr", "P0 (0,0) (0,990.6) (990.6,990.6) (990.6,0) (0,0)"},
   };
   for (auto [name, expected] : cases) {
@@ -38,6 +57,14 @@ TEST_F(ExchangeFileTest, WrittenFilesReadBackByTheirNames) {
     list_db* back = vxpl_create_db();
     ASSERT_TRUE(ReadExchangeFile(back, path, 1)) << name;
     EXPECT_EQ(xt::Described(back), std::vector<std::string>{expected}) << name;
+    vxpl_destroy_db(back);
+  }
+  // A Gerber file of another name is known by its extension or its content.
+  for (const char* name : {"board.gbx", "board.top"}) {
+    folder.put(name, "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.25*%\nD10*\nX0Y0D02*\nX10000Y0D01*\nM02*\n");
+    list_db* back = vxpl_create_db();
+    ASSERT_TRUE(ReadExchangeFile(back, folder.path() + "/" + name, 1)) << name;
+    EXPECT_EQ(xt::Described(back), std::vector<std::string>{"S0 (0,0) (1000,0)"}) << name;
     vxpl_destroy_db(back);
   }
   EXPECT_FALSE(WriteExchangeFile(db, folder.path() + "/x.grf", ExchangeFormat::TextGraphics, pens));

@@ -9,6 +9,8 @@
 #include <regex>
 #include <sstream>
 
+#include "editor/exchange/ExchangeEntities.h"
+#include "editor/exchange/ExchangeReport.h"
 #include "editor/exchange/Hpgl.h"
 #include "exchange_support.h"
 #include "core_plot_fixtures.h"
@@ -47,7 +49,17 @@ TEST_F(HpglRead, CommandsMakeTheseEntities) {
       {"absolute path after PD", "PU100,100;PD;PA200,100,200,200;PU;", {"P0 (2500,2500) (5000,2500) (5000,5000)"}},
       {"PA with the pen up moves", "PU0,0;PD;PA100,0;PU;PA200,0;PD300,0;PU;",
        {"S0 (0,0) (2500,0)", "S0 (5000,0) (7500,0)"}},
-      {"reals take a place but no value", "PU1.5,40;PD4,40;PU;", {"S0 (0,1000) (100,1000)"}},
+      {"decimal coordinates", "PU1.5,40;PD4,40.25;PU;", {"S0 (37.5,1000) (100,1006.25)"}},
+      {"every pair of PD is drawn", "PU0,0;PD10,0,10,10,0,10;PU;", {"P0 (0,0) (250,0) (250,250) (0,250)"}},
+      {"every pair of PU moves", "PU0,0,40,0;PD40,40;PU;", {"S0 (1000,0) (1000,1000)"}},
+      {"PR moves relative to the pen, also PD after it", "PU10,10;PR;PD10,0,0,10;PU-5,0;PD0,-4;PA;PD0,0;PU;",
+       {"P0 (250,250) (500,250) (500,500)", "P0 (375,500) (375,400) (0,0)"}},
+      {"lower-case mnemonics", "pu0,0;pd100,0;pu;", {"S0 (0,0) (2500,0)"}},
+      {"a pen change acts from the next path", "SP1;PU0,0;PD10,0;SP2;PD20,0;PU;",
+       {"S0 (0,0) (250,0)", "S1 (250,0) (500,0)"}},
+      {"a line-type change acts from the next path", "PU0,0;PD10,0;LT2;PD20,0;PU;",
+       {"S0 (0,0) (250,0)", "S0 (250,0) (500,0)"}},
+      {"labels end at the DT terminator", "DT@;PU0,0;LBA;B@PD1,0;PU;", {"T0 (0,0) 'A;B'", "S0 (0,0) (25,0)"}},
       {"circle", "PU1000,1000;CI200;", {"C0 (25000,25000) r5000"}},
       {"arc, then drawing from its end", "PU100,0;PD;AA0,0,90;PD100,100;PU;",
        {"A0 (0,0) r2500 0..1.571", "S0 (0,2500) (2500,2500)"}},
@@ -119,10 +131,11 @@ TEST_F(HpglRead, LabelsTakeOriginDirectionAndSize) {
     int32_t orientation, width, height;
   } cases[] = {
       {"LBA\x03", 2, 0, 1, 0, 2900, 3800},
-      {"LO4;DI0,1;SI2,3;LBA\x03", 8, 1, 0, -900, 50, 75},
+      {"LO4;DI0,1;SI0.2,0.3;LBA\x03", 8, 1, 0, -900, 2000, 3000}, // centimetres
+      {"si0.25,.5;lba\x03", 2, 0, 1, 0, 2500, 5000},
       {"LO7;DI1,1;LBA\x03", 5, std::sqrt(0.5), std::sqrt(0.5), -450, 2900, 3800},
       {"LO19;DI-1,0;LBA\x03", 4, 0, -1, -1800, 2900, 3800},
-      {"LO99;DI;SI;LBA\x03", 2, 0, 1, 0, 25, 25},
+      {"LO99;DI;SI;LBA\x03", 2, 0, 1, 0, 2900, 3800},
   };
   for (const Case& c : cases) {
     vxpl_destroy_db(db);
@@ -157,9 +170,11 @@ TEST_F(HpglRead, OversizedInputIsReadWithoutOverrun) {
   InputOf in(input);
   ReadHpglFile(db, in, 1);
   auto all = xt::InOrder(db);
-  ASSERT_GE(all.size(), 2u);
+  // The label stands; the path and circle of endless numbers lie beyond the
+  // drawing's range and are refused, and the report says so.
+  ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].chars, label);
-  EXPECT_EQ(all[1].pts[0].x, 2147483647.0 * 25); // saturated coordinate
+  EXPECT_EQ(exchange::LastReport().count(exchange::kOutOfRange), 2u);
   // Every prefix of the input is a cut file: it reads without harm.
   for (size_t cut = 0; cut < 200; cut += 7) {
     list_db* other = vxpl_create_db();
@@ -204,15 +219,23 @@ TEST_F(HpglWrite, EveryKindByteForByte) {
                                         "SP1;\nVS2;\nLT;\nPU0,0;\nPD100,50;\nPU100,50;\n\n"
                                         "LT;\nPU0,-1;\nPD100,0;\nPU100,0;\n\n"
                                         "SP2;\nVS2;\nLT2;\nPU0,0;\nPD100,0;\nPD100,100;\nPD0,0;\nPU100,100;\n\n"
-                                        "LT;\nPU1000,1000;\nPD;CI200,1;\nPU1000,1000;\n\n"
+                                        "LT;\nPU1000,1000;\nCI200,1;\nPU1000,1000;\n\n" // the pen stays up for CI
                                         "\n"
                                         "SP8;\nVS2;\nLT;\nPU100,0;\nPD;AA0,0,90.000000,1;\nPU100,0;\n\n"
                                         "LT;\nPU0,-100;\nPD;AA0,0,180.000000,1;\nPU0,-100;\n\n"
                                         "SP2;\nVS2;\nLT;\nPU40,80;\nLO11;\nDI1.000000,0.000000;\n"
-                                        "SI2900.000000,152.000000;\nLBHI\x03\nPU40,80;\n\n"
+                                        "SI0.2900,0.3800;\nLBHI\x03\nPU40,80;\n\n"
                                         "LT;\nPU2,2;\nPU2,2;\n\n") +
                                "PU0,0;SP;";
   EXPECT_EQ(xt::Written([&](std::FILE* f) { EXPECT_TRUE(WriteHpglFile(db, f)); }), expected);
+  EXPECT_EQ(exchange::LastReport().message(), "Not written to the file: 1 ellipses.");
+
+  // An arc whose ends meet is drawn whole by the editor, and so written.
+  vxpl_destroy_db(db);
+  db = vxpl_create_db();
+  auto whole = Arc(Header(0), 0, 0, 2500, 1.0, 1.0);
+  vxpl_add_arc(db, &whole);
+  EXPECT_NE(xt::Written([&](std::FILE* f) { WriteHpglFile(db, f); }).find("AA0,0,360.000000,1;"), std::string::npos);
 }
 
 TEST_F(HpglWrite, OwnFilesReadBackWithTheStatedChanges) {
@@ -249,7 +272,7 @@ TEST_F(HpglWrite, OwnFilesReadBackWithTheStatedChanges) {
   EXPECT_EQ(xt::Describe(copy[4]), "T1 (1000,2000) 'LABEL'");
   EXPECT_EQ(copy[4].t.align, 4);
   EXPECT_NEAR(copy[4].t.height, 5000, 1e-3);
-  EXPECT_EQ(copy[4].font.lfWidth, 2500); // 25 times the written width
+  EXPECT_EQ(copy[4].font.lfWidth, 100); // written and read in centimetres
   vxpl_destroy_db(back);
 }
 
@@ -347,7 +370,7 @@ TEST_F(HpglRead, TurnedLabelDrawsInsideItsBox) {
   ASSERT_EQ(g_companions.alf(), 1);
 
   // A label 2000 micrometres high running up from (10000, 10000).
-  InputOf in("PU400,400;DI0,1;SI40,80;LBABC\x03");
+  InputOf in("PU400,400;DI0,1;SI0.1,0.2;LBABC\x03");
   ReadHpglFile(db, in, 1);
   ViewSettings vs{};
   SetDefaultViewSettings(vs);
