@@ -93,10 +93,12 @@ struct Affine {
   }
 };
 
-// Chords of an arc no further than `tolerance` from it, at most 720 a turn.
+// Chords of an arc no further from it than `tolerance` or a ten-thousandth
+// of its radius, whichever is more, and at most 720 a turn: no curve gets
+// more points than its size needs.
 int ChordsOf(double r, double sweepRad, double tolerance) {
   if (!(r > 0) || !std::isfinite(r) || !std::isfinite(sweepRad)) return 1;
-  const double t = std::min(tolerance, r);
+  const double t = std::min(std::max(tolerance, 1e-4 * r), r);
   const double step = std::max(2 * std::acos(1 - t / r), 2 * kPi / 720);
   return std::max(1, static_cast<int>(std::ceil(std::fabs(sweepRad) / step)));
 }

@@ -407,8 +407,9 @@ private:
       path_.push_back(to);
       return;
     }
-    // Chords no further than a micrometre from the arc, at most 720 a turn.
-    const double tolerance = std::min(1.0, r / 2);
+    // Chords no further from the arc than a micrometre or a ten-thousandth
+    // of its radius, whichever is more, and at most 720 a turn.
+    const double tolerance = std::min(std::max(1.0, 1e-4 * r), r / 2);
     double step = 2 * std::acos(1 - tolerance / r);
     step = std::max(step, 2 * kPi / 720);
     const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / step)));
