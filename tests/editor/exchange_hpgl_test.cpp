@@ -278,6 +278,34 @@ TEST_F(HpglWrite, OwnFilesReadBackWithTheStatedChanges) {
 
 // ---- hp2xx, a plotter-file converter, reads what we write --------------------------------
 
+// hp2xx's log of the database written as HPGL and the coordinate range it
+// plotted, in plotter units.
+struct Hp2xxRun {
+  std::string report;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+Hp2xxRun RunHp2xx(list_db* db) {
+  Hp2xxRun run;
+  char dir[] = "/tmp/orv_hp2xx_XXXXXX";
+  if (!mkdtemp(dir)) return run;
+  const std::string in = std::string(dir) + "/plot.plt", out = std::string(dir) + "/out.hpgl",
+                    log = std::string(dir) + "/log.txt";
+  std::FILE* f = std::fopen(in.c_str(), "wb");
+  WriteHpglFile(db, f);
+  std::fclose(f);
+  const std::string cmd = "hp2xx -m hpgl -f " + out + " -l " + log + " " + in + " </dev/null >/dev/null 2>&1";
+  (void)std::system(cmd.c_str());
+  std::ifstream logFile(log);
+  std::stringstream ss;
+  ss << logFile.rdbuf();
+  run.report = ss.str();
+  std::smatch m;
+  if (std::regex_search(run.report, m, std::regex(R"(Coordinate range: \(([-0-9.e]+), ([-0-9.e]+)\) \.\.\. \(([-0-9.e]+), ([-0-9.e]+)\))")))
+    run.x1 = std::stod(m[1]), run.y1 = std::stod(m[2]), run.x2 = std::stod(m[3]), run.y2 = std::stod(m[4]);
+  std::system(("rm -rf " + std::string(dir)).c_str());
+  return run;
+}
+
 TEST_F(HpglWrite, Hp2xxReadsOurPlot) {
   if (std::system("command -v hp2xx >/dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx is not installed";
   using namespace fx;
@@ -290,31 +318,31 @@ TEST_F(HpglWrite, Hp2xxReadsOurPlot) {
       [&] { auto e = Circle(Header(2), 50000, 25000, 10000); vxpl_add_circle(db, &e); },
       [&] { auto e = Arc(Header(3), 50000, 25000, 5000, 0, kPi); vxpl_add_arc(db, &e); },
   });
-  char dir[] = "/tmp/orv_hp2xx_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string in = std::string(dir) + "/plot.plt", out = std::string(dir) + "/out.hpgl",
-                    log = std::string(dir) + "/log.txt";
-  {
-    std::FILE* f = std::fopen(in.c_str(), "wb");
-    ASSERT_TRUE(WriteHpglFile(db, f));
-    std::fclose(f);
-  }
-  const std::string cmd = "hp2xx -m hpgl -f " + out + " -l " + log + " " + in + " </dev/null >/dev/null 2>&1";
-  (void)std::system(cmd.c_str());
-  std::ifstream logFile(log);
-  std::stringstream ss;
-  ss << logFile.rdbuf();
-  const std::string report = ss.str();
-  EXPECT_NE(report.find("HPGL command(s) ignored: 0"), std::string::npos) << report;
+  const Hp2xxRun run = RunHp2xx(db);
+  EXPECT_NE(run.report.find("HPGL command(s) ignored: 0"), std::string::npos) << run.report;
   // The drawing spans (0,0) to (4000,2000) plotter units.
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(report, m, std::regex(R"(Coordinate range: \(([-0-9.e]+), ([-0-9.e]+)\) \.\.\. \(([-0-9.e]+), ([-0-9.e]+)\))")))
-      << report;
-  EXPECT_NEAR(std::stod(m[1]), 0, 0.01);
-  EXPECT_NEAR(std::stod(m[2]), 0, 0.01);
-  EXPECT_NEAR(std::stod(m[3]), 4000, 0.01);
-  EXPECT_NEAR(std::stod(m[4]), 2000, 0.01);
-  std::system(("rm -rf " + std::string(dir)).c_str());
+  EXPECT_NEAR(run.x1, 0, 0.01) << run.report;
+  EXPECT_NEAR(run.y1, 0, 0.01);
+  EXPECT_NEAR(run.x2, 4000, 0.01);
+  EXPECT_NEAR(run.y2, 2000, 0.01);
+}
+
+TEST_F(HpglWrite, Hp2xxDrawsTextsAtTheirSize) {
+  if (std::system("command -v hp2xx >/dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx is not installed";
+  using namespace fx;
+  // HELLO at (10, 10) mm, 3.8 mm high and 2.9 mm wide a character.
+  auto b = Text(Header(0), "HELLO", 10000, 10000, 3800);
+  b.as<plot_text>()->font.lfWidth = 2900;
+  b.as<plot_text>()->t.align = 2; // LO1: the origin at the start of the base line
+  vxpl_add_text(db, b.as<plot_text>());
+  const Hp2xxRun run = RunHp2xx(db);
+  EXPECT_NE(run.report.find("HPGL command(s) ignored: 0"), std::string::npos) << run.report;
+  EXPECT_NEAR(run.x1, 400, 0.01) << run.report;
+  EXPECT_NEAR(run.y1, 400, 0.01);
+  EXPECT_NEAR(run.y2 - run.y1, 152, 1); // 3.8 mm high
+  // Five characters of 2.9 mm with their spaces.
+  EXPECT_GE(run.x2 - run.x1, 5 * 2.9 * 40 * 0.9);
+  EXPECT_LE(run.x2 - run.x1, 5 * 2.9 * 40 * 1.6);
 }
 
 TEST_F(HpglWrite, Hp2xxDrawsOurLineTypeZeroSolid) {
@@ -386,6 +414,48 @@ TEST_F(HpglRead, TurnedLabelDrawsInsideItsBox) {
       EXPECT_GE(p.y, 10000 - 2000 * 0.3);
       EXPECT_LE(p.y, 10000 + 3 * 2000 * 1.2);
     }
+}
+
+TEST_F(HpglRead, LabelOriginsPlaceTheirLabels) {
+  TestFolder folder("orv_label_origin");
+  folder.copy_in(ORV_START_DIR, "let1.dat");
+  folder.copy_in(ORV_START_DIR, "let2.dat");
+  std::string message;
+  ASSERT_TRUE(BindCompanionLibraries(message)) << message;
+  ASSERT_EQ(g_companions.alf(), 1);
+  // A label 2000 micrometres high at (10000, 10000), by origin code: the
+  // box its strokes fill, against the origin.
+  struct Case {
+    const char* lo;
+    bool leftOf, rightOf, centred, below, above;
+  } cases[] = {
+      {"LO1;", false, true, false, false, true},  // starts at the origin, on it
+      {"LO7;", true, false, false, false, true},  // ends at the origin
+      {"LO4;", false, false, true, false, true},  // centred on it
+      {"LO13;", false, true, false, true, false}, // hangs below it
+      {"LO19;", true, false, false, true, false}, // ends at it, hanging
+  };
+  for (const Case& c : cases) {
+    vxpl_destroy_db(db);
+    db = vxpl_create_db();
+    InputOf in(std::string("PU400,400;SI0.1,0.2;") + c.lo + "LBABC\x03");
+    ReadHpglFile(db, in, 1);
+    ViewSettings vs{};
+    SetDefaultViewSettings(vs);
+    gdi::RecordingDeviceContext dc;
+    DrawPlotDb(db, dc, &vs);
+    int x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
+    for (const auto& l : dc.records_of(gdi::RecordedPrimitive::Kind::Line))
+      for (const gdi::Point& p : l.points)
+        x1 = std::min(x1, p.x), y1 = std::min(y1, p.y), x2 = std::max(x2, p.x), y2 = std::max(y2, p.y);
+    ASSERT_LT(x1, x2) << c.lo;
+    const int slack = 400; // a stroke's side bearing
+    if (c.rightOf) EXPECT_GE(x1, 10000 - slack) << c.lo;
+    if (c.leftOf) EXPECT_LE(x2, 10000 + slack) << c.lo;
+    if (c.centred) EXPECT_NEAR((x1 + x2) / 2.0, 10000, slack) << c.lo;
+    if (c.above) EXPECT_GE(y1, 10000 - slack) << c.lo;
+    if (c.below) EXPECT_LE(y2, 10000 + slack) << c.lo;
+  }
 }
 
 } // namespace
