@@ -152,6 +152,28 @@ std::int32_t PenOfLayerName(const std::string& layer) {
 
 // ---- the reader -----------------------------------------------------------------------------
 
+// The groups of the entity being read; their strings are kept from entity
+// to entity, so reading a group seldom allocates.
+class Groups {
+public:
+  using Group = std::pair<std::int32_t, std::string>;
+  void clear() { n_ = 0; }
+  void add(std::int32_t code, std::string_view value) {
+    if (n_ == v_.size()) v_.emplace_back();
+    v_[n_].first = code;
+    v_[n_].second.assign(value);
+    ++n_;
+  }
+  std::size_t size() const { return n_; }
+  const Group& operator[](std::size_t i) const { return v_[i]; }
+  const Group* begin() const { return v_.data(); }
+  const Group* end() const { return v_.data() + n_; }
+
+private:
+  std::vector<Group> v_;
+  std::size_t n_ = 0;
+};
+
 class DxfReader {
 public:
   explicit DxfReader(list_db* db) : db_(db) {}
@@ -198,7 +220,7 @@ private:
   // One group; false ends the reading.
   bool pair(std::int32_t group, std::string_view value) {
     if (group != 0) {
-      if (groups_.size() < 1u << 24) groups_.emplace_back(group, std::string(value));
+      if (groups_.size() < 1u << 24) groups_.add(group, value);
       return true;
     }
     // A 0 group ends the entity (or table entry) collected so far.
@@ -392,9 +414,20 @@ private:
       return true;
     }
     if (bad) return false; // a number that cannot be read ends the reading
-    to->push_back(std::move(item));
+    add(std::move(item), to);
     return true;
   }
+
+  // An entity of the drawing is placed at once (the header, tables and
+  // blocks come before it); an INSERT of a block defined further on waits
+  // for the end of the file. Block contents wait for their INSERTs.
+  void add(Item&& item, std::vector<Item>* to) {
+    if (to == &drawing_ && (!item.isInsert || blocks_.count(item.insert.name)))
+      emit(item, units(), kByLayer, "0", 0, false);
+    else
+      to->push_back(std::move(item));
+  }
+  Affine units() const { return Affine{unitMm_ / kMmStep, 0, 0, unitMm_ / kMmStep, 0, 0}; }
 
   // LWPOLYLINE: its vertices in order, each 10 starting one; a 42 is the
   // bulge of the edge from the vertex it follows.
@@ -450,7 +483,7 @@ private:
     flattenVertices(s, polylineVertices_);
     polylineVertices_.clear();
     if (polylineMirrored_) mirror(s);
-    if (std::vector<Item>* to = target()) to->push_back(std::move(polyline_));
+    if (std::vector<Item>* to = target()) add(std::move(polyline_), to);
   }
 
   // The entity's own plane seen from below: x changes sign, and an arc's
@@ -467,10 +500,9 @@ private:
   // ---- placing what was read
 
   void emitAll() {
-    const Affine units{unitMm_ / kMmStep, 0, 0, unitMm_ / kMmStep, 0, 0};
     for (const Item& item : drawing_) {
       if (report().stopped()) return;
-      emit(item, units, kByLayer, "0", 0, false);
+      emit(item, units(), kByLayer, "0", 0, false);
     }
   }
 
@@ -596,7 +628,7 @@ private:
   list_db* db_;
   Section section_ = Section::None;
   std::string name_;
-  std::vector<std::pair<std::int32_t, std::string>> groups_;
+  Groups groups_;
   std::map<std::string, std::int32_t> layers_;
   std::map<std::string, Block> blocks_;
   std::string blockName_;

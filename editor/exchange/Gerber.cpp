@@ -100,7 +100,9 @@ int ReadGerberBlock(TextInput& in, GerberBlock& block, bool& gSeen) {
         return SkipBlock(in);
       }
       const std::int32_t value = exchange::ParseInt(chars);
-      block.words.push_back(GerberWord{letter, value, exchange::ParseReal(chars), digits});
+      // Up to nine digits the integer is exact; longer ones are read whole.
+      const double number = digits <= 9 ? value : exchange::ParseReal(chars);
+      block.words.push_back(GerberWord{letter, value, number, digits});
       if (letter == 'G' && value == 54) gSeen = true;
       // A comment: its text may hold anything, also coordinates.
       if (letter == 'G' && value == 4) return SkipBlock(in);

@@ -76,7 +76,8 @@ hpgl_token ReadHpglToken(hpgl_token* out, TextInput& in, double* number) {
     } else {
       t.kind = HPGL_INTEGER;
       t.value.i = exchange::ParseInt(digits);
-      if (number) *number = exchange::ParseReal(digits);
+      // Up to nine digits the integer is exact; longer ones are read whole.
+      if (number) *number = digits.size() <= 9 ? t.value.i : exchange::ParseReal(digits);
     }
   } else {
     t.kind = HPGL_OTHER;
