@@ -345,10 +345,9 @@ private:
       leave("DXF " + name + " entities");
       return true;
     }
-    // A POLYLINE counts only inside a section of entities or blocks.
-    if (section_ != Section::Entities && section_ != Section::Blocks && name != "LINE" && name != "CIRCLE" &&
-        name != "ARC")
-      return true;
+    // Objects and classes are no drawing; a POLYLINE counts only inside a
+    // section of entities or blocks (the first writer's files have none).
+    if (section_ == Section::Other || (section_ == Section::None && name == "POLYLINE")) return true;
     if (real(67, 0) == 1) {
       if (section_ == Section::Entities || section_ == Section::None) leave("paper-space entities");
       return true;
