@@ -200,7 +200,6 @@ public:
     if (name_ == "SEQEND") endPolyline();
     groups_.clear();
     emitAll();
-    for (const auto& [name, n] : unread_) report().leave(name, n);
   }
 
 private:
@@ -208,14 +207,7 @@ private:
 
   static exchange::Report& report() { return exchange::LastReport(); }
 
-  void leave(const std::string& what) {
-    for (auto& [k, n] : unread_)
-      if (k == what) {
-        ++n;
-        return;
-      }
-    unread_.emplace_back(what, 1);
-  }
+  static void leave(const std::string& what) { report().leave(what); }
 
   // One group; false ends the reading.
   bool pair(std::int32_t group, std::string_view value) {
@@ -638,7 +630,6 @@ private:
   bool polylineOpen_ = false, polylineMirrored_ = false;
   double unitMm_ = 1;
   std::uint64_t copies_ = 0;
-  std::vector<std::pair<std::string, std::uint64_t>> unread_;
 };
 
 } // namespace

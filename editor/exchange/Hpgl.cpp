@@ -191,7 +191,6 @@ public:
       else
         next();
     }
-    for (const auto& [name, n] : unread_) report().leave(name, n);
   }
 
 private:
@@ -271,18 +270,9 @@ private:
                                            "PP", "QL", "OP", "OI", "OS", "OE", "OH", "OW", "OC", "OF", "NR", "EC"};
       bool quiet = false;
       for (const char* q : kQuiet) quiet = quiet || m == q;
-      if (!quiet) countUnread(std::string("HPGL ") + name + " commands");
+      if (!quiet) report().leave(std::string("HPGL ") + name + " commands");
       next();
     }
-  }
-
-  void countUnread(const std::string& what) {
-    for (auto& [k, n] : unread_)
-      if (k == what) {
-        ++n;
-        return;
-      }
-    unread_.emplace_back(what, 1);
   }
 
   // PU, PD, PA and PR: every pair of numbers is one move, absolute or
@@ -498,7 +488,6 @@ private:
   int terminator_ = 0x03;
   double direction_ = 0.0; // degrees
   double labelWidth_ = 2900.0, labelHeight_ = 3800.0;
-  std::vector<std::pair<std::string, std::uint64_t>> unread_;
 };
 
 } // namespace

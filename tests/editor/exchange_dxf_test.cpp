@@ -179,8 +179,8 @@ TEST_F(DxfRead, BinaryFilesAndUnreadKindsAreReported) {
   ReadDxfStream(db, mixed);
   EXPECT_EQ(xt::Entities(db).size(), 1u);
   EXPECT_EQ(exchange::TakeReportMessage(),
-            "Not read from the file: 1 entities with coordinates not finite or beyond 1 km, 2 DXF TEXT entities, 1 DXF "
-            "MTEXT entities, 1 DXF SPLINE entities, 1 paper-space entities.");
+            "Not read from the file: 2 DXF TEXT entities, 1 DXF MTEXT entities, 1 DXF SPLINE entities, 1 paper-space "
+            "entities, 1 entities with coordinates not finite or beyond 1 km.");
   EXPECT_EQ(exchange::TakeReportMessage(), ""); // said once
 }
 

@@ -388,14 +388,18 @@ TEST_F(HpglWrite, Hp2xxDrawsOurLineTypeZeroSolid) {
 
 namespace {
 
-TEST_F(HpglRead, TurnedLabelDrawsInsideItsBox) {
-  // The stroke font of the start folder, bound as the editor binds it.
-  TestFolder folder("orv_label");
+// The stroke font of the start folder, bound as the editor binds it.
+void BindStrokeFont(TestFolder& folder) {
   folder.copy_in(ORV_START_DIR, "let1.dat");
   folder.copy_in(ORV_START_DIR, "let2.dat");
   std::string message;
   ASSERT_TRUE(BindCompanionLibraries(message)) << message;
   ASSERT_EQ(g_companions.alf(), 1);
+}
+
+TEST_F(HpglRead, TurnedLabelDrawsInsideItsBox) {
+  TestFolder folder("orv_label");
+  BindStrokeFont(folder);
 
   // A label 2000 micrometres high running up from (10000, 10000).
   InputOf in("PU400,400;DI0,1;SI0.1,0.2;LBABC\x03");
@@ -418,11 +422,7 @@ TEST_F(HpglRead, TurnedLabelDrawsInsideItsBox) {
 
 TEST_F(HpglRead, LabelOriginsPlaceTheirLabels) {
   TestFolder folder("orv_label_origin");
-  folder.copy_in(ORV_START_DIR, "let1.dat");
-  folder.copy_in(ORV_START_DIR, "let2.dat");
-  std::string message;
-  ASSERT_TRUE(BindCompanionLibraries(message)) << message;
-  ASSERT_EQ(g_companions.alf(), 1);
+  BindStrokeFont(folder);
   // A label 2000 micrometres high at (10000, 10000), by origin code: the
   // box its strokes fill, against the origin.
   struct Case {
