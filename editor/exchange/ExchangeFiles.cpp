@@ -1,7 +1,11 @@
 #include "editor/exchange/ExchangeFiles.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "editor/exchange/Dxf.h"
@@ -87,8 +91,27 @@ bool ReadExchangeFile(list_db* db, std::string_view path, std::int32_t plotterMo
 bool WriteExchangeFile(list_db* db, std::string_view path, ExchangeFormat format, const float penColors[8][3],
                        const float* penWidthsMm) {
   if (format != ExchangeFormat::Hpgl && format != ExchangeFormat::Dxf && format != ExchangeFormat::Gerber) return false;
-  std::FILE* f = psys::open_file(path, "wb");
-  if (!f) return false;
+  // Written beside the target and put in its place only when whole, so a
+  // failed write leaves the old file as it was.
+  const std::string target = psys::native_path(path);
+  const std::size_t slash = target.find_last_of('/');
+  std::string temp = (slash == std::string::npos ? std::string(".") : target.substr(0, slash)) + "/.orv-exchange-XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0) {
+    ::fchmod(fd, old.st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return false;
+  }
   bool ok = false;
   switch (format) {
   case ExchangeFormat::Hpgl: ok = WriteHpglFile(db, f); break;
@@ -96,5 +119,8 @@ bool WriteExchangeFile(list_db* db, std::string_view path, ExchangeFormat format
   case ExchangeFormat::Gerber: ok = WriteGerberFile(db, f, penWidthsMm); break;
   default: break;
   }
-  return std::fclose(f) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
 }

@@ -1,8 +1,13 @@
 // Exchange files chosen by extension, read and written through the file system.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "editor/exchange/ExchangeFiles.h"
+#include "core_plot_fixtures.h"
 #include "exchange_support.h"
+#include "platform/sys/sys.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -68,6 +73,28 @@ TEST_F(ExchangeFileTest, WrittenFilesReadBackByTheirNames) {
     vxpl_destroy_db(back);
   }
   EXPECT_FALSE(WriteExchangeFile(db, folder.path() + "/x.grf", ExchangeFormat::TextGraphics, pens));
+  // A write that fails halfway (a file-size limit standing in for a full
+  // disk) leaves the old file's bytes and nothing beside it.
+  for (int k = 0; k < 2000; ++k) {
+    auto s = fx::Segment(fx::Header(k % 8), k, 0, k + 500, 700);
+    vxpl_add_segment(db, &s);
+  }
+  for (const char* name : {"old.hpg", "old.dxf", "old.gbr"}) {
+    folder.put(name, "the old bytes");
+    {
+      FileSizeLimit limit(4096);
+      ASSERT_TRUE(limit.ok());
+      EXPECT_FALSE(WriteExchangeFile(db, folder.path() + "/" + name, ExchangeFormatOf(name), pens)) << name;
+    }
+    std::string bytes;
+    ASSERT_TRUE(psys::read_file(folder.path() + "/" + name, bytes));
+    EXPECT_EQ(bytes, "the old bytes") << name;
+    // Written whole, it takes the old file's place.
+    EXPECT_TRUE(WriteExchangeFile(db, folder.path() + "/" + name, ExchangeFormatOf(name), pens)) << name;
+    ASSERT_TRUE(psys::read_file(folder.path() + "/" + name, bytes));
+    EXPECT_GT(bytes.size(), 4096u) << name;
+  }
+  EXPECT_EQ(std::system(("test -z \"$(ls -A '" + folder.path() + "' | grep orv-exchange)\"").c_str()), 0);
   EXPECT_FALSE(WriteExchangeFile(db, folder.path() + "/no/such/x.dxf", ExchangeFormat::Dxf, pens));
 }
 
