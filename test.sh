@@ -6,10 +6,13 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh
 export QT_QPA_PLATFORM=offscreen
 ./scripts/build.sh
-# The editor driven by the keyboard under Xvfb; exit 77 means skipped.
-xrc=0
-tests/xvfb/outpen_esc.sh build || xrc=$?
-[ "$xrc" = 0 ] || [ "$xrc" = 77 ] || exit "$xrc"
+# The editor driven by the keyboard and the mouse under Xvfb; exit 77 means
+# skipped.
+for xtest in tests/xvfb/outpen_esc.sh tests/xvfb/screen_view.sh; do
+  xrc=0
+  "$xtest" build || xrc=$?
+  [ "$xrc" = 0 ] || [ "$xrc" = 77 ] || exit "$xrc"
+done
 # Last, so that its summary closes the run.
 (cd build && ctest --output-on-failure -j"$(nproc)")
 if [ "${FULL:-0}" = 1 ]; then

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "editor/document/PlotEntityBytes.h"
+#include "editor/document/RoutedTraces.h"
 #include "editor/document/WorkFiles.h"
 #include "geometry/lumet.h"
 #include "platform/sys/sys.h"
@@ -39,6 +41,7 @@ bool fixed_text_measure(const void* fontDesc, std::string_view text, double* wid
 }
 
 TextMeasureFn g_measure = fixed_text_measure;
+MarkerWriting g_markers = MarkerWriting::kPurge;
 
 struct Target {
   const char* drawing;
@@ -117,9 +120,12 @@ private:
   void setMark(const StoredBytes& e) const {
     if (g_ed.CopyKind != 2) e.put(kMark, 1);
   }
-  // Temporary markers go as they are met.
+  // Temporary markers go as they are met; a Save as leaves them in the
+  // document, and a draft takes them as drawing (true: not written here).
   bool dropMarker(obj_handle item, std::string_view e) const {
     if (Get<std::int32_t>(e, kRole) != kRoleMarker) return false;
+    if (g_markers == MarkerWriting::kWriteAsDrawing && mode_ == kWriteWorking) return false;
+    if (g_markers != MarkerWriting::kPurge) return true;
     MarkDeleted(item);
     --g_doc.EntityCount;
     return true;
@@ -268,7 +274,32 @@ private:
   std::string e_;
 };
 
+// Every compaction reverses the list, so after an odd number of them the
+// walk meets the entities from the highest number down; the file must still
+// hold entity k at place k.
+void write_in_number_order(list_db* db, Writer& w) {
+  struct Item {
+    std::int32_t number;
+    obj_handle handle;
+    std::uint8_t kind;
+  };
+  std::vector<Item> items;
+  plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t kind) {
+    if (kind == kDeleted || kind == 3 || kind > kEllArc) return; // nothing to write
+    items.push_back({GetHeaderWord(item, kNumber), item, kind});
+  });
+  auto by_number = [](const Item& a, const Item& b) { return a.number < b.number; };
+  if (!std::is_sorted(items.begin(), items.end(), by_number)) {
+    std::reverse(items.begin(), items.end());
+    std::stable_sort(items.begin(), items.end(), by_number);
+  }
+  for (const Item& i : items) w.entity(i.handle, i.kind);
+}
+
 } // namespace
+
+MarkerWritingScope::MarkerWritingScope(MarkerWriting how) : previous_(g_markers) { g_markers = how; }
+MarkerWritingScope::~MarkerWritingScope() { g_markers = previous_; }
 
 TextMeasureFn SetTextMeasure(TextMeasureFn fn) {
   TextMeasureFn old = g_measure;
@@ -345,7 +376,10 @@ bool WriteDrawingFile(list_db* db, std::int32_t mode) {
   const bool haveCompanion = !companionPath.empty() && companion.open(companionPath);
   const bool bloc = g_ed.SaveBlocState == 4;
   Writer w(calls, mode, bloc, board, haveCompanion ? &companion : nullptr);
-  plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t kind) { w.entity(item, kind); });
+  if (mode == kWriteWorking && !bloc && (g_doc.ModelRegime == 1 || g_doc.ModelFilesActive == 1))
+    write_in_number_order(db, w);
+  else
+    plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t kind) { w.entity(item, kind); });
   bool ok = (bloc ? calls.konblk() : calls.crinpf()) == 0 && !w.failed();
   // The companion follows its drawing: replaced only when the drawing was,
   // so a failure leaves the old pair matching.
@@ -357,6 +391,9 @@ bool WriteDrawingFile(list_db* db, std::int32_t mode) {
 
   const std::string written = g_doc.DrawingPath;
   restore();
+  // The router's traces come back after every write of the board that
+  // purged them.
+  if (ok && mode == kWriteWorking && !bloc && g_markers == MarkerWriting::kPurge) ShowRoutedTraces(db);
   // The router reads the copies in the start folder; a drawing that failed stays where it is.
   if (ok && (mode == kWriteRis || mode == kWriteRisM || mode == kWriteRis2)) {
     std::string start = workfiles::EnterStartFolder();

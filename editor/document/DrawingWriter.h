@@ -29,4 +29,24 @@ using TextMeasureFn = bool (*)(const void* fontDesc, std::string_view text, doub
 TextMeasureFn SetTextMeasure(TextMeasureFn fn);
 
 // Writes the drawing; false after a reported failure (nothing usable written).
+// In a model the working drawing is written in the order of the entities'
+// numbers, whatever order the list is in: the reader numbers what it reads
+// in file order, and the element records and the net index name entities by
+// those numbers.
 bool WriteDrawingFile(list_db* db, std::int32_t mode);
+
+// What a write does with the temporary markers it meets (the router's traces
+// among them). Every write purges them, except while one of these lives: a
+// Save as keeps the document as it is, and writes the traces into a draft as
+// ordinary drawing entities.
+enum class MarkerWriting { kPurge, kSkip, kWriteAsDrawing };
+class MarkerWritingScope {
+public:
+  explicit MarkerWritingScope(MarkerWriting how);
+  ~MarkerWritingScope();
+  MarkerWritingScope(const MarkerWritingScope&) = delete;
+  MarkerWritingScope& operator=(const MarkerWritingScope&) = delete;
+
+private:
+  MarkerWriting previous_;
+};

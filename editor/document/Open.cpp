@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "editor/document/RoutedTraces.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/exchange/ExchangeFiles.h"
 #include "editor/state/CoreMessages.h"
@@ -73,6 +74,8 @@ bool ImportModelFiles(const std::string& from, const std::string& model) {
     if (!psys::copy_file(src, workfiles::WorkFilePath(model, name))) ok = false;
   };
   for (const char* name : kImportedBefore) copy_over(name);
+  // The traces shown are those this model brings, none of an earlier one.
+  if (psys::resolve_path(from) != psys::resolve_path(model)) DeleteRouterResults(model);
   for (const std::string& path : workfiles::NumberedResults(from)) copy_over(psys::file_name_of(path));
   for (const char* name : kImportedAfter) copy_over(name);
   return ok;

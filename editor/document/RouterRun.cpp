@@ -9,6 +9,8 @@
 #include "editor/document/DrawingWriter.h"
 #include "editor/document/Dump.h"
 #include "editor/document/RouteTask.h"
+#include "editor/document/RoutedTraces.h"
+#include "editor/document/Undo.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
@@ -42,11 +44,12 @@ bool load_result(const std::string& path) {
   return true;
 }
 
-void copy_beside_drawing(const std::string& from, const std::string& name) {
+bool copy_beside_drawing(const std::string& from, const std::string& name) {
   const std::string dir = workfiles::DrawingDir();
-  if (dir.empty()) return;
-  if (!psys::copy_file(from, workfiles::WorkFilePath(dir, name)))
-    ShowCoreMessage("The result drawing \"" + from + "\" cannot be copied into \"" + dir + "\".");
+  if (dir.empty()) return false;
+  if (psys::copy_file(from, workfiles::WorkFilePath(dir, name))) return true;
+  ShowCoreMessage("The result drawing \"" + from + "\" cannot be copied into \"" + dir + "\".");
+  return false;
 }
 
 // The child's end as the user needs to hear it; empty when it ended well.
@@ -97,6 +100,8 @@ int RunRouter() {
     ~SortReset() { g_doc.RouteSortMode = 0; }
   } sortReset;
   if (WriteRouteTask(g_doc.PlotDb) != 0) return 0;
+  // Undo right after the run takes it back.
+  TakeUndoSnapshot();
 
   PrepareRouteInput();
   // The sort keeps the unsorted task as Veskvr1.dat beside the drawing; it
@@ -114,6 +119,9 @@ int RunRouter() {
     else ShowCoreMessage("The unsorted routing task \"" + copy + "\" cannot be put back.");
   };
 
+  // Routing again replaces the traces: the old ones go before the drawing
+  // is written, so that write does not show them again.
+  DeleteRouterResults(workfiles::DrawingDir());
   WriteDrawingFile(g_doc.PlotDb, kWriteWorking);
   if (g_doc.ModelView == kViewScheme) WriteDrawingFile(g_doc.PlotDb, kWriteRispr);
   if (g_doc.ModelView == kViewBoard) WriteDrawingFile(g_doc.PlotDb, kWriteRisM);
@@ -141,25 +149,28 @@ int RunRouter() {
   if (!problem.empty()) ShowCoreMessage(problem);
 
   CommitPlotDb();
-  // The sorted task goes back and its commit is made before the results come
-  // in: a result's traces are temporary markers, which every write of the
-  // drawing removes, so a write after loading would wipe the routed board off
-  // the screen the moment it appeared.
   put_task_back();
   if (!sortedDir.empty()) CommitPlotDb();
-  int loaded = 0;
+  // The results are copied beside the drawing and read from there: the
+  // traces are shown from those copies after every later write as well.
+  int copied = 0;
   for (int k = 1;; ++k) {
     const std::string name = workfiles::NumberedResultName(k);
     const std::string path = workfiles::WorkFilePath(start, name);
-    if (!psys::file_exists(path) || !load_result(path)) break;
-    ++loaded;
+    if (!psys::file_exists(path)) break;
     if (k == 1) {
       const std::string bad = workfiles::WorkFilePath(start, kRouterBad);
-      if (psys::file_exists(bad) && load_result(bad)) copy_beside_drawing(bad, workfiles::kBadFile);
+      if (psys::file_exists(bad)) copy_beside_drawing(bad, workfiles::kBadFile);
     }
-    copy_beside_drawing(path, name);
+    if (!copy_beside_drawing(path, name)) break;
+    ++copied;
   }
-  return loaded;
+  if (copied == 0) return 0;
+  if (g_doc.ModelView == kViewBoard) RecordRoutedBoard(g_doc.PlotDb);
+  const LoadedResults loaded = LoadRouterResults(g_doc.PlotDb, workfiles::DrawingDir());
+  ShowCoreMessage(RouteRunReport(g_doc.PlotDb, loaded));
+  SetRunUndoable(true);
+  return loaded.drawings;
 }
 
 bool RunOutsideProgram() {

@@ -30,7 +30,9 @@ ModelSaveTarget ModelSaveTargetOf(std::string_view path) {
   return t;
 }
 
-bool SaveDrawingAs(const std::string& target) {
+namespace {
+
+bool write_drawing_as(const std::string& target, MarkerWriting traces) {
   std::FILE* f = psys::open_file(target, "wb");
   if (!f) {
     ShowCoreMessage("Cannot create " + target);
@@ -39,10 +41,16 @@ bool SaveDrawingAs(const std::string& target) {
   std::fclose(f);
   const std::string saved = g_doc.DrawingPath;
   g_doc.DrawingPath = target;
+  MarkerWritingScope markers(traces);
   const bool ok = WriteDrawingFile(g_doc.PlotDb, 0);
   g_doc.DrawingPath = saved;
   return ok;
 }
+
+} // namespace
+
+// A draft keeps the router's traces as drawing of its own.
+bool SaveDrawingAs(const std::string& target) { return write_drawing_as(target, MarkerWriting::kWriteAsDrawing); }
 
 namespace {
 
@@ -100,6 +108,9 @@ bool SaveModelAs(std::string_view path) {
       copy(r, r.substr(r.rfind('\\') + 1));
     }
     for (const char* name : kSavedWorkFiles) copy(name, name);
+    // Results of an earlier save that this board does not have must not
+    // come back with it.
+    for (const std::string& stale : workfiles::NumberedResults(t.folder)) psys::delete_file(stale);
     for (const std::string& result : workfiles::NumberedResults(work)) {
       const std::string name = psys::file_name_of(result);
       copy(name, name);
@@ -110,5 +121,7 @@ bool SaveModelAs(std::string_view path) {
     copy("Podspec.blk", "Podspec.blk");
     if (!ok) ShowCoreMessage("Not every file of the model could be copied into " + t.folder);
   }
-  return SaveDrawingAs(t.folder + t.name + ".i") && ok;
+  // The traces travel as the result files; the model's drawing keeps its
+  // numbering without them.
+  return write_drawing_as(t.folder + t.name + ".i", MarkerWriting::kSkip) && ok;
 }

@@ -14,7 +14,7 @@ namespace {
 // Graph constants in millimetres.
 constexpr double kXLimit = 435.0, kXBase = 10.0;
 constexpr double kYLimit = 297.0, kYBase = 160.0;
-constexpr double kRise = 10.0, kMarkRadius = 1.0;
+constexpr double kRise = kTaskGraphRiseMm, kMarkRadius = 1.0;
 
 // The lines of the task file without their line ends.
 std::vector<std::string> Lines(std::FILE* f) {

@@ -21,3 +21,6 @@ bool PlotTaskGraph(const cpoint* crossings, std::size_t count, double p7, double
                    std::int32_t mode);
 
 constexpr double kTaskGraphMaxStrips = 10000.0;
+// How far the graph's curve rises per crossing, in millimetres; the axes'
+// ticks stand as far apart.
+inline constexpr double kTaskGraphRiseMm = 10.0;

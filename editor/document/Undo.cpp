@@ -5,6 +5,7 @@
 
 #include "editor/document/Dump.h"
 #include "editor/document/PlotEntityBytes.h"
+#include "editor/document/RoutedTraces.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
@@ -128,6 +129,7 @@ bool SaveUndoFiles() {
 }
 
 bool TakeUndoSnapshot(bool withFiles) {
+  SetRunUndoable(false);
   bool ok = purge_and_save_undo_db(g_doc.PlotDb);
   g_doc.SnapshotEntityCount = g_doc.EntityCount;
   if (ok && (g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0)) {

@@ -725,7 +725,7 @@ bool WriteDxfFile(list_db* db, std::FILE* f, const float penColors[8][3]) {
   out.lines("  0\nENDTAB\n  0\nENDSEC\n");
   out.lines("  0\nSECTION\n  2\nENTITIES\n");
   std::vector<double> buf;
-  exchange::ForEachItem(db, [&](std::uint8_t kind, obj_handle item) {
+  exchange::ForEachPlottedItem(db, [&](std::uint8_t kind, obj_handle item) {
     if (kind == VXPL_TEXT) report.leave("texts");
     if (kind == VXPL_ELLIP) report.leave("ellipses");
     if (kind == VXPL_TRELLIP) report.leave("elliptic arcs");

@@ -116,4 +116,14 @@ bool AddText(list_db* db, const entity_header& h, const vxpl_font_description& f
   return ok;
 }
 
+bool IsPlotted(obj_handle item) {
+  // The principal scheme's connections are its wires.
+  if ((g_doc.ModelRegime == 1 || g_doc.ModelFilesActive == 1) && g_doc.ModelView == kViewScheme) return true;
+  entity_header h{};
+  if (vx_get_boxed_obj_size(item) < sizeof h) return true;
+  vxpl_read_entity(item, &h, sizeof h);
+  if (h.role == 6) return false;
+  return !(h.role == 7 && h.owner == kFailedConnectionOwner);
+}
+
 } // namespace exchange

@@ -61,4 +61,20 @@ void ForEachItem(const list_db* db, F&& f) {
   }
 }
 
+// The owner word of a temporary marker that shows a connection the router
+// failed to lay: drawn on the screen, never plotted.
+inline constexpr std::int32_t kFailedConnectionOwner = -1;
+
+// Whether a board's entity goes into a plot or exchange file: a connection
+// still to be routed, and one the router failed to lay, is no copper.
+bool IsPlotted(obj_handle item);
+
+// The items the writers plot: ForEachItem without what IsPlotted refuses.
+template <class F>
+void ForEachPlottedItem(const list_db* db, F&& f) {
+  ForEachItem(db, [&](std::uint8_t kind, obj_handle item) {
+    if (IsPlotted(item)) f(kind, item);
+  });
+}
+
 } // namespace exchange

@@ -587,7 +587,7 @@ bool WriteGerberFile(list_db* db, std::FILE* f, const float* penWidthsMm) {
       if (!exchange::InRange(p)) return false;
     return true;
   };
-  exchange::ForEachItem(db, [&](std::uint8_t kind, obj_handle item) {
+  exchange::ForEachPlottedItem(db, [&](std::uint8_t kind, obj_handle item) {
     if (!writable(kind)) return;
     const std::uint32_t size = read(item);
     bool closed = false;
@@ -613,7 +613,7 @@ bool WriteGerberFile(list_db* db, std::FILE* f, const float* penWidthsMm) {
     aperture = d;
   };
   std::uint64_t outOfRange = 0;
-  exchange::ForEachItem(db, [&](std::uint8_t kind, obj_handle item) {
+  exchange::ForEachPlottedItem(db, [&](std::uint8_t kind, obj_handle item) {
     if (!writable(kind)) {
       if (kind == VXPL_TEXT) report.leave("texts");
       else if (kind == VXPL_ELLIP) report.leave("ellipses");

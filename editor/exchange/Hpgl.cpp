@@ -524,7 +524,7 @@ bool WriteHpglFile(list_db* db, std::FILE* f) {
   out.lines("IN;\n");
   std::int32_t lastPen = -1;
   std::vector<double> buf;
-  exchange::ForEachItem(db, [&](std::uint8_t kind, obj_handle item) {
+  exchange::ForEachPlottedItem(db, [&](std::uint8_t kind, obj_handle item) {
     if (kind == VXPL_ARC || kind == VXPL_CIRCLE || kind == VXPL_SEGMENT || kind == VXPL_POLYLINE ||
         kind == VXPL_TEXT) {
       const std::uint32_t size = vx_get_boxed_obj_size(item);

@@ -11,7 +11,7 @@
 TRotate* Rotate = nullptr;
 
 TRotate::TRotate(QWidget* parent) : forms::Dialog(parent) {
-  const OneValueControls c = BuildOneValueDialog(this, "Rotating", "Enter a corner", "0", [this] { return Button1Click(); });
+  const OneValueControls c = BuildOneValueDialog(this, "Rotating", "Enter an angle", "0", [this] { return Button1Click(); });
   Corner = c.label;
   Edit1 = c.edit;
   Button1 = c.ok;

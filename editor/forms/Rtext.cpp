@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <string>
+
 TRtextForm* RtextForm = nullptr;
 
 TRtextForm::TRtextForm(QWidget* parent) : forms::Dialog(parent) {
@@ -53,6 +55,11 @@ TRtextForm::TRtextForm(QWidget* parent) : forms::Dialog(parent) {
   grid->addWidget(OKBtn, 6, 0);
   grid->addWidget(CancelBtn, 6, 1);
   Memo1->setFocus();
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+  // A text the drawing cannot record is refused here, naming the characters;
+  // the dialog stays open so the user can mend it.
+  connect(OKBtn, &QPushButton::clicked, this, [this] {
+    std::string text;
+    if (forms::textFromWidget(this, Memo1->toPlainText(), text)) accept();
+  });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -1,5 +1,8 @@
 #include "editor/interact/Privyazka.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "editor/interact/SnapCandidates.h"
 #include "objects/quorn/quorn.h"
 
@@ -21,6 +24,14 @@ std::uint32_t KindsOf(int mode) {
   return kCurveKinds | kClosedCurveKinds | kLineKinds;
 }
 
+// Middle and centre modes take the object when the object itself lies within
+// the aperture, wherever its middle or centre is: a click on a circle's
+// outline gives its centre, a click near a side its middle. The candidate is
+// ranked by the nearer of the object and the point it offers.
+Candidate Reached(const cpoint& q, double toObject, const cpoint& p) {
+  return Candidate{q, std::min(std::fabs(toObject), ko_dist_cpoints(&p, &q))};
+}
+
 // The candidate of an object in a mode; false when the mode passes it over.
 bool ModeCandidate(int mode, const Object& o, const cpoint& p, Candidate& c) {
   switch (o.kind) {
@@ -33,7 +44,8 @@ bool ModeCandidate(int mode, const Object& o, const cpoint& p, Candidate& c) {
       return true;
     }
     const cpoint m = snap::ArcMiddle(a);
-    c = mode == 3 ? Candidate{m, ko_dist_cpoints(&p, &m)} : snap::CentreOrMiddle(a.centre, m, p);
+    const cpoint q = mode == 3 ? m : snap::CentreOrMiddle(a.centre, m, p).q;
+    c = Reached(q, snap::NearestOnArc(a, p).d, p);
     return true;
   }
   case VXPL_TRELLIP: {
@@ -42,7 +54,8 @@ bool ModeCandidate(int mode, const Object& o, const cpoint& p, Candidate& c) {
     if (mode == 2) c = snap::NearerEllArcEnd(a, p);
     if (mode == 3 || mode == 4) {
       const cpoint m = snap::EllArcMiddle(a);
-      c = mode == 3 ? Candidate{m, ko_dist_cpoints(&p, &m)} : snap::CentreOrMiddle(a.e.centre, m, p);
+      const cpoint q = mode == 3 ? m : snap::CentreOrMiddle(a.e.centre, m, p).q;
+      c = Reached(q, snap::NearestOnEllArc(a, p).d, p);
     }
     return true;
   }
@@ -54,19 +67,21 @@ bool ModeCandidate(int mode, const Object& o, const cpoint& p, Candidate& c) {
       return true;
     }
     if (mode != 4) return false;
-    c = Candidate{k.centre, ko_dist_cpoints(&p, &k.centre)};
+    c = Reached(k.centre, ko_deriv_circle_cpoint(&k, &p), p);
     return true;
   }
   case VXPL_ELLIP: {
     const ellip& e = o.ell.e;
     if (mode == 1) c = snap::NearestOnEllipse(e, p);
-    else if (mode == 4) c = Candidate{e.centre, ko_dist_cpoints(&p, &e.centre)};
+    else if (mode == 4) c = Reached(e.centre, snap::NearestOnEllipse(e, p).d, p);
     else return false;
     return true;
   }
   case VXPL_SEGMENT: {
     const segment& s = o.seg.s;
-    c = mode == 1 ? snap::NearestOnSegment(s, p) : mode == 2 ? snap::NearerSegmentEnd(s, p) : snap::SegmentMiddle(s, p);
+    if (mode == 1) c = snap::NearestOnSegment(s, p);
+    else if (mode == 2) c = snap::NearerSegmentEnd(s, p);
+    else c = Reached(snap::SegmentMiddle(s, p).q, snap::NearestOnSegment(s, p).d, p);
     return true;
   }
   case VXPL_POLYLINE:

@@ -208,12 +208,15 @@ Candidate NearestOnPolyline(const polyline& pl, const cpoint& p, std::uint32_t m
 }
 
 Candidate NearestEdgeMiddle(const polyline& pl, const cpoint& p) {
-  Candidate out{Mid(pl.p[0], pl.p[1]), 0.0};
-  out.d = Dist(p, out.q);
-  for (std::uint32_t i = 1; i + 1 < pl.n; ++i) {
-    cpoint m = Mid(pl.p[i], pl.p[i + 1]);
-    double d = Dist(p, m);
-    if (d < out.d) out = Candidate{m, d};
+  Candidate out;
+  bool any = false;
+  for (std::uint32_t i = 0; i + 1 < pl.n; ++i) {
+    const segment edge{pl.p[i], pl.p[i + 1]};
+    cpoint foot;
+    const double d = std::fabs(ko_dist_cpoint_segment(&foot, &p, &edge, KO_DIST_NEAREST));
+    if (any && !(d < out.d)) continue;
+    any = true;
+    out = Candidate{Mid(edge.p1, edge.p2), d};
   }
   return out;
 }

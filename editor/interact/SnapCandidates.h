@@ -56,6 +56,8 @@ Candidate SegmentMiddle(const segment& s, const cpoint& p);
 // Polylines, over their open edges only; `pl` has at least two points.
 // KO_DIST_NEAREST gives the nearest point, KO_DIST_END the nearest vertex.
 Candidate NearestOnPolyline(const polyline& pl, const cpoint& p, std::uint32_t mode);
+// The middle of the open edge nearest to P (the first on equal distance),
+// ranked by P's distance to that edge.
 Candidate NearestEdgeMiddle(const polyline& pl, const cpoint& p);
 
 // The choice among candidates: the first object considered is the

@@ -15,6 +15,7 @@
 #include "editor/interact/CommandTerms.h"
 #include "editor/interact/GridSnap.h"
 #include "editor/interact/HitTests.h"
+#include "editor/render/CompleteDelete.h"
 #include "editor/render/CompleteDraw.h"
 #include "editor/render/CompletionBlocks.h"
 #include "editor/render/EntityRenderer.h"
@@ -72,25 +73,44 @@ void CompleteDelContact(PaintContext& pc) {
   RestoreDrawArea();
 }
 
+namespace {
+
+// The click of Del connection, kept while the question waits: the answer's
+// paint finds the same net under it again.
+std::int32_t g_delConnectionNet = 0;
+
+} // namespace
+
 void CompleteDelConnection(PaintContext& pc) {
   std::int32_t p[2];
   DeviceToLogical(pc.dc, g_ed.AnchorPoint, p);
-  const std::int32_t net = HighlightConnection(g_doc.PlotDb, pc.dc, p, &MainViewSettings, 0);
-  if (net <= 0) {
-    RearmAfterMiss(g_ed.DelConnectionState);
+  if (g_ed.DelConnectionState == 2) {
+    const std::int32_t net = HighlightConnection(g_doc.PlotDb, pc.dc, p, &MainViewSettings, 0);
+    if (net <= 0) {
+      RearmAfterMiss(g_ed.DelConnectionState);
+      return;
+    }
+    // The redraw of this paint shows the net again in the highlight colour
+    // (DrawPendingHighlight); the question comes after the paint.
+    g_delConnectionNet = net;
+    g_ed.DelConnectionState = kDelConnectionAsking;
     return;
   }
-  if (forms::messageBox(nullptr, "   Confirmation", "DELETE", forms::mbOKCancel) == forms::mrOk) {
-    DeleteConnection(g_doc.PlotDb, pc.dc, net);
-    pc.host.InvalidateClient();
-    g_ed.DelConnectionState = 0;
+  if (g_ed.DelConnectionState == kDelConnectionConfirmed && g_delConnectionNet > 0) {
+    DeleteConnection(g_doc.PlotDb, pc.dc, g_delConnectionNet);
     WriteDrawingFile(g_doc.PlotDb, 0);
-  } else {
-    HighlightConnection(g_doc.PlotDb, pc.dc, p, &MainViewSettings, net);
-    pc.host.InvalidateClient();
-    g_ed.DelConnectionState = 0;
   }
+  pc.host.InvalidateClient();
+  g_delConnectionNet = 0;
+  g_ed.DelConnectionState = 0;
   RestoreDrawArea();
+}
+
+void DrawPendingHighlight(gdi::DeviceContext& dc) {
+  if (g_ed.DelConnectionState != kDelConnectionAsking || g_delConnectionNet <= 0) return;
+  std::int32_t p[2];
+  DeviceToLogical(dc, g_ed.AnchorPoint, p);
+  HighlightConnection(g_doc.PlotDb, dc, p, &MainViewSettings, 0);
 }
 
 namespace {

@@ -21,19 +21,23 @@ void Enable(PaintHost& host, const char* const (&names)[N], bool enabled) {
 
 void CompleteDelete(PaintContext& pc) {
   gdi::DeviceContext& dc = pc.dc;
-  if (g_ed.EditStep == 0) {
-    std::int32_t p[2] = {0, 0};
-    complete::DeviceToLogical(dc, g_ed.AnchorPoint, p);
-    const double point[2] = {static_cast<double>(p[0]), static_cast<double>(p[1])};
-    PickTransformDb(g_doc.PlotDb, dc, &MainViewSettings, point, pickengine::kPick, 0.0, 1.0);
-  }
-  if (g_ed.PickFound == 0) {
-    // Nothing under the click: the next click picks again.
-    if (g_ed.EditStep == 0) g_ed.DeleteState = 1;
+  if (g_ed.DeleteState == 2) {
+    if (g_ed.EditStep == 0) {
+      std::int32_t p[2] = {0, 0};
+      complete::DeviceToLogical(dc, g_ed.AnchorPoint, p);
+      const double point[2] = {static_cast<double>(p[0]), static_cast<double>(p[1])};
+      PickTransformDb(g_doc.PlotDb, dc, &MainViewSettings, point, pickengine::kPick, 0.0, 1.0);
+    }
+    if (g_ed.PickFound == 0) {
+      // Nothing under the click: the next click picks again.
+      if (g_ed.EditStep == 0) g_ed.DeleteState = 1;
+      return;
+    }
+    // The pick stays marked, so this paint's redraw shows it in the highlight
+    // colour; the question is asked once the paint is over, never inside it.
+    g_ed.DeleteState = kDeleteAsking;
     return;
   }
-  const int answer = forms::messageBox(nullptr, kDeleteQuestion, kDeleteCaption, forms::mbOKCancel);
-  g_ed.DeleteState = answer == forms::mrOk ? 4 : 3;
   const double origin[2] = {0.0, 0.0};
   PickTransformDb(g_doc.PlotDb, dc, &MainViewSettings, origin, pickengine::kApply, 0.0, 1.0);
   pc.host.InvalidateClient();
@@ -62,4 +66,14 @@ void CompleteDelete(PaintContext& pc) {
   const ScreenRect& s = g_ed.SavedClipRect;
   const forms::ClipRect clip{s.left, s.top, s.right, s.bottom};
   forms::clipCursor(&clip);
+}
+
+bool DeleteQuestionPending() {
+  return g_ed.DeleteState == kDeleteAsking || g_ed.DelConnectionState == kDelConnectionAsking;
+}
+
+void AnswerDeleteQuestion(bool confirmed) {
+  if (g_ed.DeleteState == kDeleteAsking) g_ed.DeleteState = confirmed ? 4 : 3;
+  if (g_ed.DelConnectionState == kDelConnectionAsking)
+    g_ed.DelConnectionState = confirmed ? kDelConnectionConfirmed : kDelConnectionDeclined;
 }

@@ -1,5 +1,6 @@
 #include "editor/render/CompletionBlocks.h"
 
+#include "editor/render/CompleteDelete.h"
 #include "editor/render/GraphAxes.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
@@ -12,8 +13,12 @@ bool EditRun() { return g_ed.EditStep > 0; }
 bool PlacingRun() { return g_ed.PlacingState == 1; }
 bool SaveBlocRun() { return g_ed.SaveBlocState == 4; }
 bool DelContactRun() { return g_ed.DelContactState == 2; }
-bool DelConnectionRun() { return g_ed.DelConnectionState == 2; }
-bool DeleteRun() { return g_ed.DeleteState == 2; }
+bool DelConnectionRun() {
+  return g_ed.DelConnectionState == 2 || g_ed.DelConnectionState == kDelConnectionConfirmed ||
+         g_ed.DelConnectionState == kDelConnectionDeclined;
+}
+// The click (2) and the answer (3 declined, 4 confirmed).
+bool DeleteRun() { return g_ed.DeleteState >= 2 && g_ed.DeleteState <= 4; }
 // Any step of the connection: the close, a contact click (the first one
 // too) or the resumption after a zoom or scroll.
 bool ConnectionRun() {

@@ -13,12 +13,16 @@ void CompleteEditCommands(PaintContext& pc);   // 3: EditStep > 0 (sets editComp
 void CompletePlacing(PaintContext& pc);        // 4: PlacingState 1
 void CompleteSaveBloc(PaintContext& pc);       // 5: SaveBlocState 4
 void CompleteDelContact(PaintContext& pc);     // 6: DelContactState 2
-void CompleteDelConnection(PaintContext& pc);  // 7: DelConnectionState 2
-void CompleteDelete(PaintContext& pc);         // 8: DeleteState 2
+void CompleteDelConnection(PaintContext& pc);  // 7: DelConnectionState 2 (click), 6 or 7 (answer)
+void CompleteDelete(PaintContext& pc);         // 8: DeleteState 2 (click), 3 or 4 (answer)
 void CompleteConnection(PaintContext& pc);     // 9: a connection ended or parked
 void CompletePolylines(PaintContext& pc);      // 10: vertex pick, then polyline
 void CompleteContactSets(PaintContext& pc);    // 11: a contact-set place or end
 void CompleteShapes(PaintContext& pc);         // 12: circle, arc, ellipse, elliptic arc, rectangles
+
+// After the final redraw: the net that Del connection asks about, in the
+// highlight colour, so the user sees it behind the question.
+void DrawPendingHighlight(gdi::DeviceContext& dc);
 
 // One row of the sequence: its test and its body.
 struct CompletionBlock {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/document/PlotEntityBytes.h"
+#include "editor/render/CompleteDelete.h"
 #include "editor/shell/CompanionBinding.h"
 #include "editor/state/EditorState.h"
 #include "geometry/lumet.h"
@@ -59,7 +60,8 @@ EntityPen ChoosePen(entity_header& h, obj_handle item, const ViewSettings* vs) {
     p.width = h.width;
   }
   // A mark left by an edit that has ended disappears at the next paint.
-  if (h.mark == 0 && g_ed.EditStep == 0 && g_ed.SaveBlocState == 0) {
+  // The pick of a deletion stays shown while its question is asked.
+  if (h.mark == 0 && g_ed.EditStep == 0 && g_ed.SaveBlocState == 0 && g_ed.DeleteState != kDeleteAsking) {
     h.mark = 1;
     plotbytes::PutHeaderWord(item, plotbytes::kMark, 1);
   }
@@ -179,7 +181,17 @@ struct Walker {
     if (e->pl.n > room) e->pl.n = room;
     const bool dash = dashed(e->h);
     EntityPen p = ChoosePen(e->h, item, vs);
-    if (p.marked && g_ed.NodeEditKind != 0) return;
+    // The polyline a node edit works on stays in sight, outlined in the
+    // highlight colour with its picked edge drawn wider.
+    if (p.marked && g_ed.NodeEditKind != 0) {
+      const std::int32_t k = g_ed.NodeEdgeIndex;
+      if (k >= 0 && static_cast<std::uint32_t>(k) + 1 < e->pl.n) {
+        const segment edge{e->pl.p[k], e->pl.p[k + 1]};
+        const double wide = p.width + LogicalLengthOfPixels(dc, edge.p1.x, edge.p1.y, 4);
+        ScopedPen pen(dc, wide, p.color);
+        ko_segment_draw(&edge, &dc);
+      }
+    }
     {
       ScopedPen pen(dc, p.width, p.color);
       if (!p.marked && e->pl.closed == 1) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editor/document/TaskGraph.h"
 #include "geometry/lumet.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/font_description.h"
@@ -42,12 +43,14 @@ void DrawGraphAxes(gdi::DeviceContext& dc) {
 
   static const char* const kLabels[15] = {"0", "1", "2",  "3",  "4",  "5",  "6", "7",
                                           "8", "9", "10", "11", "12", "13", "14"};
+  // Tick i stands where the curve stands for i crossings.
+  const double step = kTaskGraphRiseMm;
   for (int i = 0; i <= 10; ++i) {
     const double x = i <= 9 ? 10 : 6;
-    label(dc, x, 12 * i + 10, kLabels[i]);
-    label(dc, x, 12 * i + 160, kLabels[i]);
-    stroke(dc, 18, 12 * i + 10, 22, 12 * i + 10);
-    stroke(dc, 18, 12 * i + 160, 22, 12 * i + 160);
+    label(dc, x, step * i + 10, kLabels[i]);
+    label(dc, x, step * i + 160, kLabels[i]);
+    stroke(dc, 18, step * i + 10, 22, step * i + 10);
+    stroke(dc, 18, step * i + 160, 22, step * i + 160);
   }
   stroke(dc, 443, 7, 450, 10);
   stroke(dc, 443, 13, 450, 10);

@@ -2,11 +2,15 @@
 // the window standing in for the host of the cycle.
 #include "editor/forms/Curp.h"
 #include "editor/forms/Rtext.h"
+#include "editor/render/CompleteDelete.h"
 #include "editor/render/PaintCycle.h"
 #include "editor/shell/Controls.h"
 #include "editor/shell/Main.h"
 
+#include "platform/forms/forms.h"
 #include "platform/gdi/qt_device_context.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -71,10 +75,46 @@ private:
 } // namespace
 
 void TMainForm::FormPaint() {
-  QImage& buffer = BackBuffer();
-  buffer.fill(Qt::white);
-  gdi::QtDeviceContext dc(&buffer);
-  MainPaintHost host(*this);
-  RunPaintCycle(dc, Geometry(), host);
+  if (painting_) {
+    repaintAfter_ = true;
+    return;
+  }
+  painting_ = true;
+  {
+    // The picture is erased only for a repaint the window asked for; a paint
+    // that a handler calls keeps it, so a paint that ends after the edit
+    // block (a pick) leaves the drawing on the screen with the pick on it.
+    QImage& buffer = BackBuffer();
+    if (Client->inPaintEvent()) buffer.fill(Qt::white);
+    gdi::QtDeviceContext dc(&buffer);
+    MainPaintHost host(*this);
+    RunPaintCycle(dc, Geometry(), host);
+  }
+  painting_ = false;
+  if (repaintAfter_) {
+    repaintAfter_ = false;
+    Invalidate();
+  }
   UpdateMeasureContext();
+  if (!DeleteQuestionPending() || askingDelete_) return;
+  // The question's box runs an event loop of its own: never inside the
+  // widget's paint event, whose painter is still active.
+  if (Client->inPaintEvent()) {
+    QTimer::singleShot(0, this, [this] {
+      if (DeleteQuestionPending() && !askingDelete_) AskDeleteQuestion();
+    });
+    return;
+  }
+  AskDeleteQuestion();
+}
+
+void TMainForm::AskDeleteQuestion() {
+  askingDelete_ = true;
+  // The pick in the highlight colour is on the screen before the box opens.
+  Client->showNow();
+  const int answer = forms::messageBox(this, kDeleteQuestion, kDeleteCaption, forms::mbOKCancel);
+  askingDelete_ = false;
+  AnswerDeleteQuestion(answer == forms::mrOk);
+  FormPaint();
+  ShowBuffer();
 }

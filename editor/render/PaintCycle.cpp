@@ -184,6 +184,7 @@ void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& h
   }
   if (!endedEarly) {
     DrawPlotDb(g_doc.PlotDb, dc, &MainViewSettings);
+    DrawPendingHighlight(dc);
     if (!CommandKeepsCursor()) host.SetArrowCursor();
   }
   dc.set_map_mode(previous);

@@ -15,6 +15,8 @@ ZoomState CurrentZoom() {
 void Apply(gdi::DeviceContext& dc, const ClientGeometry& g, const ViewMapping& m) {
   g_ed.PaintClientRect = ScreenRect{m.paintClientRect[0], m.paintClientRect[1], m.paintClientRect[2], m.paintClientRect[3]};
   dc.set_viewport_org(0, g.T);
+  // The extents already share one scale; the context keeps them as given, so
+  // it and the pure mapping agree to the unit.
   dc.set_map_mode(gdi::MapMode::Anisotropic);
   // The extent already carries the zoom counters' factor (ZoomedExtent), so
   // the context and the pure mapping agree to the unit.

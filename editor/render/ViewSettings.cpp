@@ -40,6 +40,18 @@ std::int32_t ExtentOf(double length) {
   return static_cast<std::int32_t>(t);
 }
 
+// One scale on both axes: the extent of the axis that would be drawn larger
+// is widened until the rectangle fits the viewport whole, so a circle stays
+// round and the rectangle keeps its place (left or centre) on the other axis.
+void FitIsotropic(std::int32_t windowExt[2], const std::int32_t viewportExt[2]) {
+  const double vx = std::fabs(double(viewportExt[0]));
+  const double vy = std::fabs(double(viewportExt[1]));
+  if (!(vx > 0) || !(vy > 0)) return;
+  const double wx = windowExt[0], wy = windowExt[1];
+  if (wx * vy >= wy * vx) windowExt[1] = ExtentOf(std::floor(wx * vy / vx + 0.5));
+  else windowExt[0] = ExtentOf(std::floor(wy * vx / vy + 0.5));
+}
+
 ViewMapping Compute(const ClientGeometry& g, const ZoomState& z, const xy_rect& r, bool zoomView) {
   ViewMapping m;
   m.applies = true;
@@ -54,6 +66,7 @@ ViewMapping Compute(const ClientGeometry& g, const ZoomState& z, const xy_rect& 
   m.windowExt[1] = ExtentOf(height);
   m.viewportExt[0] = g.W - g.V - 10;
   m.viewportExt[1] = g.T - g.Hc + g.S + g.H + 10; // negative: world y grows upwards
+  FitIsotropic(m.windowExt, m.viewportExt);
   m.viewportOrg[0] = 0;
   m.viewportOrg[1] = g.T;
   if (zoomView) {

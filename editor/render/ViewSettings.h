@@ -70,8 +70,9 @@ struct ZoomState {
   std::int32_t ZoomOutCount = 0, ZoomInCount = 0;
 };
 
-// The anisotropic mapping a paint sets: logical units are world micrometres,
-// y grows upwards. Every computed mapping applies.
+// The mapping a paint sets: logical units are world micrometres, y grows
+// upwards, one scale on both axes (the window extent of one axis is widened so
+// the rectangle fits the viewport whole). Every computed mapping applies.
 struct ViewMapping {
   bool applies = false;
   bool zoomView = false;

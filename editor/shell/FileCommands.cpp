@@ -17,6 +17,7 @@
 #include "editor/document/Dump.h"
 #include "editor/document/ElementRecords.h"
 #include "editor/document/RouteTask.h"
+#include "editor/document/RoutedTraces.h"
 #include "editor/document/Undo.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/exchange/Rbmp.h"
@@ -133,6 +134,7 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::Undo1Click() {
+  TakeBackRunForUndo();
   if (g_doc.PlotDb) {
     workfiles::EnterModelFolder();
     Invalidate();

@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -84,10 +85,25 @@ void ClientArea::paintEvent(QPaintEvent*) {
   // preview drawn by a mouse handler) the buffer is shown as it stands.
   if (paintPending_) {
     paintPending_ = false;
+    inPaintEvent_ = true;
     form_->FormPaint();
+    inPaintEvent_ = false;
   }
+  // The buffer shows only in the drawing area: the tool bar, the status bar
+  // and the scroll bars lie over the rest of this widget, and whatever the
+  // handlers drew there stays out of sight. The rest keeps the window's
+  // colour, so no paint changes a pixel outside the drawing area.
   QPainter p(this);
+  const QRect area = form_->DrawingArea();
+  const QRegion outside = QRegion(rect()).subtracted(QRegion(area));
+  for (const QRect& r : outside) p.fillRect(r, palette().color(QPalette::Window));
+  p.setClipRect(area);
   p.drawImage(0, 0, buffer_);
+}
+
+void ClientArea::showNow() {
+  paintPending_ = false;
+  repaint();
 }
 
 void ClientArea::resizeEvent(QResizeEvent*) {
@@ -283,6 +299,11 @@ void TMainForm::LayoutClient() {
   StatusBar->setGeometry(0, Hc - S, W, S);
   ScrollBar1->setGeometry(0, Hc - S - H, W - V, H);
   ScrollBar2->setGeometry(W - V, kSpeedPanelHeight, V, Hc - S - H - kSpeedPanelHeight);
+}
+
+QRect TMainForm::DrawingArea() const {
+  const ClientGeometry g = Geometry();
+  return QRect(QPoint(0, g.T), QPoint(g.W - g.V - 1, g.Hc - g.S - g.H - 1));
 }
 
 int TMainForm::ClientWidth() const { return Client->width(); }

@@ -38,6 +38,9 @@ public:
   // The next paint runs the form's paint handler before showing the buffer.
   void invalidate();
   bool paintPending() const { return paintPending_; }
+  // Shows the buffer as it stands at once, without running the paint handler.
+  void showNow();
+  bool inPaintEvent() const { return inPaintEvent_; }
 
 protected:
   void paintEvent(QPaintEvent*) override;
@@ -50,6 +53,7 @@ private:
   TMainForm* form_;
   QImage buffer_;
   bool paintPending_ = true;
+  bool inPaintEvent_ = false;
 };
 
 // The font of the font dialog: the face, the height in logical units as the
@@ -133,6 +137,10 @@ public:
   FormFont FontDialog1;
   FormFont Font; // the main window's font: new texts take it
 
+  // The part of the client area that shows the drawing: below the tool bar,
+  // above the horizontal scroll bar and the status bar, left of the vertical
+  // scroll bar (client coordinates). Nothing is shown outside it.
+  QRect DrawingArea() const;
   // The client rectangle of the drawing area (client coordinates).
   int ClientWidth() const;
   int ClientHeight() const;
@@ -199,6 +207,18 @@ public:
 
   // ---- printing ----
   forms::PrintDialog PrintDialog1;
+
+  // ---- the paint handler ----
+private:
+  // No paint starts inside another (a box opened by a handler runs its own
+  // event loop); one asked for meanwhile follows the running one.
+  bool painting_ = false;
+  bool repaintAfter_ = false;
+  // The deletion's question is up: the paints it lets through do not ask again.
+  bool askingDelete_ = false;
+  void AskDeleteQuestion();
+
+public:
 
   // ---- Save as (no control is bound to these two) ----
   void FileSaveItemClick() {}

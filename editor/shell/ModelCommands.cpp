@@ -223,6 +223,10 @@ void rebuild_view(TMainForm& form, std::int32_t view) {
     if (view != kViewBoard) SetControlEnabled(form, "Plata1", false);
   }
   if (r == RebuildResult::kRebuilt) {
+    // The elements stand where the element list puts them, often outside
+    // the view the other drawing had: the view takes in the whole rebuilt
+    // drawing, as View > All does.
+    form.All1Click();
     form.Invalidate();
     SetControlEnabled(form, view == kViewBoard ? "PrincScheme1" : "Plata1", true);
   }

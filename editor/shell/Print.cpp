@@ -1,8 +1,9 @@
-// File > Print: the drawing on one page of the chosen printer. A zoom window
-// shown on the screen is fitted onto the printable area; the whole sheet is
-// printed at full scale (25500 micrometres to the inch) from a fixed origin
-// near the paper's lower-left corner, and an A4 frame on the screen shows
-// which part of the sheet the page holds.
+// File > Print: the drawing on one page of the chosen printer. What the
+// screen shows (the zoom window, or the sheet's view) is fitted into the
+// printable area within a margin, with one scale on both axes, so the page
+// holds all of it and a circle prints round.
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "editor/render/EntityRenderer.h"
@@ -11,52 +12,39 @@
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "geometry/lumet.h"
-#include "geometry/lumet_graph.h"
 #include "platform/forms/print_dialog.h"
-#include "platform/gdi/gdi_object.h"
-#include "platform/gdi/qt_device_context.h"
+#include "platform/gdi/device_context.h"
 
 namespace {
 
-// World micrometres to the printer's inch: the drawing's own scale on paper.
-constexpr std::int32_t kWorldPerInch = 25500;
-// Where the world origin lands, in printer pixels from the paper's left and
-// bottom edges.
-constexpr int kOriginFromLeft = 80;
-constexpr int kOriginFromBottom = 23;
+// The drawing keeps this far from the paper's edges (and always inside the
+// printable area), in millimetres.
+constexpr double kMarginMm = 10.0;
 
-// The printer's own mapping for a shown zoom window: its centre on the
-// paper's centre, as large as the printable area allows.
-void MapZoomWindow(gdi::DeviceContext& p, const forms::PrinterValues& v) {
-  const double w = ko_xy_rect_width(&ZoomWorldRect);
-  const double h = ko_xy_rect_height(&ZoomWorldRect);
-  p.set_map_mode(gdi::MapMode::Isotropic);
-  p.set_window_ext(TruncToInt32(w), TruncToInt32(h));
-  p.set_viewport_ext(v.printWidth, -v.printHeight);
-  p.offset_viewport_org(v.paperWidth / 2 - v.offsetX, v.paperHeight / 2 - v.offsetY);
-  p.offset_window_org(TruncToInt32(ZoomWorldRect.x1 + 0.5 * w), TruncToInt32(ZoomWorldRect.y2 - 0.5 * h));
-}
-
-void MapWholeSheet(gdi::DeviceContext& p, const forms::PrinterValues& v) {
-  p.set_map_mode(gdi::MapMode::Isotropic);
-  p.set_window_ext(kWorldPerInch, kWorldPerInch);
-  p.set_viewport_ext(v.dpiX, -v.dpiY);
-  p.offset_viewport_org(kOriginFromLeft - v.offsetX, v.paperHeight - v.offsetY - kOriginFromBottom);
-  p.offset_window_org(0, 0);
-}
-
-// The A4 sheet the page holds, drawn in red on the screen.
-void DrawSheetFrame(gdi::DeviceContext& screen, bool landscape) {
-  const xy_rect frame = landscape ? xy_rect{20000, 5000, 292000, 205000} : xy_rect{20000, 5000, 205000, 292000};
-  polyline* pl = ko_alloc_buffer_for_polyline(4);
-  if (!pl) return;
-  ko_conv_xy_rect_to_polyline(pl, &frame);
-  gdi::GdiObject* pen = gdi::create_pen(gdi::PenStyle::Solid, 0, gdi::rgb(255, 0, 0));
-  gdi::GdiObject* old = screen.select_object(pen);
-  ko_polyline_draw(pl, &screen);
-  screen.select_object(old);
-  gdi::delete_object(pen);
-  ko_free_buffer_for_polyline(pl);
+// The shown view (the zoom window, or the sheet's view rectangle) fitted into
+// the printable area within the margins by the screen's own rule: one scale
+// on both axes, the rectangle centred on the page. The Zoom + and Zoom -
+// steps are not applied on paper.
+void MapShownView(gdi::DeviceContext& p, const forms::PrinterValues& v, const xy_rect& shown) {
+  const auto px = [](double mm, int dpi) { return static_cast<int>(std::lround(mm * dpi / 25.4)); };
+  // The page area in printer pixels from the printable area's corner.
+  const int left = std::max(0, px(kMarginMm, v.dpiX) - v.offsetX);
+  const int top = std::max(0, px(kMarginMm, v.dpiY) - v.offsetY);
+  const int rightPaper = v.paperWidth - v.offsetX - px(kMarginMm, v.dpiX);
+  const int bottomPaper = v.paperHeight - v.offsetY - px(kMarginMm, v.dpiY);
+  const int right = std::min(v.printWidth, rightPaper);
+  const int bottom = std::min(v.printHeight, bottomPaper);
+  ClientGeometry page;
+  page.W = std::max(right - left, 1) + 10; // the mapping keeps 10 pixels free on each axis
+  page.Hc = std::max(bottom - top, 1) + 10;
+  const ZoomState centred{1, 1, 1, 0, 0};
+  const ViewMapping m = ComputeViewMapping(page, centred, shown, shown);
+  p.set_map_mode(gdi::MapMode::Anisotropic);
+  p.set_window_ext(m.windowExt[0], m.windowExt[1]);
+  p.set_viewport_ext(m.viewportExt[0], m.viewportExt[1]);
+  // The mapping centres on the page widened by 10 pixels: 5 come off again.
+  p.set_viewport_org(left + m.viewportOrg[0] - 5, top + m.viewportOrg[1] - 5);
+  p.set_window_org(m.windowOrg[0], m.windowOrg[1]);
 }
 
 } // namespace
@@ -88,17 +76,10 @@ void TMainForm::Print1Click() {
   bool drawn = true;
   try {
     if (g_ed.ZoomWindowView == 1) {
-      MapZoomWindow(p, v);
+      MapShownView(p, v, ZoomWorldRect);
       DrawPlotDb(g_doc.PlotDb, p, &MainViewSettings);
     } else if (g_ed.ZoomWindowArmed == 0 && g_ed.ZoomWindowStarted == 0) {
-      gdi::QtDeviceContext screen(&BackBuffer());
-      const gdi::MapMode before = screen.map_mode();
-      ApplyViewMapping(screen, Geometry());
-      DrawSheetFrame(screen, job->landscape());
-      screen.set_map_mode(before);
-      screen.end();
-      ShowBuffer();
-      MapWholeSheet(p, v);
+      MapShownView(p, v, ViewWorldRect);
       DrawPlotDb(g_doc.PlotDb, p, &MainViewSettings);
     }
     // A zoom window armed or being drawn, not yet shown: an empty page.

@@ -23,7 +23,7 @@ void run_router(TMainForm& f, int sortMode) {
   if (!g_doc.PlotDb) return;
   g_doc.RouteSortMode = sortMode;
   f.SetCursorShape(crHourGlass);
-  RunRouter();
+  if (RunRouter() > 0) SetControlEnabled(f, "Undo1", true);
   f.SetCursorShape(crArrow);
   f.Invalidate();
 }

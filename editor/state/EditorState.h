@@ -86,9 +86,9 @@ struct EditorState {
   std::int32_t NodeEditKind = 0; // 1 armed, 2 segment picked, 3 node moving, 4 press near no end
   std::int32_t NodeEditMode = 0; // -1 Otrezok-polyline, 1 Move-uzel
   std::int32_t NodeEditStep = 0; // 0..3: which end of the picked segment
-  std::int32_t DeleteState = 0;  // 1 armed, 2 picked, 3 declined, 4 confirmed
+  std::int32_t DeleteState = 0;  // 1 armed, 2 picked, 3 declined, 4 confirmed, 5 pick shown, asking
   std::int32_t DelContactState = 0;
-  std::int32_t DelConnectionState = 0;
+  std::int32_t DelConnectionState = 0; // 1 armed, 2 clicked, 5 net shown, asking, 6 confirmed, 7 declined
   std::int32_t SaveBlocState = 0; // 1 armed, 2 corner pressed, 3 window drawn, 4 being written
   std::int32_t PlacingState = 0;  // 2 follows the cursor, 1 put down
   std::int32_t ConnectionState = 0;

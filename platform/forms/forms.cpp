@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStringList>
 #include <QScreen>
 
 #include <algorithm>
@@ -39,6 +40,36 @@ void refuseName(QWidget* parent, const QString& name) {
 bool pathFromText(QWidget* parent, const QString& name, std::string& out) {
   if (psys::utf8_to_cp1251_exact(name.toStdString(), out)) return true;
   refuseName(parent, name);
+  out.clear();
+  return false;
+}
+
+QString charactersOutside1251(const QString& text) {
+  QString out;
+  for (const char32_t c : text.toStdU32String()) {
+    if (c == U'\n' || c == U'\r' || psys::unicode_to_cp1251(c) >= 0) continue;
+    const QString one = QString::fromStdU32String(std::u32string(1, c));
+    if (!out.contains(one)) out += one;
+  }
+  return out;
+}
+
+bool textFromWidget(QWidget* parent, const QString& text, std::string& out) {
+  const QString bad = charactersOutside1251(text);
+  if (bad.isEmpty()) {
+    out = psys::utf8_to_cp1251(text.toStdString());
+    return true;
+  }
+  QStringList named;
+  for (const char32_t c : bad.toStdU32String())
+    named << QStringLiteral("\"%1\" (U+%2)")
+                 .arg(QString::fromStdU32String(std::u32string(1, c)),
+                      QString::number(static_cast<unsigned>(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+  messageBoxText(parent,
+                 QStringLiteral("The text has characters that code page 1251 cannot hold, so the drawing cannot "
+                                "record them: %1. Remove or replace them.")
+                     .arg(named.join(QStringLiteral(", "))),
+                 QApplication::applicationName(), mbOK);
   out.clear();
   return false;
 }

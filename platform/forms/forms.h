@@ -43,6 +43,13 @@ std::string cpstr(const QString& text);
 // turned into '?'.
 bool pathFromText(QWidget* parent, const QString& name, std::string& out);
 void refuseName(QWidget* parent, const QString& name);
+// The characters of a text that code page 1251 cannot hold, each once, in
+// the order they first appear (empty when it holds them all).
+QString charactersOutside1251(const QString& text);
+// A text typed in a widget as the system holds it (1251). A text with
+// characters the code page cannot hold is refused with a message naming
+// them and false returned; it is never turned into '?'.
+bool textFromWidget(QWidget* parent, const QString& text, std::string& out);
 
 // ---- filters ---------------------------------------------------------------
 // A filter string "Caption|pattern|Caption|pattern".

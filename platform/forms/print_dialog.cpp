@@ -73,9 +73,13 @@ QPrinter& PrintDialog::printer() {
 
 std::unique_ptr<PrintJob> PrintDialog::Execute(QWidget* parent) {
   if (DialogDriver* d = dialogDriver()) return d->printDialog(*this);
-  if (WarnNoPrinter && QPrinterInfo::availablePrinterNames().isEmpty())
-    messageBox(parent, "No printers are installed.", "Print", mbOK);
   QPrintDialog dlg(&printer(), parent);
+  // Printing to a file needs no printer: the warning is for a dialog that
+  // could print nowhere at all.
+  dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
+  if (WarnNoPrinter && QPrinterInfo::availablePrinterNames().isEmpty() &&
+      !dlg.testOption(QAbstractPrintDialog::PrintToFile))
+    messageBox(parent, "No printers are installed.", "Print", mbOK);
   if (dlg.exec() != QDialog::Accepted) return nullptr;
   return std::make_unique<QtPrintJob>(printer());
 }

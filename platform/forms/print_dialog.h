@@ -64,9 +64,10 @@ private:
   std::unique_ptr<gdi::QtDeviceContext> dc_;
 };
 
-// The print dialog. With WarnNoPrinter it says so first when no printer is
-// installed (printing to a file remains). Execute gives the job for the
-// chosen printer, or null for Cancel.
+// The print dialog. With WarnNoPrinter it says so first when it could print
+// nowhere (no printer installed and no printing to a file); the dialog
+// always offers printing to a file. Execute gives the job for the chosen
+// printer, or null for Cancel.
 class PrintDialog {
 public:
   PrintDialog();

@@ -130,7 +130,8 @@ TEST_F(DocOpen, ModelImportsItsFiles) {
   put("m/Zapis.ink", "zapis");
   put("m/Prizn1.dat", "M1");
   put("m/Prizn.dat", "new");
-  put("m/S0001.I", "one");
+  // A result drawing without records (the board shows its traces: none).
+  put("m/S0001.I", std::string("\x4B\x82", 2));
   put("m/S0003.I", "three");
   put("m/Untitl.i", "stale");
   ASSERT_TRUE(psys::create_dir(p("start/Model")));

@@ -3,6 +3,7 @@
 #include "interact_draw_support.h"
 
 #include <QLineEdit>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -362,6 +363,49 @@ TEST_F(EditCommand, DeleteByAWindow) {
   const auto items = live(g_doc.PlotDb);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_DOUBLE_EQ(geometry(items)[0].p1.x, 300000);
+}
+
+// Delete with a click: the question comes once, after the paint, with the
+// pick in the highlight colour on the screen behind it; Cancel keeps the
+// segment and takes the highlight off, OK deletes it.
+TEST_F(EditCommand, DeleteAsksOnceWithThePickShown) {
+  struct Asking : DrawDialogs {
+    int asked = 0, oliveSeen = 0, insidePaint = 0;
+    int messageBox(const std::string& text, const std::string& caption, int buttons) override {
+      ++asked;
+      // Outside the paint nothing holds the buffer: a painter of our own begins.
+      QPainter probe(&MainForm->BackBuffer());
+      insidePaint += !probe.isActive();
+      probe.end();
+      const QImage& b = MainForm->BackBuffer();
+      for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) oliveSeen += b.pixelColor(x, y) == QColor(128, 128, 0);
+      return DrawDialogs::messageBox(text, caption, buttons);
+    }
+  } asking;
+  forms::setDialogDriver(&asking);
+  for (int answer : {forms::mrCancel, forms::mrOk}) {
+    SCOPED_TRACE(answer == forms::mrOk ? "OK" : "Cancel");
+    segments({{{100000, 150000}, {140000, 150000}}, {{300000, 60000}, {300000, 90000}}});
+    asking.asked = asking.oliveSeen = asking.insidePaint = 0;
+    asking.messageAnswer = answer;
+    arm(MainForm->Delete1);
+    pick(device(120000, 150000));
+    QApplication::processEvents();
+    EXPECT_EQ(asking.asked, 1);
+    EXPECT_EQ(asking.insidePaint, 0) << "the question was asked inside the paint";
+    EXPECT_GT(asking.oliveSeen, 20); // the segment, drawn in the highlight colour
+    EXPECT_EQ(g_ed.DeleteState, 0);
+    EXPECT_EQ(live(g_doc.PlotDb).size(), answer == forms::mrOk ? 1u : 2u);
+    MainForm->Invalidate();
+    QApplication::processEvents();
+    const QImage& b = MainForm->BackBuffer();
+    int olive = 0;
+    for (int y = 0; y < b.height(); ++y)
+      for (int x = 0; x < b.width(); ++x) olive += b.pixelColor(x, y) == QColor(128, 128, 0);
+    EXPECT_EQ(olive, 0) << "the pick stays highlighted after the answer";
+  }
+  forms::setDialogDriver(&dialogs_);
 }
 
 // Copy_mirror: one mirrored copy, committed at once, and the command ends.

@@ -96,6 +96,49 @@ TEST(InteractSnap, TableOfModes) {
   }
 }
 
+// Middle and centre take an object that lies within the aperture, wherever
+// its middle or centre is: the cursor (on a pixel, so R = 2500) on the
+// outline, inside the aperture beside it, and just outside it.
+TEST(InteractSnap, MiddleAndCentreTakeTheObjectUnderTheCursor) {
+  const SnapCase cases[] = {
+      {"circle, on the outline", [](Drawing& d) { d.circle(60000, 40000, 18000); }, 4, 78000, 40000, 60000, 40000},
+      {"circle, inside the aperture", [](Drawing& d) { d.circle(60000, 40000, 18000); }, 4, 60000, 60400, 60000, 40000},
+      {"circle, outside the aperture", [](Drawing& d) { d.circle(60000, 40000, 18000); }, 4, 60000, 60800, 60000, 60800},
+      {"ellipse, on the outline", [](Drawing& d) { d.ellipse(60000, 40000, 30000, 10000); }, 4, 90000, 40000, 60000,
+       40000},
+      {"ellipse, outside the aperture", [](Drawing& d) { d.ellipse(60000, 40000, 30000, 10000); }, 4, 93000, 40000,
+       93000, 40000},
+      {"segment, on it", [](Drawing& d) { d.segment(0, 0, 42000, 0); }, 3, 30000, 0, 21000, 0},
+      {"segment, inside the aperture", [](Drawing& d) { d.segment(0, 0, 42000, 0); }, 3, 6000, 2400, 21000, 0},
+      {"segment, outside the aperture", [](Drawing& d) { d.segment(0, 0, 42000, 0); }, 3, 6000, 2800, 6000, 2800},
+      {"segment in centre mode, near a side", [](Drawing& d) { d.segment(0, 0, 42000, 0); }, 4, 36000, -2000, 21000,
+       0},
+      // The side the cursor is at gives its middle, not the middle nearest to it.
+      {"polyline, near its long side",
+       [](Drawing& d) { d.polyline(false, {{0, 0}, {4200, 0}, {4200, 60000}}); }, 3, 5100, 50000, 4200, 30000},
+      {"polyline, near its long side, centre mode",
+       [](Drawing& d) { d.polyline(false, {{0, 0}, {4200, 0}, {4200, 60000}}); }, 4, 3000, 3200, 4200, 30000},
+      {"polyline, outside the aperture",
+       [](Drawing& d) { d.polyline(false, {{0, 0}, {4200, 0}, {4200, 60000}}); }, 3, 7200, 50000, 7200, 50000},
+      {"arc, on it near an end", [](Drawing& d) { d.arc(0, 0, 20000, 0, kPi); }, 3, 19800, 2800, 0, 20000},
+      {"arc, outside the aperture", [](Drawing& d) { d.arc(0, 0, 20000, 0, kPi); }, 3, 23100, 1200, 23100, 1200},
+      // Of two objects within the aperture the nearer one gives the point.
+      {"nearer of a circle and a segment",
+       [](Drawing& d) { d.segment(15000, 22000, 25000, 22000).circle(50000, 20000, 30000); }, 4, 20100, 20400, 50000,
+       20000},
+  };
+  for (const SnapCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ifx::MappedView view;
+    Drawing d;
+    c.draw(d);
+    std::int32_t p[2] = {c.px, c.py};
+    kModes[c.mode](d.db(), view.dc, p, c.mode);
+    EXPECT_EQ(p[0], c.ex);
+    EXPECT_EQ(p[1], c.ey);
+  }
+}
+
 TEST(InteractSnap, ArcMiddles) {
   // A quarter arc: its middle is on the arc at 45 degrees.
   {

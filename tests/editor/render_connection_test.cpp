@@ -265,19 +265,34 @@ TEST_F(RenderConnectionEdit, DelContactBypassesTheContactAndMissesStayArmed) {
 }
 
 TEST_F(RenderConnectionEdit, DelConnectionAsksAndCancelKeepsTheNet) {
+  // The question comes once, with the net in the highlight colour on the
+  // screen behind it.
+  struct Asking : DrawDialogs {
+    int oliveSeen = 0;
+    int messageBox(const std::string& text, const std::string& caption, int buttons) override {
+      const QImage& b = MainForm->BackBuffer();
+      for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) oliveSeen += b.pixelColor(x, y) == QColor(128, 128, 0);
+      return DrawDialogs::messageBox(text, caption, buttons);
+    }
+  } asking;
+  forms::setDialogDriver(&asking);
   for (int answer : {forms::mrCancel, forms::mrOk}) {
     SCOPED_TRACE(answer);
-    dialogs_.messages.clear();
-    dialogs_.messageAnswer = answer;
+    asking.messages.clear();
+    asking.oliveSeen = 0;
+    asking.messageAnswer = answer;
     g_ed.DelConnectionState = 1;
     click(0, 300, 260); // beside every connection
     EXPECT_EQ(g_ed.DelConnectionState, 1);
-    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_TRUE(asking.messages.empty());
     click(0, 300, 200);
     EXPECT_EQ(g_ed.DelConnectionState, 0);
-    ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0], "   Confirmation");
+    ASSERT_EQ(asking.messages.size(), 1u);
+    EXPECT_EQ(asking.messages[0], "   Confirmation");
+    EXPECT_GT(asking.oliveSeen, 20);
   }
+  forms::setDialogDriver(&dialogs_);
   const auto segs = connections();
   ASSERT_EQ(segs.size(), 1u);
   EXPECT_EQ(segs[0].owner, 4);

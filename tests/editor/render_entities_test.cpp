@@ -107,9 +107,16 @@ TEST_F(RenderEntities, ClosedPolylineFilledOutlinedWhenMarkedHiddenInNodeEdit) {
   EXPECT_GE(lines.size(), 3u);
   for (const auto& l : lines) EXPECT_EQ(l.pen.color, kOlive);
 
+  // A node edit keeps the polyline in sight: its outline in the highlight
+  // colour and the picked edge (edge 1 here) once more, wider.
   g_ed.NodeEditKind = 2;
+  g_ed.NodeEdgeIndex = 1;
   draw();
-  EXPECT_TRUE(dc_.records().empty());
+  lines = of(Kind::Line);
+  ASSERT_GE(lines.size(), 4u);
+  for (const auto& l : lines) EXPECT_EQ(l.pen.color, kOlive);
+  EXPECT_GT(lines.front().pen.width, lines.back().pen.width);
+  g_ed.NodeEdgeIndex = 0;
 }
 
 TEST_F(RenderEntities, ContactWidthInPixelsAtEveryZoomAndWhilePrinting) {

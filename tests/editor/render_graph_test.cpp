@@ -30,8 +30,8 @@ TEST(RenderGraph, AxesTicksArrowsAndLabels) {
   };
   EXPECT_TRUE(has_line(0, 10000, 450000, 10000));
   EXPECT_TRUE(has_line(20000, 150000, 20000, 297000));
-  EXPECT_TRUE(has_line(18000, 130000, 22000, 130000)); // tick 10, lower scale
-  EXPECT_TRUE(has_line(18000, 280000, 22000, 280000)); // tick 10, upper scale
+  EXPECT_TRUE(has_line(18000, 110000, 22000, 110000)); // tick 10, lower scale
+  EXPECT_TRUE(has_line(18000, 260000, 22000, 260000)); // tick 10, upper scale
   EXPECT_TRUE(has_line(17000, 290000, 20000, 297000)); // last arrow stroke
 
   const auto texts = dc.records_of(RecordedPrimitive::Kind::Text);
@@ -40,8 +40,8 @@ TEST(RenderGraph, AxesTicksArrowsAndLabels) {
   for (const auto& t : texts) got.insert({t.text, t.points[0].x, t.points[0].y});
   for (int i = 0; i <= 10; ++i) {
     const int x = i <= 9 ? 10000 : 6000;
-    EXPECT_TRUE(got.count({std::to_string(i), x, 12000 * i + 10000})) << i;
-    EXPECT_TRUE(got.count({std::to_string(i), x, 12000 * i + 160000})) << i;
+    EXPECT_TRUE(got.count({std::to_string(i), x, 10000 * i + 10000})) << i;
+    EXPECT_TRUE(got.count({std::to_string(i), x, 10000 * i + 160000})) << i;
   }
   EXPECT_TRUE(got.count({"X", 450000, 6000}));
   EXPECT_TRUE(got.count({"Y", 450000, 156000}));

@@ -222,12 +222,16 @@ TEST_F(RenderViewCommands, ZoomFactorsAfterAPaint) {
   const gdi::MapMode before = dc.map_mode();
   RunPaintCycle(dc, MainForm->Geometry(), host);
   EXPECT_EQ(dc.map_mode(), before);
-  EXPECT_EQ(PaintedExtentX(), 420000 * 3 / 2);
+  // The whole sheet's extent, widened to the drawing area's shape, times 3/2.
+  const std::int32_t sheet =
+      ComputeViewMapping(MainForm->Geometry(), ZoomState{}, ViewWorldRect, ZoomWorldRect).windowExt[0];
+  EXPECT_GE(sheet, 420000);
+  EXPECT_EQ(PaintedExtentX(), sheet * 3 / 2);
   // Zoom in arms the window; the paint meanwhile keeps the whole sheet.
   MainForm->Zoomin1->trigger();
   EXPECT_EQ(g_ed.ZoomWindowArmed, 1);
   EXPECT_EQ(g_ed.ZoomWindowStarted, 0);
-  EXPECT_EQ(PaintedExtentX(), 420000 * 3 / 2);
+  EXPECT_EQ(PaintedExtentX(), sheet * 3 / 2);
   forms::clipCursor(nullptr);
 }
 
@@ -260,7 +264,10 @@ TEST_F(RenderViewCommands, EveryZoomStepFromEveryReachableCounterState) {
   g_ed.ZoomWindowView = g_ed.ZoomWindowStarted = 1;
   for (int i = 0; i < 10; ++i) MainForm->Zoom2->trigger();
   EXPECT_EQ(g_ed.ZoomInCount, 1);
-  EXPECT_EQ(PaintedExtentX(), 1);
+  // A 3 by 3 window widened to the drawing area's shape, halved once.
+  const std::int32_t shown =
+      ComputeViewMapping(MainForm->Geometry(), ZoomState{1, 0, 1, 0, 0}, ViewWorldRect, ZoomWorldRect).windowExt[0];
+  EXPECT_EQ(PaintedExtentX(), shown / 2);
 }
 
 TEST_F(RenderViewCommands, AllShowsTheExtentsAndParksAConnection) {

@@ -5,6 +5,7 @@
 #include "editor/document/Dump.h"
 #include "editor/document/ElementRecords.h"
 #include "editor/forms/Curpath.h"
+#include "editor/forms/Rtext.h"
 #include "editor/shell/Main.h"
 #include "editor/shell/StartUp.h"
 #include "editor/state/DocumentState.h"
@@ -19,6 +20,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -196,6 +199,35 @@ TEST_F(ShellCyrillic, FolderChooserCreatesInTheListedFolder) {
   ASSERT_EQ(dialogs_.shown.size(), 2u);
   EXPECT_TRUE(dialogs_.shown[1].contains(QStringLiteral("中文")));
   EXPECT_EQ(f.DirectoryListBox1->findItems(QStringLiteral("Схемы"), Qt::MatchExactly).size(), 1);
+}
+
+// A text typed for Draw > Text with characters 1251 cannot hold is refused
+// with a message naming them, and the dialog stays open to mend it; it is
+// never stored with '?' in their place.
+TEST_F(ShellCyrillic, ATextTheCodePageCannotHoldIsRefusedNamingItsCharacters) {
+  struct TextScript : RecordingDialogs {
+    bool stayedOpen = false;
+    int modal(QDialog& d) override {
+      QTimer::singleShot(0, &d, [&] {
+        RtextForm->Memo1->setPlainText(QString::fromUtf8("R\u2081 = 5 \u03A9"));
+        RtextForm->OKBtn->click();
+        stayedOpen = d.isVisible();
+        RtextForm->Memo1->setPlainText(QString::fromUtf8("R1 = 5 \u041E\u043C"));
+        RtextForm->OKBtn->click();
+        if (d.isVisible()) d.done(QDialog::Rejected);
+      });
+      return d.exec() == QDialog::Accepted ? forms::mrOk : forms::mrCancel;
+    }
+  } script;
+  forms::setDialogDriver(&script);
+  MainForm->Textout1Click();
+  EXPECT_TRUE(script.stayedOpen);
+  ASSERT_EQ(script.shown.size(), 1u);
+  EXPECT_TRUE(script.shown[0].contains(QString::fromUtf8("\"\u2081\" (U+2081)"))) << script.shown[0].toStdString();
+  EXPECT_TRUE(script.shown[0].contains(QString::fromUtf8("\"\u03A9\" (U+03A9)"))) << script.shown[0].toStdString();
+  EXPECT_EQ(g_ed.TextState, 1);
+  EXPECT_EQ(g_ed.TextString, "R1 = 5 \xCE\xEC"); // "Ом" in 1251
+  forms::setDialogDriver(&dialogs_);
 }
 
 TEST(ShellStartFolder, AFolderTheCodePageCannotHoldIsRefusedByName) {

@@ -1,6 +1,6 @@
 // File > Print: the page's mapping on a recording printer with given printer
-// values, the A4 frame on the screen, every way out of the command, and the
-// printed page read back through Qt's PDF printer and poppler's rasteriser.
+// values, every way out of the command, and the printed page read back
+// through Qt's PDF printer and poppler's rasteriser.
 #include "core_plot_fixtures.h"
 #include "shell_folder_suite.h"
 #include "shell_support.h"
@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -117,84 +118,67 @@ protected:
     EXPECT_EQ(MainForm->CursorShapeNow(), crArrow);
   }
 
-  // Where a world point shows on the screen under the whole-sheet mapping.
-  static QPoint onScreen(double x, double y) {
-    QImage probe(MainForm->BackBuffer().size(), QImage::Format_RGB32);
-    gdi::QtDeviceContext dc(&probe);
-    ApplyViewMapping(dc, MainForm->Geometry());
-    const gdi::Point d = dc.lp_to_dp(gdi::Point{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
-    return {d.x, d.y};
-  }
-  static bool redNear(QPoint p) {
-    const QImage& b = MainForm->BackBuffer();
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) {
-        const QPoint q = p + QPoint(dx, dy);
-        if (b.rect().contains(q) && b.pixelColor(q) == QColor(255, 0, 0)) return true;
-      }
-    return false;
-  }
-
   PrintDialogs dialogs_;
 };
 
-TEST_F(ShellPrint, WholeSheetPrintsAtFullScaleFromTheFixedOriginAndFramesA4OnTheScreen) {
-  for (bool landscape : {false, true}) {
-    SCOPED_TRACE(landscape ? "landscape" : "portrait");
+// The recording printer's page inside 10 mm margins: 236 pixels at 600 dpi
+// from the paper's edges, the printable area starting 100 pixels in.
+constexpr int kPageLeft = 136, kPageTop = 136, kPageRight = 4624, kPageBottom = 6680;
+
+TEST_F(ShellPrint, TheShownViewFitsThePageWithinItsMarginsAtOneScale) {
+  struct Case {
+    const char* name;
+    bool zoom;
+    xy_rect shown; // the world rectangle the screen shows
+    gdi::Size windowExt;
+    gdi::Point windowOrg;
+  } cases[] = {
+      // The 420 x 297 mm sheet: its width fills the page's width.
+      {"whole sheet", false, {0, 0, 420000, 297000}, {420000, 612406}, {210000, 148500}},
+      // A zoom window: the same rule, its centre on the page's centre.
+      {"zoom window", true, {1000, 2000, 51000, 32000}, {50000, 72906}, {26000, 17000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     RecordingPrinter printer;
-    printer.landscape = landscape;
     dialogs_.printer = &printer;
-    openSegment(0, 0, 100000, 0);
+    // A diagonal across the shown rectangle marks its corners on the page.
+    openSegment(c.shown.x1, c.shown.y1, c.shown.x2, c.shown.y2);
     MainForm->FormPaint();
+    const QImage before = MainForm->BackBuffer().copy();
+    g_ed.ZoomWindowView = c.zoom ? 1 : 0;
+    if (c.zoom) ZoomWorldRect = c.shown;
     print();
 
     const gdi::DeviceContext& p = printer.dc;
-    EXPECT_EQ(p.map_mode(), gdi::MapMode::Isotropic);
-    EXPECT_EQ(p.window_ext(), (gdi::Size{25500, 25500}));
-    EXPECT_EQ(p.viewport_ext(), (gdi::Size{600, -600}));
-    EXPECT_EQ(p.viewport_org(), (gdi::Point{-20, 6893}));
-    EXPECT_EQ(p.window_org(), (gdi::Point{0, 0}));
-    // 100 mm at 25500 micrometres to the inch, from 80 pixels off the paper's edge.
+    EXPECT_EQ(p.window_ext(), c.windowExt);
+    EXPECT_EQ(p.window_org(), c.windowOrg);
+    EXPECT_EQ(p.viewport_ext(), (gdi::Size{kPageRight - kPageLeft, kPageTop - kPageBottom}));
+    EXPECT_EQ(p.viewport_org(), (gdi::Point{(kPageLeft + kPageRight) / 2, (kPageTop + kPageBottom) / 2}));
+    // One scale on both axes, so a circle prints round.
+    const double sx = double(p.viewport_ext().cx) / p.window_ext().cx;
+    const double sy = -double(p.viewport_ext().cy) / p.window_ext().cy;
+    EXPECT_NEAR(sx / sy, 1.0, 1e-5);
     auto lines = printer.dc.records_of(Kind::Line);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].points[0], (gdi::Point{-20, 6893}));
-    EXPECT_EQ(lines[0].points[1], (gdi::Point{-20 + 2353, 6893}));
+    for (const gdi::Point& q : lines[0].points) {
+      EXPECT_GE(q.x, kPageLeft);
+      EXPECT_LE(q.x, kPageRight);
+      EXPECT_GE(q.y, kPageTop);
+      EXPECT_LE(q.y, kPageBottom);
+    }
+    // The whole width between the margins is used: nothing is cut off.
+    EXPECT_EQ(lines[0].points[0].x, kPageLeft);
+    EXPECT_EQ(lines[0].points[1].x, kPageRight);
     EXPECT_EQ(printer.dc.linesWhilePrinting, 1);
     EXPECT_EQ(printer.dc.linesOtherwise, 0);
     EXPECT_EQ(printer.ended, 1);
-
-    const double right = landscape ? 292000 : 205000, top = landscape ? 205000 : 292000;
-    EXPECT_TRUE(redNear(onScreen(20000, 5000)));
-    EXPECT_TRUE(redNear(onScreen(right, top)));
-    EXPECT_TRUE(redNear(onScreen(right, 5000)));
+    // The screen is left as it was.
+    EXPECT_EQ(MainForm->BackBuffer(), before);
     expectLeftAsBefore();
     vxpl_destroy_db(g_doc.PlotDb);
     g_doc.PlotDb = nullptr;
   }
-}
-
-TEST_F(ShellPrint, AShownZoomWindowFillsThePageCentredWithoutAFrame) {
-  RecordingPrinter printer;
-  dialogs_.printer = &printer;
-  openSegment(1000, 2000, 51000, 32000);
-  MainForm->FormPaint();
-  const QImage before = MainForm->BackBuffer().copy();
-  g_ed.ZoomWindowView = 1;
-  ZoomWorldRect = {1000, 2000, 51000, 32000};
-  print();
-
-  const gdi::DeviceContext& p = printer.dc;
-  EXPECT_EQ(p.window_ext(), (gdi::Size{50000, 30000}));
-  EXPECT_EQ(p.window_org(), (gdi::Point{26000, 17000}));
-  EXPECT_EQ(p.viewport_org(), (gdi::Point{2380, 3408}));
-  // Equal scales: the width fills the printable width, the height follows.
-  EXPECT_EQ(p.viewport_ext(), (gdi::Size{4760, -2856}));
-  auto lines = printer.dc.records_of(Kind::Line);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].points[0], (gdi::Point{0, 3408 + 1428}));
-  EXPECT_EQ(lines[0].points[1], (gdi::Point{4760, 3408 - 1428}));
-  EXPECT_EQ(MainForm->BackBuffer(), before);
-  expectLeftAsBefore();
 }
 
 TEST_F(ShellPrint, AZoomWindowArmedButNotShownPrintsAnEmptyPage) {
@@ -255,8 +239,7 @@ TEST_F(ShellPrint, EveryWayOutLeavesTheFlagDownAndSaysWhatFailed) {
 TEST_F(ShellPrint, ThePrintDialogClosedWithEscPrintsNothing) {
   forms::setDialogDriver(nullptr);
   openSegment(0, 0, 1000, 0);
-  // Esc to whatever is modal: the warning that no printer is installed (when
-  // none is), then the print dialog itself.
+  // Esc to whatever is modal.
   std::vector<std::string> seen;
   QTimer escaper;
   QObject::connect(&escaper, &QTimer::timeout, [&] {
@@ -270,7 +253,8 @@ TEST_F(ShellPrint, ThePrintDialogClosedWithEscPrintsNothing) {
   print();
   escaper.stop();
   ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen.back(), "QPrintDialog");
+  // Printing to a file needs no printer: no warning comes before the dialog.
+  for (const std::string& w : seen) EXPECT_EQ(w, "QPrintDialog");
   expectLeftAsBefore();
 }
 
@@ -285,7 +269,7 @@ bool ReadPgm(const std::string& path, int& w, int& h, std::vector<unsigned char>
   return static_cast<bool>(in.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size())));
 }
 
-TEST_F(ShellPrint, APrintedSegmentHasItsLengthOnPaper) {
+TEST_F(ShellPrint, APrintedSheetLiesInsideThePagesMargins) {
   if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm not installed";
   char tmpl[] = "/tmp/orv_print_XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -294,10 +278,11 @@ TEST_F(ShellPrint, APrintedSegmentHasItsLengthOnPaper) {
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromStdString(dir + "/page.pdf"));
   printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setFullPage(true); // no margin of the printer's own
   printer.setResolution(300);
   dialogs_.qtPrinter = &printer;
-  // 100 mm long, 50 mm above the world origin, drawn thick enough to see.
-  openSegment(0, 50000, 100000, 50000);
+  // The sheet's diagonal: the printed drawing reaches the view's corners.
+  openSegment(0, 0, 420000, 297000);
   print();
   expectLeftAsBefore();
   ASSERT_TRUE(dialogs_.messages.empty());
@@ -311,24 +296,27 @@ TEST_F(ShellPrint, APrintedSegmentHasItsLengthOnPaper) {
   std::vector<unsigned char> px;
   ASSERT_TRUE(ReadPgm(pgm, w, h, px));
   EXPECT_NEAR(w, 2480, 1);
-  // The darkest row holds the segment; its dark run is its length.
-  int bestRow = -1, bestCount = 0;
-  for (int y = 0; y < h; ++y) {
-    int n = 0;
-    for (int x = 0; x < w; ++x) n += px[static_cast<size_t>(y) * w + x] < 128;
-    if (n > bestCount) bestCount = n, bestRow = y;
-  }
-  ASSERT_GE(bestRow, 0);
-  int first = -1, last = -1;
-  for (int x = 0; x < w; ++x)
-    if (px[static_cast<size_t>(bestRow) * w + x] < 128) {
-      if (first < 0) first = x;
-      last = x;
-    }
-  EXPECT_NEAR(last - first + 1, 1176, 2);
-  EXPECT_NEAR(first, 80, 2);
-  // 50 mm above the origin, which lies 23 pixels above the paper's bottom edge.
-  EXPECT_NEAR(bestRow, h - 23 - 588, 3);
+  EXPECT_NEAR(h, 3508, 1);
+  int x1 = w, y1 = h, x2 = -1, y2 = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (px[static_cast<size_t>(y) * w + x] < 128) {
+        x1 = std::min(x1, x), x2 = std::max(x2, x);
+        y1 = std::min(y1, y), y2 = std::max(y2, y);
+      }
+  ASSERT_GE(x2, 0) << "nothing printed";
+  // 10 mm margins are 118 pixels at 300 dpi; the line's own width may
+  // reach a few pixels past its ends.
+  const int margin = 118, slack = 4;
+  EXPECT_GE(x1, margin - slack);
+  EXPECT_GE(y1, margin - slack);
+  EXPECT_LE(x2, w - 1 - margin + slack);
+  EXPECT_LE(y2, h - 1 - margin + slack);
+  // The sheet's width fills the page between the margins, its height at the
+  // same scale (297 / 420 of it), centred.
+  EXPECT_NEAR(x2 - x1, w - 2 * margin, 2 * slack);
+  EXPECT_NEAR(y2 - y1, (w - 2 * margin) * 297.0 / 420.0, 2 * slack);
+  EXPECT_NEAR((y1 + y2) / 2.0, h / 2.0, slack);
   (void)std::system(("rm -rf '" + dir + "'").c_str());
 }
 

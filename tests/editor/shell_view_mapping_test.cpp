@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -62,14 +63,16 @@ TEST(ShellViewMapping, PinnedExtentsOriginsAndCorners) {
     double wx, wy;
     std::int32_t dx, dy;
   } cases[] = {
-      {"whole sheet, lower left", {0, 0, 0, 0, 0}, {420000, 297000}, {0, 148500}, {970, -618}, {0, 350}, 0, 0, 0, 659},
-      {"whole sheet, upper right", {0, 0, 0, 0, 0}, {420000, 297000}, {0, 148500}, {970, -618}, {0, 350}, 420000, 297000, 970, 41},
-      {"zoom window, centre", {1, 0, 1, 0, 0}, {100000, 100000}, {150000, 100000}, {970, -618}, {490, 350}, 150000, 100000, 490, 350},
-      {"zoom view ended, whole sheet", {1, 0, 0, 0, 0}, {420000, 297000}, {0, 148500}, {970, -618}, {0, 350}, 0, 0, 0, 659},
-      {"zoom out 2 and in 1", {0, 0, 0, 2, 1}, {630000, 445500}, {0, 148500}, {970, -618}, {0, 350}, 0, 0, 0, 556},
-      {"zoom out 2", {0, 0, 0, 2, 0}, {1260000, 891000}, {0, 148500}, {970, -618}, {0, 350}, 0, 0, 0, 453},
-      {"zoom out 1 and in 1", {0, 0, 0, 1, 1}, {420000, 297000}, {0, 148500}, {970, -618}, {0, 350}, 0, 0, 0, 659},
-      {"zoom in 3", {0, 0, 0, 0, 3}, {105000, 74250}, {0, 148500}, {970, -618}, {0, 350}, 105000, 148500, 970, 350},
+      // One scale on both axes: the sheet's height fills the viewport and
+      // its window extent is widened to the viewport's shape.
+      {"whole sheet, lower left", {0, 0, 0, 0, 0}, {466165, 297000}, {0, 148500}, {970, -618}, {0, 350}, 0, 0, 0, 659},
+      {"whole sheet, upper right", {0, 0, 0, 0, 0}, {466165, 297000}, {0, 148500}, {970, -618}, {0, 350}, 420000, 297000, 874, 41},
+      {"zoom window, centre", {1, 0, 1, 0, 0}, {156958, 100000}, {150000, 100000}, {970, -618}, {490, 350}, 150000, 100000, 490, 350},
+      {"zoom view ended, whole sheet", {1, 0, 0, 0, 0}, {466165, 297000}, {0, 148500}, {970, -618}, {0, 350}, 0, 0, 0, 659},
+      {"zoom out 2 and in 1", {0, 0, 0, 2, 1}, {699247, 445500}, {0, 148500}, {970, -618}, {0, 350}, 0, 0, 0, 556},
+      {"zoom out 2", {0, 0, 0, 2, 0}, {1398495, 891000}, {0, 148500}, {970, -618}, {0, 350}, 0, 0, 0, 453},
+      {"zoom out 1 and in 1", {0, 0, 0, 1, 1}, {466165, 297000}, {0, 148500}, {970, -618}, {0, 350}, 0, 0, 0, 659},
+      {"zoom in 3", {0, 0, 0, 0, 3}, {116541, 74250}, {0, 148500}, {970, -618}, {0, 350}, 105000, 148500, 874, 350},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -84,6 +87,10 @@ TEST(ShellViewMapping, PinnedExtentsOriginsAndCorners) {
     EXPECT_EQ(m.viewportOrg[0], c.vorg[0]);
     EXPECT_EQ(m.viewportOrg[1], c.vorg[1]);
     EXPECT_EQ(m.paintClientRect[1], 36);
+    // A circle is round: the two scales agree to the rounding of one unit.
+    const double sx = double(m.viewportExt[0]) / m.windowExt[0];
+    const double sy = -double(m.viewportExt[1]) / m.windowExt[1];
+    EXPECT_NEAR(sx / sy, 1.0, 1.0 / std::min(m.windowExt[0], m.windowExt[1]));
     std::int32_t dx, dy;
     MapWorldToDevice(m, c.wx, c.wy, dx, dy);
     EXPECT_EQ(dx, c.dx);
@@ -96,7 +103,7 @@ TEST(ShellViewMapping, WholeSheetWhileAZoomWindowIsDrawnFromTheSheet) {
     ViewMapping m = ComputeViewMapping(kClient, z, kSheet, kZoom);
     EXPECT_TRUE(m.applies);
     EXPECT_FALSE(m.zoomView);
-    EXPECT_EQ(m.windowExt[0], 420000);
+    EXPECT_EQ(m.windowExt[0], 466165);
   }
   // The mouse-move handler chooses by the zoom view alone.
   EXPECT_FALSE(ComputeMoveMapping(kClient, {0, 1, 0, 0, 0}, kSheet, kZoom).zoomView);
@@ -135,11 +142,14 @@ TEST(ShellViewMapping, ZoomCountersMoveTheViewTheWayTheySay) {
 }
 
 TEST(ShellViewMapping, FlatRectangleKeepsAMinimumExtent) {
+  // The flat rectangle keeps its width; its height of at least one unit is
+  // widened to the viewport's shape.
   ViewMapping m = ComputeViewMapping(kClient, {1, 0, 1, 0, 0}, kSheet, xy_rect{0, 5, 100, 5});
   EXPECT_EQ(m.windowExt[0], 100);
-  EXPECT_EQ(m.windowExt[1], 1);
+  EXPECT_EQ(m.windowExt[1], 64);
   m = ComputeViewMapping(kClient, {1, 0, 1, 0, 0}, kSheet, xy_rect{0, 0, std::nan(""), 0});
-  EXPECT_EQ(m.windowExt[0], 1);
+  EXPECT_EQ(m.windowExt[0], 2);
+  EXPECT_EQ(m.windowExt[1], 1);
 }
 
 } // namespace
@@ -185,7 +195,7 @@ TEST(ShellViewMapping, DeviceContextGetsTheSameMapping) {
   g_ed.ZoomWindowArmed = 1; // a zoom window drawn over the whole sheet
   gdi::RecordingDeviceContext dc;
   EXPECT_TRUE(ApplyViewMapping(dc, kClient));
-  EXPECT_EQ(dc.window_ext().cx, 420000);
+  EXPECT_EQ(dc.window_ext().cx, 466165);
   ResetEditorState();
 }
 

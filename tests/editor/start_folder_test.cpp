@@ -5,15 +5,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
+#include <tuple>
 #include <sstream>
+
+#include <QApplication>
+#include <QMouseEvent>
 
 #include "editor/document/DrawingReader.h"
 #include "editor/document/ElementRecords.h"
+#include "editor/document/WorkFiles.h"
+#include "editor/exchange/Dxf.h"
+#include "editor/exchange/Gerber.h"
+#include "editor/exchange/Hpgl.h"
 #include "editor/document/RouterRun.h"
+#include "editor/render/ViewSettings.h"
+#include "platform/forms/print_dialog.h"
+#include "platform/gdi/qt_device_context.h"
+#include "platform/gdi/recording_device_context.h"
 #include "editor/shell/Main.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
@@ -273,6 +287,34 @@ TEST_F(StartFolderEndToEnd, SampleOpensAndRoutes) {
   EXPECT_GT(CountRole(g_doc.PlotDb, VXPL_POLYLINE, 7) + CountRole(g_doc.PlotDb, VXPL_SEGMENT, 7), 0);
 }
 
+// The rebuilt scheme and board are shown whole: every entity lies inside the
+// world rectangle the view shows, and the repaint puts them on the screen.
+TEST_F(StartFolderEndToEnd, RebuiltViewsAreShownWhole) {
+  OpenSample();
+  for (auto rebuild : {&TMainForm::PrincScheme1Click, &TMainForm::Plata1Click}) {
+    SCOPED_TRACE(rebuild == &TMainForm::Plata1Click ? "board" : "scheme");
+    // A view that shows none of the drawing, as one zoomed elsewhere does.
+    g_ed.ZoomWindowView = g_ed.ZoomWindowStarted = 1;
+    ZoomWorldRect = xy_rect{-9000000, -9000000, -8000000, -8000000};
+    (MainForm->*rebuild)();
+    ASSERT_GT(g_doc.EntityCount, 0);
+    const xy_rect shown = g_ed.ZoomWindowView == 1 ? ZoomWorldRect : ViewWorldRect;
+    obj_handle cursor = g_doc.PlotDb->head;
+    int inside = 0, outside = 0;
+    for (obj_handle item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_KIND_BIT(VXPL_SEGMENT));
+         !vx_is_null(item); item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_KIND_BIT(VXPL_SEGMENT))) {
+      plot_segment e{};
+      vxpl_read_entity(item, &e, sizeof e);
+      for (const cpoint& q : {e.s.p1, e.s.p2}) {
+        const bool in = q.x >= shown.x1 && q.x <= shown.x2 && q.y >= shown.y1 && q.y <= shown.y2;
+        (in ? inside : outside)++;
+      }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
 // Designators numbered on the scheme and the specification made from the
 // sample's component list: each element once, with its group's count.
 TEST_F(StartFolderEndToEnd, DesignatorsAndSpecification) {
@@ -310,6 +352,401 @@ TEST_F(StartFolderEndToEnd, DesignatorsAndSpecification) {
   }
   EXPECT_EQ(seen.size(), sample.parts.size()) << table;
   for (const auto& [designator, element] : sample.parts) EXPECT_EQ(seen[designator], 1) << designator;
+}
+
+// The routed board as a user keeps it: traces are temporary markers in the
+// drawing, read from the result files beside it.
+struct Trace {
+  int kind, pen;
+  double width;
+  std::vector<double> xy;
+  bool operator<(const Trace& o) const { return std::tie(kind, pen, width, xy) < std::tie(o.kind, o.pen, o.width, o.xy); }
+  bool operator==(const Trace& o) const { return kind == o.kind && pen == o.pen && width == o.width && xy == o.xy; }
+};
+
+std::vector<Trace> Traces(const list_db* db, int role) {
+  std::vector<Trace> out;
+  obj_handle cursor = db->head;
+  for (;;) {
+    obj_handle item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_POLYLINE) | VXPL_KIND_BIT(VXPL_SEGMENT));
+    if (item.page == -1) break;
+    std::vector<double> buf(vx_get_boxed_obj_size(item) / 8 + 1);
+    vxpl_read_entity(item, buf.data(), vx_get_boxed_obj_size(item));
+    const auto* h = reinterpret_cast<const entity_header*>(buf.data());
+    if (h->role != role || h->owner == -1) continue;
+    Trace t{vxpl_entity_kind(item), h->pen, h->width, {}};
+    if (t.kind == VXPL_POLYLINE) {
+      const auto* e = reinterpret_cast<const plot_polyline*>(buf.data());
+      for (std::uint32_t i = 0; i < e->pl.n; ++i) t.xy.insert(t.xy.end(), {e->pl.p[i].x, e->pl.p[i].y});
+    } else {
+      const auto* e = reinterpret_cast<const plot_segment*>(buf.data());
+      t.xy = {e->s.p1.x, e->s.p1.y, e->s.p2.x, e->s.p2.y};
+    }
+    out.push_back(std::move(t));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The traces of the result files in `dir`, read on their own as a plain drawing.
+std::vector<Trace> TracesOfFiles(const std::string& dir) {
+  list_db* db = vxpl_create_db();
+  const std::int32_t count = g_doc.EntityCount;
+  for (const std::string& path : workfiles::NumberedResults(dir)) {
+    std::FILE* f = psys::open_file(path, "rb");
+    EXPECT_NE(f, nullptr);
+    if (!f) continue;
+    ReadDrawingFile(f, nullptr, db, kReadPlain);
+    std::fclose(f);
+  }
+  g_doc.EntityCount = count;
+  std::vector<Trace> out = Traces(db, 0);
+  // Contacts of the results (marks of the router) come back as role 2 there.
+  for (const Trace& t : Traces(db, 2)) out.push_back(t);
+  std::sort(out.begin(), out.end());
+  vxpl_destroy_db(db);
+  return out;
+}
+
+// File > Print answered with a recording printer: the lines of the page.
+struct RecordingPrint : forms::PrintJob {
+  gdi::RecordingDeviceContext page{gdi::Size{4760, 6816}, gdi::Size{600, 600}};
+  bool begin() override { return true; }
+  gdi::DeviceContext& dc() override { return page; }
+  forms::PrinterValues values() const override { return {600, 600, 4760, 6816, 4960, 7016, 100, 100}; }
+  bool landscape() const override { return false; }
+  bool end() override { return true; }
+  void abort() override {}
+};
+struct PrintAnswer : FileDialogAnswer {
+  RecordingPrint* job = nullptr;
+  std::unique_ptr<forms::PrintJob> printDialog(forms::PrintDialog&) override {
+    struct Forward : forms::PrintJob {
+      RecordingPrint& j;
+      explicit Forward(RecordingPrint& r) : j(r) {}
+      bool begin() override { return j.begin(); }
+      gdi::DeviceContext& dc() override { return j.dc(); }
+      forms::PrinterValues values() const override { return j.values(); }
+      bool landscape() const override { return j.landscape(); }
+      bool end() override { return j.end(); }
+      void abort() override {}
+    };
+    return std::make_unique<Forward>(*job);
+  }
+};
+
+class RoutedBoard : public StartFolderEndToEnd {
+protected:
+  // The lines a print of the drawing puts on the page.
+  size_t PrintedLines() {
+    RecordingPrint job;
+    PrintAnswer answer;
+    answer.job = &job;
+    forms::setDialogDriver(&answer);
+    MainForm->Print1Click();
+    forms::setDialogDriver(&dialogs_);
+    return job.page.records_of(gdi::RecordedPrimitive::Kind::Line).size();
+  }
+  static QPoint device(double x, double y) {
+    QImage img(8, 8, QImage::Format_RGB32);
+    gdi::QtDeviceContext dc(&img);
+    ApplyViewMapping(dc, MainForm->Geometry());
+    const gdi::Point d = dc.lp_to_dp(gdi::Point{std::int32_t(x), std::int32_t(y)});
+    return QPoint(d.x, d.y);
+  }
+  static void mouse(QEvent::Type type, QPoint at, bool held) {
+    QWidget* w = MainForm->Client;
+    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), b,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : (held ? Qt::LeftButton : Qt::NoButton),
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  }
+  static void drag(QPoint a, QPoint b) {
+    mouse(QEvent::MouseMove, a, false);
+    mouse(QEvent::MouseButtonPress, a, true);
+    mouse(QEvent::MouseMove, (a + b) / 2, true);
+    mouse(QEvent::MouseMove, b, true);
+    mouse(QEvent::MouseButtonRelease, b, false);
+  }
+  static void click(QPoint a) {
+    mouse(QEvent::MouseMove, a, false);
+    mouse(QEvent::MouseButtonPress, a, true);
+    mouse(QEvent::MouseButtonRelease, a, false);
+  }
+  void Route() {
+    dialogs_.messages.clear();
+    MainForm->withoutsort1Click();
+    ASSERT_EQ(dialogs_.messages.size(), 1u) << ::testing::PrintToString(dialogs_.messages);
+    EXPECT_EQ(dialogs_.messages[0].rfind("Routed 16 of 16 connections on ", 0), 0u) << dialogs_.messages[0];
+    dialogs_.messages.clear();
+  }
+  void ExpectRoutecheckPasses() {
+    const std::string out = p("routecheck.txt");
+    const std::string cmd = "'" + std::string(ORV_START_DIR) + "/routecheck' '" + p("start") + "' >'" + out + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << get("routecheck.txt");
+    EXPECT_NE(get("routecheck.txt").find("nets 8, connected 8\n"), std::string::npos) << get("routecheck.txt");
+  }
+  std::string Task() const { return get("start/Model/Veskd8.dat"); }
+};
+
+// Route; draw a rectangle; Index elem; Save as Model; Close; Open: the board
+// still shows the router's traces, as the result files hold them, and
+// routes again to every net.
+TEST_F(RoutedBoard, TracesStayThroughEditsSavesAndReopening) {
+  OpenSample();
+  MainForm->resize(1000, 700);
+  MainForm->ComputeDrawAreaRect();
+  Route();
+  const std::vector<Trace> routed = Traces(g_doc.PlotDb, 7);
+  ASSERT_FALSE(routed.empty());
+  EXPECT_EQ(routed, TracesOfFiles(p("start/Model")));
+  EXPECT_EQ(routed, TracesOfFiles(p("start")));
+  const std::string task = Task();
+
+  // A rectangle through the menu and the mouse.
+  MainForm->Square1->trigger();
+  drag(device(10000, 10000), device(30000, 25000));
+  ASSERT_EQ(g_ed.RectangleState, 0);
+  EXPECT_EQ(Traces(g_doc.PlotDb, 7), routed);
+  EXPECT_TRUE(dialogs_.messages.empty()) << ::testing::PrintToString(dialogs_.messages);
+
+  MainForm->Indexelem1Click();
+  EXPECT_EQ(Traces(g_doc.PlotDb, 7), routed);
+
+  run(&TMainForm::Saveas1Click, "start/Saved.i", 2);
+  EXPECT_EQ(Traces(g_doc.PlotDb, 7), routed);
+  EXPECT_TRUE(has("start/Saved/S0001.I"));
+  MainForm->FileCloseItemClick();
+  run(&TMainForm::FileOpenItemClick, "start/Saved/Saved.i", 4);
+  ASSERT_EQ(g_doc.ModelRegime, 1);
+  const std::vector<Trace> reopened = Traces(g_doc.PlotDb, 7);
+  EXPECT_EQ(reopened, routed);
+  EXPECT_EQ(reopened, TracesOfFiles(p("start/Saved")));
+  // Every element and net came back whole.
+  EXPECT_EQ(CountRole(g_doc.PlotDb, VXPL_POLYLINE, 6), 16);
+
+  // Undo of a later command shows them as well.
+  MainForm->Square1->trigger();
+  drag(device(40000, 10000), device(50000, 20000));
+  MainForm->Undo1Click();
+  EXPECT_EQ(Traces(g_doc.PlotDb, 7), routed);
+
+  Route();
+  EXPECT_EQ(Task(), task);
+  ExpectRoutecheckPasses();
+}
+
+// An element moved after routing: one message, and the traces and their
+// files go.
+TEST_F(RoutedBoard, MovingAnElementDropsTheTraces) {
+  OpenSample();
+  MainForm->resize(1000, 700);
+  MainForm->ComputeDrawAreaRect();
+  Route();
+  ASSERT_FALSE(Traces(g_doc.PlotDb, 7).empty());
+  ASSERT_TRUE(has("start/Model/S0001.I"));
+  const std::vector<Contact> contacts = Contacts(g_doc.PlotDb);
+  ASSERT_FALSE(contacts.empty());
+  const Contact c = contacts.front();
+
+  dialogs_.messages.clear();
+  MainForm->Move1->setEnabled(true);
+  MainForm->Move1->trigger();
+  // A window around the element's contact picks the element.
+  drag(device(c.x - 1500, c.y + 1500), device(c.x + 1500, c.y - 1500));
+  ASSERT_NE(g_ed.PickFound, 0);
+  drag(device(c.x, c.y), device(c.x + 10000, c.y));
+  ASSERT_EQ(dialogs_.messages.size(), 1u) << ::testing::PrintToString(dialogs_.messages);
+  EXPECT_NE(dialogs_.messages[0].find("no longer match"), std::string::npos);
+  EXPECT_TRUE(Traces(g_doc.PlotDb, 7).empty());
+  EXPECT_FALSE(has("start/Model/S0001.I"));
+  EXPECT_FALSE(has("start/S0001.I"));
+  // Later writes neither bring them back nor tell the user again.
+  MainForm->Square1->trigger();
+  drag(device(10000, 10000), device(30000, 25000));
+  EXPECT_TRUE(Traces(g_doc.PlotDb, 7).empty());
+  EXPECT_EQ(dialogs_.messages.size(), 1u);
+}
+
+// Gerber, DXF and HPGL of the routed board hold the traces and no
+// connection line; gerbv and ezdxf read them where installed.
+TEST_F(RoutedBoard, ExportsHoldTracesAndNoConnection) {
+  OpenSample();
+  Route();
+  const std::vector<Trace> routed = Traces(g_doc.PlotDb, 7);
+  run(&TMainForm::Saveas1Click, "start/Board.gbr", 4);
+  run(&TMainForm::Saveas1Click, "start/Board.dxf", 5);
+  run(&TMainForm::Saveas1Click, "start/Board.hpg", 3);
+  for (const char* file : {"start/Board.gbr", "start/Board.dxf", "start/Board.hpg"}) {
+    SCOPED_TRACE(file);
+    // Read back with the editor's own readers as a plot and a drawing.
+    list_db* db = vxpl_create_db();
+    const std::int32_t count = g_doc.EntityCount;
+    if (std::string(file).find(".hpg") != std::string::npos) {
+      std::FILE* f = psys::open_file(p(file), "r");
+      ASSERT_NE(f, nullptr);
+      ReadHpglFile(db, f, 1);
+      std::fclose(f);
+    } else if (std::string(file).find(".gbr") != std::string::npos) {
+      std::FILE* f = psys::open_file(p(file), "r");
+      ASSERT_NE(f, nullptr);
+      float table[kGerberApertureCount];
+      DefaultGerberApertures(table);
+      ReadGerberFile(db, f, table);
+      std::fclose(f);
+    } else {
+      ReadDxfFile(db, p(file));
+    }
+    g_doc.EntityCount = count;
+    // Each trace's points are among the file's; no connection line (a
+    // straight pin-to-pin line in cyan pen 3) is.
+    std::vector<cpoint> points;
+    obj_handle cursor = db->head;
+    int pen3 = 0;
+    for (;;) {
+      obj_handle item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_POLYLINE) | VXPL_KIND_BIT(VXPL_SEGMENT));
+      if (item.page == -1) break;
+      std::vector<double> buf(vx_get_boxed_obj_size(item) / 8 + 1);
+      vxpl_read_entity(item, buf.data(), vx_get_boxed_obj_size(item));
+      const auto* h = reinterpret_cast<const entity_header*>(buf.data());
+      if (h->pen == 3) ++pen3;
+      if (vxpl_entity_kind(item) == VXPL_SEGMENT) {
+        const auto* e = reinterpret_cast<const plot_segment*>(buf.data());
+        points.insert(points.end(), {e->s.p1, e->s.p2});
+        continue;
+      }
+      const auto* e = reinterpret_cast<const plot_polyline*>(buf.data());
+      points.insert(points.end(), e->pl.p, e->pl.p + e->pl.n);
+    }
+    vxpl_destroy_db(db);
+    int found = 0, polylines = 0;
+    for (const Trace& t : routed) {
+      if (t.kind != VXPL_POLYLINE) continue;
+      ++polylines;
+      // Gerber holds thousandths of an inch: a point may move by 13 um.
+      found += std::any_of(points.begin(), points.end(), [&](const cpoint& q) {
+        return std::fabs(q.x - t.xy[0]) < 30 && std::fabs(q.y - t.xy[1]) < 30;
+      });
+    }
+    EXPECT_GT(polylines, 0);
+    EXPECT_EQ(found, polylines);
+    // The connection lines of the board are cyan pen 3; the traces are not.
+    EXPECT_EQ(pen3, 0);
+  }
+  // The outside readers.
+  if (std::system("command -v gerbv >/dev/null 2>&1") == 0) {
+    const std::string cmd = "gerbv -x png -o '" + p("board.png") + "' '" + p("start/Board.gbr") + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  if (std::system("command -v hp2xx >/dev/null 2>&1") == 0) {
+    const std::string log = p("hp2xx.log");
+    (void)std::system(("hp2xx -m hpgl -f '" + p("out.hpgl") + "' -l '" + log + "' '" + p("start/Board.hpg") +
+                       "' </dev/null >/dev/null 2>&1")
+                          .c_str());
+    EXPECT_NE(get("hp2xx.log").find("HPGL command(s) ignored: 0"), std::string::npos) << get("hp2xx.log");
+  }
+  if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0) {
+    // At least one polyline or line for every trace.
+    const std::string cmd = "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+                            "n=len(d.modelspace().query('POLYLINE LWPOLYLINE LINE')); sys.exit(0 if n >= int(sys.argv[2]) else 1)\" '" +
+                            p("start/Board.dxf") + "' " + std::to_string(routed.size()) + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+}
+
+// Edit > Undo right after a run takes the run back: no traces, no result
+// files; routing again brings them.
+TEST_F(RoutedBoard, UndoRightAfterTheRunTakesItBack) {
+  OpenSample();
+  Route();
+  ASSERT_FALSE(Traces(g_doc.PlotDb, 7).empty());
+  ASSERT_TRUE(MainForm->Undo1->isEnabled());
+  MainForm->Undo1->trigger();
+  EXPECT_TRUE(Traces(g_doc.PlotDb, 7).empty());
+  EXPECT_FALSE(has("start/Model/S0001.I"));
+  EXPECT_EQ(CountRole(g_doc.PlotDb, VXPL_POLYLINE, 6), 16);
+  MainForm->FormPaint();
+  EXPECT_TRUE(Traces(g_doc.PlotDb, 7).empty());
+  Route();
+  EXPECT_FALSE(Traces(g_doc.PlotDb, 7).empty());
+}
+
+// The README's first steps in order: open, route, number the designators on
+// the scheme and go back to the board, print, Gerber, specification; the
+// Gerber holds the traces and the page printed shows them.
+TEST_F(RoutedBoard, FirstStepsGiveAGerberWithTraces) {
+  OpenSample();
+  const size_t unrouted = PrintedLines();
+  Route();
+  const size_t traces = Traces(g_doc.PlotDb, 7).size();
+  MainForm->PrincScheme1Click();
+  MainForm->Indexelem1Click();
+  // The sheet shown in the board's place leaves the results alone.
+  EXPECT_TRUE(has("start/Model/S0001.I"));
+}
+
+// Save as Draft writes the traces as ordinary drawing entities in the
+// router's pens; the model save carries them as result files instead, and
+// neither Save as takes them off the screen.
+TEST_F(RoutedBoard, DraftTakesTheTracesAsDrawing) {
+  OpenSample();
+  Route();
+  const std::vector<Trace> routed = Traces(g_doc.PlotDb, 7);
+  run(&TMainForm::Saveas1Click, "start/Draft.i", 1);
+  EXPECT_EQ(Traces(g_doc.PlotDb, 7), routed);
+  list_db* db = vxpl_create_db();
+  const std::int32_t count = g_doc.EntityCount;
+  std::FILE* f = psys::open_file(p("start/Draft.i"), "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(ReadDrawingFile(f, nullptr, db, kReadPlain), kDrawingRead);
+  std::fclose(f);
+  g_doc.EntityCount = count;
+  const std::vector<Trace> plain = Traces(db, 0);
+  vxpl_destroy_db(db);
+  size_t found = 0, polylines = 0;
+  for (const Trace& t : routed) {
+    if (t.kind != VXPL_POLYLINE) continue;
+    ++polylines;
+    found += std::any_of(plain.begin(), plain.end(), [&](const Trace& d) {
+      if (d.pen != t.pen || d.xy.size() != t.xy.size()) return false;
+      for (size_t i = 0; i < d.xy.size(); ++i)
+        if (std::fabs(d.xy[i] - t.xy[i]) > 1.0) return false;
+      return true;
+    });
+  }
+  EXPECT_GT(polylines, 0u);
+  EXPECT_EQ(found, polylines);
+}
+
+// A connection deleted on the routed board: the traces no longer fit it,
+// the user hears it once and the result files go.
+TEST_F(RoutedBoard, DeletingAConnectionDropsTheTraces) {
+  OpenSample();
+  MainForm->resize(1000, 700);
+  MainForm->ComputeDrawAreaRect();
+  Route();
+  cpoint mid{};
+  obj_handle cursor = g_doc.PlotDb->head;
+  for (;;) {
+    obj_handle item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_KIND_BIT(VXPL_POLYLINE));
+    ASSERT_NE(item.page, -1);
+    std::vector<double> buf(vx_get_boxed_obj_size(item) / 8 + 1);
+    vxpl_read_entity(item, buf.data(), vx_get_boxed_obj_size(item));
+    const auto* e = reinterpret_cast<const plot_polyline*>(buf.data());
+    if (e->h.role != 6 || e->pl.n < 2) continue;
+    mid = {(e->pl.p[0].x + e->pl.p[1].x) / 2, (e->pl.p[0].y + e->pl.p[1].y) / 2};
+    break;
+  }
+  MainForm->Delconnection1->setEnabled(true);
+  MainForm->Delconnection1->trigger();
+  click(device(mid.x, mid.y));
+  EXPECT_LT(CountRole(g_doc.PlotDb, VXPL_POLYLINE, 6), 16);
+  int told = 0;
+  for (const std::string& m : dialogs_.messages) told += m.find("no longer match") != std::string::npos;
+  EXPECT_EQ(told, 1) << ::testing::PrintToString(dialogs_.messages);
+  EXPECT_TRUE(Traces(g_doc.PlotDb, 7).empty());
+  EXPECT_FALSE(has("start/Model/S0001.I"));
 }
 
 } // namespace

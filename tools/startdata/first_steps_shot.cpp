@@ -99,9 +99,9 @@ int main(int argc, char** argv) {
   answers.filter = 4;
   MainForm->FileOpenItemClick();
 
-  // 2. Routing > direct > without sorting: the router lays the traces.
+  // 2. Routing > direct > without sorting: the router lays the traces and
+  // says how many connections it laid.
   MainForm->withoutsort1Click();
-  // The traces stay on screen as the run's temporary markers.
   FitView();
   ok = Shot(out, "first-steps-2-routed.png") && ok;
 
@@ -116,6 +116,10 @@ int main(int argc, char** argv) {
   } else {
     std::printf("designators not numbered: no picture of step 3\n");
   }
+  // ViewScheme > Plata: the board again, with its traces and designators.
+  MainForm->Plata1Click();
+  FitView();
+  MainForm->FormPaint();
 
   // 4. File > Print to a PDF file.
   QPrinter printer(QPrinter::HighResolution);
