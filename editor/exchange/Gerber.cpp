@@ -149,9 +149,9 @@ void FlashGerberAperture(list_db* db, cpoint thousandths) {
 
 namespace {
 
+// An aperture the file defines: its diameter (or first size) in inches.
 struct Aperture {
-  double pen = -1;       // by the caller's table, when it knows the D code
-  double inches = 0;     // diameter (or first size) from the file's definition
+  double inches = 0;
   bool defined = false;
 };
 

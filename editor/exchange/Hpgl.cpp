@@ -279,11 +279,9 @@ private:
   // relative to the pen, drawn when the pen is down. A pair left half
   // given moves nothing.
   void move(bool down) {
-    if (down != down_ || !down) {
-      // Lifting the pen ends the path; putting it down starts one.
-      if (!down) flush();
-      down_ = down;
-    }
+    // Lifting the pen ends the path; a path goes on while the pen is down.
+    if (!down) flush();
+    down_ = down;
     next();
     double pair[2] = {0, 0};
     int k = 0;
