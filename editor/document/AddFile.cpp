@@ -2,6 +2,7 @@
 
 #include "editor/document/DrawingReader.h"
 #include "editor/document/Dump.h"
+#include "editor/exchange/ExchangeFiles.h"
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
 #include "platform/sys/sys.h"
@@ -14,9 +15,12 @@ AddReader AddReaderOf(std::string_view path) {
   if (ext == ".b") return AddReader::Bloc;
   if (ext == ".dxf") return AddReader::Dxf;
   if (ext == ".grf") return AddReader::Grf;
-  if (ext == ".gbr") return AddReader::Gerber;
   if (ext == ".hpg" || ext == ".plt") return AddReader::Hpgl;
-  return AddReader::None;
+  switch (RecognizeExchangeFile(path)) {
+  case ExchangeFormat::Gerber: return AddReader::Gerber;
+  case ExchangeFormat::Dxf: return AddReader::Dxf;
+  default: return AddReader::None;
+  }
 }
 
 namespace {

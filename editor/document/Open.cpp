@@ -4,6 +4,7 @@
 
 #include "editor/document/RoutedTraces.h"
 #include "editor/document/WorkFiles.h"
+#include "editor/exchange/ExchangeFiles.h"
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
 #include "platform/sys/sys.h"
@@ -17,8 +18,13 @@ OpenKind OpenKindOf(std::string_view path) {
   std::string name = psys::file_name_of(path);
   if (const auto dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
   if (name == "Veskd8" || name == "VESKD8") return {OpenReader::TaskGraph, kDocRouteGraph};
-  if (ext == ".gbr") return {OpenReader::Gerber, kDocGerber};
-  return {OpenReader::Hpgl, kDocHpgl};
+  // Gerber by its usual extensions or, for other names, DXF and Gerber by
+  // what the file begins with; anything else is read as a plot.
+  switch (RecognizeExchangeFile(path)) {
+  case ExchangeFormat::Gerber: return {OpenReader::Gerber, kDocGerber};
+  case ExchangeFormat::Dxf: return {OpenReader::Dxf, kDocDrawing};
+  default: return {OpenReader::Hpgl, kDocHpgl};
+  }
 }
 
 std::int32_t ModelViewOf(const std::string& folder) {

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "editor/exchange/ExchangeEntities.h"
+#include "editor/exchange/ExchangeReport.h"
 #include "editor/exchange/ExchangeText.h"
 #include "platform/sys/sys.h"
 
@@ -21,6 +24,9 @@ const double kMmStep = static_cast<double>(0.001f);
 // Longest polyline the reader makes; longer ones continue in the next,
 // which starts at the last point of the one before.
 constexpr std::size_t kMaxPolylinePoints = 500;
+// Blocks inside blocks deeper than this are a loop or a hostile file.
+constexpr int kMaxInsertDepth = 16;
+constexpr std::int32_t kByBlock = 0, kByLayer = 256, kBlackWhite = 7;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -36,209 +42,629 @@ bool Number(std::string_view s, double& v) {
   return used != 0 && used == s.size();
 }
 
+// ---- geometry in the file's units, before it is placed -------------------------------------
+
+struct Shape {
+  enum Kind { Line, Poly, Circle, Arc } kind = Line;
+  std::vector<cpoint> pts; // line ends, polyline points, the centre
+  bool closed = false;
+  double r = 0, start = 0, end = 0; // degrees, counter-clockwise
+  std::int32_t colour = kByLayer;
+  std::string layer = "0";
+  double width = 0;
+};
+
+struct Insert {
+  std::string name;
+  cpoint at{0, 0};
+  double sx = 1, sy = 1, rotation = 0;
+  std::int32_t columns = 1, rows = 1;
+  double dx = 0, dy = 0;
+  std::int32_t colour = kByLayer;
+  std::string layer = "0";
+  bool mirrored = false; // extrusion (0, 0, -1)
+};
+
+struct Item {
+  bool isInsert = false;
+  Shape shape;
+  Insert insert;
+};
+
+struct Block {
+  cpoint base{0, 0};
+  std::vector<Item> items;
+};
+
+// x' = a x + b y + e, y' = c x + d y + f.
+struct Affine {
+  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+  cpoint operator()(cpoint p) const { return {a * p.x + b * p.y + e, c * p.x + d * p.y + f}; }
+  Affine then(const Affine& o) const { // o after this
+    return {o.a * a + o.b * c, o.a * b + o.b * d, o.c * a + o.d * c, o.c * b + o.d * d, o.a * e + o.b * f + o.e,
+            o.c * e + o.d * f + o.f};
+  }
+  double det() const { return a * d - b * c; }
+  // A turn, a mirror and one scale: circles stay circles.
+  bool similar(double& scale) const {
+    const double s1 = std::hypot(a, c), s2 = std::hypot(b, d);
+    scale = s1;
+    return s1 > 0 && std::fabs(s1 - s2) <= 1e-9 * s1 && std::fabs(a * b + c * d) <= 1e-9 * s1 * s2;
+  }
+};
+
+// Chords of an arc no further from it than `tolerance` or a ten-thousandth
+// of its radius, whichever is more, and at most 720 a turn: no curve gets
+// more points than its size needs.
+int ChordsOf(double r, double sweepRad, double tolerance) {
+  if (!(r > 0) || !std::isfinite(r) || !std::isfinite(sweepRad)) return 1;
+  const double t = std::min(std::max(tolerance, 1e-4 * r), r);
+  const double step = std::max(2 * std::acos(1 - t / r), 2 * kPi / 720);
+  return std::max(1, static_cast<int>(std::ceil(std::fabs(sweepRad) / step)));
+}
+
+// The points of an arc from `start` over `sweep` radians, both ends included.
+void ArcPoints(std::vector<cpoint>& out, cpoint c, double r, double start, double sweep, double tolerance,
+               bool first) {
+  const int n = ChordsOf(r, sweep, tolerance);
+  for (int k = first ? 0 : 1; k <= n; ++k) {
+    const double t = start + sweep * k / n;
+    out.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
+  }
+}
+
+// A bulged polyline edge from p to q: the bulge is the tangent of a quarter
+// of the included angle, positive counter-clockwise. Adds the points after p.
+void BulgeEdge(std::vector<cpoint>& out, cpoint p, cpoint q, double bulge, double tolerance) {
+  const double chord = std::hypot(q.x - p.x, q.y - p.y);
+  if (!std::isfinite(bulge) || std::fabs(bulge) < 1e-12 || chord == 0) {
+    out.push_back(q);
+    return;
+  }
+  const double theta = 4 * std::atan(bulge);
+  const double r = chord / (2 * std::sin(std::fabs(theta) / 2));
+  // The centre lies off the chord's middle: to the left of p to q for a
+  // counter-clockwise arc of less than half a turn, across for more.
+  const cpoint m{(p.x + q.x) / 2, (p.y + q.y) / 2};
+  const cpoint left{-(q.y - p.y) / chord, (q.x - p.x) / chord};
+  const double off = (theta > 0 ? 1.0 : -1.0) * r * std::cos(theta / 2);
+  const cpoint centre{m.x + left.x * off, m.y + left.y * off};
+  const double start = std::atan2(p.y - centre.y, p.x - centre.x);
+  ArcPoints(out, centre, r, start, theta, tolerance, false);
+  out.back() = q; // the end exactly where the file put it
+}
+
+// ---- colours --------------------------------------------------------------------------------
+
+std::int32_t ColourOfLayer(const std::map<std::string, std::int32_t>& layers, const std::string& layer) {
+  const auto it = layers.find(layer);
+  if (it == layers.end()) return kBlackWhite;
+  // A negative colour is a layer switched off; its entities keep the colour.
+  const std::int32_t c = std::abs(it->second);
+  return c >= 1 && c <= 255 ? c : kBlackWhite;
+}
+
+// The pen our own writer named the layer after ("PEN0" to "PEN7"), or -1.
+std::int32_t PenOfLayerName(const std::string& layer) {
+  if (layer.size() == 4 && layer.compare(0, 3, "PEN") == 0 && layer[3] >= '0' && layer[3] <= '7') return layer[3] - '0';
+  return -1;
+}
+
+// ---- the reader -----------------------------------------------------------------------------
+
+// The groups of the entity being read; their strings are kept from entity
+// to entity, so reading a group seldom allocates.
+class Groups {
+public:
+  using Group = std::pair<std::int32_t, std::string>;
+  void clear() { n_ = 0; }
+  void add(std::int32_t code, std::string_view value) {
+    if (n_ == v_.size()) v_.emplace_back();
+    v_[n_].first = code;
+    v_[n_].second.assign(value);
+    ++n_;
+  }
+  std::size_t size() const { return n_; }
+  const Group& operator[](std::size_t i) const { return v_[i]; }
+  const Group* begin() const { return v_.data(); }
+  const Group* end() const { return v_.data() + n_; }
+
+private:
+  std::vector<Group> v_;
+  std::size_t n_ = 0;
+};
+
 class DxfReader {
 public:
   explicit DxfReader(list_db* db) : db_(db) {}
 
   void run(TextInput& in) {
     std::string codeLine, valueLine;
-    while (in.line(codeLine)) {
+    bool first = true;
+    while (!report().stopped() && in.line(codeLine)) {
+      if (first && codeLine.compare(0, 18, "AutoCAD Binary DXF") == 0) {
+        report().stop("The file is a binary DXF file. Dorvik reads DXF files written as text (ASCII DXF); save "
+                      "the drawing in that form.");
+        return;
+      }
+      first = false;
       std::string_view code = Trim(codeLine);
       std::size_t used = 0;
       const std::int32_t group = exchange::ParseInt(code, &used);
-      if (used == 0 || used != code.size()) return; // no group code: the reading ends
-      if (!in.line(valueLine)) return;
-      if (!pair(group, Trim(valueLine))) return;
+      if (used == 0 || used != code.size()) break; // no group code: the reading ends
+      if (!in.line(valueLine)) break;
+      if (!pair(group, Trim(valueLine))) break;
     }
+    // An entity cut off by the end of input adds nothing; a SEQEND needs no
+    // groups, so a polyline read up to it is whole.
+    if (name_ == "SEQEND") endPolyline();
+    groups_.clear();
+    emitAll();
   }
 
 private:
-  enum class State { None, PolyHeader, Vertex, InPolySkip, Line, Circle, Arc };
+  enum class Section { None, Header, Tables, Blocks, Entities, Other };
+
+  static exchange::Report& report() { return exchange::LastReport(); }
+
+  static void leave(const std::string& what) { report().leave(what); }
 
   // One group; false ends the reading.
   bool pair(std::int32_t group, std::string_view value) {
-    if (group == 0) return entityStart(value);
-    if (group == 2 && sectionName_) {
-      sectionName_ = false;
-      if (value == "ENTITIES" || value == "BLOCKS") entities_ = true;
+    if (group != 0) {
+      if (groups_.size() < 1u << 24) groups_.add(group, value);
       return true;
     }
-    double v = 0;
-    switch (state_) {
-    case State::PolyHeader:
-      if (group == 62 || group == 40 || group == 41 || group == 70) {
-        if (!Number(value, v)) return false;
-        if (group == 62) colour(v);
-        else if (group == 70) closed_ = exchange::ClampToInt32(v) != 0;
-        else width_ = v;
-      }
-      return true;
-    case State::Vertex:
-      if (group == 10 || group == 20) {
-        if (!Number(value, v)) return false;
-        (group == 10 ? vx_ : vy_) = v;
-        if (group == 20) haveY_ = true;
-      }
-      return true;
-    case State::Line:
-    case State::Circle:
-    case State::Arc: return entityGroup(group, value);
-    default: return true;
-    }
+    // A 0 group ends the entity (or table entry) collected so far.
+    if (!finishEntity()) return false;
+    name_ = std::string(value);
+    return name_ != "EOF";
   }
 
-  bool entityGroup(std::int32_t group, std::string_view value) {
-    double v = 0;
-    const bool used = group == 62 || group == 39 || group == 10 || group == 20 ||
-                      (state_ == State::Line && (group == 11 || group == 21)) ||
-                      (state_ != State::Line && group == 40) || (state_ == State::Arc && (group == 50 || group == 51));
-    if (!used) return true;
-    if (!Number(value, v)) return false;
-    switch (group) {
-    case 62: colour(v); break;
-    case 39: width_ = v; break;
-    case 10: a_.x = v; break;
-    case 20: a_.y = v; break;
-    case 11: b_.x = v; break;
-    case 21:
-      b_.y = v;
-      complete_ = true;
-      break;
-    case 40:
-      radius_ = v;
-      if (state_ == State::Circle) complete_ = true;
-      break;
-    case 50: start_ = v; break;
-    case 51:
-      end_ = v;
-      complete_ = true;
-      break;
+  const std::string* groupValue(std::int32_t code) const {
+    for (const auto& g : groups_)
+      if (g.first == code) return &g.second;
+    return nullptr;
+  }
+  double real(std::int32_t code, double otherwise, bool* bad = nullptr) const {
+    const std::string* v = groupValue(code);
+    double x = otherwise;
+    if (v && !Number(*v, x)) {
+      if (bad) *bad = true;
+      return otherwise;
     }
+    return x;
+  }
+
+  // The entity whose groups have just ended.
+  bool finishEntity() {
+    const std::string name = std::move(name_);
+    name_.clear();
+    bool ok = true;
+    if (name == "SECTION") {
+      const std::string* s = groupValue(2);
+      section_ = !s ? Section::Other
+                 : *s == "HEADER" ? Section::Header
+                 : *s == "TABLES" ? Section::Tables
+                 : *s == "BLOCKS" ? Section::Blocks
+                 : *s == "ENTITIES" ? Section::Entities
+                                    : Section::Other;
+      // The header's variables are groups of the SECTION itself.
+      if (section_ == Section::Header) header();
+    } else if (name == "ENTITIES" || name == "BLOCKS") {
+      // Files of the editor's first writer name the section without SECTION.
+      section_ = name == "BLOCKS" ? Section::Blocks : Section::Entities;
+    } else if (name == "ENDSEC") {
+      endPolyline();
+      section_ = Section::None;
+    } else if (section_ == Section::Header) {
+      header();
+    } else if (section_ == Section::Tables) {
+      if (name == "LAYER") {
+        const std::string* layer = groupValue(2);
+        if (layer) layers_[*layer] = exchange::ClampToInt32(real(62, kBlackWhite));
+      }
+    } else if (section_ == Section::Blocks && name == "BLOCK") {
+      const std::string* n = groupValue(2);
+      blockName_ = n ? *n : std::string();
+      Block& b = blocks_[blockName_];
+      b = Block{};
+      b.base = {real(10, 0), real(20, 0)};
+      inBlock_ = true;
+    } else if (section_ == Section::Blocks && name == "ENDBLK") {
+      endPolyline();
+      inBlock_ = false;
+    } else if (!name.empty()) {
+      ok = entity(name);
+    }
+    groups_.clear();
+    return ok;
+  }
+
+  void header() {
+    // $INSUNITS: the unit of every coordinate and length of the file.
+    for (std::size_t i = 0; i + 1 < groups_.size(); ++i)
+      if (groups_[i].first == 9 && Trim(groups_[i].second) == "$INSUNITS" && groups_[i + 1].first == 70) {
+        static const double kMm[] = {1, 25.4, 304.8, 1609344, 1, 10, 1000, 1e6, 2.54e-5, 0.0254, 914.4, 1e-7, 1e-6, 1e-3, 100};
+        double u = 0;
+        if (Number(groups_[i + 1].second, u) && u >= 0 && u < 15) unitMm_ = kMm[static_cast<int>(u)];
+      }
+  }
+
+  // Where an entity goes: a block being defined, the drawing, or nowhere.
+  std::vector<Item>* target() {
+    if (section_ == Section::Blocks) {
+      if (!inBlock_) return nullptr;
+      // Layout blocks hold paper space or nothing.
+      if (blockName_.size() > 1 && blockName_[0] == '*' &&
+          (blockName_.compare(1, 5, "Paper") == 0 || blockName_.compare(1, 5, "PAPER") == 0))
+        return nullptr;
+      return &blocks_[blockName_].items;
+    }
+    return &drawing_;
+  }
+
+  Shape base(std::int32_t defaultColour = kByLayer) const {
+    Shape s;
+    s.colour = exchange::ClampToInt32(real(62, defaultColour));
+    if (const std::string* l = groupValue(8)) s.layer = *l;
+    // A line weight, in hundredths of a millimetre, where the file gives one.
+    const double weight = real(370, -1);
+    if (weight > 0) s.width = weight / 100.0;
+    return s;
+  }
+
+  // Extrusion (0, 0, -1) mirrors an entity's own coordinates in x.
+  bool mirroredPlane() {
+    const double nz = real(230, 1);
+    if (nz < 0 && std::fabs(real(210, 0)) < 1.0 / 64 && std::fabs(real(220, 0)) < 1.0 / 64) return true;
+    if (nz < 0.999999) leave("entities in a tilted plane (read as seen from above)");
+    return false;
+  }
+
+  bool entity(const std::string& name) {
+    const bool inPolyline = polylineOpen_;
+    if (inPolyline && name != "VERTEX" && name != "SEQEND") endPolyline();
+    if (name == "VERTEX") {
+      if (polylineOpen_) vertex();
+      return true;
+    }
+    if (name == "SEQEND") {
+      endPolyline();
+      return true;
+    }
+    if (name == "ATTRIB" || name == "ATTDEF") {
+      leave("DXF " + name + " entities");
+      return true;
+    }
+    // Objects and classes are no drawing; a POLYLINE counts only inside a
+    // section of entities or blocks (the first writer's files have none).
+    if (section_ == Section::Other || (section_ == Section::None && name == "POLYLINE")) return true;
+    if (real(67, 0) == 1) {
+      if (section_ == Section::Entities || section_ == Section::None) leave("paper-space entities");
+      return true;
+    }
+    std::vector<Item>* to = target();
+    if (!to) return true;
+    bool bad = false;
+    Item item;
+    Shape& s = item.shape;
+    if (name == "LINE") {
+      // Only a LINE that came to its end point is a line.
+      if (!groupValue(21)) return true;
+      s = base();
+      s.kind = Shape::Line;
+      s.pts = {{real(10, 0, &bad), real(20, 0, &bad)}, {real(11, 0, &bad), real(21, 0, &bad)}};
+    } else if (name == "CIRCLE" || name == "ARC") {
+      if (!groupValue(40) || (name == "ARC" && !groupValue(51))) return true;
+      s = base();
+      s.kind = name == "ARC" ? Shape::Arc : Shape::Circle;
+      s.pts = {{real(10, 0, &bad), real(20, 0, &bad)}};
+      s.r = real(40, 0, &bad);
+      s.start = real(50, 0, &bad);
+      s.end = real(51, 0, &bad);
+      if (mirroredPlane()) mirror(s);
+    } else if (name == "LWPOLYLINE") {
+      s = base();
+      lightPolyline(s);
+      if (mirroredPlane()) mirror(s);
+    } else if (name == "POLYLINE") {
+      const std::int32_t flags = exchange::ClampToInt32(real(70, 0, &bad));
+      if (flags & (16 | 64)) {
+        leave("DXF polygon meshes");
+        return !bad;
+      }
+      polyline_ = Item{};
+      polyline_.shape = base();
+      polyline_.shape.kind = Shape::Poly;
+      polyline_.shape.closed = (flags & 1) != 0;
+      // The default start width, else the end width.
+      const double w = real(40, 0, &bad), w2 = real(41, 0, &bad);
+      if (w != 0 || w2 != 0) polyline_.shape.width = w != 0 ? w : w2;
+      polylineMirrored_ = (flags & 8) == 0 && mirroredPlane();
+      polylineOpen_ = !bad;
+      return !bad;
+    } else if (name == "INSERT") {
+      item.isInsert = true;
+      Insert& i = item.insert;
+      const std::string* n = groupValue(2);
+      i.name = n ? *n : std::string();
+      i.at = {real(10, 0, &bad), real(20, 0, &bad)};
+      i.sx = real(41, 1, &bad);
+      i.sy = real(42, 1, &bad);
+      i.rotation = real(50, 0, &bad);
+      i.columns = exchange::ClampToInt32(real(70, 1, &bad));
+      i.rows = exchange::ClampToInt32(real(71, 1, &bad));
+      i.dx = real(44, 0, &bad);
+      i.dy = real(45, 0, &bad);
+      i.colour = exchange::ClampToInt32(real(62, kByLayer, &bad));
+      if (const std::string* l = groupValue(8)) i.layer = *l;
+      i.mirrored = mirroredPlane();
+    } else {
+      leave("DXF " + name + " entities");
+      return true;
+    }
+    if (bad) return false; // a number that cannot be read ends the reading
+    add(std::move(item), to);
     return true;
   }
 
-  void colour(double v) {
-    const std::int32_t c = exchange::ClampToInt32(v);
-    colour_ = c < 0 || c > 7 ? 0 : c;
+  // An entity of the drawing is placed at once (the header, tables and
+  // blocks come before it); an INSERT of a block defined further on waits
+  // for the end of the file. Block contents wait for their INSERTs.
+  void add(Item&& item, std::vector<Item>* to) {
+    if (to == &drawing_ && (!item.isInsert || blocks_.count(item.insert.name)))
+      emit(item, units(), kByLayer, "0", 0, false);
+    else
+      to->push_back(std::move(item));
+  }
+  Affine units() const { return Affine{unitMm_ / kMmStep, 0, 0, unitMm_ / kMmStep, 0, 0}; }
+
+  // LWPOLYLINE: its vertices in order, each 10 starting one; a 42 is the
+  // bulge of the edge from the vertex it follows.
+  void lightPolyline(Shape& s) {
+    s.kind = Shape::Poly;
+    const std::int32_t flags = exchange::ClampToInt32(real(70, 0));
+    s.closed = (flags & 1) != 0;
+    const double constant = real(43, 0);
+    if (constant != 0) s.width = constant;
+    std::vector<std::pair<cpoint, double>> vertices;
+    bool widthTaken = constant != 0;
+    for (const auto& [code, value] : groups_) {
+      double v = 0;
+      if (code != 10 && code != 20 && code != 42 && code != 40) continue;
+      if (!Number(value, v)) continue;
+      if (code == 10) vertices.push_back({{v, 0}, 0});
+      else if (vertices.empty()) continue;
+      else if (code == 20) vertices.back().first.y = v;
+      else if (code == 42) vertices.back().second = v;
+      else if (!widthTaken && v != 0) s.width = v, widthTaken = true;
+    }
+    flattenVertices(s, vertices);
   }
 
-  cpoint toWorld(cpoint mm) const { return cpoint{mm.x / kMmStep, mm.y / kMmStep}; }
-  entity_header header() const { return exchange::NewHeader(DxfColorToPen(colour_), 0, width_); }
-
-  // The entity whose groups have just ended.
-  void finish() {
-    switch (state_) {
-    case State::Vertex:
-      if (haveY_) points_.push_back(toWorld(cpoint{vx_, vy_}));
-      break;
-    case State::Line:
-      if (complete_) exchange::AddSegment(db_, header(), toWorld(a_), toWorld(b_));
-      break;
-    case State::Circle:
-      if (complete_) exchange::AddCircle(db_, header(), toWorld(a_), radius_ / kMmStep);
-      break;
-    case State::Arc:
-      if (complete_)
-        exchange::AddArc(db_, header(), toWorld(a_), radius_ / kMmStep, start_ * kPi / 180.0, end_ * kPi / 180.0);
-      break;
-    default: break;
+  void flattenVertices(Shape& s, const std::vector<std::pair<cpoint, double>>& vertices) {
+    s.pts.clear();
+    const double tolerance = 0.001 / unitMm_; // a micrometre
+    for (std::size_t k = 0; k < vertices.size(); ++k) {
+      if (k == 0) s.pts.push_back(vertices[0].first);
+      else BulgeEdge(s.pts, vertices[k - 1].first, vertices[k].first, vertices[k - 1].second, tolerance);
+    }
+    // The closing edge of a closed polyline may bulge too.
+    if (s.closed && vertices.size() >= 2 && std::fabs(vertices.back().second) >= 1e-12) {
+      BulgeEdge(s.pts, vertices.back().first, vertices.front().first, vertices.back().second, tolerance);
+      s.pts.pop_back();
     }
   }
 
-  void polylineEnd() {
-    if (closed_ && !points_.empty()) points_.push_back(points_.front());
-    closed_ = false;
-    if (points_.size() < 2) return;
-    for (std::size_t first = 0; first + 1 < points_.size();) {
-      const std::size_t last = std::min(first + kMaxPolylinePoints - 1, points_.size() - 1);
-      exchange::AddPolyline(db_, header(), points_.data() + first, static_cast<std::uint32_t>(last - first + 1),
-                            false);
+  void vertex() {
+    const std::int32_t flags = exchange::ClampToInt32(real(70, 0));
+    // Spline frame points and mesh faces are no vertices of the line.
+    if (flags & (16 | 128)) return;
+    bool bad = false;
+    const cpoint p{real(10, 0, &bad), real(20, 0, &bad)};
+    if (bad || !groupValue(20)) return;
+    polylineVertices_.push_back({p, real(42, 0)});
+  }
+
+  void endPolyline() {
+    if (!polylineOpen_) return;
+    polylineOpen_ = false;
+    Shape& s = polyline_.shape;
+    flattenVertices(s, polylineVertices_);
+    polylineVertices_.clear();
+    if (polylineMirrored_) mirror(s);
+    if (std::vector<Item>* to = target()) add(std::move(polyline_), to);
+  }
+
+  // The entity's own plane seen from below: x changes sign, and an arc's
+  // sense with it.
+  static void mirror(Shape& s) {
+    for (cpoint& p : s.pts) p.x = -p.x;
+    if (s.kind == Shape::Arc) {
+      const double start = 180.0 - s.end, end = 180.0 - s.start;
+      s.start = start;
+      s.end = end;
+    }
+  }
+
+  // ---- placing what was read
+
+  void emitAll() {
+    for (const Item& item : drawing_) {
+      if (report().stopped()) return;
+      emit(item, units(), kByLayer, "0", 0, false);
+    }
+  }
+
+  void emit(const Item& item, const Affine& t, std::int32_t blockColour, const std::string& blockLayer, int depth,
+            bool inBlock) {
+    if (item.isInsert) return place(item.insert, t, blockColour, blockLayer, depth, inBlock);
+    const Shape& s = item.shape;
+    // Entities on layer 0 inside a block take the layer of their INSERT.
+    const std::string& layer = inBlock && s.layer == "0" ? blockLayer : s.layer;
+    std::int32_t colour = s.colour;
+    if (colour == kByBlock) colour = inBlock ? blockColour : kBlackWhite;
+    if (colour == kByLayer || colour < 0 || colour > 256) colour = ColourOfLayer(layers_, layer);
+    std::int32_t pen = PenOfLayerName(layer);
+    if (pen < 0 || (s.colour != kByLayer && layers_.count(layer) && s.colour != ColourOfLayer(layers_, layer)))
+      pen = DxfColorToPen(colour);
+    double scale = 1;
+    const bool similar = t.similar(scale);
+    // The transform holds the file's unit and every scale the INSERTs gave.
+    const double widthUm = s.width * (similar ? scale : unitMm_ / kMmStep);
+    auto header = [&] { return exchange::NewHeader(pen, 0, std::isfinite(widthUm) ? std::fabs(widthUm) : 0.0); };
+    switch (s.kind) {
+    case Shape::Line:
+      exchange::AddSegment(db_, header(), t(s.pts[0]), t(s.pts[1]));
+      break;
+    case Shape::Poly: {
+      std::vector<cpoint> pts;
+      pts.reserve(s.pts.size() + 1);
+      for (const cpoint& p : s.pts) pts.push_back(t(p));
+      addPolyline(pts, s.closed, header, s.width != 0);
+      break;
+    }
+    case Shape::Circle:
+    case Shape::Arc: {
+      const cpoint c = s.pts[0];
+      if (similar) {
+        const cpoint centre = t(c);
+        const double r = s.r * scale;
+        if (s.kind == Shape::Circle) {
+          exchange::AddCircle(db_, header(), centre, r);
+          break;
+        }
+        auto angleOf = [&](double degrees) {
+          const double a = degrees * kPi / 180.0;
+          const cpoint p = t({c.x + s.r * std::cos(a), c.y + s.r * std::sin(a)});
+          return std::atan2(p.y - centre.y, p.x - centre.x);
+        };
+        double a0 = angleOf(s.start), a1 = angleOf(s.end);
+        if (std::fmod(s.end - s.start, 360.0) == 0) a1 = a0; // a whole turn stays one
+        if (t.det() < 0) std::swap(a0, a1);
+        exchange::AddArc(db_, header(), centre, r, a0, a1);
+        break;
+      }
+      // Scaled unevenly: an ellipse, kept as the chords of its shape.
+      std::vector<cpoint> local;
+      double sweep = 2 * kPi, start = 0;
+      if (s.kind == Shape::Arc) {
+        start = s.start * kPi / 180.0;
+        sweep = (s.end - s.start) * kPi / 180.0;
+        while (sweep <= 0) sweep += 2 * kPi;
+      }
+      ArcPoints(local, c, s.r, start, sweep, 0.001 / unitMm_, true);
+      for (cpoint& p : local) p = t(p);
+      addPolyline(local, false, header, false);
+      break;
+    }
+    }
+  }
+
+  template <class H>
+  void addPolyline(std::vector<cpoint>& pts, bool closed, H&& header, bool wide) {
+    // Our writer gives a wide segment as a polyline of two points.
+    if (!closed && wide && pts.size() == 2) {
+      exchange::AddSegment(db_, header(), pts[0], pts[1]);
+      return;
+    }
+    if (closed && !pts.empty()) pts.push_back(pts.front());
+    if (pts.size() < 2) return;
+    for (std::size_t first = 0; first + 1 < pts.size() && !report().stopped();) {
+      const std::size_t last = std::min(first + kMaxPolylinePoints - 1, pts.size() - 1);
+      exchange::AddPolyline(db_, header(), pts.data() + first, static_cast<std::uint32_t>(last - first + 1), false);
       first = last;
     }
   }
 
-  bool entityStart(std::string_view name) {
-    finish();
-    const bool inPolyline = state_ == State::PolyHeader || state_ == State::Vertex || state_ == State::InPolySkip;
-    complete_ = false;
-    if (name == "EOF") return false;
-    if (inPolyline) {
-      // Everything up to SEQEND belongs to the polyline.
-      if (name == "VERTEX") {
-        state_ = State::Vertex;
-        vx_ = vy_ = 0;
-        haveY_ = false;
-      } else if (name == "SEQEND") {
-        polylineEnd();
-        state_ = State::None;
-      } else {
-        state_ = State::InPolySkip;
-      }
-      return true;
+  void place(const Insert& in, const Affine& outer, std::int32_t blockColour, const std::string& blockLayer, int depth,
+             bool inBlock) {
+    const auto it = blocks_.find(in.name);
+    if (it == blocks_.end()) {
+      leave("INSERTs of blocks the file does not define");
+      return;
     }
-    state_ = State::None;
-    if (name == "SECTION") {
-      sectionName_ = true;
-    } else if (name == "ENTITIES" || name == "BLOCKS") {
-      entities_ = true;
-    } else if (name == "ENDSEC") {
-      entities_ = false;
-    } else if (name == "POLYLINE") {
-      if (entities_) {
-        state_ = State::PolyHeader;
-        width_ = 0;
-        closed_ = false;
-        points_.clear();
-      }
-    } else if (name == "LINE") {
-      state_ = State::Line;
-      a_ = b_ = cpoint{0, 0};
-    } else if (name == "CIRCLE" || name == "ARC") {
-      state_ = name == "ARC" ? State::Arc : State::Circle;
-      a_ = cpoint{0, 0};
-      radius_ = start_ = end_ = 0;
+    if (depth >= kMaxInsertDepth) {
+      leave("INSERTs nested deeper than 16 blocks");
+      return;
     }
-    return true;
+    const std::string& layer = inBlock && in.layer == "0" ? blockLayer : in.layer;
+    std::int32_t colour = in.colour;
+    if (colour == kByBlock) colour = inBlock ? blockColour : kBlackWhite;
+    if (colour == kByLayer || colour < 0 || colour > 256) colour = ColourOfLayer(layers_, layer);
+    const Block& b = it->second;
+    const double rot = in.rotation * kPi / 180.0;
+    const std::int64_t columns = std::max(1, in.columns), rows = std::max(1, in.rows);
+    for (std::int64_t row = 0; row < rows; ++row)
+      for (std::int64_t col = 0; col < columns; ++col) {
+        // Every copy is work, also of an empty block: the budget bounds it.
+        if (++copies_ > exchange::kEntityBudget) {
+          report().stop("The file's blocks would be placed more than " + std::to_string(exchange::kEntityBudget) +
+                        " times; the rest of it is not read.");
+          return;
+        }
+        if (report().stopped()) return;
+        // Block point p: moved off the base, scaled, the array's step added
+        // in the block's turned frame, turned, moved to the insertion point.
+        Affine local{in.sx, 0, 0, in.sy, -b.base.x * in.sx + col * in.dx, -b.base.y * in.sy + row * in.dy};
+        const Affine turn{std::cos(rot), -std::sin(rot), std::sin(rot), std::cos(rot), in.at.x, in.at.y};
+        Affine t = local.then(turn);
+        if (in.mirrored) t = t.then(Affine{-1, 0, 0, 1, 0, 0});
+        t = t.then(outer);
+        for (const Item& item : b.items) emit(item, t, colour, layer, depth + 1, true);
+      }
   }
 
   list_db* db_;
-  State state_ = State::None;
-  bool entities_ = false;
-  bool sectionName_ = false;
-  std::int32_t colour_ = 0;
-  double width_ = 0;
-  bool closed_ = false;
-  std::vector<cpoint> points_;
-  double vx_ = 0, vy_ = 0;
-  bool haveY_ = false;
-  cpoint a_{0, 0}, b_{0, 0};
-  double radius_ = 0, start_ = 0, end_ = 0;
-  bool complete_ = false;
+  Section section_ = Section::None;
+  std::string name_;
+  Groups groups_;
+  std::map<std::string, std::int32_t> layers_;
+  std::map<std::string, Block> blocks_;
+  std::string blockName_;
+  bool inBlock_ = false;
+  std::vector<Item> drawing_;
+  Item polyline_;
+  std::vector<std::pair<cpoint, double>> polylineVertices_;
+  bool polylineOpen_ = false, polylineMirrored_ = false;
+  double unitMm_ = 1;
+  std::uint64_t copies_ = 0;
 };
 
 } // namespace
 
 std::int32_t DxfColorToPen(std::int32_t colour) {
+  // Pens of the red, yellow, green, cyan, blue and magenta of the default
+  // pen table, by hue in steps of 60 degrees.
+  static const std::int32_t kPenOfHue[6] = {4, 6, 2, 3, 1, 5};
   switch (colour) {
-  case 1: return 5;
-  case 2: return 2;
-  case 3: return 1;
+  case 1: return 4;
+  case 2: return 6;
+  case 3: return 2;
   case 4: return 3;
   case 5: return 1;
-  case 6: return 4;
-  default: return 7;
+  case 6: return 5;
+  default: break;
   }
+  if (colour >= 10 && colour <= 249) {
+    const int hue = ((colour - 10) / 10) * 15; // degrees
+    return kPenOfHue[((hue + 30) / 60) % 6];
+  }
+  return 7; // black, white, greys, and numbers no colour has
 }
 
 std::int32_t PenToDxfColor(float /*width*/, float red, float green, float blue) {
   auto full = [](float c) { return std::fabs(c - 1.0f) < 0.00001f; };
-  // Index: red 4, green 2, blue 1.
-  static const std::int32_t kColours[8] = {7, 8, 2, 3, 5, 1, 4, 6};
+  // Index: red 4, green 2, blue 1; ACI 1 red, 2 yellow, 3 green, 4 cyan,
+  // 5 blue, 6 magenta, 7 black or white.
+  static const std::int32_t kColours[8] = {7, 5, 3, 4, 1, 6, 2, 7};
   return kColours[(full(red) ? 4 : 0) | (full(green) ? 2 : 0) | (full(blue) ? 1 : 0)];
 }
 
 void ReadDxfStream(list_db* db, std::FILE* in) {
   if (!db || !in) return;
+  exchange::ReportScope scope(true);
   TextInput text(in);
   DxfReader(db).run(text);
 }
@@ -259,44 +685,77 @@ void Coordinates(TextOutput& out, const char* xCode, const char* yCode, cpoint p
   out.lines(xCode).fixed(p.x * 0.001, 6).lines("\n").lines(yCode).fixed(p.y * 0.001, 6).lines("\n");
 }
 
+void EntityStart(TextOutput& out, const char* name, std::int32_t pen, std::int32_t colour) {
+  out.lines("  0\n").lines(name).lines("\n  8\nPEN").integer(pen).lines("\n 62\n").integer(colour).lines("\n");
+}
+
+// A polyline of millimetre points with one width throughout.
+void Polyline(TextOutput& out, std::int32_t pen, std::int32_t colour, const cpoint* p, std::uint32_t n, bool closed,
+              double widthMm) {
+  EntityStart(out, "POLYLINE", pen, colour);
+  out.lines(" 66\n1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n");
+  if (widthMm != 0) out.lines(" 40\n").fixed(widthMm, 6).lines("\n 41\n").fixed(widthMm, 6).lines("\n");
+  out.lines(" 70\n").integer(closed ? 1 : 0).lines("\n");
+  for (std::uint32_t i = 0; i < n; ++i) {
+    out.lines("  0\nVERTEX\n  8\nPEN").integer(pen).lines("\n");
+    Coordinates(out, " 10\n", " 20\n", p[i]);
+    out.lines(" 30\n0.0\n");
+  }
+  out.lines("  0\nSEQEND\n  8\nPEN").integer(pen).lines("\n");
+}
+
 } // namespace
 
 bool WriteDxfFile(list_db* db, std::FILE* f, const float penColors[8][3]) {
+  exchange::ReportScope scope(false);
+  exchange::Report& report = exchange::LastReport();
+  std::int32_t colours[8];
+  for (int p = 0; p < 8; ++p) colours[p] = PenToDxfColor(0, penColors[p][0], penColors[p][1], penColors[p][2]);
+
   TextOutput out(f);
+  // Release 12, in millimetres; one layer a pen, in the pen's colour.
+  out.lines("  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  9\n$INSUNITS\n 70\n4\n  0\nENDSEC\n");
+  out.lines("  0\nSECTION\n  2\nTABLES\n");
+  out.lines("  0\nTABLE\n  2\nLTYPE\n 70\n1\n  0\nLTYPE\n  2\nCONTINUOUS\n 70\n0\n  3\nSolid line\n 72\n65\n"
+            " 73\n0\n 40\n0.0\n  0\nENDTAB\n");
+  out.lines("  0\nTABLE\n  2\nLAYER\n 70\n9\n  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n");
+  for (int p = 0; p < 8; ++p)
+    out.lines("  0\nLAYER\n  2\nPEN").integer(p).lines("\n 70\n0\n 62\n").integer(colours[p]).lines(
+        "\n  6\nCONTINUOUS\n");
+  out.lines("  0\nENDTAB\n  0\nENDSEC\n");
   out.lines("  0\nSECTION\n  2\nENTITIES\n");
   std::vector<double> buf;
   exchange::ForEachPlottedItem(db, [&](std::uint8_t kind, obj_handle item) {
+    if (kind == VXPL_TEXT) report.leave("texts");
+    if (kind == VXPL_ELLIP) report.leave("ellipses");
+    if (kind == VXPL_TRELLIP) report.leave("elliptic arcs");
     if (kind != VXPL_ARC && kind != VXPL_CIRCLE && kind != VXPL_SEGMENT && kind != VXPL_POLYLINE) return;
     const std::uint32_t size = vx_get_boxed_obj_size(item);
     buf.assign(size / sizeof(double) + 8, 0.0);
     vxpl_read_entity(item, buf.data(), size);
     const auto* h = reinterpret_cast<const entity_header*>(buf.data());
-    const float* rgb = penColors[h->pen >= 0 && h->pen <= 7 ? h->pen : 0];
-    const float width = static_cast<float>(h->width);
-    const std::int32_t colour = PenToDxfColor(width, rgb[0], rgb[1], rgb[2]);
-    const char* name = kind == VXPL_POLYLINE ? "POLYLINE" : kind == VXPL_SEGMENT ? "LINE"
-                                                          : kind == VXPL_CIRCLE  ? "CIRCLE"
-                                                                                 : "ARC";
-    out.lines("  0\n").lines(name).lines("\n  8\n0\n  62\n   ").integer(colour).lines("\n");
+    const std::int32_t pen = h->pen >= 0 && h->pen <= 7 ? h->pen : 0;
+    const std::int32_t colour = colours[pen];
+    // Widths are micrometres in the drawing, millimetres in the file.
+    const double widthMm = std::isfinite(h->width) ? std::fabs(h->width) * 0.001 : 0.0;
     switch (kind) {
     case VXPL_POLYLINE: {
       const auto* e = reinterpret_cast<const plot_polyline*>(buf.data());
       std::uint32_t n = e->pl.n;
       const std::uint32_t room = (size - offsetof(plot_polyline, pl.p)) / sizeof(cpoint);
       if (n > room) n = room;
-      out.lines("  6\nCONTINUOUS\n 66\n  1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n");
-      out.lines(" 40\n").fixed(width, 5, 6).lines("\n 41\n").fixed(width, 5, 6).lines("\n");
-      if (e->pl.closed != 0) out.lines(" 70\n     1\n");
-      for (std::uint32_t i = 0; i < n; ++i) {
-        out.lines("  0\nVERTEX\n  8\n0\n");
-        Coordinates(out, " 10\n", " 20\n", e->pl.p[i]);
-      }
-      out.lines("  0\nSEQEND\n  8\n0\n");
+      Polyline(out, pen, colour, e->pl.p, n, e->pl.closed != 0, widthMm);
       break;
     }
     case VXPL_SEGMENT: {
       const auto* e = reinterpret_cast<const plot_segment*>(buf.data());
-      out.lines(" 39\n").fixed(width, 5, 6).lines("\n");
+      if (widthMm != 0) {
+        // A LINE has no width: a wide one is a polyline of two points.
+        const cpoint two[2] = {e->s.p1, e->s.p2};
+        Polyline(out, pen, colour, two, 2, false, widthMm);
+        break;
+      }
+      EntityStart(out, "LINE", pen, colour);
       Coordinates(out, " 10\n", " 20\n", e->s.p1);
       out.lines(" 30\n0.0\n");
       Coordinates(out, " 11\n", " 21\n", e->s.p2);
@@ -305,14 +764,16 @@ bool WriteDxfFile(list_db* db, std::FILE* f, const float penColors[8][3]) {
     }
     case VXPL_CIRCLE: {
       const auto* e = reinterpret_cast<const plot_circle*>(buf.data());
-      out.lines(" 39\n").fixed(width, 5, 6).lines("\n");
+      if (widthMm != 0) report.leave("widths of circles and arcs (a DXF circle or arc has none)");
+      EntityStart(out, "CIRCLE", pen, colour);
       Coordinates(out, " 10\n", " 20\n", e->c.centre);
       out.lines(" 30\n0.0\n 40\n").fixed(e->c.r * 0.001, 6).lines("\n");
       break;
     }
     case VXPL_ARC: {
       const auto* e = reinterpret_cast<const plot_arc*>(buf.data());
-      out.lines(" 39\n").fixed(width, 5, 6).lines("\n");
+      if (widthMm != 0) report.leave("widths of circles and arcs (a DXF circle or arc has none)");
+      EntityStart(out, "ARC", pen, colour);
       Coordinates(out, " 10\n", " 20\n", e->arc.centre);
       out.lines(" 30\n0.0\n 40\n").fixed(e->arc.r * 0.001, 6).lines("\n");
       out.lines(" 50\n").fixed(e->arc.start * 180.0 / kPi, 6).lines("\n");

@@ -1,11 +1,38 @@
 #include "editor/exchange/ExchangeEntities.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "editor/exchange/ExchangeReport.h"
 #include "editor/state/DocumentState.h"
 
 namespace exchange {
+
+namespace {
+
+// Refuses what lies outside the drawing's range or what the file's budget
+// has no room for; false then, with the report told.
+bool Admit(bool inRange, std::uint64_t points) {
+  Report& r = LastReport();
+  if (!r.active()) return true;
+  if (r.stopped()) return false;
+  if (!inRange) {
+    r.leave(kOutOfRange);
+    return false;
+  }
+  return r.take(points);
+}
+
+bool AllInRange(const cpoint* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (!InRange(p[i])) return false;
+  return true;
+}
+
+bool LengthInRange(double r) { return r >= 0 && r <= kCoordinateLimit; }
+
+} // namespace
 
 entity_header NewHeader(std::int32_t pen, std::int32_t lineType, double width) {
   entity_header h{};
@@ -18,6 +45,7 @@ entity_header NewHeader(std::int32_t pen, std::int32_t lineType, double width) {
 }
 
 bool AddSegment(list_db* db, const entity_header& h, cpoint a, cpoint b) {
+  if (!Admit(InRange(a) && InRange(b), 2)) return false;
   plot_segment e{};
   e.h = h;
   e.s = segment{a, b};
@@ -27,6 +55,7 @@ bool AddSegment(list_db* db, const entity_header& h, cpoint a, cpoint b) {
 bool AddPolyline(list_db* db, const entity_header& h, const cpoint* points, std::uint32_t count, bool closed) {
   // The entity's size has to fit the store's 32-bit block size.
   if (count > (UINT32_MAX - 1024) / sizeof(cpoint)) return false;
+  if (!Admit(AllInRange(points, count), count)) return false;
   const std::uint32_t size = vxpl_polyline_entity_size(count);
   auto* e = static_cast<plot_polyline*>(std::calloc(1, size < sizeof(plot_polyline) ? sizeof(plot_polyline) : size));
   if (!e) return false;
@@ -41,6 +70,7 @@ bool AddPolyline(list_db* db, const entity_header& h, const cpoint* points, std:
 
 bool PointPath::store(list_db* db, const entity_header& h) {
   if (size() > (UINT32_MAX - 1024) / sizeof(cpoint)) return false;
+  if (!Admit(AllInRange(data(), size()), size())) return false;
   plot_polyline head{};
   head.h = h;
   head.pl.closed = 0;
@@ -50,6 +80,7 @@ bool PointPath::store(list_db* db, const entity_header& h) {
 }
 
 bool AddCircle(list_db* db, const entity_header& h, cpoint centre, double r) {
+  if (!Admit(InRange(centre) && LengthInRange(r), 1)) return false;
   plot_circle e{};
   e.h = h;
   e.chord_angle = 1.0;
@@ -58,6 +89,7 @@ bool AddCircle(list_db* db, const entity_header& h, cpoint centre, double r) {
 }
 
 bool AddArc(list_db* db, const entity_header& h, cpoint centre, double r, double start, double end) {
+  if (!Admit(InRange(centre) && LengthInRange(r) && std::isfinite(start) && std::isfinite(end), 1)) return false;
   plot_arc e{};
   e.h = h;
   e.chord_angle = 1.0;
@@ -68,6 +100,7 @@ bool AddArc(list_db* db, const entity_header& h, cpoint centre, double r, double
 bool AddText(list_db* db, const entity_header& h, const vxpl_font_description& font, const text& record,
              std::string_view chars) {
   if (chars.size() > UINT32_MAX - 4096) return false;
+  if (!Admit(InRange(record.origin) && LengthInRange(record.height), 1)) return false;
   const auto len = static_cast<std::uint32_t>(chars.size());
   const std::uint32_t size = vxpl_text_entity_size(len);
   auto* e = static_cast<plot_text*>(std::calloc(1, size < sizeof(plot_text) ? sizeof(plot_text) : size));

@@ -1,6 +1,11 @@
 #include "editor/exchange/ExchangeFiles.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "editor/exchange/Dxf.h"
@@ -18,13 +23,52 @@ ExchangeFormat ExchangeFormatOf(std::string_view path) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (ext == "plt" || ext == "hpg") return ExchangeFormat::Hpgl;
   if (ext == "dxf") return ExchangeFormat::Dxf;
-  if (ext == "gbr") return ExchangeFormat::Gerber;
+  for (const char* g : {"gbr", "gbx", "ger", "gtl", "gbl", "gto", "gbo", "gts", "gbs", "gtp", "gbp", "gko", "art", "pho"})
+    if (ext == g) return ExchangeFormat::Gerber;
   if (ext == "grf") return ExchangeFormat::TextGraphics;
   return ExchangeFormat::None;
 }
 
+ExchangeFormat ExchangeFormatOfContent(std::string_view head) {
+  if (head.substr(0, 18) == "AutoCAD Binary DXF") return ExchangeFormat::Dxf;
+  std::size_t i = 0;
+  while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) ++i;
+  const std::string_view rest = head.substr(i);
+  // DXF: a group code 0 or 999 (a comment) first, its value on the next line.
+  if (rest.size() > 2 && (rest[0] == '0' || rest.substr(0, 3) == "999") &&
+      rest.find_first_of("\r\n") != std::string_view::npos) {
+    const std::size_t eol = rest.find_first_of("\r\n");
+    std::string_view code = rest.substr(0, eol);
+    while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
+    if (code == "0" || code == "999") return ExchangeFormat::Dxf;
+  }
+  // Gerber: parameter blocks, a comment or a select block of words.
+  for (const char* mark : {"%FS", "%MO", "%AD", "%TF", "G04", "G54D", "G75*", "G01*", "G71*", "G70*"})
+    if (rest.substr(0, 3) == std::string_view(mark).substr(0, 3) && rest.find(mark) != std::string_view::npos)
+      return ExchangeFormat::Gerber;
+  if (head.find("%FS") != std::string_view::npos && head.find('*') != std::string_view::npos)
+    return ExchangeFormat::Gerber;
+  // HPGL: two letters and a terminator or a number, as IN; or SP1;.
+  if (rest.size() >= 3 && std::isalpha(static_cast<unsigned char>(rest[0])) &&
+      std::isalpha(static_cast<unsigned char>(rest[1])) &&
+      (rest[2] == ';' || std::isdigit(static_cast<unsigned char>(rest[2])) || rest[2] == '-' || rest[2] == ' '))
+    return ExchangeFormat::Hpgl;
+  return ExchangeFormat::None;
+}
+
+ExchangeFormat RecognizeExchangeFile(std::string_view path) {
+  const ExchangeFormat byName = ExchangeFormatOf(path);
+  if (byName != ExchangeFormat::None) return byName;
+  std::FILE* f = psys::open_file(path, "rb");
+  if (!f) return ExchangeFormat::None;
+  char head[4096];
+  const std::size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  return ExchangeFormatOfContent(std::string_view(head, n));
+}
+
 bool ReadExchangeFile(list_db* db, std::string_view path, std::int32_t plotterMode) {
-  const ExchangeFormat format = ExchangeFormatOf(path);
+  const ExchangeFormat format = RecognizeExchangeFile(path);
   if (format == ExchangeFormat::None || !db) return false;
   std::FILE* f = psys::open_file(path, "rb");
   if (!f) return false;
@@ -44,16 +88,39 @@ bool ReadExchangeFile(list_db* db, std::string_view path, std::int32_t plotterMo
   return true;
 }
 
-bool WriteExchangeFile(list_db* db, std::string_view path, ExchangeFormat format, const float penColors[8][3]) {
+bool WriteExchangeFile(list_db* db, std::string_view path, ExchangeFormat format, const float penColors[8][3],
+                       const float* penWidthsMm) {
   if (format != ExchangeFormat::Hpgl && format != ExchangeFormat::Dxf && format != ExchangeFormat::Gerber) return false;
-  std::FILE* f = psys::open_file(path, "wb");
-  if (!f) return false;
+  // Written beside the target and put in its place only when whole, so a
+  // failed write leaves the old file as it was.
+  const std::string target = psys::native_path(path);
+  const std::size_t slash = target.find_last_of('/');
+  std::string temp = (slash == std::string::npos ? std::string(".") : target.substr(0, slash)) + "/.orv-exchange-XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0) {
+    ::fchmod(fd, old.st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return false;
+  }
   bool ok = false;
   switch (format) {
   case ExchangeFormat::Hpgl: ok = WriteHpglFile(db, f); break;
   case ExchangeFormat::Dxf: ok = WriteDxfFile(db, f, penColors); break;
-  case ExchangeFormat::Gerber: ok = WriteGerberFile(db, f); break;
+  case ExchangeFormat::Gerber: ok = WriteGerberFile(db, f, penWidthsMm); break;
   default: break;
   }
-  return std::fclose(f) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
 }

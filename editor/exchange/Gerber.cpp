@@ -1,9 +1,13 @@
 #include "editor/exchange/Gerber.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "editor/exchange/ExchangeEntities.h"
+#include "editor/exchange/ExchangeReport.h"
 
 using exchange::TextInput;
 using exchange::TextOutput;
@@ -12,9 +16,14 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMicrometresPerMil = 25.4;
+constexpr double kMicrometresPerInch = 25400.0;
+// The longest parameter block kept; a longer one is no parameter we read.
+constexpr std::size_t kParameterRoom = 4096;
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-bool IsWordLetter(int c) { return c == 'G' || c == 'M' || c == 'D' || c == 'X' || c == 'Y' || c == 'R'; }
+bool IsWordLetter(int c) {
+  return c == 'G' || c == 'M' || c == 'D' || c == 'X' || c == 'Y' || c == 'R' || c == 'I' || c == 'J';
+}
 bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Skips the rest of a block; 1 when its '*' came, 0 at the end of input.
@@ -27,34 +36,34 @@ int SkipBlock(TextInput& in) {
 // A number's characters: a word is read for every coordinate.
 using NumberChars = exchange::NumberChars<40>;
 
-// Digits and minus signs, blanks skipped; the first other character is
-// pushed back. False when no digit came.
-bool ReadNumber(TextInput& in, NumberChars& chars) {
-  bool digit = false;
+// Digits and signs, blanks skipped; the first other character is pushed
+// back. Returns the count of digits.
+int ReadNumber(TextInput& in, NumberChars& chars) {
+  int digits = 0;
   for (;;) {
     const int c = in.get();
     if (c == ' ') continue;
-    if (IsDigit(c) || c == '-') {
-      digit = digit || IsDigit(c);
+    if (IsDigit(c) || c == '-' || c == '+') {
+      if (IsDigit(c)) ++digits;
       // The value saturates; the characters beyond a few dozen change nothing.
       if (chars.size() < 40) chars.push_back(static_cast<char>(c));
       else if (IsDigit(c) && IsDigit(chars.back())) chars.back() = '9';
       continue;
     }
     in.unget(c);
-    return digit;
+    return digits;
   }
 }
 
 // The pen of a drawn path from the size of its aperture, in inches.
-std::int32_t PenOfAperture(float size) {
+std::int32_t PenOfAperture(double size) {
   struct Entry {
     double size;
     std::int32_t pen;
   };
   static const Entry kOrder[] = {{0.012, 0}, {0.025, 2}, {0.039, 4}, {0.011, 3}, {0.055, 1}};
   for (const Entry& e : kOrder)
-    if (std::fabs(static_cast<double>(size) - e.size) < 0.001) return e.pen;
+    if (std::fabs(size - e.size) < 0.001) return e.pen;
   return 0;
 }
 
@@ -62,25 +71,41 @@ std::int32_t PenOfAperture(float size) {
 
 int ReadGerberBlock(TextInput& in, GerberBlock& block, bool& gSeen) {
   block.words.clear();
+  block.parameters.clear();
+  block.isParameters = false;
   NumberChars chars;
   for (;;) {
     const int c = in.get();
     if (c == EOF) return 0;
     if (c == '*') return 1;
-    if (IsWordLetter(c) || IsDigit(c) || c == '-') {
+    if (c == '%' && block.words.empty()) {
+      // A parameter block runs to the next '%', whatever '*'s it holds.
+      block.isParameters = true;
+      for (int d = in.get();; d = in.get()) {
+        if (d == EOF) return 0;
+        if (d == '%') return 1;
+        if (d == '\n' || d == '\r') continue;
+        if (block.parameters.size() < kParameterRoom) block.parameters.push_back(static_cast<char>(d));
+      }
+    }
+    if (IsWordLetter(c) || IsDigit(c) || c == '-' || c == '+') {
       chars.clear();
       char letter = 0;
       if (IsWordLetter(c)) letter = static_cast<char>(c);
       else chars.push_back(static_cast<char>(c));
-      const bool digit = ReadNumber(in, chars) || IsDigit(c);
-      if (letter && !digit) {
+      const int digits = ReadNumber(in, chars) + (IsDigit(c) ? 1 : 0);
+      if (letter && digits == 0) {
         // A word letter without a number spoils the whole block.
         block.words.clear();
         return SkipBlock(in);
       }
       const std::int32_t value = exchange::ParseInt(chars);
-      block.words.push_back(GerberWord{letter, value});
+      // Up to nine digits the integer is exact; longer ones are read whole.
+      const double number = digits <= 9 ? value : exchange::ParseReal(chars);
+      block.words.push_back(GerberWord{letter, value, number, digits});
       if (letter == 'G' && value == 54) gSeen = true;
+      // A comment: its text may hold anything, also coordinates.
+      if (letter == 'G' && value == 4) return SkipBlock(in);
     } else if (IsLetter(c)) {
       // A letter of no word: the words so far stand, the rest is skipped.
       return SkipBlock(in);
@@ -124,134 +149,336 @@ void FlashGerberAperture(list_db* db, cpoint thousandths) {
 
 namespace {
 
+// An aperture the file defines: its diameter (or first size) in inches.
+struct Aperture {
+  double inches = 0;
+  bool defined = false;
+};
+
 class GerberReader {
 public:
-  GerberReader(list_db* db, std::FILE* f, const float* apertures) : db_(db), in_(f), apertures_(apertures) {}
+  GerberReader(list_db* db, std::FILE* f, const float* apertures) : db_(db), in_(f), table_(apertures) {}
 
   void run() {
     GerberBlock block;
-    while (ReadGerberBlock(in_, block, gSeen_) == 1)
-      if (!act(block)) return;
+    while (!report().stopped() && ReadGerberBlock(in_, block, gSeen_) == 1) {
+      if (block.isParameters) {
+        parameters(block.parameters);
+        continue;
+      }
+      if (!act(block)) break;
+    }
     // Whatever was drawn up to the end of the input stays.
     endPath();
+    if (stepRepeat_) report().leave("step-and-repeat blocks (only the first copy is read)", stepRepeat_);
   }
 
 private:
-  // The words from the last to the first, so that a block's D code is seen
-  // before its coordinates. False after M02.
+  static exchange::Report& report() { return exchange::LastReport(); }
+
+  // ---- parameter blocks
+
+  void parameters(const std::string& text) {
+    gSeen_ = true;
+    // A parameter block may hold several parameters, each ending in '*'.
+    std::size_t from = 0;
+    while (from < text.size()) {
+      std::size_t star = text.find('*', from);
+      if (star == std::string::npos) star = text.size();
+      parameter(std::string_view(text).substr(from, star - from));
+      from = star + 1;
+      // An aperture macro's primitives follow its name up to the '%'.
+      if (macroOpen_) break;
+    }
+    macroOpen_ = false;
+  }
+
+  void parameter(std::string_view p) {
+    while (!p.empty() && (p.front() == ' ' || p.front() == '\t')) p.remove_prefix(1);
+    if (p.size() < 2) return;
+    const std::string_view name = p.substr(0, 2);
+    const std::string_view rest = p.substr(2);
+    if (name == "FS") format(rest);
+    else if (name == "MO") units_ = rest.substr(0, 2) == "MM" ? 1000.0 : kMicrometresPerInch;
+    else if (name == "AD") define(rest);
+    else if (name == "AM") {
+      macroOpen_ = true;
+    } else if (name == "LP") {
+      if (!rest.empty() && rest[0] == 'C') report().leave("clear-polarity layers (read as dark)");
+    } else if (name == "SR") {
+      // X1Y1 is no repeat at all.
+      if (rest.find_first_of("XY") != std::string_view::npos && rest != "X1Y1" && rest != "X1Y1I0J0" &&
+          rest.find("X1Y1I0.0J0.0") == std::string_view::npos)
+        ++stepRepeat_;
+    }
+    // Attributes, image and layer names, offsets and the rest change no
+    // geometry we keep.
+  }
+
+  // FS: zero omission (L or T, D counting as leading), absolute or
+  // incremental, then Xnm and Ynm digit counts.
+  void format(std::string_view f) {
+    formatSeen_ = true;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      const char c = f[i];
+      if (c == 'T') trailing_ = true;
+      else if (c == 'L' || c == 'D') trailing_ = false;
+      else if (c == 'I') incremental_ = true;
+      else if (c == 'A') incremental_ = false;
+      else if ((c == 'X' || c == 'Y') && i + 2 < f.size() && IsDigit(f[i + 1]) && IsDigit(f[i + 2])) {
+        const int whole = f[i + 1] - '0', decimals = f[i + 2] - '0';
+        if (c == 'X') xWhole_ = whole, xDecimals_ = decimals;
+        else yWhole_ = whole, yDecimals_ = decimals;
+        i += 2;
+      }
+    }
+  }
+
+  // AD: D code, shape and its sizes (C,diameter; R,x X y; O,x X y; P,d...).
+  void define(std::string_view d) {
+    if (d.empty() || d[0] != 'D') return;
+    d.remove_prefix(1);
+    std::size_t used = 0;
+    const std::int32_t code = exchange::ParseInt(d, &used);
+    if (used == 0 || code < 10) return;
+    d.remove_prefix(used);
+    Aperture& a = apertures_[code];
+    a.defined = true;
+    const std::size_t comma = d.find(',');
+    const std::string_view shape = d.substr(0, comma);
+    if (shape != "C" && shape != "R" && shape != "O" && shape != "P") {
+      report().leave("apertures of aperture macros (read with no width)");
+      return;
+    }
+    if (comma == std::string_view::npos) return;
+    const double size = exchange::ParseReal(d.substr(comma + 1));
+    a.inches = std::isfinite(size) && size > 0 ? size * units_ / kMicrometresPerInch : 0;
+  }
+
+  // ---- blocks of words
+
+  // The block's words taken together: modes first, then the aperture, then
+  // the coordinates with the operation. False after M02.
   bool act(const GerberBlock& block) {
-    coordinateActed_ = false;
-    flashDue_ = false;
-    flashDeferred_ = false;
     const auto& w = block.words;
-    for (std::size_t k = w.size(); k-- > 0;) {
-      switch (w[k].letter) {
+    bool haveX = false, haveY = false, haveI = false, haveJ = false;
+    double x = 0, y = 0, i = 0, j = 0;
+    std::int32_t operation = 0; // D01, D02 or D03 of the block, 0 for none
+    std::int32_t selected = -1;  // an aperture the block selects
+    auto dWord = [&](std::int32_t d) {
+      if (d >= 1 && d <= 3) operation = d;
+      else if (d >= 0) selected = d;
+    };
+    for (const GerberWord& word : w) {
+      switch (word.letter) {
+      case 'G': gCode(word.value); break;
       case 'R': incremental_ = true; break;
       case 'M':
         if (!gSeen_) break;
-        if (w[k].value == 2) {
+        if (word.value == 2) {
           endPath();
           return false;
         }
-        dCode(w[k].value == 0 ? 2 : w[k].value);
+        dWord(word.value == 0 ? 2 : word.value);
         break;
       case 'D':
-        if (gSeen_) dCode(w[k].value);
+        if (word.value >= 10) gSeen_ = true;
+        dWord(word.value);
         break;
-      case 'X':
-      case 'Y':
-        if (gSeen_) coordinate(block, k);
-        break;
-      default: break; // G54 was taken while the block was read
+      case 'X': haveX = true, x = coordinate(word, xWhole_, xDecimals_); break;
+      case 'Y': haveY = true, y = coordinate(word, yWhole_, yDecimals_); break;
+      case 'I': haveI = true, i = coordinate(word, xWhole_, xDecimals_); break;
+      case 'J': haveJ = true, j = coordinate(word, yWhole_, yDecimals_); break;
+      default: break;
       }
     }
-    return true;
-  }
-
-  void dCode(std::int32_t d) {
-    switch (d) {
-    case 1: down_ = true; break;
+    if (!gSeen_) return true;
+    if (selected >= 0) select(selected);
+    const bool moves = haveX || haveY;
+    if (!moves) {
+      if (operation == 1) down_ = true;
+      else if (operation == 2) {
+        down_ = false;
+        endPath();
+      }
+      return true;
+    }
+    cpoint to = current_;
+    if (incremental_) {
+      if (haveX) to.x += x;
+      if (haveY) to.y += y;
+    } else {
+      if (haveX) to.x = x;
+      if (haveY) to.y = y;
+    }
+    if (operation == 0) operation = down_ ? 1 : 2;
+    switch (operation) {
+    case 1:
+      down_ = true;
+      draw(to, haveI ? i : 0, haveJ ? j : 0);
+      break;
     case 2:
       down_ = false;
       endPath();
       break;
     case 3:
       down_ = false;
-      flashDue_ = true;
       endPath();
+      if (!region_) AddGerberFlash(db_, to, 5, 0);
       break;
-    default:
-      if (d == 0 || (d >= 4 && d < kGerberApertureCount)) aperture_ = apertures_[d];
+    default: break;
+    }
+    current_ = to;
+    return true;
+  }
+
+  void gCode(std::int32_t g) {
+    gSeen_ = true;
+    switch (g) {
+    case 1: interpolation_ = 1; break;
+    case 2: interpolation_ = 2; break;
+    case 3: interpolation_ = 3; break;
+    case 36:
+      endPath();
+      region_ = true;
       break;
+    case 37:
+      endPath();
+      region_ = false;
+      break;
+    case 70: units_ = kMicrometresPerInch; break;
+    case 71: units_ = 1000.0; break;
+    case 74: multiQuadrant_ = false; break;
+    case 75: multiQuadrant_ = true; break;
+    case 90: incremental_ = false; break;
+    case 91: incremental_ = true; break;
+    default: break;
     }
   }
 
-  void coordinate(const GerberBlock& block, std::size_t k) {
-    const bool first = !coordinateActed_;
-    coordinateActed_ = true;
-    if (first && down_) path_.push_back(world(position()));
-    const char letter = block.words[k].letter;
-    (letter == 'X' ? x_ : y_) = block.words[k].value;
-    if (!flashDue_) return;
-    if (first) {
-      const char other = letter == 'X' ? 'Y' : 'X';
-      if (k > 0 && block.words[k - 1].letter == other) {
-        flashDeferred_ = true;
-        return;
-      }
-    } else if (!flashDeferred_) {
+  // A coordinate word in micrometres by the format statement: with trailing
+  // zeros omitted the digits written are the leading ones.
+  double coordinate(const GerberWord& word, int whole, int decimals) const {
+    double v = word.number;
+    if (!formatSeen_) return v * units_ / 1000.0; // whole thousandths of a unit
+    if (trailing_ && word.digits < whole + decimals) v *= std::pow(10.0, whole + decimals - word.digits);
+    return v / std::pow(10.0, decimals) * units_;
+  }
+
+  void select(std::int32_t d) {
+    endPath();
+    aperture_ = d;
+  }
+
+  // The pen of the aperture: the caller's table where it knows the D code,
+  // else the file's own size; the width is the file's diameter.
+  std::int32_t pen() const {
+    if (aperture_ > 0 && aperture_ < kGerberApertureCount && table_[aperture_] != 0.0f)
+      return PenOfAperture(table_[aperture_]);
+    const auto it = apertures_.find(aperture_);
+    return it == apertures_.end() ? 0 : PenOfAperture(it->second.inches);
+  }
+  double width() const {
+    const auto it = apertures_.find(aperture_);
+    return it == apertures_.end() ? 0.0 : it->second.inches * kMicrometresPerInch;
+  }
+
+  // A draw from the current position: a straight one, or an arc about the
+  // centre that I and J give.
+  void draw(cpoint to, double i, double j) {
+    if (path_.empty()) path_.push_back(current_);
+    if (interpolation_ == 1) {
+      path_.push_back(to);
       return;
     }
-    FlashGerberAperture(db_, position());
-    flashDue_ = flashDeferred_ = false;
+    const bool clockwise = interpolation_ == 2;
+    cpoint centre{current_.x + i, current_.y + j};
+    if (!multiQuadrant_) centre = quadrantCentre(to, std::fabs(i), std::fabs(j), clockwise);
+    const double r = std::hypot(current_.x - centre.x, current_.y - centre.y);
+    const double a0 = std::atan2(current_.y - centre.y, current_.x - centre.x);
+    const double a1 = std::atan2(to.y - centre.y, to.x - centre.x);
+    double sweep = a1 - a0;
+    if (clockwise) {
+      while (sweep > 0) sweep -= 2 * kPi;
+      if (sweep == 0 && multiQuadrant_) sweep = -2 * kPi;
+    } else {
+      while (sweep < 0) sweep += 2 * kPi;
+      if (sweep == 0 && multiQuadrant_) sweep = 2 * kPi;
+    }
+    if (!(r > 0) || !std::isfinite(r) || !std::isfinite(sweep)) {
+      path_.push_back(to);
+      return;
+    }
+    // Chords no further from the arc than a micrometre or a ten-thousandth
+    // of its radius, whichever is more, and at most 720 a turn.
+    const double tolerance = std::min(std::max(1.0, 1e-4 * r), r / 2);
+    double step = 2 * std::acos(1 - tolerance / r);
+    step = std::max(step, 2 * kPi / 720);
+    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / step)));
+    for (int k = 1; k < n; ++k) {
+      const double a = a0 + sweep * k / n;
+      path_.push_back(cpoint{centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
+    }
+    path_.push_back(to);
   }
 
-  // The current position in thousandths of an inch. Incremental mode takes
-  // the first position as the origin and adds each coordinate to the
-  // previous position.
-  cpoint position() {
-    const cpoint p{x_ + origin_.x + offset_.x, y_ + origin_.y + offset_.y};
-    if (incremental_) {
-      if (!originSet_) {
-        origin_ = p;
-        originSet_ = true;
+  // Single-quadrant arcs give the centre's offsets without signs: the
+  // centre is the one of the four whose arc of at most 90 degrees, in the
+  // arc's sense, ends nearest the end point's radius.
+  cpoint quadrantCentre(cpoint to, double i, double j, bool clockwise) const {
+    cpoint best{current_.x + i, current_.y + j};
+    double bestError = INFINITY;
+    for (int s = 0; s < 4; ++s) {
+      const cpoint c{current_.x + (s & 1 ? -i : i), current_.y + (s & 2 ? -j : j)};
+      const double r0 = std::hypot(current_.x - c.x, current_.y - c.y);
+      const double r1 = std::hypot(to.x - c.x, to.y - c.y);
+      double sweep = std::atan2(to.y - c.y, to.x - c.x) - std::atan2(current_.y - c.y, current_.x - c.x);
+      if (clockwise) sweep = -sweep;
+      while (sweep < 0) sweep += 2 * kPi;
+      if (sweep > kPi / 2 + 1e-6) continue;
+      if (std::fabs(r0 - r1) < bestError) {
+        bestError = std::fabs(r0 - r1);
+        best = c;
       }
-      offset_ = cpoint{p.x - origin_.x, p.y - origin_.y};
     }
-    return p;
-  }
-  static cpoint world(cpoint thousandths) {
-    return cpoint{thousandths.x * kMicrometresPerMil, thousandths.y * kMicrometresPerMil};
+    return best;
   }
 
   void endPath() {
-    const std::int32_t pen = PenOfAperture(aperture_);
-    if (!path_.empty()) path_.push_back(world(position()));
-    if (path_.size() >= 3)
-      path_.store(db_, exchange::NewHeader(pen, 0, 0.0));
-    else if (path_.size() == 2)
-      AddGerberSegment(db_, path_.data(), pen, 0);
+    if (path_.size() >= 2) {
+      // A region's contour is an area: a closed polyline, drawn filled.
+      if (region_) exchange::AddPolyline(db_, exchange::NewHeader(pen(), 0, 0.0), path_.data(),
+                                         static_cast<std::uint32_t>(path_.size()), true);
+      else if (path_.size() >= 3) path_.store(db_, exchange::NewHeader(pen(), 0, width()));
+      else exchange::AddSegment(db_, exchange::NewHeader(pen(), 0, width()), path_.data()[0], path_.data()[1]);
+    }
     path_.clear();
   }
 
   list_db* db_;
   TextInput in_;
-  const float* apertures_;
+  const float* table_;
+  std::map<std::int32_t, Aperture> apertures_;
   bool gSeen_ = false;
-  bool incremental_ = false;
+  bool formatSeen_ = false, trailing_ = false, incremental_ = false;
+  int xWhole_ = 2, xDecimals_ = 3, yWhole_ = 2, yDecimals_ = 3;
+  double units_ = kMicrometresPerInch;
+  bool macroOpen_ = false;
+  std::uint64_t stepRepeat_ = 0;
+  int interpolation_ = 1;
+  bool multiQuadrant_ = false;
+  bool region_ = false;
   bool down_ = false;
-  std::int32_t x_ = 0, y_ = 0;
-  float aperture_ = 0.0f;
+  std::int32_t aperture_ = 0;
+  cpoint current_{0, 0};
   exchange::PointPath path_;
-  cpoint origin_{0, 0}, offset_{0, 0};
-  bool originSet_ = false;
-  bool coordinateActed_ = false, flashDue_ = false, flashDeferred_ = false;
 };
 
 } // namespace
 
 int ReadGerberFile(list_db* db, std::FILE* in, const float apertures[kGerberApertureCount]) {
   if (!in || !db || !apertures) return 0;
+  exchange::ReportScope scope(true);
   GerberReader(db, in, apertures).run();
   return 1;
 }
@@ -266,78 +493,159 @@ void Xy(TextOutput& out, cpoint mils, const char* tail) {
   out.raw("X").fixed(mils.x, 0).raw("Y").fixed(mils.y, 0).lines(tail);
 }
 
-std::int32_t ApertureOfPen(std::int32_t pen) { return pen + 14 > 18 ? 18 : pen + 14; }
+std::int32_t ApertureOfPen(std::int32_t pen) { return pen + 14 > 18 ? 18 : (pen < 0 ? 14 : pen + 14); }
+constexpr std::int32_t kFlashAperture = 11;
 
-void PathStart(TextOutput& out, std::int32_t aperture) { out.raw("D02*G54D").integer(aperture).lines("*\n"); }
+// The entity's points as the writer writes them: segment ends, polyline
+// points, 41 points along a circle or arc. A zero sweep is a whole turn, as
+// the editor draws such an arc.
+void CurvePoints(std::uint8_t kind, const std::vector<double>& buf, std::uint32_t size, std::vector<cpoint>& pts,
+                 bool& closed) {
+  pts.clear();
+  closed = false;
+  switch (kind) {
+  case VXPL_SEGMENT: {
+    const auto* e = reinterpret_cast<const plot_segment*>(buf.data());
+    pts = {e->s.p1, e->s.p2};
+    break;
+  }
+  case VXPL_POLYLINE: {
+    const auto* e = reinterpret_cast<const plot_polyline*>(buf.data());
+    std::uint32_t n = e->pl.n;
+    const std::uint32_t room = (size - offsetof(plot_polyline, pl.p)) / sizeof(cpoint);
+    if (n > room) n = room;
+    pts.assign(e->pl.p, e->pl.p + n);
+    closed = e->pl.closed != 0;
+    break;
+  }
+  case VXPL_CIRCLE:
+  case VXPL_ARC: {
+    circle c{};
+    double start = 0, sweep = 2 * kPi;
+    if (kind == VXPL_CIRCLE) {
+      c = reinterpret_cast<const plot_circle*>(buf.data())->c;
+    } else {
+      const trcircle& a = reinterpret_cast<const plot_arc*>(buf.data())->arc;
+      c = circle{a.centre, a.r};
+      start = a.start;
+      sweep = a.end - a.start;
+      if (a.end < a.start) sweep += 2 * kPi;
+      if (sweep == 0 || !std::isfinite(sweep)) sweep = 2 * kPi;
+      sweep = std::min(sweep, 2 * kPi);
+    }
+    for (int k = 0; k <= 40; ++k) {
+      cpoint p;
+      ko_conv_cirpar_to_cpoint(&p, &c, start + sweep * k / 40.0);
+      pts.push_back(p);
+    }
+    break;
+  }
+  }
+}
+
+// Integer digits the format needs for the largest coordinate (whole
+// thousandths of an inch: three decimals), at least 2, at most 6.
+int WholeDigits(double largestMils) {
+  int digits = 2;
+  for (double limit = 100000.0; digits < 6 && largestMils >= limit - 0.5; limit *= 10) ++digits;
+  return digits;
+}
 
 } // namespace
 
-bool WriteGerberFile(list_db* db, std::FILE* f) {
-  TextOutput out(f);
-  // Selecting an aperture first lets a flash before any draw read back.
-  out.lines("G54D11*\n");
-  std::int32_t aperture = 11;
+bool WriteGerberFile(list_db* db, std::FILE* f, const float* penWidthsMm) {
+  exchange::ReportScope scope(false);
+  exchange::Report& report = exchange::LastReport();
+  float defaults[kGerberApertureCount];
+  DefaultGerberApertures(defaults);
+  auto apertureInches = [&](std::int32_t d) -> double {
+    const int pen = d == kFlashAperture ? 5 : d - 14;
+    if (penWidthsMm && pen >= 0 && pen <= 7 && std::isfinite(penWidthsMm[pen]) && penWidthsMm[pen] > 0)
+      return penWidthsMm[pen] / 25.4;
+    if (d == kFlashAperture) return 0.060; // a pad a contact mark fits in
+    return defaults[d];
+  };
+
+  // First pass: the apertures used and the largest coordinate, so that the
+  // header can name them before the body uses them.
+  bool used[19] = {};
+  used[kFlashAperture] = true;
+  double largest = 0;
   std::vector<double> buf;
-  exchange::ForEachPlottedItem(db, [&](std::uint8_t kind, obj_handle item) {
-    if (kind != VXPL_ARC && kind != VXPL_CIRCLE && kind != VXPL_SEGMENT && kind != VXPL_POLYLINE) return;
+  std::vector<cpoint> pts;
+  auto read = [&](obj_handle item) -> std::uint32_t {
     const std::uint32_t size = vx_get_boxed_obj_size(item);
     buf.assign(size / sizeof(double) + 8, 0.0);
     vxpl_read_entity(item, buf.data(), size);
+    return size;
+  };
+  auto writable = [&](std::uint8_t kind) {
+    return kind == VXPL_ARC || kind == VXPL_CIRCLE || kind == VXPL_SEGMENT || kind == VXPL_POLYLINE;
+  };
+  auto inRange = [&]() {
+    for (const cpoint& p : pts)
+      if (!exchange::InRange(p)) return false;
+    return true;
+  };
+  exchange::ForEachPlottedItem(db, [&](std::uint8_t kind, obj_handle item) {
+    if (!writable(kind)) return;
+    const std::uint32_t size = read(item);
+    bool closed = false;
+    CurvePoints(kind, buf, size, pts, closed);
+    if (!inRange()) return;
     const auto* h = reinterpret_cast<const entity_header*>(buf.data());
-    switch (kind) {
-    case VXPL_SEGMENT: {
-      const auto* e = reinterpret_cast<const plot_segment*>(buf.data());
-      // Flashes (pen 5) keep the aperture of the drawing around them.
-      if (h->pen != 5) aperture = ApertureOfPen(h->pen);
-      const cpoint a = ToMils(e->s.p1), b = ToMils(e->s.p2);
-      if (a.x == b.x && a.y == b.y) {
-        Xy(out, a, "D03*");
-      } else {
-        PathStart(out, aperture);
-        Xy(out, a, "D02*");
-        Xy(out, b, "D01*\n");
-      }
-      break;
-    }
-    case VXPL_POLYLINE: {
-      const auto* e = reinterpret_cast<const plot_polyline*>(buf.data());
-      std::uint32_t n = e->pl.n;
-      const std::uint32_t room = (size - offsetof(plot_polyline, pl.p)) / sizeof(cpoint);
-      if (n > room) n = room;
-      aperture = ApertureOfPen(h->pen);
-      if (n == 0) break;
-      PathStart(out, aperture);
-      Xy(out, ToMils(e->pl.p[0]), "D02*");
-      // A polyline of one point is drawn as a dot.
-      Xy(out, ToMils(e->pl.p[n > 1 ? 1 : 0]), "D01*");
-      for (std::uint32_t i = 2; i < n; ++i) Xy(out, ToMils(e->pl.p[i]), "*");
-      if (e->pl.closed != 0) Xy(out, ToMils(e->pl.p[0]), "*");
-      break;
-    }
-    case VXPL_CIRCLE:
-    case VXPL_ARC: {
-      aperture = ApertureOfPen(h->pen);
-      circle c{};
-      double start = 0, sweep = 2 * kPi;
-      if (kind == VXPL_CIRCLE) {
-        c = reinterpret_cast<const plot_circle*>(buf.data())->c;
-      } else {
-        const trcircle& a = reinterpret_cast<const plot_arc*>(buf.data())->arc;
-        c = circle{a.centre, a.r};
-        start = a.start;
-        sweep = a.end - a.start;
-        if (a.end < a.start) sweep += 2 * kPi;
-      }
-      PathStart(out, aperture);
-      for (int k = 0; k <= 40; ++k) {
-        cpoint p;
-        ko_conv_cirpar_to_cpoint(&p, &c, start + sweep * k / 40.0);
-        Xy(out, ToMils(p), k == 0 ? "D02*" : k == 1 ? "D01*" : "*");
-      }
-      break;
-    }
-    }
+    if (!(kind == VXPL_SEGMENT && h->pen == 5)) used[ApertureOfPen(h->pen)] = true;
+    for (const cpoint& p : pts) largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
   });
-  out.lines("D02*M02*\n");
+
+  TextOutput out(f);
+  const int whole = WholeDigits(largest / kMicrometresPerMil);
+  out.lines("G04 Dorvik photoplot, thousandths of an inch*\n");
+  out.raw("%FSLAX").integer(whole).raw("3Y").integer(whole).lines("3*%\n%MOIN*%\n%LPD*%\n");
+  for (std::int32_t d = 0; d < 19; ++d)
+    if (used[d]) out.raw("%ADD").integer(d).raw("C,").fixed(apertureInches(d), 4).lines("*%\n");
+  out.lines("G01*\n");
+  // Selecting an aperture first lets a flash before any draw read back.
+  out.lines("D11*\n");
+  std::int32_t aperture = kFlashAperture;
+  auto choose = [&](std::int32_t d) {
+    if (d != aperture) out.raw("D").integer(d).lines("*\n");
+    aperture = d;
+  };
+  std::uint64_t outOfRange = 0;
+  exchange::ForEachPlottedItem(db, [&](std::uint8_t kind, obj_handle item) {
+    if (!writable(kind)) {
+      if (kind == VXPL_TEXT) report.leave("texts");
+      else if (kind == VXPL_ELLIP) report.leave("ellipses");
+      else if (kind == VXPL_TRELLIP) report.leave("elliptic arcs");
+      return;
+    }
+    const std::uint32_t size = read(item);
+    bool closed = false;
+    CurvePoints(kind, buf, size, pts, closed);
+    if (!inRange()) {
+      ++outOfRange;
+      return;
+    }
+    const auto* h = reinterpret_cast<const entity_header*>(buf.data());
+    if (pts.empty()) return;
+    if (kind == VXPL_SEGMENT) {
+      const cpoint a = ToMils(pts[0]), b = ToMils(pts[1]);
+      if (a.x == b.x && a.y == b.y) {
+        if (h->pen != 5) choose(ApertureOfPen(h->pen));
+        Xy(out, a, "D03*\n");
+        return;
+      }
+    }
+    // Pen 5 (the contacts' pen) keeps the aperture of the drawing around it.
+    if (!(kind == VXPL_SEGMENT && h->pen == 5)) choose(ApertureOfPen(h->pen));
+    Xy(out, ToMils(pts[0]), "D02*\n");
+    // A polyline of one point is drawn as a dot.
+    if (pts.size() == 1) Xy(out, ToMils(pts[0]), "D01*\n");
+    for (std::size_t i = 1; i < pts.size(); ++i) Xy(out, ToMils(pts[i]), "D01*\n");
+    if (closed) Xy(out, ToMils(pts[0]), "D01*\n");
+  });
+  if (outOfRange) report.leave(exchange::kOutOfRange, outOfRange);
+  out.lines("M02*\n");
   return out.flush();
 }

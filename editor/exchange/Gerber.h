@@ -1,27 +1,40 @@
-// Gerber photoplotter files in the small subset this editor reads and
-// writes: blocks of letter-number words ending in '*', coordinates as whole
-// thousandths of an inch, draws, moves and flashes, apertures chosen by D
-// code. Parameter blocks and aperture definitions are neither read nor written.
+// Gerber photoplotter files (RS-274X): blocks of letter-number words ending
+// in '*' and parameter blocks between '%'. The reader honours the format
+// statement (digits, zero omission, absolute or incremental), the units,
+// aperture definitions (their diameters become track widths), draws, arcs,
+// moves, flashes and regions; a file without a format statement is read as
+// whole thousandths of an inch. The writer writes thousandths of an inch
+// behind a header that other programs read: format, units and an aperture
+// definition for every D code it uses.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "editor/exchange/ExchangeText.h"
 #include "objects/quorn/quorn.h"
 
 struct GerberWord {
-  char letter; // G, M, D, X, Y, R, or 0 for a number standing without a letter
-  std::int32_t value;
+  char letter; // G, M, D, X, Y, I, J, R, or 0 for a number standing without a letter
+  std::int32_t value; // saturating at 32 bits
+  double number = 0;  // the same, without saturation
+  int digits = 0;     // digits written, for trailing-zero formats
 };
 
 struct GerberBlock {
   std::vector<GerberWord> words;
+  // The text between '%' and '%' of a parameter block (its own '*'s
+  // included); empty for a block of words.
+  std::string parameters;
+  bool isParameters = false;
 };
 
-// Reads the words of one block into `block`; 1 when the block ended with
-// '*', 0 at the end of input. A G54 word sets `gSeen` as soon as it is read.
+// Reads one block into `block`: a block of words ending with '*', or a
+// whole parameter block between '%' signs. 1 when the block ended, 0 at the
+// end of input. A G54 word sets `gSeen` as soon as it is read; a G04
+// comment is skipped to its '*'.
 int ReadGerberBlock(exchange::TextInput& in, GerberBlock& block, bool& gSeen);
 
 // Aperture sizes in inches by D code, as Open and Add pass them.
@@ -31,8 +44,10 @@ void DefaultGerberApertures(float sizes[kGerberApertureCount]);
 // Adds the file's entities at the head of the database, one entity number
 // each; 0 for a null stream, else 1.
 int ReadGerberFile(list_db* db, std::FILE* in, const float apertures[kGerberApertureCount]);
-// Writes the whole database; false when a write failed.
-bool WriteGerberFile(list_db* db, std::FILE* out);
+// Writes the whole database; false when a write failed. The apertures of
+// pens 0 to 4 (D14 to D18) and of flashes (D11, pen 5) take the pen
+// widths given in millimetres; without them, the sizes Open passes.
+bool WriteGerberFile(list_db* db, std::FILE* out, const float* penWidthsMm = nullptr);
 
 // The reader's builders. A flash is a segment of one point with role
 // contact and ref1 1, so the editor draws it as a contact mark.

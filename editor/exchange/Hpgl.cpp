@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/exchange/ExchangeEntities.h"
+#include "editor/exchange/ExchangeReport.h"
 
 using exchange::TextInput;
 using exchange::TextOutput;
@@ -31,7 +32,7 @@ cpoint FromPlotter(double x, double y) { return {FromPlotter(x), FromPlotter(y)}
 
 } // namespace
 
-hpgl_token ReadHpglToken(hpgl_token* out, TextInput& in) {
+hpgl_token ReadHpglToken(hpgl_token* out, TextInput& in, double* number) {
   hpgl_token t{};
   int c = in.get();
   while (c != EOF && pl_is_delimiter(c)) c = in.get();
@@ -41,8 +42,9 @@ hpgl_token ReadHpglToken(hpgl_token* out, TextInput& in) {
     const int d = in.get();
     if (IsLetter(d)) {
       t.kind = HPGL_MNEMONIC;
-      t.value.letters[0] = static_cast<uint8_t>(c);
-      t.value.letters[1] = static_cast<uint8_t>(d);
+      auto upper = [](int l) { return static_cast<uint8_t>(l >= 'a' && l <= 'z' ? l - 'a' + 'A' : l); };
+      t.value.letters[0] = upper(c);
+      t.value.letters[1] = upper(d);
     } else {
       t.kind = HPGL_OTHER; // the character after the single letter is used up
     }
@@ -70,9 +72,12 @@ hpgl_token ReadHpglToken(hpgl_token* out, TextInput& in) {
       t.kind = HPGL_REAL;
       const double v = exchange::ParseReal(digits);
       t.value.f = exchange::ClampToFloat(v);
+      if (number) *number = v;
     } else {
       t.kind = HPGL_INTEGER;
       t.value.i = exchange::ParseInt(digits);
+      // Up to nine digits the integer is exact; longer ones are read whole.
+      if (number) *number = digits.size() <= 9 ? t.value.i : exchange::ParseReal(digits);
     }
   } else {
     t.kind = HPGL_OTHER;
@@ -177,23 +182,23 @@ public:
   void run() {
     next();
     for (;;) {
-      if (tok_.kind == HPGL_END) {
+      if (tok_.kind == HPGL_END || report().stopped()) {
         flush();
-        return;
+        break;
       }
       if (tok_.kind == HPGL_MNEMONIC)
-        command(hp_com_sort(tok_));
+        command();
       else
         next();
     }
   }
 
 private:
-  void next() { ReadHpglToken(&tok_, in_); }
+  static exchange::Report& report() { return exchange::LastReport(); }
+  void next() { ReadHpglToken(&tok_, in_, &number_); }
   bool isNumber() const { return tok_.kind == HPGL_INTEGER || tok_.kind == HPGL_REAL; }
-  double numberValue() const { return tok_.kind == HPGL_INTEGER ? tok_.value.i : tok_.value.f; }
+  double numberValue() const { return number_; }
   cpoint current() const { return FromPlotter(cx_, cy_); }
-  void addPoint(cpoint p) { path_.push_back(p); }
 
   // The path drawn since the last flush becomes an entity; the path then
   // starts again at the current position.
@@ -222,15 +227,20 @@ private:
     return n;
   }
 
-  void command(std::int32_t code) {
-    switch (code) {
-    case HPGL_CMD_PU: penUp(); break;
-    case HPGL_CMD_PD: penDown(); break;
-    case HPGL_CMD_PA: plotAbsolute(); break;
-    case HPGL_CMD_AA: arc(); break;
-    case HPGL_CMD_CI: circleCmd(); break;
-    case HPGL_CMD_SP: selectPen(); break;
-    case HPGL_CMD_LT: lineTypeCmd(); break;
+  void command() {
+    const char name[3] = {static_cast<char>(tok_.value.letters[0]), static_cast<char>(tok_.value.letters[1]), 0};
+    const std::string_view m(name, 2);
+    switch (hp_com_sort(tok_)) {
+    case HPGL_CMD_PU: move(false); return;
+    case HPGL_CMD_PD: move(true); return;
+    case HPGL_CMD_PA:
+      relative_ = false;
+      move(down_);
+      return;
+    case HPGL_CMD_AA: arc(false); return;
+    case HPGL_CMD_CI: circleCmd(); return;
+    case HPGL_CMD_SP: selectPen(); return;
+    case HPGL_CMD_LT: lineTypeCmd(); return;
     case HPGL_CMD_LO:
       next();
       if (tok_.kind == HPGL_MNEMONIC) {
@@ -239,86 +249,111 @@ private:
         origin_ = exchange::ClampToInt32(numberValue());
         next();
       }
-      break;
-    case HPGL_CMD_LB: label(); break;
-    case HPGL_CMD_DI: direction(); break;
-    case HPGL_CMD_SI: size(); break;
-    default: next(); break;
+      return;
+    case HPGL_CMD_LB: label(); return;
+    case HPGL_CMD_DI: direction(); return;
+    case HPGL_CMD_SI: size(); return;
+    default: break;
     }
-  }
-
-  void penUp() {
-    down_ = false;
-    flush();
-    next();
-    // Reals take a place but give no coordinate.
-    for (int k = 0; k < 2 && isNumber(); ++k) {
-      if (tok_.kind == HPGL_INTEGER) (k == 0 ? cx_ : cy_) = tok_.value.i;
+    if (m == "PR") {
+      relative_ = true;
+      move(down_);
+    } else if (m == "AR") {
+      arc(true);
+    } else if (m == "DT") {
+      terminatorCmd();
+    } else {
+      // Commands that change nothing this editor keeps pass silently; any
+      // other is counted.
+      static const char* const kQuiet[] = {"IN", "DF", "VS", "PS", "IP", "PG", "BP", "PW", "CO", "NP", "PC", "WU",
+                                           "FS", "AS", "CT", "CS", "CA", "SS", "SA", "TD", "LA", "FT", "DV", "MC",
+                                           "PP", "QL", "OP", "OI", "OS", "OE", "OH", "OW", "OC", "OF", "NR", "EC"};
+      bool quiet = false;
+      for (const char* q : kQuiet) quiet = quiet || m == q;
+      if (!quiet) report().leave(std::string("HPGL ") + name + " commands");
       next();
     }
-    path_.assign(1, current());
   }
 
-  void penDown() {
-    down_ = true;
-    open_ = false;
+  // PU, PD, PA and PR: every pair of numbers is one move, absolute or
+  // relative to the pen, drawn when the pen is down. A pair left half
+  // given moves nothing.
+  void move(bool down) {
+    // Lifting the pen ends the path; a path goes on while the pen is down.
+    if (!down) flush();
+    down_ = down;
     next();
-    int k = 0;
-    for (; k < 2 && isNumber(); ++k) {
-      if (tok_.kind == HPGL_INTEGER) (k == 0 ? px_ : py_) = tok_.value.i;
-      next();
-    }
-    if (k == 2) {
-      cx_ = px_;
-      cy_ = py_;
-      addPoint(current());
-    }
-  }
-
-  void plotAbsolute() {
-    if (!open_) {
-      flush();
-      open_ = true;
-    }
-    next();
+    double pair[2] = {0, 0};
     int k = 0;
     while (tok_.kind != HPGL_END && tok_.kind != HPGL_MNEMONIC) {
       if (isNumber()) {
-        if (tok_.kind == HPGL_INTEGER) (k == 0 ? px_ : py_) = tok_.value.i;
-        if (++k == 2) {
+        pair[k++] = numberValue();
+        if (k == 2) {
           k = 0;
-          cx_ = px_;
-          cy_ = py_;
-          if (down_) addPoint(current());
+          if (relative_) {
+            cx_ += pair[0];
+            cy_ += pair[1];
+          } else {
+            cx_ = pair[0];
+            cy_ = pair[1];
+          }
+          if (down_) path_.push_back(current());
           else path_.assign(1, current());
+          if (path_.size() >= exchange::kPointBudget) flush();
         }
       }
       next();
     }
   }
 
-  void arc() {
-    if (!down_) {
-      next();
-      return;
-    }
-    flush();
+  void arc(bool relative) {
     next();
     double v[4] = {0, 0, 0, 0};
     // Without a centre and a sweep there is no arc.
-    if (numbers(v, 4, false) < 3) return;
+    const int n = numbers(v, 4, false);
+    if (!down_) {
+      if (n >= 3) moveAlongArc(v, relative);
+      return;
+    }
+    flush();
+    if (n < 3) return;
     const cpoint from = path_.front();
+    if (relative) {
+      v[0] += cx_;
+      v[1] += cy_;
+    }
     const cpoint centre = FromPlotter(v[0], v[1]);
     const hpgl_arc_params a{static_cast<float>(from.x),
                             static_cast<float>(from.y),
                             static_cast<float>(centre.x),
                             static_cast<float>(centre.y),
-                            exchange::ClampToFloat(v[2]),
-                            exchange::ClampToFloat(v[3])};
+                            exchange::ClampToFloat(sweepOf(v[2])),
+                            exchange::ClampToFloat(n >= 4 ? v[3] : 0.0)};
     const cpoint to = AddHpglArc(db_, a, pen_, lineType_);
     path_.assign(1, to);
-    cx_ = exchange::ClampToInt32(ko_set_lunits(to.x, kPlotterUnits));
-    cy_ = exchange::ClampToInt32(ko_set_lunits(to.y, kPlotterUnits));
+    cx_ = ko_set_lunits(to.x, kPlotterUnits);
+    cy_ = ko_set_lunits(to.y, kPlotterUnits);
+  }
+
+  // An arc with the pen up only moves the pen to where the sweep ends.
+  void moveAlongArc(const double* v, bool relative) {
+    const double ox = relative ? cx_ + v[0] : v[0], oy = relative ? cy_ + v[1] : v[1];
+    const double a = std::atan2(cy_ - oy, cx_ - ox) + sweepOf(v[2]) * kPi / 180.0;
+    const double r = std::hypot(cx_ - ox, cy_ - oy);
+    if (!std::isfinite(a) || !std::isfinite(r)) return;
+    cx_ = ox + r * std::cos(a);
+    cy_ = oy + r * std::sin(a);
+    path_.assign(1, current());
+  }
+
+  // A sweep is at most one turn either way; more is no drawing of an arc.
+  double sweepOf(double degrees) {
+    if (!std::isfinite(degrees)) return 0;
+    if (std::fabs(degrees) > 360.0) {
+      report().leave("arcs of more than one turn (drawn as one turn)");
+      return degrees > 0 ? 360.0 : -360.0;
+    }
+    return degrees;
   }
 
   void circleCmd() {
@@ -327,40 +362,66 @@ private:
     double v[2] = {0, 0};
     if (numbers(v, 2, true) < 1) return; // no radius, no circle
     const cpoint c = current();
-    const hpgl_circ_params p{c.x, c.y, FromPlotter(v[0]), v[1]};
+    const hpgl_circ_params p{c.x, c.y, FromPlotter(std::fabs(v[0])), v[1]};
     AddHpglCircle(db_, p, pen_, lineType_);
   }
 
+  // SP and LT act from the next path: the path drawn so far keeps the pen
+  // and line type it was drawn with.
   void selectPen() {
     next();
+    std::int32_t pen = pen_;
     if (tok_.kind == HPGL_MNEMONIC) {
-      pen_ = 0;
+      pen = 0;
     } else if (isNumber()) {
       const std::int32_t n = exchange::ClampToInt32(numberValue());
-      if (n != 0) pen_ = n - 1;
+      if (n != 0) pen = n - 1;
       next();
     }
     // Compared without sign: a negative number gives the highest pen.
     const std::uint32_t highest = plotterMode_ == 0 ? 4 : 7;
-    if (static_cast<std::uint32_t>(pen_) > highest) pen_ = static_cast<std::int32_t>(highest);
+    if (static_cast<std::uint32_t>(pen) > highest) pen = static_cast<std::int32_t>(highest);
+    if (pen != pen_) flush();
+    pen_ = pen;
   }
 
   void lineTypeCmd() {
     next();
+    std::int32_t lineType = lineType_;
     if (tok_.kind == HPGL_MNEMONIC) {
-      lineType_ = 0;
+      lineType = 0;
     } else if (isNumber()) {
       const std::int32_t n = exchange::ClampToInt32(numberValue());
-      lineType_ = n == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max()
-                                                                : (n < 0 ? -n : n);
-      next();
+      lineType = n == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max()
+                                                               : (n < 0 ? -n : n);
+      // The pattern length that may follow changes nothing we keep.
+      while (tok_.kind != HPGL_END && tok_.kind != HPGL_MNEMONIC && tok_.kind != HPGL_OTHER) next();
     }
+    if (lineType != lineType_) flush();
+    lineType_ = lineType;
+  }
+
+  // DT: the character that ends labels (the end-of-text character until
+  // set); DT without one restores it.
+  void terminatorCmd() {
+    int c = in_.get();
+    while (c == ' ') c = in_.get();
+    if (c == ';' || c == EOF) {
+      terminator_ = 0x03;
+      return next();
+    }
+    terminator_ = c;
+    next();
+    // The mode number that may follow.
+    double mode = 0;
+    numbers(&mode, 1, true);
   }
 
   void label() {
     flush();
     std::string chars;
-    for (int c = in_.get(); c != EOF && c != 0x03 && c != '\n'; c = in_.get()) chars.push_back(static_cast<char>(c));
+    for (int c = in_.get(); c != EOF && c != terminator_ && c != '\n'; c = in_.get())
+      chars.push_back(static_cast<char>(c));
     vxpl_font_description font{};
     font.lfHeight = exchange::ClampToInt32(labelHeight_);
     font.lfWidth = exchange::ClampToInt32(labelWidth_);
@@ -392,26 +453,37 @@ private:
     direction_ = len > 0 && std::isfinite(len) ? std::atan2(v[1], v[0]) * 180.0 / kPi : 0.0;
   }
 
+  // SI: character width and height in centimetres.
   void size() {
     flush();
     next();
-    double v[2] = {1.0, 1.0};
-    numbers(v, 2, true);
-    labelWidth_ = 25.0 * v[0];
-    labelHeight_ = 25.0 * v[1];
+    double v[2] = {0.29, 0.38};
+    const int n = numbers(v, 2, true);
+    if (n == 0) {
+      labelWidth_ = 2900.0;
+      labelHeight_ = 3800.0;
+      return;
+    }
+    auto micrometres = [](double cm, double keep) {
+      const double um = std::fabs(cm) * 10000.0;
+      return std::isfinite(um) && um <= exchange::kCoordinateLimit ? um : keep;
+    };
+    labelWidth_ = micrometres(v[0], labelWidth_);
+    labelHeight_ = micrometres(v[1], labelHeight_);
   }
 
   list_db* db_;
   TextInput in_;
   std::int32_t plotterMode_;
   hpgl_token tok_{};
+  double number_ = 0;
   exchange::PointPath path_;
-  std::int32_t cx_ = 0, cy_ = 0; // current position, plotter units
-  std::int32_t px_ = 0, py_ = 0; // pending position
+  double cx_ = 0, cy_ = 0; // current position, plotter units
   bool down_ = false;
-  bool open_ = false;
+  bool relative_ = false;
   std::int32_t pen_ = 0, lineType_ = 0;
   std::int32_t origin_ = 1;
+  int terminator_ = 0x03;
   double direction_ = 0.0; // degrees
   double labelWidth_ = 2900.0, labelHeight_ = 3800.0;
 };
@@ -420,6 +492,7 @@ private:
 
 void ReadHpglFile(list_db* db, std::FILE* in, std::int32_t plotterMode) {
   if (!db || !in) return;
+  exchange::ReportScope scope(true);
   HpglReader(db, in, plotterMode).run();
 }
 
@@ -444,6 +517,7 @@ std::uint8_t OriginOfAlignment(std::uint8_t align) {
 } // namespace
 
 bool WriteHpglFile(list_db* db, std::FILE* f) {
+  exchange::ReportScope scope(false);
   TextOutput out(f);
   out.lines("IN;\n");
   std::int32_t lastPen = -1;
@@ -487,8 +561,10 @@ bool WriteHpglFile(list_db* db, std::FILE* f) {
       }
       case VXPL_CIRCLE: {
         const auto* e = reinterpret_cast<const plot_circle*>(buf.data());
+        // CI draws with the pen up: a pen put down first leaves a dot at
+        // the centre on a plotter.
         Point(out, "PU", e->c.centre);
-        out.raw("PD;CI").integer(ToPlotter(e->c.r)).lines(",1;\n");
+        out.raw("CI").integer(ToPlotter(e->c.r)).lines(",1;\n");
         Point(out, "PU", e->c.centre);
         break;
       }
@@ -500,6 +576,8 @@ bool WriteHpglFile(list_db* db, std::FILE* f) {
         // its start angle passes through zero.
         double sweep = (a.end - a.start) * 180.0 / kPi;
         if (sweep < 0) sweep += 360.0;
+        // An arc whose ends meet is drawn whole by the editor.
+        if (sweep == 0) sweep = 360.0;
         Point(out, "PU", start);
         out.raw("PD;AA").integer(ToPlotter(a.centre.x)).raw(",").integer(ToPlotter(a.centre.y)).raw(",");
         out.fixed(static_cast<float>(sweep), 6).lines(",1;\n");
@@ -514,14 +592,18 @@ bool WriteHpglFile(list_db* db, std::FILE* f) {
         Point(out, "PU", e->t.origin);
         out.raw("LO").integer(OriginOfAlignment(e->t.align)).lines(";\n");
         out.raw("DI").fixed(e->t.dir.cos, 6).raw(",").fixed(e->t.dir.sin, 6).lines(";\n");
-        const float mm = static_cast<float>(ko_set_lunits(e->t.height, 1));
-        out.raw("SI").fixed(e->font.lfWidth, 6).raw(",").fixed(mm * 40.0f, 6).lines(";\n");
+        // Character width and height in centimetres.
+        out.raw("SI").fixed(e->font.lfWidth / 10000.0, 4).raw(",").fixed(e->t.height / 10000.0, 4).lines(";\n");
         out.raw("LB").raw(std::string_view(e->t.str, len)).raw("\x03").lines("\n");
         Point(out, "PU", e->t.origin);
         break;
       }
       default: break;
       }
+    } else if (kind == VXPL_ELLIP) {
+      exchange::LastReport().leave("ellipses");
+    } else if (kind == VXPL_TRELLIP) {
+      exchange::LastReport().leave("elliptic arcs");
     }
     out.lines("\n");
   });

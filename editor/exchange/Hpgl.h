@@ -1,6 +1,7 @@
 // HPGL plot files: the reader of the subset that plotters and our own writer
-// produce (pen moves, absolute paths, arcs, circles, pens, line types and
-// labels) and the writer of the whole plot database. Coordinates in files are
+// produce (pen moves with any number of coordinate pairs, absolute and
+// relative, arcs, circles, pens, line types and labels, in either case and
+// with decimal coordinates) and the writer of the whole plot database. Coordinates in files are
 // plotter units of 0.025 mm; the database holds micrometres.
 #pragma once
 
@@ -12,7 +13,9 @@
 
 // The next token of the stream; the same record is stored in *out. Numbers
 // and labels of any length are read; an integer beyond 32 bits saturates.
-hpgl_token ReadHpglToken(hpgl_token* out, exchange::TextInput& in);
+// Mnemonics are given in upper case whatever case the file wrote them in;
+// `number` (optional) gets a number's value in full precision.
+hpgl_token ReadHpglToken(hpgl_token* out, exchange::TextInput& in, double* number = nullptr);
 
 // Adds the file's entities at the head of the database, one entity number
 // each. `plotterMode` is the view's (1 plotter: pens up to 7; 0

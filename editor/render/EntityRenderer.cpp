@@ -374,6 +374,35 @@ void DrawStrokeText(const text* t, const gdi::FontDescription& font, gdi::Device
   const float size = static_cast<float>(font.lfHeight);
   const float slant = static_cast<float>(-0.1 * font.lfEscapement);
   const float rotation = static_cast<float>(-0.1 * font.lfOrientation);
+  // Right, centred and top alignments move the origin by the text's run
+  // along its direction and by its height across it; the run is measured
+  // by laying the characters out once without drawing them.
+  const std::uint8_t align = t->align;
+  const bool right = align == 3 || align == 4 || align == 5, centred = align >= 6 && align <= 8;
+  const bool top = align == 1 || align == 4 || align == 7;
+  if (right || centred || top) {
+    float ex = x, ey = y;
+    for (std::uint32_t i = 0; i < t->len; ++i) {
+      *v.KTS = 0;
+      v.gradx(0, ex, ey, size, size, slant, rotation, t->str + i, 1);
+      ex = v.font->x;
+      ey = v.font->y;
+    }
+    const double runX = ex - x, runY = ey - y, run = std::hypot(runX, runY);
+    const double along = right ? 1.0 : centred ? 0.5 : 0.0;
+    double shiftX = -along * runX, shiftY = -along * runY;
+    if (top) {
+      // Across the run, to its left, is up; without a run the text is turned by its rotation.
+      const double a = rotation * 3.14159265358979323846 / 180.0;
+      const double upX = run > 0 ? -runY / run : -std::sin(a), upY = run > 0 ? runX / run : std::cos(a);
+      shiftX -= size * upX;
+      shiftY -= size * upY;
+    }
+    if (std::isfinite(shiftX) && std::isfinite(shiftY)) {
+      x = static_cast<float>(x + shiftX);
+      y = static_cast<float>(y + shiftY);
+    }
+  }
   for (std::uint32_t i = 0; i < t->len; ++i) {
     *v.KTS = 0;
     v.gradx(0, x, y, size, size, slant, rotation, t->str + i, 1);

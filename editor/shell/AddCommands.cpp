@@ -13,6 +13,7 @@
 #include "editor/document/Undo.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/exchange/Dxf.h"
+#include "editor/exchange/ExchangeReport.h"
 #include "editor/exchange/Gerber.h"
 #include "editor/exchange/Grf.h"
 #include "editor/exchange/Hpgl.h"
@@ -162,6 +163,11 @@ void snapshot_before_merge() {
   else DropUndoSnapshot();
 }
 
+// What the exchange reader left out, said once.
+void tell_left_out(TMainForm& f) {
+  if (const std::string left = exchange::TakeReportMessage(); !left.empty()) forms::messageBox(&f, left, "Dorvik");
+}
+
 // DXF: added as read, without commit.
 void add_dxf(TMainForm& f, const std::string& path) {
   f.SetCursorShape(crHourGlass);
@@ -171,6 +177,7 @@ void add_dxf(TMainForm& f, const std::string& path) {
   // Not written until the next change, but changed all the same.
   g_doc.DocumentChanged = 1;
   paint_now(f);
+  tell_left_out(f);
 }
 
 bool add_grf(TMainForm& f, const std::string& path) {
@@ -220,6 +227,7 @@ bool add_plot(TMainForm& f, const std::string& path, bool gerber) {
   std::fclose(file);
   g_doc.DocumentChanged = 1;
   paint_now(f);
+  tell_left_out(f);
   return true;
 }
 

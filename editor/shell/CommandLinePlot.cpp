@@ -6,10 +6,12 @@
 
 #include <cstdio>
 
+#include "editor/exchange/ExchangeReport.h"
 #include "editor/exchange/Hpgl.h"
 #include "editor/render/ViewSettings.h"
 #include "editor/shell/Main.h"
 #include "editor/state/DocumentState.h"
+#include "platform/forms/forms.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -42,5 +44,7 @@ bool OpenCommandLinePlot(TMainForm& form) {
                         form.Zoom2, form.Orig1, form.Redraw1, form.All1})
     item->setEnabled(true);
   std::fclose(f);
+  if (const std::string left = exchange::TakeReportMessage(); !left.empty())
+    forms::messageBox(&form, left, "Dorvik");
   return true;
 }

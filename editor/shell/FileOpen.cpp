@@ -18,6 +18,7 @@
 #include "editor/document/WorkFiles.h"
 #include "editor/exchange/Dxf.h"
 #include "editor/exchange/ExchangeFiles.h"
+#include "editor/exchange/ExchangeReport.h"
 #include "editor/exchange/Gerber.h"
 #include "editor/exchange/Grf.h"
 #include "editor/exchange/Hpgl.h"
@@ -249,6 +250,8 @@ void TMainForm::FileOpenItemClick() {
   }
   if (commit) CommitPlotDb();
   if (!damage.empty()) message(*this, damage.c_str());
+  // What the exchange reader left out, said once.
+  if (const std::string left = exchange::TakeReportMessage(); !left.empty()) message(*this, left.c_str());
 
   // Finishing. The document is as opened: nothing to undo or to save yet,
   // and a snapshot left in its folder belongs to no change of it.
@@ -311,12 +314,17 @@ bool TMainForm::SaveDocumentAs() {
   for (int i = 0; i < 8; ++i)
     for (int c = 0; c < 3; ++c) colors[i][c] = MainViewSettings.pens[i].rgb[c];
   pens = colors;
+  float widths[8];
+  for (int i = 0; i < 8; ++i) widths[i] = MainViewSettings.pens[i].width;
   // Every form is written beside its target and put in its place only once
   // complete, so a failed save never costs the file that was there.
   auto exchange = [&](const char* ext, ExchangeFormat format) {
-    ReplaceFileBy(WithSaveExtension(chosen, ext), [&](const std::string& temp) {
-      return WriteExchangeFile(g_doc.PlotDb, temp, format, pens);
+    const bool written = ReplaceFileBy(WithSaveExtension(chosen, ext), [&](const std::string& temp) {
+      return WriteExchangeFile(g_doc.PlotDb, temp, format, pens, widths);
     });
+    // What the writer left out, said once.
+    const std::string left = exchange::TakeReportMessage();
+    if (written && !left.empty()) forms::messageBox(this, left, "Dorvik");
   };
   // Only the drawing and model forms keep the work: the exports and the
   // picture leave it unsaved (in a model only the model form keeps its files).

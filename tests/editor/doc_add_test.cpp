@@ -23,6 +23,7 @@ TEST(DocAddKind, ExtensionDecidesTheReaderWithoutRegardToCase) {
       {"/d/Part.I", AddReader::Drawing}, {"/d/Part.B", AddReader::Bloc},  {"/d/a.Dxf", AddReader::Dxf},
       {"/d/t.GRF", AddReader::Grf},      {"/d/x.gbr", AddReader::Gerber}, {"/d/p.HPG", AddReader::Hpgl},
       {"/d/p.plt", AddReader::Hpgl},     {"/d/Veskd8.dat", AddReader::None}, {"/d.b/noext", AddReader::None},
+      {"/d/top.GBX", AddReader::Gerber}, {"/d/b.gbl", AddReader::Gerber},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -258,6 +259,12 @@ TEST_F(DocAdd, ExchangeFilesAreReadWithoutCommitAndUndoTakesThemBack) {
   EXPECT_EQ(live(g_doc.PlotDb).size(), 3u);
   add("lib/p.plt");
   EXPECT_EQ(live(g_doc.PlotDb).size(), 4u);
+  // What a reader leaves out is said once.
+  ASSERT_TRUE(psys::write_file(p("lib/t.dxf"), "0\nTEXT\n1\nA\n0\nLINE\n11\n1\n21\n2\n0\nEOF\n"));
+  dialogs_.messages.clear();
+  add("lib/t.dxf");
+  EXPECT_EQ(live(g_doc.PlotDb).size(), 5u);
+  EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Not read from the file: 1 DXF TEXT entities."});
   EXPECT_EQ(read("Model/Handler.dat"), handler);
   EXPECT_EQ(g_doc.AddedFilePath, ""); // only drawings and blocs can be copied
   EXPECT_EQ(g_doc.DocumentKind, kDocDrawing);

@@ -50,6 +50,8 @@ TEST(DocOpenKind, ExtensionWithoutCaseNameExactly) {
       {"/d/Veskd8.dat", OpenReader::TaskGraph, kDocRouteGraph}, {"/d/VESKD8.DAT", OpenReader::TaskGraph, kDocRouteGraph},
       {"/d/Veskd8.i", OpenReader::Drawing, kDocDrawing},  {"/d/foo.dat", OpenReader::Hpgl, kDocHpgl},
       {"/d/noext", OpenReader::Hpgl, kDocHpgl},           {"/d/a.plt", OpenReader::Hpgl, kDocHpgl},
+      {"/d/top.gbx", OpenReader::Gerber, kDocGerber},     {"/d/top.GTL", OpenReader::Gerber, kDocGerber},
+      {"/d/b.art", OpenReader::Gerber, kDocGerber},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -102,6 +104,25 @@ TEST_F(DocOpen, EachKindSetsViewCaptionAndCommit) {
   EXPECT_EQ(SheetFormat[2], 420);
   EXPECT_EQ(SheetFormat[3], 297);
   EXPECT_EQ(MainForm->Edit2->text().toStdString(), p("d"));
+}
+
+TEST_F(DocOpen, ExchangeFilesSayOnceWhatWasLeftOut) {
+  // A Gerber file of no Gerber name, known by its content, and a DXF with
+  // texts: each opens with what it holds and one message for the rest.
+  put("d/board.top", "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.25*%\nD10*\nX0Y0D02*\nX10000Y0D01*\nM02*\n");
+  open("d/board.top", 3);
+  EXPECT_EQ(g_doc.DocumentKind, kDocGerber);
+  EXPECT_TRUE(dialogs_.messages.empty());
+  MainForm->FileCloseItem->trigger();
+  put("d/texts.dxf", "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nA\n0\nTEXT\n1\nB\n0\nLINE\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+  open("d/texts.dxf", 3);
+  EXPECT_EQ(dialogs_.messages,
+            (std::vector<std::string>{"Regime - DRAFT", "Not read from the file: 2 DXF TEXT entities."}));
+  MainForm->FileCloseItem->trigger();
+  put("d/far.plt", "PU0,0;PD99999999999,0;PU;");
+  open("d/far.plt", 3);
+  EXPECT_EQ(dialogs_.messages,
+            std::vector<std::string>{"Not read from the file: 1 entities with coordinates not finite or beyond 1 km."});
 }
 
 TEST_F(DocOpen, ModelImportsItsFiles) {

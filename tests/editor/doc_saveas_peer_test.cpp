@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "editor/shell/Main.h"
+#include "exchange_support.h"
+#include "editor/state/DocumentState.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -78,19 +81,22 @@ TEST_F(DocSaveAsPeers, Hp2xxReadsTheSavedPlot) {
   EXPECT_NEAR(std::stod(m[4]), 1600, 0.5);
 }
 
+// gerbv's error stream and its own export of a file of ours.
+void Gerbv(const std::string& in, const std::string& out, std::string& errors, std::string& text) {
+  (void)std::system(("timeout 60 gerbv -x rs274x -o " + out + " " + in + " >/dev/null 2>" + out + ".err").c_str());
+  errors.clear();
+  text.clear();
+  psys::read_file(out + ".err", errors);
+  psys::read_file(out, text);
+}
+
 TEST_F(DocSaveAsPeers, GerbvReadsTheSavedGerber) {
   if (!Installed("gerbv")) GTEST_SKIP() << "gerbv is not installed";
   const std::string file = save("board", 4, ".gbr");
-  // The file carries no format and no apertures: the reader is told them first.
-  std::string body;
-  ASSERT_TRUE(psys::read_file(file, body));
-  const std::string in = p("d/told.gbr"), out = p("d/export.gbr");
-  ASSERT_TRUE(psys::write_file(in, "%FSLAX23Y23*%\n%MOIN*%\n%ADD11C,0.001*%\n%ADD14C,0.012*%\n%ADD15C,0.055*%\n"
-                                   "%ADD16C,0.025*%\n%ADD17C,0.011*%\n%ADD18C,0.039*%\n" +
-                                       body));
-  (void)std::system(("timeout 60 gerbv -x rs274x -o " + out + " " + in + " >/dev/null 2>&1").c_str());
-  std::string text;
-  ASSERT_TRUE(psys::read_file(out, text));
+  std::string errors, text;
+  Gerbv(file, p("d/export.gbr"), errors, text);
+  // Format, units and apertures are the file's own: gerbv says nothing.
+  EXPECT_EQ(errors, "");
   // The draws, in thousandths of an inch, end on the segments' far ends.
   std::vector<std::pair<double, double>> draws;
   std::regex move(R"(X(-?\d+)Y(-?\d+)D01)");
@@ -104,6 +110,40 @@ TEST_F(DocSaveAsPeers, GerbvReadsTheSavedGerber) {
   };
   EXPECT_TRUE(near(30, 40)) << text;
   EXPECT_TRUE(near(9, 9)) << text;
+}
+
+TEST_F(DocSaveAsPeers, GerbvDrawsTheSampleBoardWhereItLies) {
+  if (!Installed("gerbv")) GTEST_SKIP() << "gerbv is not installed";
+  // The sample model's board, opened and saved as Gerber through the menu.
+  const std::string sample = std::string(ORV_START_DIR) + "/Samples/Astable/Astable";
+  std::string bytes;
+  ASSERT_TRUE(psys::read_file(sample + ".i", bytes));
+  put("d/Astable.i", bytes);
+  ASSERT_TRUE(psys::read_file(sample + ".ppb", bytes));
+  put("d/Astable.ppb", bytes);
+  run(&TMainForm::FileOpenItemClick, "d/Astable.i", 3);
+  // The extents of what Gerber can hold (texts it cannot), in thousandths of an inch.
+  double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+  const xt::Extents drawn = xt::ExtentsOf(g_doc.PlotDb);
+  run(&TMainForm::Saveas1Click, "d/board", 4);
+  // The message says what Gerber leaves out, once.
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0], "Not written to the file: 2 texts.");
+  std::string errors, text;
+  Gerbv(p("d/board.gbr"), p("d/export.gbr"), errors, text);
+  EXPECT_EQ(errors, "");
+  std::regex point(R"(X(-?\d+)Y(-?\d+)D0)");
+  for (std::sregex_iterator it(text.begin(), text.end(), point), end; it != end; ++it) {
+    const double x = std::stol((*it)[1]) / 1000.0, y = std::stol((*it)[2]) / 1000.0;
+    x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+  }
+  // gerbv's coordinates span the board's drawing, texts aside, within a
+  // thousandth of an inch and the chords of its circles.
+  const double tolerance = 0.001 * std::max(x2 - x1, y2 - y1) + 1;
+  EXPECT_NEAR(x1, drawn.x1 / 25.4, tolerance);
+  EXPECT_NEAR(y1, drawn.y1 / 25.4, tolerance);
+  EXPECT_NEAR(x2, drawn.x2 / 25.4, tolerance);
+  EXPECT_NEAR(y2, drawn.y2 / 25.4, tolerance);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "core_plot_fixtures.h"
+#include "editor/exchange/ExchangeEntities.h"
+#include "editor/exchange/ExchangeReport.h"
 #include "editor/exchange/Gerber.h"
 #include "exchange_support.h"
 
@@ -45,7 +47,10 @@ TEST_F(GerberRead, BlocksAndWords) {
       {"G54D16*", 1, {{'G', 54}, {'D', 16}}, true},
       {"G01X54*", 1, {{'G', 1}, {'X', 54}}, false},
       {"X1 00Y-2 5*", 1, {{'X', 100}, {'Y', -25}}, false},
-      {"\r\n%X1*", 1, {{'X', 1}}, false},
+      {"\r\n%X1*", 0, {}, false}, // a parameter block cut by the end of input
+      {"%FSLAX24Y24*%", 1, {}, false},
+      {"G04 X1Y2 a comment*", 1, {{'G', 4}}, false},
+      {"X-12I+3J4*", 1, {{'X', -12}, {'I', 3}, {'J', 4}}, false},
       {"X1YD01*", 1, {}, false},    // a letter without a number spoils the block
       {"R*", 1, {}, false},
       {"X1N5Y2*", 1, {{'X', 1}}, false}, // another letter ends the words
@@ -84,12 +89,13 @@ TEST_F(GerberRead, BlocksMakeTheseEntities) {
       {"a flash", "G54*X1000Y2000D03*", {"S5 (25400,50800) (25400,50800)"}},
       {"a flash of one coordinate", "G54*X5Y7D02*X1000D03*", {"S5 (25400,177.8) (25400,177.8)"}},
       {"flash with Y before X", "G54*Y10X5D03*", {"S5 (127,254) (127,254)"}},
-      {"D03 between the coordinates flashes nothing", "G54*X5D03Y10*", {}},
+      {"a block's words act together", "G54*X5D03Y10*", {"S5 (127,254) (127,254)"}},
       {"D03 alone flashes nothing", "G54*X5Y5D02*D03*", {}},
       {"a flash ends the path", "G54*X0Y0D02*X10Y0D01*X20Y0D03*",
        {"S0 (0,0) (254,0)", "S5 (508,0) (508,0)"}},
       {"nothing before G54", "X100Y0D01*X200Y0D01*D02*", {}},
-      {"other G codes do not start the drawing", "G01*G04*X0Y0D02*X100Y0D01*D02*", {}},
+      {"any G code starts the drawing", "G01*G04*X0Y0D02*X100Y0D01*D02*", {"S0 (0,0) (2540,0)"}},
+      {"so does a bare aperture select", "D14*X0Y0D02*X100Y0D01*D02*", {"S0 (0,0) (2540,0)"}},
       {"a coordinate of 54 does not start it", "X54Y0D02*X100Y0D01*D02*", {}},
       {"M00 ends a path like D02", "G54*X0Y0D02*X100Y0D01*M00*X200Y0D01*D02*",
        {"S0 (0,0) (2540,0)", "S0 (2540,0) (5080,0)"}},
@@ -100,7 +106,7 @@ TEST_F(GerberRead, BlocksMakeTheseEntities) {
       {"R alone spoils its block", "G54*R*X0Y0D02*X100Y0D01*D02*", {"S0 (0,0) (2540,0)"}},
       {"incremental coordinates", "G54*R1*X100Y100D02*X100Y0D01*D02*", {"S0 (2540,2540) (5080,2540)"}},
       {"a long block", "G54*X0Y0D02*X1Y1X2Y2X3Y3X4Y4X5Y5X6Y6X7Y7X8Y8X9Y9X10Y10D01*D02*",
-       {"S0 (0,0) (25.4,25.4)"}},
+       {"S0 (0,0) (254,254)"}}, // the last coordinate of a block stands
       {"a letter of no word ends the words", "G54*X0Y0D02*X100Y0D01N5X999*D02*", {"S0 (0,0) (2540,0)"}},
       {"parameter blocks are skipped", "%FSLAX23Y23*%\r\n%MOIN*%\r\nG54D14*\r\nX0Y0D02*X100Y0D01*\r\nD02*M02*\r\n",
        {"S0 (0,0) (2540,0)"}},
@@ -130,7 +136,10 @@ TEST_F(GerberRead, BadInputReturnsPromptly) {
   for (int k = 0; k < 20; ++k) block += "X" + std::to_string(k) + "Y" + std::to_string(k);
   block += "D01*D02*X" + std::string(10000, '9') + "Y0D01*D02*";
   read(block);
-  EXPECT_EQ(xt::Entities(db).size(), 2u);
+  // The path of 20 moves stands; the draw to an endless coordinate lies
+  // beyond the drawing's range and is refused, and the report says so.
+  EXPECT_EQ(xt::Entities(db).size(), 1u);
+  EXPECT_EQ(exchange::LastReport().count(exchange::kOutOfRange), 1u);
   for (size_t cut = 0; cut < block.size(); cut += 3) read(block.substr(0, cut));
   float sizes[kGerberApertureCount] = {};
   EXPECT_EQ(ReadGerberFile(db, nullptr, sizes), 0);
@@ -153,14 +162,24 @@ TEST_F(ExchangeTest, GerberWriterByteForByte) {
   vxpl_add_segment(db, &seg);
   auto flash = Segment(Header(5), 2540, 5080, 2540, 5080);
   vxpl_add_segment(db, &flash);
-  const std::string expected = xt::Crlf("G54D11*\n"
-                                        "X100Y200D03*"
-                                        "D02*G54D14*\nX0Y0D02*X100Y-100D01*\n"
-                                        "D02*G54D14*\nX0Y0D02*X0Y0D01*\n"
-                                        "D02*G54D15*\nX0Y0D02*X100Y0D01*X100Y100*X0Y0*"
-                                        "D02*G54D18*\nX0Y0D02*X100Y0D01*\n"
-                                        "D02*M02*\n");
+  const std::string expected = xt::Crlf("G04 Dorvik photoplot, thousandths of an inch*\n"
+                                        "%FSLAX23Y23*%\n%MOIN*%\n%LPD*%\n"
+                                        "%ADD11C,0.0600*%\n%ADD14C,0.0120*%\n%ADD15C,0.0550*%\n%ADD18C,0.0390*%\n"
+                                        "G01*\nD11*\n"
+                                        "X100Y200D03*\n"
+                                        "D14*\nX0Y0D02*\nX100Y-100D01*\n"
+                                        "X0Y0D02*\nX0Y0D01*\n" // pen 5 keeps the aperture
+                                        "D15*\nX0Y0D02*\nX100Y0D01*\nX100Y100D01*\nX0Y0D01*\n"
+                                        "D18*\nX0Y0D02*\nX100Y0D01*\n"
+                                        "M02*\n");
   EXPECT_EQ(xt::Written([&](std::FILE* f) { EXPECT_TRUE(WriteGerberFile(db, f)); }), expected);
+  EXPECT_EQ(exchange::LastReport().message(), "Not written to the file: 1 ellipses.");
+  // Apertures sized from the pen widths given, in inches.
+  const float widths[8] = {0.254f, 1.27f, 0.5f, 0.5f, 2.54f, 1.0f, 1.0f, 1.0f};
+  const std::string sized = xt::Written([&](std::FILE* f) { WriteGerberFile(db, f, widths); });
+  EXPECT_NE(sized.find("%ADD11C,0.0394*%\r\n%ADD14C,0.0100*%\r\n%ADD15C,0.0500*%\r\n%ADD18C,0.1000*%"),
+            std::string::npos)
+      << sized;
 }
 
 TEST_F(ExchangeTest, GerberCirclesAreFortyChords) {
@@ -170,13 +189,20 @@ TEST_F(ExchangeTest, GerberCirclesAreFortyChords) {
   auto c = Circle(Header(3), 0, 0, 25400);
   vxpl_add_circle(db, &c);
   const std::string out = xt::Written([&](std::FILE* f) { WriteGerberFile(db, f); });
-  const std::string circle = "D02*G54D17*\r\nX1000Y0D02*X988Y156D01*";
-  ASSERT_EQ(out.find(circle), 9u) << out;
-  const std::string arcStart = "D02*G54D16*\r\nX-0Y-1000D02*X78Y-997D01*";
+  const std::string circle = "D17*\r\nX1000Y0D02*\r\nX988Y156D01*\r\n";
+  EXPECT_NE(out.find(circle), std::string::npos) << out;
+  const std::string arcStart = "D16*\r\nX-0Y-1000D02*\r\nX78Y-997D01*\r\n";
   EXPECT_NE(out.find(arcStart), std::string::npos) << out;
-  // 41 points each: 2 with a D code, 39 plain.
-  EXPECT_EQ(std::count(out.begin(), out.end(), '*'), 1 + 2 * (2 + 2 + 39) + 2);
-  EXPECT_NE(out.find("X0Y1000*D02*M02*"), std::string::npos); // the arc ends at 90 degrees
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 9 + 2 * (1 + 1 + 40) + 1) << out; // header, then a select, a move and 40 draws each
+  EXPECT_NE(out.find("X0Y1000D01*\r\nM02*"), std::string::npos); // the arc ends at 90 degrees
+
+  // An arc whose ends meet is a whole circle to the editor, and so written.
+  vxpl_destroy_db(db);
+  db = vxpl_create_db();
+  auto whole = Arc(Header(0), 0, 0, 25400, 0.5, 0.5);
+  vxpl_add_arc(db, &whole);
+  const std::string closed = xt::Written([&](std::FILE* f) { WriteGerberFile(db, f); });
+  EXPECT_NE(closed.find("X-878Y-479D01*"), std::string::npos) << closed; // half a turn on
 }
 
 TEST_F(ExchangeTest, GerberOwnFilesReadBack) {
@@ -222,15 +248,19 @@ TEST_F(ExchangeTest, GerbvExportsOurCoordinates) {
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string in = std::string(dir) + "/ours.gbr", out = std::string(dir) + "/export.gbr";
   {
-    // Our files carry no format and no apertures: a reader is told them first.
     std::FILE* f = std::fopen(in.c_str(), "wb");
-    std::fputs("%FSLAX23Y23*%\n%MOIN*%\n%ADD11C,0.001*%\n%ADD14C,0.012*%\n%ADD15C,0.055*%\n%ADD16C,0.025*%\n"
-               "%ADD17C,0.011*%\n%ADD18C,0.039*%\n",
-               f);
     ASSERT_TRUE(WriteGerberFile(db, f));
     std::fclose(f);
   }
-  (void)std::system(("timeout 60 gerbv -x rs274x -o " + out + " " + in + " >/dev/null 2>&1").c_str());
+  // gerbv opens our file as it stands, without a word on its error stream.
+  const std::string errors = std::string(dir) + "/errors.txt";
+  (void)std::system(("timeout 60 gerbv -x rs274x -o " + out + " " + in + " >/dev/null 2>" + errors).c_str());
+  {
+    std::ifstream e(errors);
+    std::stringstream es;
+    es << e.rdbuf();
+    EXPECT_EQ(es.str(), "");
+  }
   std::ifstream file(out);
   std::stringstream ss;
   ss << file.rdbuf();

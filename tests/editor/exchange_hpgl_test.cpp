@@ -9,6 +9,8 @@
 #include <regex>
 #include <sstream>
 
+#include "editor/exchange/ExchangeEntities.h"
+#include "editor/exchange/ExchangeReport.h"
 #include "editor/exchange/Hpgl.h"
 #include "exchange_support.h"
 #include "core_plot_fixtures.h"
@@ -47,7 +49,17 @@ TEST_F(HpglRead, CommandsMakeTheseEntities) {
       {"absolute path after PD", "PU100,100;PD;PA200,100,200,200;PU;", {"P0 (2500,2500) (5000,2500) (5000,5000)"}},
       {"PA with the pen up moves", "PU0,0;PD;PA100,0;PU;PA200,0;PD300,0;PU;",
        {"S0 (0,0) (2500,0)", "S0 (5000,0) (7500,0)"}},
-      {"reals take a place but no value", "PU1.5,40;PD4,40;PU;", {"S0 (0,1000) (100,1000)"}},
+      {"decimal coordinates", "PU1.5,40;PD4,40.25;PU;", {"S0 (37.5,1000) (100,1006.25)"}},
+      {"every pair of PD is drawn", "PU0,0;PD10,0,10,10,0,10;PU;", {"P0 (0,0) (250,0) (250,250) (0,250)"}},
+      {"every pair of PU moves", "PU0,0,40,0;PD40,40;PU;", {"S0 (1000,0) (1000,1000)"}},
+      {"PR moves relative to the pen, also PD after it", "PU10,10;PR;PD10,0,0,10;PU-5,0;PD0,-4;PA;PD0,0;PU;",
+       {"P0 (250,250) (500,250) (500,500)", "P0 (375,500) (375,400) (0,0)"}},
+      {"lower-case mnemonics", "pu0,0;pd100,0;pu;", {"S0 (0,0) (2500,0)"}},
+      {"a pen change acts from the next path", "SP1;PU0,0;PD10,0;SP2;PD20,0;PU;",
+       {"S0 (0,0) (250,0)", "S1 (250,0) (500,0)"}},
+      {"a line-type change acts from the next path", "PU0,0;PD10,0;LT2;PD20,0;PU;",
+       {"S0 (0,0) (250,0)", "S0 (250,0) (500,0)"}},
+      {"labels end at the DT terminator", "DT@;PU0,0;LBA;B@PD1,0;PU;", {"T0 (0,0) 'A;B'", "S0 (0,0) (25,0)"}},
       {"circle", "PU1000,1000;CI200;", {"C0 (25000,25000) r5000"}},
       {"arc, then drawing from its end", "PU100,0;PD;AA0,0,90;PD100,100;PU;",
        {"A0 (0,0) r2500 0..1.571", "S0 (0,2500) (2500,2500)"}},
@@ -119,10 +131,11 @@ TEST_F(HpglRead, LabelsTakeOriginDirectionAndSize) {
     int32_t orientation, width, height;
   } cases[] = {
       {"LBA\x03", 2, 0, 1, 0, 2900, 3800},
-      {"LO4;DI0,1;SI2,3;LBA\x03", 8, 1, 0, -900, 50, 75},
+      {"LO4;DI0,1;SI0.2,0.3;LBA\x03", 8, 1, 0, -900, 2000, 3000}, // centimetres
+      {"si0.25,.5;lba\x03", 2, 0, 1, 0, 2500, 5000},
       {"LO7;DI1,1;LBA\x03", 5, std::sqrt(0.5), std::sqrt(0.5), -450, 2900, 3800},
       {"LO19;DI-1,0;LBA\x03", 4, 0, -1, -1800, 2900, 3800},
-      {"LO99;DI;SI;LBA\x03", 2, 0, 1, 0, 25, 25},
+      {"LO99;DI;SI;LBA\x03", 2, 0, 1, 0, 2900, 3800},
   };
   for (const Case& c : cases) {
     vxpl_destroy_db(db);
@@ -157,9 +170,11 @@ TEST_F(HpglRead, OversizedInputIsReadWithoutOverrun) {
   InputOf in(input);
   ReadHpglFile(db, in, 1);
   auto all = xt::InOrder(db);
-  ASSERT_GE(all.size(), 2u);
+  // The label stands; the path and circle of endless numbers lie beyond the
+  // drawing's range and are refused, and the report says so.
+  ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].chars, label);
-  EXPECT_EQ(all[1].pts[0].x, 2147483647.0 * 25); // saturated coordinate
+  EXPECT_EQ(exchange::LastReport().count(exchange::kOutOfRange), 2u);
   // Every prefix of the input is a cut file: it reads without harm.
   for (size_t cut = 0; cut < 200; cut += 7) {
     list_db* other = vxpl_create_db();
@@ -204,15 +219,23 @@ TEST_F(HpglWrite, EveryKindByteForByte) {
                                         "SP1;\nVS2;\nLT;\nPU0,0;\nPD100,50;\nPU100,50;\n\n"
                                         "LT;\nPU0,-1;\nPD100,0;\nPU100,0;\n\n"
                                         "SP2;\nVS2;\nLT2;\nPU0,0;\nPD100,0;\nPD100,100;\nPD0,0;\nPU100,100;\n\n"
-                                        "LT;\nPU1000,1000;\nPD;CI200,1;\nPU1000,1000;\n\n"
+                                        "LT;\nPU1000,1000;\nCI200,1;\nPU1000,1000;\n\n" // the pen stays up for CI
                                         "\n"
                                         "SP8;\nVS2;\nLT;\nPU100,0;\nPD;AA0,0,90.000000,1;\nPU100,0;\n\n"
                                         "LT;\nPU0,-100;\nPD;AA0,0,180.000000,1;\nPU0,-100;\n\n"
                                         "SP2;\nVS2;\nLT;\nPU40,80;\nLO11;\nDI1.000000,0.000000;\n"
-                                        "SI2900.000000,152.000000;\nLBHI\x03\nPU40,80;\n\n"
+                                        "SI0.2900,0.3800;\nLBHI\x03\nPU40,80;\n\n"
                                         "LT;\nPU2,2;\nPU2,2;\n\n") +
                                "PU0,0;SP;";
   EXPECT_EQ(xt::Written([&](std::FILE* f) { EXPECT_TRUE(WriteHpglFile(db, f)); }), expected);
+  EXPECT_EQ(exchange::LastReport().message(), "Not written to the file: 1 ellipses.");
+
+  // An arc whose ends meet is drawn whole by the editor, and so written.
+  vxpl_destroy_db(db);
+  db = vxpl_create_db();
+  auto whole = Arc(Header(0), 0, 0, 2500, 1.0, 1.0);
+  vxpl_add_arc(db, &whole);
+  EXPECT_NE(xt::Written([&](std::FILE* f) { WriteHpglFile(db, f); }).find("AA0,0,360.000000,1;"), std::string::npos);
 }
 
 TEST_F(HpglWrite, OwnFilesReadBackWithTheStatedChanges) {
@@ -249,11 +272,39 @@ TEST_F(HpglWrite, OwnFilesReadBackWithTheStatedChanges) {
   EXPECT_EQ(xt::Describe(copy[4]), "T1 (1000,2000) 'LABEL'");
   EXPECT_EQ(copy[4].t.align, 4);
   EXPECT_NEAR(copy[4].t.height, 5000, 1e-3);
-  EXPECT_EQ(copy[4].font.lfWidth, 2500); // 25 times the written width
+  EXPECT_EQ(copy[4].font.lfWidth, 100); // written and read in centimetres
   vxpl_destroy_db(back);
 }
 
 // ---- hp2xx, a plotter-file converter, reads what we write --------------------------------
+
+// hp2xx's log of the database written as HPGL and the coordinate range it
+// plotted, in plotter units.
+struct Hp2xxRun {
+  std::string report;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+Hp2xxRun RunHp2xx(list_db* db) {
+  Hp2xxRun run;
+  char dir[] = "/tmp/orv_hp2xx_XXXXXX";
+  if (!mkdtemp(dir)) return run;
+  const std::string in = std::string(dir) + "/plot.plt", out = std::string(dir) + "/out.hpgl",
+                    log = std::string(dir) + "/log.txt";
+  std::FILE* f = std::fopen(in.c_str(), "wb");
+  WriteHpglFile(db, f);
+  std::fclose(f);
+  const std::string cmd = "hp2xx -m hpgl -f " + out + " -l " + log + " " + in + " </dev/null >/dev/null 2>&1";
+  (void)std::system(cmd.c_str());
+  std::ifstream logFile(log);
+  std::stringstream ss;
+  ss << logFile.rdbuf();
+  run.report = ss.str();
+  std::smatch m;
+  if (std::regex_search(run.report, m, std::regex(R"(Coordinate range: \(([-0-9.e]+), ([-0-9.e]+)\) \.\.\. \(([-0-9.e]+), ([-0-9.e]+)\))")))
+    run.x1 = std::stod(m[1]), run.y1 = std::stod(m[2]), run.x2 = std::stod(m[3]), run.y2 = std::stod(m[4]);
+  std::system(("rm -rf " + std::string(dir)).c_str());
+  return run;
+}
 
 TEST_F(HpglWrite, Hp2xxReadsOurPlot) {
   if (std::system("command -v hp2xx >/dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx is not installed";
@@ -267,31 +318,31 @@ TEST_F(HpglWrite, Hp2xxReadsOurPlot) {
       [&] { auto e = Circle(Header(2), 50000, 25000, 10000); vxpl_add_circle(db, &e); },
       [&] { auto e = Arc(Header(3), 50000, 25000, 5000, 0, kPi); vxpl_add_arc(db, &e); },
   });
-  char dir[] = "/tmp/orv_hp2xx_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string in = std::string(dir) + "/plot.plt", out = std::string(dir) + "/out.hpgl",
-                    log = std::string(dir) + "/log.txt";
-  {
-    std::FILE* f = std::fopen(in.c_str(), "wb");
-    ASSERT_TRUE(WriteHpglFile(db, f));
-    std::fclose(f);
-  }
-  const std::string cmd = "hp2xx -m hpgl -f " + out + " -l " + log + " " + in + " </dev/null >/dev/null 2>&1";
-  (void)std::system(cmd.c_str());
-  std::ifstream logFile(log);
-  std::stringstream ss;
-  ss << logFile.rdbuf();
-  const std::string report = ss.str();
-  EXPECT_NE(report.find("HPGL command(s) ignored: 0"), std::string::npos) << report;
+  const Hp2xxRun run = RunHp2xx(db);
+  EXPECT_NE(run.report.find("HPGL command(s) ignored: 0"), std::string::npos) << run.report;
   // The drawing spans (0,0) to (4000,2000) plotter units.
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(report, m, std::regex(R"(Coordinate range: \(([-0-9.e]+), ([-0-9.e]+)\) \.\.\. \(([-0-9.e]+), ([-0-9.e]+)\))")))
-      << report;
-  EXPECT_NEAR(std::stod(m[1]), 0, 0.01);
-  EXPECT_NEAR(std::stod(m[2]), 0, 0.01);
-  EXPECT_NEAR(std::stod(m[3]), 4000, 0.01);
-  EXPECT_NEAR(std::stod(m[4]), 2000, 0.01);
-  std::system(("rm -rf " + std::string(dir)).c_str());
+  EXPECT_NEAR(run.x1, 0, 0.01) << run.report;
+  EXPECT_NEAR(run.y1, 0, 0.01);
+  EXPECT_NEAR(run.x2, 4000, 0.01);
+  EXPECT_NEAR(run.y2, 2000, 0.01);
+}
+
+TEST_F(HpglWrite, Hp2xxDrawsTextsAtTheirSize) {
+  if (std::system("command -v hp2xx >/dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx is not installed";
+  using namespace fx;
+  // HELLO at (10, 10) mm, 3.8 mm high and 2.9 mm wide a character.
+  auto b = Text(Header(0), "HELLO", 10000, 10000, 3800);
+  b.as<plot_text>()->font.lfWidth = 2900;
+  b.as<plot_text>()->t.align = 2; // LO1: the origin at the start of the base line
+  vxpl_add_text(db, b.as<plot_text>());
+  const Hp2xxRun run = RunHp2xx(db);
+  EXPECT_NE(run.report.find("HPGL command(s) ignored: 0"), std::string::npos) << run.report;
+  EXPECT_NEAR(run.x1, 400, 0.01) << run.report;
+  EXPECT_NEAR(run.y1, 400, 0.01);
+  EXPECT_NEAR(run.y2 - run.y1, 152, 1); // 3.8 mm high
+  // Five characters of 2.9 mm with their spaces.
+  EXPECT_GE(run.x2 - run.x1, 5 * 2.9 * 40 * 0.9);
+  EXPECT_LE(run.x2 - run.x1, 5 * 2.9 * 40 * 1.6);
 }
 
 TEST_F(HpglWrite, Hp2xxDrawsOurLineTypeZeroSolid) {
@@ -337,17 +388,21 @@ TEST_F(HpglWrite, Hp2xxDrawsOurLineTypeZeroSolid) {
 
 namespace {
 
-TEST_F(HpglRead, TurnedLabelDrawsInsideItsBox) {
-  // The stroke font of the start folder, bound as the editor binds it.
-  TestFolder folder("orv_label");
+// The stroke font of the start folder, bound as the editor binds it.
+void BindStrokeFont(TestFolder& folder) {
   folder.copy_in(ORV_START_DIR, "let1.dat");
   folder.copy_in(ORV_START_DIR, "let2.dat");
   std::string message;
   ASSERT_TRUE(BindCompanionLibraries(message)) << message;
   ASSERT_EQ(g_companions.alf(), 1);
+}
+
+TEST_F(HpglRead, TurnedLabelDrawsInsideItsBox) {
+  TestFolder folder("orv_label");
+  BindStrokeFont(folder);
 
   // A label 2000 micrometres high running up from (10000, 10000).
-  InputOf in("PU400,400;DI0,1;SI40,80;LBABC\x03");
+  InputOf in("PU400,400;DI0,1;SI0.1,0.2;LBABC\x03");
   ReadHpglFile(db, in, 1);
   ViewSettings vs{};
   SetDefaultViewSettings(vs);
@@ -363,6 +418,44 @@ TEST_F(HpglRead, TurnedLabelDrawsInsideItsBox) {
       EXPECT_GE(p.y, 10000 - 2000 * 0.3);
       EXPECT_LE(p.y, 10000 + 3 * 2000 * 1.2);
     }
+}
+
+TEST_F(HpglRead, LabelOriginsPlaceTheirLabels) {
+  TestFolder folder("orv_label_origin");
+  BindStrokeFont(folder);
+  // A label 2000 micrometres high at (10000, 10000), by origin code: the
+  // box its strokes fill, against the origin.
+  struct Case {
+    const char* lo;
+    bool leftOf, rightOf, centred, below, above;
+  } cases[] = {
+      {"LO1;", false, true, false, false, true},  // starts at the origin, on it
+      {"LO7;", true, false, false, false, true},  // ends at the origin
+      {"LO4;", false, false, true, false, true},  // centred on it
+      {"LO13;", false, true, false, true, false}, // hangs below it
+      {"LO19;", true, false, false, true, false}, // ends at it, hanging
+  };
+  for (const Case& c : cases) {
+    vxpl_destroy_db(db);
+    db = vxpl_create_db();
+    InputOf in(std::string("PU400,400;SI0.1,0.2;") + c.lo + "LBABC\x03");
+    ReadHpglFile(db, in, 1);
+    ViewSettings vs{};
+    SetDefaultViewSettings(vs);
+    gdi::RecordingDeviceContext dc;
+    DrawPlotDb(db, dc, &vs);
+    int x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
+    for (const auto& l : dc.records_of(gdi::RecordedPrimitive::Kind::Line))
+      for (const gdi::Point& p : l.points)
+        x1 = std::min(x1, p.x), y1 = std::min(y1, p.y), x2 = std::max(x2, p.x), y2 = std::max(y2, p.y);
+    ASSERT_LT(x1, x2) << c.lo;
+    const int slack = 400; // a stroke's side bearing
+    if (c.rightOf) EXPECT_GE(x1, 10000 - slack) << c.lo;
+    if (c.leftOf) EXPECT_LE(x2, 10000 + slack) << c.lo;
+    if (c.centred) EXPECT_NEAR((x1 + x2) / 2.0, 10000, slack) << c.lo;
+    if (c.above) EXPECT_GE(y1, 10000 - slack) << c.lo;
+    if (c.below) EXPECT_LE(y2, 10000 + slack) << c.lo;
+  }
 }
 
 } // namespace

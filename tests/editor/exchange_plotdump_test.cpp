@@ -26,7 +26,7 @@ TEST_F(ExchangePlotdump, ReadsByExtensionAndWritesEachFormat) {
                 "closed=0 n=5 (0,0) (0,1000) (1000,1000) (1000,0) (0,0)\n"},
       {"a.gbr", "segment pen=2 lt=0 width=0 mark=1 grouped=0 role=0 owner=0 oi=0 number=1 refs=0,0,0,0 "
                 "(0,0) (2540,0)\n"},
-      {"a.dxf", "segment pen=1 lt=0 width=0 mark=1 grouped=0 role=0 owner=0 oi=0 number=1 refs=0,0,0,0 "
+      {"a.dxf", "segment pen=2 lt=0 width=0 mark=1 grouped=0 role=0 owner=0 oi=0 number=1 refs=0,0,0,0 "
                 "(0,0) (1000,2000)\n"},
   };
   std::string out;
@@ -34,15 +34,29 @@ TEST_F(ExchangePlotdump, ReadsByExtensionAndWritesEachFormat) {
     EXPECT_EQ(run("'" + path(c.file) + "'", out), 0) << c.file;
     EXPECT_EQ(out, c.lines) << c.file;
   }
-  // Written from HPGL in each format and read back: the same polyline (pen 1
-  // is blue, colour 8, which DXF reads as pen 7).
-  for (auto [format, name, pen] : {std::tuple{"hpgl", "b.hpg", "1"}, {"dxf", "b.dxf", "7"}, {"gerber", "b.gbr", "1"}}) {
+  // Written from HPGL in each format and read back: the same polyline with
+  // the same pen.
+  for (auto [format, name, pen] : {std::tuple{"hpgl", "b.hpg", "1"}, {"dxf", "b.dxf", "1"}, {"gerber", "b.gbr", "1"}}) {
     EXPECT_EQ(run(std::string("--write ") + format + " '" + path("a.plt") + "' '" + path(name) + "'", out), 0)
         << format;
     EXPECT_EQ(run("'" + path(name) + "'", out), 0) << format;
     EXPECT_EQ(out.substr(0, 14), std::string("polyline pen=") + pen) << format << out;
     EXPECT_NE(out.find("n=3 (0,0)"), std::string::npos) << format << out;
   }
+  // What a reader or writer leaves out is said once on standard error.
+  write("t.plt", "PU0,0;LBHI\x03;EA10,10;EA5,5;");
+  EXPECT_EQ(run("--write gerber '" + path("t.plt") + "' '" + path("t.gbr") + "'", out), 0);
+  std::string err;
+  psys::read_file(path("err.txt"), err);
+  EXPECT_EQ(err, "plotdump: " + path("t.plt") + ": Not read from the file: 2 HPGL EA commands.\nplotdump: " +
+                     path("t.gbr") + ": Not written to the file: 1 texts.\n");
+  // A file the reader stops on is damaged: exit status 1.
+  write("big.dxf", "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n1e308\n20\n0\n40\n1\n0\nENDSEC\n0\nEOF\n");
+  EXPECT_EQ(run("'" + path("big.dxf") + "'", out), 0);
+  EXPECT_EQ(out, "");
+  psys::read_file(path("err.txt"), err);
+  EXPECT_EQ(err, "plotdump: " + path("big.dxf") + ": Not read from the file: 1 entities with coordinates not finite or "
+                 "beyond 1 km.\n");
   EXPECT_EQ(run("--write svg '" + path("a.plt") + "' '" + path("c.svg") + "'", out), 2);
   EXPECT_EQ(run("--write dxf '" + path("missing.plt") + "' '" + path("c.dxf") + "'", out), 2);
   EXPECT_EQ(run("--write dxf '" + path("a.plt") + "' '" + path("no/such/c.dxf") + "'", out), 2);

@@ -170,4 +170,31 @@ inline std::string Crlf(std::string s) {
   return out;
 }
 
+struct Extents {
+  double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+  void add(cpoint p) {
+    x1 = std::min(x1, p.x), y1 = std::min(y1, p.y), x2 = std::max(x2, p.x), y2 = std::max(y2, p.y);
+  }
+};
+
+// The extents of the drawing's curves in micrometres (texts aside), circles
+// and arcs sampled finely.
+inline Extents ExtentsOf(const list_db* db) {
+  Extents e;
+  for (const Ent& ent : Entities(db)) {
+    if (ent.kind == VXPL_CIRCLE || ent.kind == VXPL_ARC) {
+      double sweep = ent.kind == VXPL_CIRCLE ? 2 * 3.14159265358979323846 : ent.end - ent.start;
+      while (sweep <= 0) sweep += 2 * 3.14159265358979323846;
+      const double start = ent.kind == VXPL_CIRCLE ? 0 : ent.start;
+      for (int k = 0; k <= 36000; ++k) {
+        const double a = start + sweep * k / 36000;
+        e.add({ent.pts[0].x + ent.r * std::cos(a), ent.pts[0].y + ent.r * std::sin(a)});
+      }
+    } else if (ent.kind != VXPL_TEXT) {
+      for (const cpoint& p : ent.pts) e.add(p);
+    }
+  }
+  return e;
+}
+
 } // namespace xt

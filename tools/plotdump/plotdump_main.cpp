@@ -5,8 +5,9 @@
 // way the editor does and prints one line per entity, in file order, on
 // standard output: the kind, the header words and the geometry, points in
 // integer micrometres and angles in degrees. HPGL (.plt, .hpg), DXF, Gerber
-// (.gbr) and text graphics (.grf) files are read by their extension as Open
-// chooses them. With --write, IN (any readable file) is written to OUT in
+// (.gbr and the other layer names, or by content) and text graphics (.grf)
+// files are read as Open chooses them; what a reader or writer left out is
+// said once on standard error. With --write, IN (any readable file) is written to OUT in
 // the format named. Everything else goes to standard error. Exit status: 0
 // read (or written) whole, 1 damaged (what was read is still printed), 2
 // usage error or a file that cannot be opened or written.
@@ -19,6 +20,7 @@
 #include "editor/document/DrawingReader.h"
 #include "editor/document/PlotEntityBytes.h"
 #include "editor/exchange/ExchangeFiles.h"
+#include "editor/exchange/ExchangeReport.h"
 #include "editor/render/ViewSettings.h"
 #include "editor/state/DocumentState.h"
 #include "objects/quorn/quorn.h"
@@ -137,8 +139,14 @@ std::string companion_of(const std::string& path) {
 // Reads a file into the database: an exchange format by its extension,
 // anything else as a drawing. 0 whole, 1 damaged, 2 not opened.
 int read_file(const std::string& path, const std::string& shown, list_db* db, std::int32_t flag) {
-  if (ExchangeFormatOf(path) != ExchangeFormat::None) {
-    if (ReadExchangeFile(db, path, 1)) return 0;
+  if (RecognizeExchangeFile(path) != ExchangeFormat::None) {
+    if (ReadExchangeFile(db, path, 1)) {
+      // What the reader left out, once; a file it stopped reading is damaged.
+      const bool stopped = exchange::LastReport().stopped();
+      if (const std::string left = exchange::TakeReportMessage(); !left.empty())
+        std::fprintf(stderr, "plotdump: %s: %s\n", shown.c_str(), left.c_str());
+      return stopped ? 1 : 0;
+    }
     std::fprintf(stderr, "plotdump: cannot open %s\n", shown.c_str());
     return 2;
   }
@@ -169,9 +177,13 @@ int write_file(const std::string& format, const std::string& in, const std::stri
     SetDefaultViewSettings(vs);
     float pens[8][3];
     for (int p = 0; p < 8; ++p) GetPenColor(pens[p], p, &vs);
-    if (!WriteExchangeFile(db, psys::resolve_path(out), f, pens)) {
+    float widths[8];
+    for (int p = 0; p < 8; ++p) widths[p] = GetPenWidth(p, &vs);
+    if (!WriteExchangeFile(db, psys::resolve_path(out), f, pens, widths)) {
       std::fprintf(stderr, "plotdump: cannot write %s\n", out.c_str());
       rc = 2;
+    } else if (const std::string left = exchange::TakeReportMessage(); !left.empty()) {
+      std::fprintf(stderr, "plotdump: %s: %s\n", out.c_str(), left.c_str());
     }
   }
   vxpl_destroy_db(db);

@@ -1,0 +1,75 @@
+// What an exchange reader or writer could not carry across: the things it
+// left out, counted by kind, and the reason it stopped early, if it did.
+// Every reader and writer starts a fresh report; the caller shows its
+// message once (a message box in the editor, standard error in plotdump).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "objects/quorn/quorn.h"
+
+namespace exchange {
+
+// Coordinates beyond this many micrometres (1 km) from the origin are no
+// drawing: the view's logical units are 32-bit micrometres.
+constexpr double kCoordinateLimit = 1.0e9;
+// The most entities and points one file may add; a file beyond them is
+// broken or hostile, and reading it on would exhaust the memory.
+constexpr std::uint64_t kEntityBudget = 2000000;
+constexpr std::uint64_t kPointBudget = 10000000;
+
+class Report {
+public:
+  // A fresh report for reading ("read") or writing ("written"); the
+  // adders check range and budget only between begin and finish, so other
+  // units that build entities with them are not limited.
+  void begin(bool reading);
+  void finish() { active_ = false; }
+  bool active() const { return active_; }
+  // One more (or `n` more) of a kind left out.
+  void leave(std::string_view kind, std::uint64_t n = 1);
+  // Reading ends early for this reason; the first reason stands.
+  void stop(std::string_view reason);
+  bool stopped() const { return !stopReason_.empty(); }
+  // Takes room for an entity of `points` points; false (and the reading
+  // stops) when the file's budget is spent.
+  bool take(std::uint64_t points);
+  // The one message for the user; empty when everything came across.
+  std::string message() const;
+  const std::vector<std::pair<std::string, std::uint64_t>>& leftOut() const { return leftOut_; }
+  std::uint64_t count(std::string_view kind) const;
+
+private:
+  bool reading_ = true;
+  bool active_ = false;
+  std::vector<std::pair<std::string, std::uint64_t>> leftOut_;
+  std::string stopReason_;
+  std::uint64_t entities_ = 0, points_ = 0;
+};
+
+// The report of the last reader or writer run (the editor has one thread).
+Report& LastReport();
+
+// The last report's message, once: the report is emptied, so a later
+// caller never shows it again.
+std::string TakeReportMessage();
+
+// Begins the last report for one reader or writer run and finishes it when
+// the run ends; the message stays for the caller.
+class ReportScope {
+public:
+  explicit ReportScope(bool reading) { LastReport().begin(reading); }
+  ~ReportScope() { LastReport().finish(); }
+  ReportScope(const ReportScope&) = delete;
+  ReportScope& operator=(const ReportScope&) = delete;
+};
+
+// True when the point lies within the drawing's range.
+inline bool InRange(double v) { return v >= -kCoordinateLimit && v <= kCoordinateLimit; }
+inline bool InRange(cpoint p) { return InRange(p.x) && InRange(p.y); }
+
+} // namespace exchange
