@@ -326,10 +326,14 @@ float ToStrokeFloat(double v) {
 }
 
 double LogicalLengthOfPixels(gdi::DeviceContext& dc, double x, double y, int k) {
-  const gdi::Point logical{TruncToInt32(x), TruncToInt32(y)};
+  constexpr std::int32_t kLast = std::numeric_limits<std::int32_t>::max();
+  gdi::Point logical{TruncToInt32(x), TruncToInt32(y)};
   gdi::Point device = dc.lp_to_dp(logical);
-  // At the end of the device range the pixels are counted the other way.
-  device.x = device.x <= std::numeric_limits<std::int32_t>::max() - k ? device.x + k : device.x - k;
+  // A point whose image lies beyond the device range (a view far from the
+  // world's origin) is measured where the image was cut off, and at the end
+  // of the range the pixels are counted the other way.
+  if (device.x == kLast || device.x == std::numeric_limits<std::int32_t>::min()) logical = dc.dp_to_lp(device);
+  device.x = device.x <= kLast - k ? device.x + k : device.x - k;
   const gdi::Point moved = dc.dp_to_lp(device);
   return std::fabs(static_cast<double>(moved.x) - static_cast<double>(logical.x));
 }

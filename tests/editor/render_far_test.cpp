@@ -69,21 +69,33 @@ TEST_F(FarCoordinates, ViewAllKeepsTheMappingInsideTheRange) {
   }
 }
 
-// Contacts keep their size in pixels: with the origin of the world far off
-// the device, the pixels are counted where the device range ends.
-TEST_F(FarCoordinates, ContactsFarOffTheDeviceKeepAPenOfPixels) {
+// Contacts keep their size in pixels: with the world's origin mapped beyond
+// the end of the device range (a small drawing far out, fitted by View >
+// All), the pixels are measured where the image was cut off, and the pen
+// stays a few pixels wide.
+TEST_F(FarCoordinates, ContactsFarOutKeepAPenOfAFewPixels) {
   for (int plotter : {0, 1}) {
     SetPlotterMode(MainViewSettings, plotter);
-    ScopedDb db;
     entity_header contact = fx::Header(5);
     contact.role = 2;
     contact.ref1 = 1;
-    db.add(fx::Segment(contact, 1e15, 1e15, 1e15, 1e15));
-    db.add(fx::Segment(fx::Header(), 1e15 + 10, 1e15, 1e15 + 10, 1e15 + 10));
-    db.addText(FaceText(fx::Header(2), "DD12.VT34", "Arial", 1e15, 1e15 + 5));
-    g_ed.PrintingFlag = 1;
+    ScopedDb db;
+    db.add(fx::Segment(contact, -1e15, -1e15, -1e15, -1e15));
+    db.add(fx::Segment(fx::Header(), -1e15 + 10, -1e15, -1e15 + 10, -1e15 + 10));
     PaintAndFit(db.db);
-    g_ed.PrintingFlag = 0;
+    // The contact alone, in the fitted view.
+    ScopedDb alone;
+    alone.add(fx::Segment(contact, -1e15, -1e15, -1e15, -1e15));
+    gdi::RecordingDeviceContext dc({800, 600});
+    ApplyViewMapping(dc, ClientGeometry{800, 600, 30, 20, 16, 16});
+    DrawPlotDb(alone.db, dc, &MainViewSettings);
+    const auto lines = dc.records_of(gdi::RecordedPrimitive::Kind::Line);
+    ASSERT_EQ(lines.size(), 1u) << "plotter " << plotter;
+    // The view lies beyond what 32-bit logical units reach, so the pixels
+    // cannot be measured there; the pen must still not spread over the
+    // device.
+    EXPECT_GE(lines[0].pen.width, 1) << "plotter " << plotter;
+    EXPECT_LE(lines[0].pen.width, 4) << "plotter " << plotter;
   }
 }
 

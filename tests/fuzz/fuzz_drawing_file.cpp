@@ -20,8 +20,8 @@ std::string Fixture(const char* name) { return fuzz::ReadAll(std::string(ORV_SOU
 // fixtures, and a model's drawing with its net files.
 std::vector<std::string> FuzzSeeds() {
   const std::string sample = fuzz::SampleExport("out.i");
-  const auto files = fuzz::Unpack(reinterpret_cast<const std::uint8_t*>(sample.data()), sample.size(), {"i", "ppb"});
-  std::vector<std::string> seeds = {sample};
+  std::vector<std::string> seeds = {sample, fuzz::SampleExport("out.i", 1),
+          fuzz::SampleExport("out.i", 2)};
   for (const char* n : {"1", "2"})
     seeds.push_back(fuzz::Pack({{0, Fixture((std::string("commit/Untitl") + n + ".i").c_str())},
                                 {1, Fixture((std::string("commit/Untitl") + n + ".ppb").c_str())}}));

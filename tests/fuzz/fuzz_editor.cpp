@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include "editor/document/DrawingReader.h"
@@ -145,6 +146,38 @@ list_db* SampleDrawing() {
   return db;
 }
 
+list_db* FarDrawing(bool cluster) {
+  list_db* db = vxpl_create_db();
+  if (cluster) {
+    // A few micrometres of drawing far out: View > All maps the world's
+    // origin beyond the end of the device range, where contacts measure
+    // their pixels.
+    entity_header contact = Header(5, 0, 0.0);
+    contact.role = 2;
+    contact.ref1 = 1;
+    plot_segment dot{contact, {{-1e15, -1e15}, {-1e15, -1e15}}};
+    vxpl_add_segment(db, &dot);
+    plot_segment s{Header(1, 0, 0.0), {{-1e15 + 10, -1e15}, {-1e15 + 10, -1e15 + 10}}};
+    vxpl_add_segment(db, &s);
+    return db;
+  }
+  constexpr double kFar = 1e300, kMax = std::numeric_limits<double>::max();
+  plot_segment s{Header(2, 3, 300.0), {{-kMax, -kMax}, {kMax, kMax}}};
+  vxpl_add_segment(db, &s);
+  entity_header contact = Header(5, 0, 0.0);
+  contact.role = 2;
+  contact.ref1 = 1;
+  plot_segment dot{contact, {{kFar, -kFar}, {kFar, -kFar}}};
+  vxpl_add_segment(db, &dot);
+  plot_circle c{Header(1, 0, 0.0), 1.0, {{-kFar, kFar}, kFar}};
+  vxpl_add_circle(db, &c);
+  plot_arc a{Header(4, 0, 250.0), 1.0, {{3e9, 3e9}, 1e12, 0.5, 2.5}};
+  vxpl_add_arc(db, &a);
+  AddText(db, "DD12.VT34", "Redarazi", {kFar, kFar});
+  AddText(db, "Far label", "Arial Cyr", {-3e9, 2.2e9});
+  return db;
+}
+
 std::FILE* InputFile(const std::uint8_t* data, std::size_t size, const char* name) {
   std::FILE* f = std::fopen(name, "wb");
   if (!f) return nullptr;
@@ -153,9 +186,9 @@ std::FILE* InputFile(const std::uint8_t* data, std::size_t size, const char* nam
   return std::fopen(name, "rb");
 }
 
-std::string SampleExport(const char* name) {
+std::string SampleExport(const char* name, int far) {
   EnterEditor();
-  list_db* db = SampleDrawing();
+  list_db* db = far ? FarDrawing(far == 2) : SampleDrawing();
   PaintFitExport(db, 0);
   vxpl_destroy_db(db);
   const std::string n = WorkDir() + "/" + name;

@@ -29,12 +29,16 @@ void PaintFitExport(list_db* db, std::uint32_t variant);
 // two and of nine characters in an outline and the stroke face. For seeds
 // written by the project's writers.
 list_db* SampleDrawing();
+// Entities as far out as a real reaches, a contact and labels among them;
+// or (`cluster`) a drawing of a few micrometres far out, with a contact.
+list_db* FarDrawing(bool cluster);
 
 // The input as one file in the working folder, opened for binary reading.
 std::FILE* InputFile(const std::uint8_t* data, std::size_t size, const char* name);
 
 // Reads the input file with `read`, then paints, fits and exports what it
-// read (PaintFitExport).
+// read (PaintFitExport) unless it made more than kMaxEntitiesUsed entities.
+inline constexpr std::int32_t kMaxEntitiesUsed = 20000;
 template <class Read>
 void ReadThenUse(const std::uint8_t* data, std::size_t size, const char* name, Read&& read) {
   EnterEditor();
@@ -44,14 +48,18 @@ void ReadThenUse(const std::uint8_t* data, std::size_t size, const char* name, R
   g_doc.PlotDb = db;
   read(f, db);
   std::fclose(f);
-  PaintFitExport(db, size ? data[0] : 0);
+  // A few bytes may make a drawing as large as the readers' budget allows;
+  // painting and writing such drawings is the benchmarks' business, and
+  // here would only slow the search for faults to a crawl.
+  if (g_doc.EntityCount <= kMaxEntitiesUsed) PaintFitExport(db, size ? data[0] : 0);
   g_doc.PlotDb = nullptr;
   vxpl_destroy_db(db);
 }
 
-// The bytes each export writer makes of the sample drawing: the HPGL, DXF and
-// Gerber files, and the drawing file with its companion packed as two files.
-std::string SampleExport(const char* name);
+// The bytes each export writer makes of the sample drawing (`far` 1: the far
+// drawing, 2: the far cluster): the HPGL, DXF and Gerber files, and the
+// drawing file with its companion packed as two files.
+std::string SampleExport(const char* name, int far = 0);
 
 // A model's files by their names relative to the model folder, and the small
 // model of the editor's tests (three elements, two nets, its net files and

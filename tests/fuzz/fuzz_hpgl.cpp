@@ -5,7 +5,8 @@
 #include "tests/fuzz/fuzz_target.h"
 
 std::vector<std::string> FuzzSeeds() {
-  return {fuzz::SampleExport("out.plt"),
+  return {fuzz::SampleExport("out.plt"), fuzz::SampleExport("out.plt", 1),
+          fuzz::SampleExport("out.plt", 2),
           "IN;SP1;PU0,0;PD400,0,400,400;PA800,800;PR40,-40;AA0,0,90,5;AR40,40,-45;"
           "LT2,4;PU1000,1000;PD1200,1200;SI0.3,0.5;DI0,1;LBR17\x03;SP9;PU;",
           "IN;SC0,100,0,100;IP0,0,4000,4000;PA10,10;PD;PA20,20;PU;SP0;"};
