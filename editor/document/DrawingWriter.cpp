@@ -1,5 +1,7 @@
 #include "editor/document/DrawingWriter.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
@@ -93,9 +95,15 @@ public:
   }
 
 private:
-  float mmX(double x) const { return static_cast<float>((x - baseX_) * 0.001); }
-  float mmY(double y) const { return static_cast<float>((y - baseY_) * 0.001); }
-  static float mm(double v) { return static_cast<float>(v * 0.001); }
+  float mmX(double x) const { return mm(x - baseX_); }
+  float mmY(double y) const { return mm(y - baseY_); }
+  // The file holds reals of 32 bits: a coordinate beyond them is written at
+  // the end of their range, so the file never holds an infinity.
+  static float mm(double v) {
+    const double m = v * 0.001;
+    if (std::isnan(m)) return 0.0f;
+    return static_cast<float>(std::clamp(m, -double(FLT_MAX), double(FLT_MAX)));
+  }
 
   // Hands `count` points to the drawing library; n is the number of the
   // item's points still to come (these included), `count` by default.

@@ -1,5 +1,6 @@
 #include "editor/document/TaskGraph.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -75,7 +76,8 @@ std::vector<Net> ReadNets(const std::vector<std::string>& lines) {
     std::vector<double> values;
     for (std::int32_t k = 0; k < m; ++k) {
       double v = 0;
-      if (!scan.next(v)) return nets; // cut off: the net is incomplete
+      // Cut off, or a value no real holds: the net is incomplete.
+      if (!scan.next(v) || !std::isfinite(v)) return nets;
       values.push_back(v);
     }
     if (m == 1 && values[0] == 9888.0) break;
@@ -104,36 +106,116 @@ Crossing Meet(const segment& s, const segment& t) {
   return c;
 }
 
-std::vector<segment> Joins(const Net& pins) {
-  std::vector<segment> out;
-  for (std::size_t k = 1; k < pins.size(); ++k) out.push_back(segment{pins[k - 1], pins[k]});
-  return out;
+// A join of net `net`, the `index`th of its net.
+struct Join {
+  segment s;
+  std::uint32_t net, index;
+};
+
+// Whether a pair of joins crosses and where, as the graph counts it: S is
+// the join that comes first in the task (its net, then its place in the
+// net). Within a net a crossing must lie strictly inside S; with a later
+// net it may lie on an end of S, and a join lying along S gives its ends
+// that lie on S.
+void Cross(const Join& first, const Join& second, std::vector<cpoint>& points) {
+  const segment& s = first.s;
+  const segment& t = second.s;
+  const Crossing c = Meet(s, t);
+  if (first.net == second.net) {
+    if (c.result == 1 && ko_layout_cpoint_segment(&c.at, &s) == 0) points.push_back(c.at);
+  } else if (c.result == 1) {
+    if (ko_layout_cpoint_segment(&c.at, &s) <= 1) points.push_back(c.at);
+  } else if (c.result == 2) {
+    if (ko_layout_cpoint_segment(&t.p1, &s) <= 1) points.push_back(t.p1);
+    if (ko_layout_cpoint_segment(&t.p2, &s) <= 1) points.push_back(t.p2);
+  }
 }
 
-std::vector<cpoint> Crossings(const std::vector<Net>& nets) {
-  std::vector<cpoint> points;
-  std::vector<std::vector<segment>> joins;
-  for (const Net& n : nets) joins.push_back(Joins(n));
-  for (std::size_t i = 0; i < joins.size(); ++i) {
-    const auto& own = joins[i];
-    for (std::size_t a = 0; a < own.size(); ++a)
-      for (std::size_t b = a + 1; b < own.size(); ++b) {
-        const Crossing c = Meet(own[a], own[b]);
-        if (c.result == 1 && ko_layout_cpoint_segment(&c.at, &own[a]) == 0) points.push_back(c.at);
-      }
-    for (std::size_t j = i + 1; j < joins.size(); ++j)
-      for (const segment& s : own)
-        for (const segment& t : joins[j]) {
-          const Crossing c = Meet(s, t);
-          if (c.result == 1) {
-            if (ko_layout_cpoint_segment(&c.at, &s) <= 1) points.push_back(c.at);
-          } else if (c.result == 2) {
-            if (ko_layout_cpoint_segment(&t.p1, &s) <= 1) points.push_back(t.p1);
-            if (ko_layout_cpoint_segment(&t.p2, &s) <= 1) points.push_back(t.p2);
-          }
-        }
+// Whole-task limits: a task is compared through a grid of cells, so the work
+// grows with the joins and the crossings, not with their square. A damaged
+// or absurd task that would pile more than these into the cells is shown as
+// a message instead of a graph.
+constexpr std::size_t kMaxCellEntries = 5000000;
+constexpr std::size_t kMaxPairs = 10000000;
+constexpr std::size_t kMaxCrossings = 2000000;
+
+// Every crossing of the task's joins; false (with a message) past the limits.
+// Two joins can only meet where their boxes, widened by the tolerance of the
+// geometry tests, overlap: the joins are filed under the cells of a uniform
+// grid their boxes cover, and only joins that share a cell are compared,
+// each pair once.
+bool Crossings(const std::vector<Net>& nets, std::vector<cpoint>& points) {
+  std::vector<Join> joins;
+  for (std::size_t i = 0; i < nets.size(); ++i)
+    for (std::size_t k = 1; k < nets[i].size(); ++k)
+      joins.push_back(Join{segment{nets[i][k - 1], nets[i][k]}, static_cast<std::uint32_t>(i),
+                           static_cast<std::uint32_t>(k)});
+  if (joins.size() < 2) return true;
+  double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL}, magnitude = 0;
+  std::vector<double> sizes;
+  for (const Join& j : joins) {
+    const double xs[2] = {j.s.p1.x, j.s.p2.x}, ys[2] = {j.s.p1.y, j.s.p2.y};
+    for (int e = 0; e < 2; ++e) {
+      lo[0] = std::min(lo[0], xs[e]), hi[0] = std::max(hi[0], xs[e]);
+      lo[1] = std::min(lo[1], ys[e]), hi[1] = std::max(hi[1], ys[e]);
+      magnitude = std::max({magnitude, std::fabs(xs[e]), std::fabs(ys[e])});
+    }
+    sizes.push_back(std::max(std::fabs(xs[1] - xs[0]), std::fabs(ys[1] - ys[0])));
   }
-  return points;
+  // Wider than the tolerance of the tests, and than the rounding of
+  // coordinates of this size.
+  const double margin = 4 * KO_LMES_PREC + magnitude * 1e-12;
+  // Cells about as wide as a typical join, and no more of them than joins.
+  std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+  const double extent = std::max(hi[0] - lo[0], hi[1] - lo[1]) + 2 * margin;
+  const double perSide = std::floor(std::sqrt(static_cast<double>(joins.size())));
+  double cell = std::max(sizes[sizes.size() / 2], extent / perSide);
+  if (!(cell > 0) || !std::isfinite(extent / cell)) cell = extent > 0 && std::isfinite(extent) ? extent : 1.0;
+  const auto side = static_cast<std::uint64_t>(std::min(extent / cell, 1048576.0)) + 1;
+  auto cellOf = [&](double v, int axis) {
+    const double c = std::floor((v - lo[axis] + margin) / cell);
+    return static_cast<std::uint64_t>(std::clamp(c, 0.0, static_cast<double>(side - 1)));
+  };
+
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
+  for (std::uint32_t n = 0; n < joins.size(); ++n) {
+    const segment& s = joins[n].s;
+    const std::uint64_t x1 = cellOf(std::min(s.p1.x, s.p2.x) - margin, 0), x2 = cellOf(std::max(s.p1.x, s.p2.x) + margin, 0);
+    const std::uint64_t y1 = cellOf(std::min(s.p1.y, s.p2.y) - margin, 1), y2 = cellOf(std::max(s.p1.y, s.p2.y) + margin, 1);
+    if ((x2 - x1 + 1) * (y2 - y1 + 1) > kMaxCellEntries - entries.size()) {
+      ShowCoreMessage("The routing task is too crowded to show as a graph.");
+      return false;
+    }
+    for (std::uint64_t x = x1; x <= x2; ++x)
+      for (std::uint64_t y = y1; y <= y2; ++y) entries.emplace_back(x * side + y, n);
+  }
+  std::sort(entries.begin(), entries.end());
+  std::vector<std::uint64_t> pairs;
+  for (std::size_t a = 0; a < entries.size();) {
+    std::size_t b = a;
+    while (b < entries.size() && entries[b].first == entries[a].first) ++b;
+    if ((b - a) * (b - a - 1) / 2 > kMaxPairs - std::min(pairs.size(), kMaxPairs)) {
+      ShowCoreMessage("The routing task is too crowded to show as a graph.");
+      return false;
+    }
+    for (std::size_t u = a; u < b; ++u)
+      for (std::size_t v = u + 1; v < b; ++v) {
+        const std::uint64_t p = entries[u].second, q = entries[v].second;
+        pairs.push_back(p < q ? (p << 32 | q) : (q << 32 | p));
+      }
+    a = b;
+  }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  // Joins are numbered in task order, so the lower number is S.
+  for (const std::uint64_t p : pairs) {
+    Cross(joins[p >> 32], joins[p & 0xFFFFFFFFu], points);
+    if (points.size() > kMaxCrossings) {
+      ShowCoreMessage("The routing task is too crowded to show as a graph.");
+      return false;
+    }
+  }
+  return true;
 }
 
 cpoint World(double x, double y) { return cpoint{ko_get_lunits(x, 1), ko_get_lunits(y, 1)}; }
@@ -187,6 +269,7 @@ void ReadTaskGraph(std::FILE* task, list_db* db, std::int32_t mode) {
   const std::string_view header = lines[0];
   const double p7 = header.size() > 48 ? exchange::ParseReal(header.substr(48, 8)) : 0.0;
   const double p8 = header.size() > 56 ? exchange::ParseReal(header.substr(56, 8)) : 0.0;
-  const std::vector<cpoint> points = Crossings(ReadNets(lines));
+  std::vector<cpoint> points;
+  if (!Crossings(ReadNets(lines), points)) return;
   PlotTaskGraph(points.data(), points.size(), p7, p8, db, mode);
 }

@@ -26,7 +26,7 @@ void MeasureGdiText(gdi::DeviceContext& dc, const gdi::FontDescription& entityFo
   gdi::GdiObject* old = dc.select_object(font);
   gdi::Size extent;
   gdi::TextMetrics metrics;
-  *w = dc.text_extent(std::string_view(t.str, t.len), &extent) ? extent.cx : 0.0;
+  *w = dc.text_extent(std::string_view(TextChars(&t), t.len), &extent) ? extent.cx : 0.0;
   *b = dc.text_metrics(&metrics) ? metrics.descent : 0.0;
   dc.select_object(old);
   gdi::delete_object(font);
@@ -37,12 +37,12 @@ void MeasureGdiText(gdi::DeviceContext& dc, const gdi::FontDescription& entityFo
 double StrokeTextWidth(const gdi::FontDescription& f, const text& t) {
   const CompanionCalls& v = g_companions;
   if (!v.gradx || !v.font) return 0.0;
-  float x = static_cast<float>(t.origin.x), y = static_cast<float>(t.origin.y);
+  float x = ToStrokeFloat(t.origin.x), y = ToStrokeFloat(t.origin.y);
   const float size = static_cast<float>(f.lfHeight);
   for (std::uint32_t i = 0; i < t.len; ++i) {
     if (v.KTS) *v.KTS = 0;
     v.gradx(0, x, y, size, size, static_cast<float>(-0.1 * f.lfEscapement), static_cast<float>(-0.1 * f.lfOrientation),
-            t.str + i, 1);
+            TextChars(&t) + i, 1);
     x = v.font->x;
     y = v.font->y;
   }

@@ -76,13 +76,13 @@ void MeasureText(plot_text& e, gdi::DeviceContext& dc, double* width, double* ba
   if (IsStrokeFace(e.font)) {
     const CompanionCalls& v = g_companions;
     if (!v.gradx || !v.font) return;
-    float x = static_cast<float>(e.t.origin.x), y = static_cast<float>(e.t.origin.y);
+    float x = ToStrokeFloat(e.t.origin.x), y = ToStrokeFloat(e.t.origin.y);
     const float size = static_cast<float>(e.font.lfHeight);
     const float slant = static_cast<float>(-0.1 * e.font.lfEscapement);
     const float rotation = static_cast<float>(-0.1 * e.font.lfOrientation);
     for (std::uint32_t i = 0; i < e.t.len; ++i) {
       if (v.KTS) *v.KTS = 0;
-      v.gradx(0, x, y, size, size, slant, rotation, e.t.str + i, 1);
+      v.gradx(0, x, y, size, size, slant, rotation, TextChars(&e.t) + i, 1);
       x = v.font->x;
       y = v.font->y;
     }
@@ -97,7 +97,7 @@ void MeasureText(plot_text& e, gdi::DeviceContext& dc, double* width, double* ba
   gdi::GdiObject* old = dc.select_object(font);
   gdi::Size extent{};
   gdi::TextMetrics metrics{};
-  if (dc.text_extent(std::string_view(e.t.str, e.t.len), &extent) && dc.text_metrics(&metrics)) {
+  if (dc.text_extent(std::string_view(TextChars(&e.t), e.t.len), &extent) && dc.text_metrics(&metrics)) {
     *width = extent.cx;
     *base = metrics.descent;
     if (alongX) *alongX = extent.cx;

@@ -1,6 +1,7 @@
 #include "editor/exchange/ExchangeEntities.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -110,7 +111,7 @@ bool AddText(list_db* db, const entity_header& h, const vxpl_font_description& f
   e->t = record;
   e->t.len = len;
   std::memset(e->t.str, 0, sizeof e->t.str);
-  if (len) std::memcpy(e->t.str, chars.data(), len);
+  if (len) std::memcpy(reinterpret_cast<char*>(&e->t) + offsetof(text, str), chars.data(), len);
   const bool ok = vxpl_add_text(db, e) != 0;
   std::free(e);
   return ok;

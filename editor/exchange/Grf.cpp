@@ -3,9 +3,13 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "editor/exchange/ExchangeEntities.h"
 #include "editor/exchange/ExchangeText.h"
+#include "editor/exchange/ReadBudget.h"
+#include "editor/state/CoreMessages.h"
 
 namespace {
 
@@ -101,14 +105,21 @@ void AddRectangle(list_db* db, polyline* corners, double x1, double y1, double x
     const cpoint p = k < 4 ? c[k] : base;
     const double dx = Cut(Cut(p.x) - base.x), dy = Cut(Cut(p.y) - base.y);
     out[k] = cpoint{Cut(dx * turn.cos) - Cut(dy * turn.sin) + base.x, Cut(dx * turn.sin) + Cut(dy * turn.cos) + base.y};
+    // Numbers beyond what a real holds in micrometres make no rectangle.
+    if (!std::isfinite(out[k].x) || !std::isfinite(out[k].y)) return;
   }
   exchange::AddPolyline(db, exchange::NewHeader(0, 0, 0.0), out, 5, false);
 }
 
-void AddRectangles(list_db* db, const RepeatGrid& g, const Rectangles& r) {
+// How many rectangles a line makes with its grid (a negative count makes none).
+double RectangleCount(const RepeatGrid& g, const Rectangles& r) {
   double total = 1.0;
   for (std::int32_t n : {g.ny, r.c2, g.nx, r.c1}) total *= n > 0 ? n : 0;
-  if (total < 1 || total > kGrfMaxRectangles) return;
+  return total;
+}
+
+void AddRectangles(list_db* db, const RepeatGrid& g, const Rectangles& r) {
+  if (RectangleCount(g, r) < 1) return;
   polyline* corners = ko_alloc_buffer_for_polyline(4);
   if (!corners) return;
   for (std::int32_t i = 1; i <= g.ny; ++i)
@@ -138,11 +149,15 @@ bool ReadLine(std::FILE* f, std::string& line) {
 
 void ReadGrfFile(std::FILE* in, list_db* db) {
   if (!in || !db) return;
+  // The whole file is read and counted before anything is added, so a file
+  // past the budget leaves the drawing as it was.
+  std::vector<std::pair<RepeatGrid, Rectangles>> lines;
+  exchange::ReadBudget budget;
   RepeatGrid grid;
   std::string line;
   while (ReadLine(in, line)) {
     const auto first = static_cast<unsigned char>(line[0]);
-    if (first == 0 || first == 0xFF) return;
+    if (first == 0 || first == 0xFF) break;
     if (first == ':') continue;
     Fields f(line);
     if (SameWord(f.keyword(), "POVT")) {
@@ -168,10 +183,15 @@ void ReadGrfFile(std::FILE* in, list_db* db) {
       r.s1 = f.step(true, r.c1);
       r.c2 = f.count(true);
       r.s2 = f.step(true, r.c2);
-      AddRectangles(db, grid, r);
+      if (!budget.Take(RectangleCount(grid, r), 5 * RectangleCount(grid, r))) {
+        ShowCoreMessage(exchange::ReadBudget::Message("The text graphics file"));
+        return;
+      }
+      lines.emplace_back(grid, r);
     } else {
       // END and every line the reader does not know start a fresh grid.
       grid = RepeatGrid{};
     }
   }
+  for (const auto& [g, r] : lines) AddRectangles(db, g, r);
 }

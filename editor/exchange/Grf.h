@@ -8,8 +8,6 @@
 #include "objects/quorn/quorn.h"
 
 // Adds the rectangles of the file at the head of the database, one entity
-// number each. A null stream adds nothing.
+// number each. A null stream adds nothing. A file that would make more than
+// the whole-file budget (exchange::ReadBudget) adds nothing and says so.
 void ReadGrfFile(std::FILE* in, list_db* db);
-
-// A line that would make more rectangles than this adds none.
-constexpr double kGrfMaxRectangles = 1000000.0;

@@ -1,5 +1,6 @@
 // The completion of the text commands: a text at a point with the main
 // window's font or the stroke font, or a text fitted into a window.
+#include <cstddef>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -173,7 +174,7 @@ void CompleteTextCommands(PaintContext& pc) {
       e->t = t;
       e->t.len = len;
       std::memset(e->t.str, 0, sizeof e->t.str);
-      std::memcpy(e->t.str, chars.data(), len);
+      std::memcpy(reinterpret_cast<char*>(&e->t) + offsetof(text, str), chars.data(), len);
       return vxpl_add_text(g_doc.PlotDb, e) != 0;
     });
     std::free(e);

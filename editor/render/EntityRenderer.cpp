@@ -331,10 +331,21 @@ std::int32_t TruncToInt32(double v) {
   return static_cast<std::int32_t>(v);
 }
 
+float ToStrokeFloat(double v) {
+  if (!std::isfinite(v)) return 0.0f;
+  constexpr double top = std::numeric_limits<float>::max();
+  return static_cast<float>(std::clamp(v, -top, top));
+}
+
 double LogicalLengthOfPixels(gdi::DeviceContext& dc, double x, double y, int k) {
-  const gdi::Point logical{TruncToInt32(x), TruncToInt32(y)};
+  constexpr std::int32_t kLast = std::numeric_limits<std::int32_t>::max();
+  gdi::Point logical{TruncToInt32(x), TruncToInt32(y)};
   gdi::Point device = dc.lp_to_dp(logical);
-  device.x += k;
+  // A point whose image lies beyond the device range (a view far from the
+  // world's origin) is measured where the image was cut off, and at the end
+  // of the range the pixels are counted the other way.
+  if (device.x == kLast || device.x == std::numeric_limits<std::int32_t>::min()) logical = dc.dp_to_lp(device);
+  device.x = device.x <= kLast - k ? device.x + k : device.x - k;
   const gdi::Point moved = dc.dp_to_lp(device);
   return std::fabs(static_cast<double>(moved.x) - static_cast<double>(logical.x));
 }
@@ -359,7 +370,7 @@ void DrawGdiText(const text* t, gdi::DeviceContext& dc, gdi::FontDescription fon
   const bool aligned = AlignFlags(t->align, flags);
   const std::uint32_t oldAlign = aligned ? dc.set_text_align(flags) : 0;
   if (t->len > 0 && std::isfinite(t->origin.x) && std::isfinite(t->origin.y))
-    dc.text_out(TruncToInt32(t->origin.x), TruncToInt32(t->origin.y), std::string_view(t->str, t->len));
+    dc.text_out(TruncToInt32(t->origin.x), TruncToInt32(t->origin.y), std::string_view(TextChars(t), t->len));
   if (aligned) dc.set_text_align(oldAlign);
   dc.set_background_mode(oldMode);
   dc.select_object(oldFont);
@@ -369,8 +380,8 @@ void DrawGdiText(const text* t, gdi::DeviceContext& dc, gdi::FontDescription fon
 void DrawStrokeText(const text* t, const gdi::FontDescription& font, gdi::DeviceContext& dc) {
   const CompanionCalls& v = g_companions;
   if (!t || !v.gradx || !v.KTS || !v.XLTS || !v.YLTS || !v.font) return;
-  float x = static_cast<float>(t->origin.x);
-  float y = static_cast<float>(t->origin.y);
+  float x = ToStrokeFloat(t->origin.x);
+  float y = ToStrokeFloat(t->origin.y);
   const float size = static_cast<float>(font.lfHeight);
   const float slant = static_cast<float>(-0.1 * font.lfEscapement);
   const float rotation = static_cast<float>(-0.1 * font.lfOrientation);
@@ -405,7 +416,7 @@ void DrawStrokeText(const text* t, const gdi::FontDescription& font, gdi::Device
   }
   for (std::uint32_t i = 0; i < t->len; ++i) {
     *v.KTS = 0;
-    v.gradx(0, x, y, size, size, slant, rotation, t->str + i, 1);
+    v.gradx(0, x, y, size, size, slant, rotation, TextChars(t) + i, 1);
     // The count is the library's; the blocks it indexes hold 151 entries.
     const std::int32_t count = std::clamp<std::int32_t>(*v.KTS, 0, kVantisStrokeRoom);
     std::int32_t j = 0;

@@ -5,6 +5,7 @@
 // texts in the stroke font or in an outline font.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "editor/render/ViewSettings.h"
@@ -44,3 +45,12 @@ double LogicalLengthOfPixels(gdi::DeviceContext& dc, double x, double y, int k);
 // value that is not finite gives 0 and one beyond the 32-bit range the
 // nearest end of it, so no conversion ever overflows.
 std::int32_t TruncToInt32(double v);
+
+// A double as a float for the stroke font's calls: a value beyond the float
+// range gives the nearest end of it, one that is not finite 0.
+float ToStrokeFloat(double v);
+
+// The characters of a text record: `len` bytes from its character field.
+// The record's declared array holds only the first four; the rest follow it
+// in the entity's bytes, so they are reached from the record's own address.
+inline const char* TextChars(const text* t) { return reinterpret_cast<const char*>(t) + offsetof(text, str); }

@@ -52,6 +52,13 @@ void FitIsotropic(std::int32_t windowExt[2], const std::int32_t viewportExt[2]) 
   else windowExt[0] = ExtentOf(std::floor(wy * vx / vy + 0.5));
 }
 
+// A world coordinate as a window origin: truncated and held to what 32 bits
+// hold, so far (or non-finite) extents still give a mapping.
+std::int32_t OriginOf(double v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<std::int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+}
+
 ViewMapping Compute(const ClientGeometry& g, const ZoomState& z, const xy_rect& r, bool zoomView) {
   ViewMapping m;
   m.applies = true;
@@ -72,12 +79,12 @@ ViewMapping Compute(const ClientGeometry& g, const ZoomState& z, const xy_rect& 
   if (zoomView) {
     m.viewportOrg[0] += (g.W - g.V) / 2;
     m.viewportOrg[1] += (g.Hc - g.S - g.T - g.H) / 2;
-    m.windowOrg[0] = static_cast<std::int32_t>(std::trunc(r.x1 + 0.5 * width));
-    m.windowOrg[1] = static_cast<std::int32_t>(std::trunc(r.y2 - 0.5 * height));
+    m.windowOrg[0] = OriginOf(r.x1 + 0.5 * width);
+    m.windowOrg[1] = OriginOf(r.y2 - 0.5 * height);
   } else {
     m.viewportOrg[1] += (g.Hc - g.S - g.T - g.H) / 2;
-    m.windowOrg[0] = static_cast<std::int32_t>(std::trunc(r.x1));
-    m.windowOrg[1] = static_cast<std::int32_t>(std::trunc(r.y1 + 0.5 * height));
+    m.windowOrg[0] = OriginOf(r.x1);
+    m.windowOrg[1] = OriginOf(r.y1 + 0.5 * height);
   }
   m.windowExt[0] = ZoomedExtent(m.windowExt[0], z.ZoomOutCount, z.ZoomInCount);
   m.windowExt[1] = ZoomedExtent(m.windowExt[1], z.ZoomOutCount, z.ZoomInCount);
@@ -200,7 +207,7 @@ ViewMapping ComputeMoveMapping(const ClientGeometry& g, const ZoomState& z, cons
 void MapWorldToDevice(const ViewMapping& m, double wx, double wy, std::int32_t& dx, std::int32_t& dy) {
   auto map = [](double v, std::int32_t worg, std::int32_t wext, std::int32_t vext, std::int32_t vorg) {
     if (wext == 0) return vorg;
-    return static_cast<std::int32_t>(std::floor((v - worg) * vext / wext + vorg + 0.5));
+    return OriginOf(std::floor((v - worg) * vext / wext + vorg + 0.5));
   };
   dx = map(wx, m.windowOrg[0], m.windowExt[0], m.viewportExt[0], m.viewportOrg[0]);
   dy = map(wy, m.windowOrg[1], m.windowExt[1], m.viewportExt[1], m.viewportOrg[1]);

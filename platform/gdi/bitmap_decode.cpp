@@ -31,7 +31,8 @@ unsigned channel(std::uint32_t v, std::uint32_t mask) {
     mask >>= 1;
     ++bits;
   }
-  const std::uint32_t c = (v >> shift) & ((1u << bits) - 1u);
+  // A mask of all 32 bits has no bit left above it to shift into.
+  const std::uint32_t c = (v >> shift) & (bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u);
   if (bits >= 8) return c >> (bits - 8);
   // Replicate the high bits into the low ones, so full intensity stays 255.
   std::uint32_t out = 0;

@@ -482,7 +482,8 @@ bool DeviceContext::text_metrics(TextMetrics* out) {
   if (sx <= 0 || sy <= 0) return false;
   out->ascent = round_device(m.ascent / sy);
   out->descent = round_device(m.descent / sy);
-  out->height = out->ascent + out->descent;
+  // Each half may already stand at the end of the range (a huge font).
+  out->height = round_device(static_cast<double>(out->ascent) + static_cast<double>(out->descent));
   out->internal_leading = round_device(m.internal_leading / sy);
   out->ave_char_width = round_device(m.ave_char_width / sx);
   return true;

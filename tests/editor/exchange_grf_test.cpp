@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/exchange/Grf.h"
+#include "editor/state/CoreMessages.h"
 #include "exchange_support.h"
 
 using xt::Described;
@@ -60,12 +61,48 @@ TEST_F(GrfRead, LinesMakeTheseRectangles) {
       {"numbers lead their fields", "PRAM 1x,2.5mm,3", {Rect(1000, 2500, 4000, 2600)}},
       {"a zero byte ends the reading", std::string("PRAM 0,0\n") + '\0' + "PRAM 1,1\nPRAM 2,2\n", {Rect(0, 0, 100, 100)}},
       {"so does the byte 0xFF", "PRAM 0,0\n\xFFPRAM 1,1\n", {Rect(0, 0, 100, 100)}},
-      {"more than a million rectangles add none", "PRAM 0,0,1,1,0,2000000000\nPRAM 0,0\n",
-       {Rect(0, 0, 100, 100)}},
       {"counts multiply", "POVT 0,0,1000,1,1000,1\nPRAM 0,0,1,1,0,2\n", {}},
       {"a long line is read whole", "PRAM 0,0,1,1" + std::string(200, ' ') + "\n", {Rect(0, 0, 1000, 1000)}},
   };
   for (const Case& c : cases) EXPECT_EQ(read(c.input), c.entities) << c.name;
+}
+
+// A few bytes can ask for millions of rectangles: the whole file is counted
+// against one budget before anything is added, so a file past it leaves the
+// drawing untouched and gives one message.
+TEST_F(GrfRead, AFilePastTheBudgetAddsNothingAndSaysSoOnce) {
+  std::vector<std::string> messages;
+  auto quiet = SetCoreMessageHandler([&](std::string_view t) { messages.emplace_back(t); });
+  struct Case {
+    const char* name;
+    std::string input;
+    std::size_t messages;
+    std::size_t rectangles;
+  } cases[] = {
+      {"the 29-byte line of a million rectangles", xt::ReadFixture("repro/grf_million_rectangles.grf"), 1, 0},
+      {"a count past what 32 bits hold", "PRAM 0,0\nPRAM 0,0,1,1,0,2000000000\nPRAM 0,0\n", 1, 0},
+      {"counts multiply with the grid", "POVT 0,0,1000,1,1000,1\nPRAM 0,0,1,1,0,2\n", 1, 0},
+      {"lines each below the budget, the file above it",
+       "PRAM 0,0,1,1,0,300000\nPRAM 0,0,1,1,0,300000\nPRAM 0,0\n", 1, 0},
+      {"up to the budget the file is read", "PRAM 0,0,1,1,0,1000,1,500\n", 0, 500000},
+      {"a file ended by a zero byte is counted to there", std::string("PRAM 0,0\n") + '\0' + "PRAM 0,0,1,1,0,2000000000\n",
+       0, 1},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    EXPECT_EQ(read(c.input).size(), c.rectangles) << c.name;
+    EXPECT_EQ(messages.size(), c.messages) << c.name;
+  }
+  ASSERT_EQ(messages.size(), 0u);
+  read("PRAM 0,0,1,1,0,600000\n");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "The text graphics file makes more than 500000 entities or 5000000 points: it is probably "
+                         "damaged, and nothing of it was read.");
+  SetCoreMessageHandler(quiet);
+}
+
+TEST_F(GrfRead, CoordinatesNoRealHoldsMakeNoRectangle) {
+  EXPECT_EQ(read("PRAM 1e307,0,1,1\nPRAM 0,1e306\nPRAM 0,0,1e308,1\nPRAM 1,1\n"), std::vector<std::string>{Rect(1000, 1000, 1100, 1100)});
 }
 
 TEST_F(GrfRead, ValuesAreCutToSevenDecimals) {

@@ -161,6 +161,18 @@ protected:
   list_db* db = nullptr;
 };
 
+// The bytes of a file under tests/fixtures.
+inline std::string ReadFixture(const std::string& name) {
+  std::string out;
+  if (std::FILE* f = std::fopen((std::string(ORV_FIXTURE_DIR) + "/" + name).c_str(), "rb")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+  }
+  return out;
+}
+
 inline std::string Crlf(std::string s) {
   std::string out;
   for (char c : s) {

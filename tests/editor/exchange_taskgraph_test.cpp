@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,98 @@ TEST_F(TaskGraphTest, CutAndOversizedTasksReturn) {
   Graph g = graph(huge);
   EXPECT_EQ(g.x, std::vector<int>(290, 0));
   ReadTaskGraph(nullptr, db, 0);
+}
+
+// Every pair of joins compared, as the graph was first built: what the graph
+// must still count, join pair by join pair.
+std::vector<cpoint> EveryPairCrossings(const std::vector<std::vector<double>>& nets) {
+  auto meet = [](const segment& s, const segment& t, cpoint& at) {
+    trline tl;
+    ko_create_trline_by_segment(&tl, &s);
+    const line* l = reinterpret_cast<const line*>(&tl);
+    linepar par = 0;
+    const int r = ko_isct_line_segment(&par, l, &t);
+    if (r == 1) ko_conv_linepar_to_cpoint(&at, l, par);
+    return r;
+  };
+  std::vector<std::vector<segment>> joins;
+  for (const auto& n : nets) {
+    joins.emplace_back();
+    for (size_t k = 2; k + 1 < n.size(); k += 2) joins.back().push_back({{n[k - 2], n[k - 1]}, {n[k], n[k + 1]}});
+  }
+  std::vector<cpoint> points;
+  for (size_t i = 0; i < joins.size(); ++i) {
+    for (size_t a = 0; a < joins[i].size(); ++a)
+      for (size_t b = a + 1; b < joins[i].size(); ++b) {
+        cpoint at{};
+        if (meet(joins[i][a], joins[i][b], at) == 1 && ko_layout_cpoint_segment(&at, &joins[i][a]) == 0)
+          points.push_back(at);
+      }
+    for (size_t j = i + 1; j < joins.size(); ++j)
+      for (const segment& s : joins[i])
+        for (const segment& t : joins[j]) {
+          cpoint at{};
+          const int r = meet(s, t, at);
+          if (r == 1 && ko_layout_cpoint_segment(&at, &s) <= 1) points.push_back(at);
+          if (r == 2) {
+            if (ko_layout_cpoint_segment(&t.p1, &s) <= 1) points.push_back(t.p1);
+            if (ko_layout_cpoint_segment(&t.p2, &s) <= 1) points.push_back(t.p2);
+          }
+        }
+  }
+  return points;
+}
+
+// The graph compares only joins that share a cell of a grid: it must give
+// the picture that comparing every pair gives, also where joins lie on one
+// another, meet at pins, run along cell edges, are points, or lie far out.
+TEST_F(TaskGraphTest, TheGridCountsWhatComparingEveryPairCounts) {
+  std::uint64_t state = 12345;
+  auto next = [&](int n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int>((state >> 33) % static_cast<std::uint64_t>(n));
+  };
+  for (int round = 0; round < 12; ++round) {
+    std::vector<std::vector<double>> nets;
+    const int count = 2 + next(60);
+    const double unit = round % 3 == 0 ? 25.0 : round % 3 == 1 ? 0.5 : 3.17;
+    for (int n = 0; n < count; ++n) {
+      std::vector<double> pins;
+      const int pinCount = 1 + next(round % 4 == 0 ? 30 : 6);
+      // As the task holds them: two decimals.
+      for (int k = 0; k < pinCount; ++k) {
+        pins.push_back(std::strtod(Fixed(next(17) * unit, 2).c_str(), nullptr));
+        pins.push_back(std::strtod(Fixed(next(13) * unit, 2).c_str(), nullptr));
+      }
+      if (round == 5 && n == 0) pins = {0, 0, 99000, 99000, 0, 99000};
+      nets.push_back(pins);
+    }
+    vxpl_destroy_db(db);
+    db = vxpl_create_db();
+    const Graph g = graph(Task(nets));
+    const std::vector<cpoint> points = EveryPairCrossings(nets);
+    list_db* expected = vxpl_create_db();
+    ASSERT_TRUE(PlotTaskGraph(points.data(), points.size(), 3, 3, expected, 0));
+    const Graph e = Curves(expected);
+    vxpl_destroy_db(expected);
+    EXPECT_EQ(g.x, e.x) << "round " << round << ", " << points.size() << " crossings";
+    EXPECT_EQ(g.y, e.y) << "round " << round;
+  }
+}
+
+// A task whose joins all lie on one another would pile up crossings by the
+// square of its size: it gets a message instead of a graph, at once.
+TEST_F(TaskGraphTest, ATaskTooCrowdedToGraphGivesAMessage) {
+  std::vector<std::string> messages;
+  auto previous = SetCoreMessageHandler([&](std::string_view m) { messages.emplace_back(m); });
+  std::vector<double> pins;
+  for (int k = 0; k < 3000; ++k) pins.insert(pins.end(), {10.0 * (k % 2), 10.0 * (k % 2)});
+  std::vector<std::vector<double>> nets(3, pins);
+  const Graph g = graph(Task(nets));
+  EXPECT_TRUE(g.x.empty() && g.y.empty());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "The routing task is too crowded to show as a graph.");
+  SetCoreMessageHandler(previous);
 }
 
 } // namespace

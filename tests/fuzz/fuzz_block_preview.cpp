@@ -13,20 +13,16 @@
 #include "objects/quorn/quorn.h"
 #include "platform/gdi/recording_device_context.h"
 #include "platform/sys/sys.h"
+#include "tests/fuzz/fuzz_editor.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace {
 
 const std::vector<std::string> kNames = {"p.b", "p.ppb"};
 
-void enter() {
-  std::filesystem::current_path(fuzz::WorkDir());
-  ResetEditorState();
-  ResetDocumentState();
-  SetDefaultViewSettings(MainViewSettings);
-  PreviewViewSettings = MainViewSettings;
-  SetCoreMessageHandler([](std::string_view) {});
-}
+// The companions are bound and the stroke font loaded, as in the editor, so
+// texts in the stroke face are drawn too.
+void enter() { fuzz::EnterEditor(); }
 
 entity_header header(int pen, int lineType, double width) {
   entity_header h{};
@@ -79,6 +75,17 @@ std::vector<std::string> FuzzSeeds() {
     t->t.len = 2;
     std::memcpy(t->t.str, "R1", 2);
     vxpl_add_text(db, t);
+    std::vector<double> tx2((vxpl_text_entity_size(9) + 7) / 8 + 1, 0.0);
+    auto* t2 = reinterpret_cast<plot_text*>(tx2.data());
+    t2->h = header(2, 0, 0.0);
+    t2->font.lfHeight = 3000;
+    std::strcpy(t2->font.lfFaceName, "Redarazi");
+    t2->t.origin = {3000, 2000};
+    t2->t.dir = {1.0, 0.0};
+    t2->t.height = 3000;
+    t2->t.len = 9;
+    std::memcpy(reinterpret_cast<char*>(&t2->t) + offsetof(text, str), "DD12.VT34", 9);
+    vxpl_add_text(db, t2);
     g_doc.DrawingPath = fuzz::WorkDir() + "/p.b";
     if (WriteDrawingFile(db, 0))
       seeds.push_back(fuzz::Pack({{0, fuzz::ReadAll(kNames[0])}, {1, fuzz::ReadAll(kNames[1])}}));

@@ -1,6 +1,7 @@
 // The element records and the element list of a model (Serv\Zapis.ink,
 // Serv\Prizn.dat), read and rewritten in place by the maintenance operations.
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 
@@ -54,7 +55,10 @@ std::vector<std::string> FuzzSeeds() {
       std::int32_t first = 0;
       CopyElementRecord(d, 1, &first);
     }
+    // The writers work in the model folder; the names are the working folder's.
+    std::filesystem::current_path(fuzz::WorkDir());
     seeds.push_back(fuzz::Pack({{0, fuzz::ReadAll(kNames[0])}, {1, fuzz::ReadAll(kNames[1])}}));
+    if (seeds.back().size() < 40) std::abort(); // a seed of empty files fuzzes nothing
   }
   return seeds;
 }

@@ -115,3 +115,32 @@ TEST(GdiBitmap, EveryShorterBlockIsRefusedWithoutReadingPastIt) {
 }
 
 } // namespace
+
+namespace {
+
+// Bit-field masks may take a whole 32-bit pixel: such a channel keeps its
+// top eight bits, and a mask of one bit is spread over the eight.
+TEST(GdiBitmap, MasksOfEveryWidthScaleToEightBits) {
+  std::vector<std::uint8_t> v(40 + 12 + 8, 0);
+  auto put32 = [&](size_t at, std::uint32_t x) {
+    for (int i = 0; i < 4; ++i) v[at + i] = std::uint8_t(x >> (8 * i));
+  };
+  put32(0, 40);
+  put32(4, 2);
+  put32(8, 1);
+  v[12] = 1;
+  v[14] = 32;
+  put32(16, 3);
+  put32(40, 0xFFFFFFFFu); // red: all 32 bits
+  put32(44, 0x00000001u); // green: one bit
+  put32(48, 0x00000000u); // blue: none
+  put32(52, 0xFF000001u);
+  put32(56, 0x00FFFFFEu);
+  gdi::Bitmap b;
+  ASSERT_TRUE(gdi::decode_packed_dib(v.data(), v.size(), &b));
+  ASSERT_EQ(b.pixels.size(), 2u);
+  EXPECT_EQ(b.at(0, 0), gdi::rgb(255, 255, 0));
+  EXPECT_EQ(b.at(1, 0), gdi::rgb(0, 0, 0));
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace gdi;
 using Kind = RecordedPrimitive::Kind;
@@ -150,4 +151,26 @@ TEST(GdiRecording, TextCarriesAlignmentEscapementAndFixedMeasures) {
   dc.select_object(old);
   EXPECT_TRUE(delete_object(font));
   EXPECT_TRUE(delete_object(turned));
+}
+
+// A text read from a file may carry any height: a font of the largest
+// heights measures at the end of the range, never as a negative height.
+TEST(GdiRecording, TheLargestFontHeightsMeasureWithinTheRange) {
+  RecordingDeviceContext dc;
+  for (std::int32_t height : {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}) {
+    FontDescription f;
+    get_font_desc(stock_object(StockObject::VariableFont), &f);
+    f.lfHeight = height;
+    GdiObject* font = create_font(f);
+    GdiObject* old = dc.select_object(font);
+    TextMetrics tm;
+    ASSERT_TRUE(dc.text_metrics(&tm));
+    EXPECT_GT(tm.height, 0) << height;
+    EXPECT_GE(tm.height, tm.ascent) << height;
+    Size ext;
+    ASSERT_TRUE(dc.text_extent("Wide", &ext));
+    EXPECT_GT(ext.cy, 0) << height;
+    dc.select_object(old);
+    EXPECT_TRUE(delete_object(font));
+  }
 }
