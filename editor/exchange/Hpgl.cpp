@@ -594,7 +594,10 @@ bool WriteHpglFile(list_db* db, std::FILE* f) {
         out.raw("DI").fixed(e->t.dir.cos, 6).raw(",").fixed(e->t.dir.sin, 6).lines(";\n");
         // Character width and height in centimetres.
         out.raw("SI").fixed(e->font.lfWidth / 10000.0, 4).raw(",").fixed(e->t.height / 10000.0, 4).lines(";\n");
-        out.raw("LB").raw(std::string_view(e->t.str, len)).raw("\x03").lines("\n");
+        // The characters run on past the declared four: read them from the
+        // record's bytes, not through the array.
+        const char* chars = reinterpret_cast<const char*>(&e->t) + offsetof(text, str);
+        out.raw("LB").raw(std::string_view(chars, len)).raw("\x03").lines("\n");
         Point(out, "PU", e->t.origin);
         break;
       }
