@@ -32,8 +32,11 @@ struct Answers : forms::DialogDriver {
   QPrinter* printer = nullptr;
   int messageBox(const std::string& text, const std::string&, int) override {
     std::printf("message: %s\n", psys::cp1251_to_utf8(text).c_str());
-    // "Continue later?" of the specification: no.
-    return text == psys::utf8_to_cp1251("Продолжить вывод позже, No-прервать") ? forms::mrNo : forms::mrYes;
+    // "Continue later?" of the specification: no; "Save changes?" when the
+    // tour closes its sheet: discard.
+    if (text == psys::utf8_to_cp1251("Продолжить вывод позже, No-прервать") || text == "Save changes?")
+      return forms::mrNo;
+    return forms::mrYes;
   }
   int modal(QDialog&) override { return forms::mrCancel; }
   bool fileDialog(forms::FileDialog& d) override {
