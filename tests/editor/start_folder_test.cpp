@@ -632,6 +632,67 @@ TEST_F(RoutedBoard, DeletingEveryElementDropsTheTraces) {
   EXPECT_FALSE(has("start/Model/S0001.I"));
 }
 
+// The points of every segment and polyline an exchange file of the board
+// reads back as with the editor's own readers, and how many of them are in
+// the connections' cyan pen 3.
+std::vector<cpoint> ReadBackPoints(const std::string& path, int* pen3) {
+  // Read back with the editor's own readers as a plot and a drawing.
+  list_db* db = vxpl_create_db();
+  const std::int32_t count = g_doc.EntityCount;
+  if (path.find(".hpg") != std::string::npos) {
+    if (std::FILE* f = psys::open_file(path, "r")) {
+      ReadHpglFile(db, f, 1);
+      std::fclose(f);
+    }
+  } else if (path.find(".gbr") != std::string::npos) {
+    if (std::FILE* f = psys::open_file(path, "r")) {
+      float table[kGerberApertureCount];
+      DefaultGerberApertures(table);
+      ReadGerberFile(db, f, table);
+      std::fclose(f);
+    }
+  } else {
+    ReadDxfFile(db, path);
+  }
+  g_doc.EntityCount = count;
+  // Each trace's points are among the file's; no connection line (a
+  // straight pin-to-pin line in cyan pen 3) is.
+  std::vector<cpoint> points;
+  obj_handle cursor = db->head;
+  for (;;) {
+    obj_handle item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_POLYLINE) | VXPL_KIND_BIT(VXPL_SEGMENT));
+    if (item.page == -1) break;
+    std::vector<double> buf(vx_get_boxed_obj_size(item) / 8 + 1);
+    vxpl_read_entity(item, buf.data(), vx_get_boxed_obj_size(item));
+    const auto* h = reinterpret_cast<const entity_header*>(buf.data());
+    if (h->pen == 3) ++*pen3;
+    if (vxpl_entity_kind(item) == VXPL_SEGMENT) {
+      const auto* e = reinterpret_cast<const plot_segment*>(buf.data());
+      points.insert(points.end(), {e->s.p1, e->s.p2});
+      continue;
+    }
+    const auto* e = reinterpret_cast<const plot_polyline*>(buf.data());
+    points.insert(points.end(), e->pl.p, e->pl.p + e->pl.n);
+  }
+  vxpl_destroy_db(db);
+  return points;
+}
+
+// Every routed polyline starts at one of the points read back.
+void ExpectEveryTraceAmong(const std::vector<Trace>& routed, const std::vector<cpoint>& points) {
+  int found = 0, polylines = 0;
+  for (const Trace& t : routed) {
+    if (t.kind != VXPL_POLYLINE) continue;
+    ++polylines;
+    // Gerber holds thousandths of an inch: a point may move by 13 um.
+    found += std::any_of(points.begin(), points.end(), [&](const cpoint& q) {
+      return std::fabs(q.x - t.xy[0]) < 30 && std::fabs(q.y - t.xy[1]) < 30;
+    });
+  }
+  EXPECT_GT(polylines, 0);
+  EXPECT_EQ(found, polylines);
+}
+
 // Gerber, DXF and HPGL of the routed board hold the traces and no
 // connection line; gerbv and ezdxf read them where installed.
 TEST_F(RoutedBoard, ExportsHoldTracesAndNoConnection) {
@@ -643,57 +704,9 @@ TEST_F(RoutedBoard, ExportsHoldTracesAndNoConnection) {
   run(&TMainForm::Saveas1Click, "start/Board.hpg", 3);
   for (const char* file : {"start/Board.gbr", "start/Board.dxf", "start/Board.hpg"}) {
     SCOPED_TRACE(file);
-    // Read back with the editor's own readers as a plot and a drawing.
-    list_db* db = vxpl_create_db();
-    const std::int32_t count = g_doc.EntityCount;
-    if (std::string(file).find(".hpg") != std::string::npos) {
-      std::FILE* f = psys::open_file(p(file), "r");
-      ASSERT_NE(f, nullptr);
-      ReadHpglFile(db, f, 1);
-      std::fclose(f);
-    } else if (std::string(file).find(".gbr") != std::string::npos) {
-      std::FILE* f = psys::open_file(p(file), "r");
-      ASSERT_NE(f, nullptr);
-      float table[kGerberApertureCount];
-      DefaultGerberApertures(table);
-      ReadGerberFile(db, f, table);
-      std::fclose(f);
-    } else {
-      ReadDxfFile(db, p(file));
-    }
-    g_doc.EntityCount = count;
-    // Each trace's points are among the file's; no connection line (a
-    // straight pin-to-pin line in cyan pen 3) is.
-    std::vector<cpoint> points;
-    obj_handle cursor = db->head;
     int pen3 = 0;
-    for (;;) {
-      obj_handle item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_POLYLINE) | VXPL_KIND_BIT(VXPL_SEGMENT));
-      if (item.page == -1) break;
-      std::vector<double> buf(vx_get_boxed_obj_size(item) / 8 + 1);
-      vxpl_read_entity(item, buf.data(), vx_get_boxed_obj_size(item));
-      const auto* h = reinterpret_cast<const entity_header*>(buf.data());
-      if (h->pen == 3) ++pen3;
-      if (vxpl_entity_kind(item) == VXPL_SEGMENT) {
-        const auto* e = reinterpret_cast<const plot_segment*>(buf.data());
-        points.insert(points.end(), {e->s.p1, e->s.p2});
-        continue;
-      }
-      const auto* e = reinterpret_cast<const plot_polyline*>(buf.data());
-      points.insert(points.end(), e->pl.p, e->pl.p + e->pl.n);
-    }
-    vxpl_destroy_db(db);
-    int found = 0, polylines = 0;
-    for (const Trace& t : routed) {
-      if (t.kind != VXPL_POLYLINE) continue;
-      ++polylines;
-      // Gerber holds thousandths of an inch: a point may move by 13 um.
-      found += std::any_of(points.begin(), points.end(), [&](const cpoint& q) {
-        return std::fabs(q.x - t.xy[0]) < 30 && std::fabs(q.y - t.xy[1]) < 30;
-      });
-    }
-    EXPECT_GT(polylines, 0);
-    EXPECT_EQ(found, polylines);
+    const std::vector<cpoint> points = ReadBackPoints(p(file), &pen3);
+    ExpectEveryTraceAmong(routed, points);
     // The connection lines of the board are cyan pen 3; the traces are not.
     EXPECT_EQ(pen3, 0);
   }
@@ -742,11 +755,23 @@ TEST_F(RoutedBoard, FirstStepsGiveAGerberWithTraces) {
   OpenSample();
   const size_t unrouted = PrintedLines();
   Route();
-  const size_t traces = Traces(g_doc.PlotDb, 7).size();
+  std::vector<Trace> routed = Traces(g_doc.PlotDb, 7);
+  std::sort(routed.begin(), routed.end());
   MainForm->PrincScheme1Click();
   MainForm->Indexelem1Click();
-  // The sheet shown in the board's place leaves the results alone.
+  // The scheme shown in the board's place leaves the results alone.
   EXPECT_TRUE(has("start/Model/S0001.I"));
+  // Back on the board, the traces are there again as the router laid them.
+  MainForm->Plata1Click();
+  std::vector<Trace> back = Traces(g_doc.PlotDb, 7);
+  std::sort(back.begin(), back.end());
+  EXPECT_EQ(back, routed);
+  // The printed page shows them beside what the unrouted board printed.
+  EXPECT_GT(PrintedLines(), unrouted);
+  run(&TMainForm::Saveas1Click, "start/Steps.gbr", 4);
+  int pen3 = 0;
+  ExpectEveryTraceAmong(routed, ReadBackPoints(p("start/Steps.gbr"), &pen3));
+  EXPECT_EQ(pen3, 0);
 }
 
 // Save as Draft writes the traces as ordinary drawing entities in the
