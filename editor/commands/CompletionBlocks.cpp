@@ -1,6 +1,6 @@
-#include "editor/render/CompletionBlocks.h"
+#include "editor/commands/CompletionBlocks.h"
 
-#include "editor/render/CompleteDelete.h"
+#include "editor/commands/CompleteDelete.h"
 #include "editor/render/GraphAxes.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"

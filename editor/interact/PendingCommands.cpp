@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "editor/document/ElementRecords.h"
-#include "editor/render/CompletionBlocks.h"
+#include "editor/commands/CompletionBlocks.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "editor/exchange/Rbmp.h"
-#include "editor/render/CompletionBlocks.h"
+#include "editor/commands/CompletionBlocks.h"
 #include "editor/render/EntityRenderer.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"

@@ -47,7 +47,7 @@ public:
     (void)enabled;
   }
 
-  // ---- what the edit block needs of the window (render/CompleteEdit) ----
+  // ---- what the edit block needs of the window (commands/CompleteEdit) ----
   virtual void SetCrossCursor() {}
   // Panel 1 of the status bar.
   virtual void ShowPromptText(const char* text) { (void)text; }

@@ -3,7 +3,7 @@
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "editor/render/ViewSettings.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "editor/shell/CommandLinePlot.h"
 #include "editor/forms/Curp.h"
 #include "editor/forms/Penchg.h"

@@ -201,7 +201,7 @@ struct EditorState {
   // File > Add places while SelectComponentFlag is 1.
   std::string SelectedComponentPath;
 
-  // ---- contacts and connections (document/NetConnections, render/CompleteConnections) ----
+  // ---- contacts and connections (document/NetConnections, commands/CompleteConnections) ----
   // The contact picked last for the connection under construction.
   std::int32_t LastContactElement = 0;
   std::int32_t LastContactPin = 0;
