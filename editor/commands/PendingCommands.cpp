@@ -1,4 +1,4 @@
-#include "editor/interact/PendingCommands.h"
+#include "editor/commands/PendingCommands.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "editor/document/PlotEntityBytes.h"
-#include "editor/commands/CompleteDelete.h"
 #include "editor/document/CompanionBinding.h"
 #include "editor/state/EditorState.h"
 #include "geometry/lumet.h"

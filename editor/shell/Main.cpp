@@ -9,7 +9,7 @@
 #include "editor/forms/Penchg.h"
 #include "editor/document/TextMeasure.h"
 #include "editor/forms/about.h"
-#include "editor/interact/PendingCommands.h"
+#include "editor/commands/PendingCommands.h"
 
 #include "platform/forms/scroll_adapter.h"
 #include "platform/gdi/qt_device_context.h"

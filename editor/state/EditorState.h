@@ -221,3 +221,10 @@ void ResetEditorState();
 // states and the tracing picture flag; the scroll positions go to 50 and 0.
 // Freeing the tracing picture itself is the caller's part.
 void ResetEditorStateForClose();
+
+// Edit > Delete and Del connection ask only after the paint that showed the
+// pick in the highlight colour; these states hold the pick meanwhile.
+inline constexpr int kDeleteAsking = 5;
+inline constexpr int kDelConnectionAsking = 5;
+inline constexpr int kDelConnectionConfirmed = 6;
+inline constexpr int kDelConnectionDeclined = 7;
