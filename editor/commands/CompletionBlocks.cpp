@@ -61,6 +61,8 @@ CompletionBlock g_completionBlocks[kCompletionBlockCount] = {
     {"shapes", ShapesRun, CompleteShapes},
 };
 
-bool PaintEndsAfterEditBlock(const PaintContext& pc) {
-  return g_ed.EditStep != -1 && (pc.editCompleted != 0 || (g_ed.EditStep != 0 && g_ed.PickFound == 0));
-}
+void InstallPaintCompletions() { g_paintCompletions = {g_completionBlocks, DrawPendingHighlight}; }
+
+namespace {
+const bool kInstalled = (InstallPaintCompletions(), true);
+} // namespace

@@ -68,6 +68,31 @@ struct PaintContext {
   int editCompleted = 0;
 };
 
+// One row of the completion phase: its test and its body.
+struct CompletionBlock {
+  const char* name;
+  bool (*runs)();
+  void (*run)(PaintContext&);
+};
+
+inline constexpr int kCompletionBlockCount = 12;
+// The blocks up to this index run before the early-end test.
+inline constexpr int kEditBlockIndex = 2;
+
+// The completion of armed commands as the paint runs it: the blocks in their
+// fixed order and what is drawn after the final redraw. The commands fill it
+// (see commands/CompletionBlocks.h), so the paint does not know them; without
+// it the paint completes nothing.
+struct PaintCompletions {
+  CompletionBlock* blocks = nullptr; // kCompletionBlockCount rows
+  void (*afterRedraw)(gdi::DeviceContext& dc) = nullptr;
+};
+extern PaintCompletions g_paintCompletions;
+
+// Whether the paint ends after the edit block: no further block, no final
+// redraw, no cursor reset.
+bool PaintEndsAfterEditBlock(const PaintContext& pc);
+
 void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& host);
 
 // The yellow grid over the device rectangle 0..1500 x 0..1000, when it is

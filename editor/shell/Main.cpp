@@ -10,6 +10,7 @@
 #include "editor/forms/Penchg.h"
 #include "editor/document/TextMeasure.h"
 #include "editor/forms/about.h"
+#include "editor/commands/CompletionBlocks.h"
 #include "editor/commands/PendingCommands.h"
 
 #include "platform/forms/scroll_adapter.h"
@@ -152,6 +153,7 @@ void ClientArea::mouseMoveEvent(QMouseEvent* e) {
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   MainForm = this;
   g_windowTerms = this;
+  InstallPaintCompletions();
   setWindowTitle("Orvalen");
   setPalette(QPalette(Qt::white));
   BuildMenus();
