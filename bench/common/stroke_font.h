@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "platform/sys/sys.h"
 
 namespace benchmix {

@@ -18,7 +18,7 @@
 #include "editor/document/PlotEntityBytes.h"
 #include "editor/document/RouteTask.h"
 #include "editor/render/PaintCycle.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"

@@ -23,7 +23,7 @@
 #include "bench/common/stroke_font.h"
 #include "editor/render/EntityRenderer.h"
 #include "editor/render/PaintCycle.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "geometry/lumet.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "companions/stebbon/stebbon.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"

@@ -14,7 +14,7 @@
 #include "editor/document/RouteTask.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/render/PenColors.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"

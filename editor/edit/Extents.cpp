@@ -8,7 +8,7 @@
 
 #include "editor/document/PlotEntityBytes.h"
 #include "editor/render/EntityRenderer.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "objects/quorn/quorn.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi_object.h"

@@ -18,7 +18,7 @@
 #include "editor/interact/HitTests.h"
 #include "editor/render/EntityRenderer.h"
 #include "editor/render/ViewSettings.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "objects/quorn/quorn.h"

@@ -1,7 +1,7 @@
 #include "editor/forms/Penchg.h"
 
 #include "editor/forms/DialogNumbers.h"
-#include "editor/shell/Main.h"
+#include "editor/interact/WindowTerms.h"
 #include "editor/render/PenColors.h"
 
 #include <QGridLayout>
@@ -144,7 +144,7 @@ void TOKBottomDlg::OKBtnClick() {
     const int k = static_cast<int>(LeadingNumber(Edit1->text())) - 1;
     if (k >= 0 && k <= 7) MainViewSettings.pens[k].width = StoredWidth(LeadingNumber(Edit2->text()));
   }
-  if (MainForm) MainForm->FormResize();
+  if (g_windowTerms) g_windowTerms->Relayout();
 }
 
 void TOKBottomDlg::CanceBtnClick() {

@@ -1,10 +1,8 @@
 #include "editor/interact/ArmEdit.h"
 
-#include <QAction>
-
 #include "editor/document/Undo.h"
 #include "editor/interact/CommandTerms.h"
-#include "editor/shell/Main.h"
+#include "editor/interact/WindowTerms.h"
 #include "editor/state/EditorState.h"
 
 bool TakeEditSnapshot() { return TakeUndoSnapshot(); }
@@ -14,17 +12,17 @@ void WidenAndConfine() {
   ConfineToDrawArea();
 }
 
-void EnableUndo(TMainForm& form) {
+void EnableUndo(WindowTerms& form) {
   // Only a snapshot that was written can be restored.
-  if (form.Undo1) form.Undo1->setEnabled(UndoSnapshotExists());
+  form.SetUndoEnabled(UndoSnapshotExists());
 }
 
-void ShowPickPrompt(TMainForm& form, const char* prompt) {
+void ShowPickPrompt(WindowTerms& form, const char* prompt) {
   ShowPrompt(form, prompt);
   form.SetCursorShape(crCursrec);
 }
 
-void ArmEditCommand(TMainForm& form, const char* prompt) {
+void ArmEditCommand(WindowTerms& form, const char* prompt) {
   TakeEditSnapshot();
   ShowPickPrompt(form, prompt);
   g_ed.EditStep = -1;

@@ -3,7 +3,7 @@
 // with the first prompt, and the drawing area widened by the edit margins.
 #pragma once
 
-class TMainForm;
+class WindowTerms;
 
 inline constexpr const char* kShowPrimitive = "Show a primitive";
 // The node edits' prompt keeps its two blanks.
@@ -18,12 +18,12 @@ bool TakeEditSnapshot();
 // never changed, so re-arms, cancels and resizes cannot make it creep.
 void WidenAndConfine();
 
-void EnableUndo(TMainForm& form);
+void EnableUndo(WindowTerms& form);
 
 // The pick-box cursor and a prompt in the status bar.
-void ShowPickPrompt(TMainForm& form, const char* prompt);
+void ShowPickPrompt(WindowTerms& form, const char* prompt);
 
 // The common arming of a pick-based edit: snapshot, prompt, pick box,
 // EditStep -1, Undo enabled, margins and confinement. The caller sets the
 // command's own state and code.
-void ArmEditCommand(TMainForm& form, const char* prompt = kShowPrimitive);
+void ArmEditCommand(WindowTerms& form, const char* prompt = kShowPrimitive);

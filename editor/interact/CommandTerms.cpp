@@ -1,14 +1,17 @@
 #include "editor/interact/CommandTerms.h"
 
 #include "editor/document/Dump.h"
-#include "editor/shell/Controls.h"
-#include "editor/shell/Main.h"
+#include "editor/interact/WindowTerms.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "platform/forms/forms.h"
 
-void ShowPrompt(TMainForm& form, const char* text) {
-  if (form.StatusBar) form.StatusBar->setPanelText(1, QString::fromLatin1(text));
+#include <iterator>
+
+WindowTerms* g_windowTerms = nullptr;
+
+void ShowPrompt(WindowTerms& form, const char* text) {
+  form.ShowPromptText(text);
 }
 
 void ConfineToDrawArea() {
@@ -37,8 +40,8 @@ void CompactAfterCancel() {
   if (g_doc.PlotDb) CompactPlotDb();
 }
 
-void RefreshDrawingMenus(TMainForm& form) {
-  SetControlsEnabled(form, kRefreshEnabled, true);
-  SetControlsEnabled(form, kRefreshDisabled, false);
-  if (g_doc.ModelRegime == 0) SetControlsEnabled(form, kRefreshDraftEnabled, true);
+void RefreshDrawingMenus(WindowTerms& form) {
+  form.EnableControls(kRefreshEnabled, int(std::size(kRefreshEnabled)), true);
+  form.EnableControls(kRefreshDisabled, int(std::size(kRefreshDisabled)), false);
+  if (g_doc.ModelRegime == 0) form.EnableControls(kRefreshDraftEnabled, int(std::size(kRefreshDraftEnabled)), true);
 }

@@ -3,12 +3,12 @@
 // menus a drawing with entities enables.
 #pragma once
 
-class TMainForm;
+class WindowTerms;
 
 // The blank prompt: 33 spaces.
 inline constexpr const char* kBlankPrompt = "                                 ";
 
-void ShowPrompt(TMainForm& form, const char* text);
+void ShowPrompt(WindowTerms& form, const char* text);
 
 // Confines the cursor to the drawing area, with the edit margins (top 4,
 // right and bottom 2 pixels more) while DrawAreaMargins is set.
@@ -21,7 +21,7 @@ void ReleaseCursor();
 // reported by the compaction and leaves PlotDb as it was.
 void CompactAfterCancel();
 // The controls a drawing with entities enables and disables.
-void RefreshDrawingMenus(TMainForm& form);
+void RefreshDrawingMenus(WindowTerms& form);
 
 inline constexpr const char* kRefreshEnabled[] = {
     "SpeedButton1", "SpeedButton2", "ScrollBar1", "ScrollBar2", "FileCloseItem", "Saveas1", "Savebloc1",

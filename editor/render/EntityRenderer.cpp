@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "editor/document/PlotEntityBytes.h"
-#include "editor/render/CompleteDelete.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "editor/state/EditorState.h"
 #include "geometry/lumet.h"
 #include "objects/quorn/quorn.h"

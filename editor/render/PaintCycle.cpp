@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "editor/exchange/Rbmp.h"
-#include "editor/render/CompletionBlocks.h"
 #include "editor/render/EntityRenderer.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
@@ -165,6 +164,12 @@ bool CommandKeepsCursor() {
          g_ed.TextState != 0 || g_ed.EllipseState != 0 || g_ed.EllArcState != 0;
 }
 
+PaintCompletions g_paintCompletions;
+
+bool PaintEndsAfterEditBlock(const PaintContext& pc) {
+  return g_ed.EditStep != -1 && (pc.editCompleted != 0 || (g_ed.EditStep != 0 && g_ed.PickFound == 0));
+}
+
 void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& host) {
   g_ed.CurrentLineType = host.LineTypeIndex();
   PaintContext pc{dc, host, 0};
@@ -174,8 +179,8 @@ void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& h
   // A frame that cannot be drawn is left out; the user's work stays open.
   DrawSheetFrame(dc);
   bool endedEarly = false;
-  for (int i = 0; i < kCompletionBlockCount; ++i) {
-    const CompletionBlock& b = g_completionBlocks[i];
+  for (int i = 0; g_paintCompletions.blocks && i < kCompletionBlockCount; ++i) {
+    const CompletionBlock& b = g_paintCompletions.blocks[i];
     if (b.runs()) b.run(pc);
     if (i == kEditBlockIndex && PaintEndsAfterEditBlock(pc)) {
       endedEarly = true;
@@ -184,7 +189,7 @@ void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& h
   }
   if (!endedEarly) {
     DrawPlotDb(g_doc.PlotDb, dc, &MainViewSettings);
-    DrawPendingHighlight(dc);
+    if (g_paintCompletions.afterRedraw) g_paintCompletions.afterRedraw(dc);
     if (!CommandKeepsCursor()) host.SetArrowCursor();
   }
   dc.set_map_mode(previous);

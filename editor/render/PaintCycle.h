@@ -47,7 +47,7 @@ public:
     (void)enabled;
   }
 
-  // ---- what the edit block needs of the window (render/CompleteEdit) ----
+  // ---- what the edit block needs of the window (commands/CompleteEdit) ----
   virtual void SetCrossCursor() {}
   // Panel 1 of the status bar.
   virtual void ShowPromptText(const char* text) { (void)text; }
@@ -67,6 +67,31 @@ struct PaintContext {
   // Set by the edit block when it completed an edit; read by the early end.
   int editCompleted = 0;
 };
+
+// One row of the completion phase: its test and its body.
+struct CompletionBlock {
+  const char* name;
+  bool (*runs)();
+  void (*run)(PaintContext&);
+};
+
+inline constexpr int kCompletionBlockCount = 12;
+// The blocks up to this index run before the early-end test.
+inline constexpr int kEditBlockIndex = 2;
+
+// The completion of armed commands as the paint runs it: the blocks in their
+// fixed order and what is drawn after the final redraw. The commands fill it
+// (see commands/CompletionBlocks.h), so the paint does not know them; without
+// it the paint completes nothing.
+struct PaintCompletions {
+  CompletionBlock* blocks = nullptr; // kCompletionBlockCount rows
+  void (*afterRedraw)(gdi::DeviceContext& dc) = nullptr;
+};
+extern PaintCompletions g_paintCompletions;
+
+// Whether the paint ends after the edit block: no further block, no final
+// redraw, no cursor reset.
+bool PaintEndsAfterEditBlock(const PaintContext& pc);
 
 void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& host);
 

@@ -13,7 +13,7 @@
 #include "editor/forms/Edscale.h"
 #include "editor/interact/ArmEdit.h"
 #include "editor/interact/CommandTerms.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "editor/shell/Main.h"
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"

@@ -3,13 +3,15 @@
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "editor/render/ViewSettings.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "editor/shell/CommandLinePlot.h"
+#include "editor/shell/Controls.h"
 #include "editor/forms/Curp.h"
 #include "editor/forms/Penchg.h"
 #include "editor/document/TextMeasure.h"
 #include "editor/forms/about.h"
-#include "editor/interact/PendingCommands.h"
+#include "editor/commands/CompletionBlocks.h"
+#include "editor/commands/PendingCommands.h"
 
 #include "platform/forms/scroll_adapter.h"
 #include "platform/gdi/qt_device_context.h"
@@ -150,6 +152,8 @@ void ClientArea::mouseMoveEvent(QMouseEvent* e) {
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   MainForm = this;
+  g_windowTerms = this;
+  InstallPaintCompletions();
   setWindowTitle("Orvalen");
   setPalette(QPalette(Qt::white));
   BuildMenus();
@@ -162,6 +166,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 TMainForm::~TMainForm() {
   SetTextMeasureContext(nullptr);
   if (MainForm == this) MainForm = nullptr;
+  if (g_windowTerms == this) g_windowTerms = nullptr;
 }
 
 void TMainForm::UpdateMeasureContext() {
@@ -335,6 +340,18 @@ ClientGeometry TMainForm::Geometry() const {
 QPoint TMainForm::ClientToScreen(QPoint p) const { return geometry().topLeft() + Client->mapTo(this, p); }
 
 QImage& TMainForm::BackBuffer() { return Client->backBuffer(); }
+
+void TMainForm::ShowPromptText(const char* text) {
+  if (StatusBar) StatusBar->setPanelText(1, QString::fromLatin1(text));
+}
+
+void TMainForm::EnableControls(const char* const* names, int count, bool enabled) {
+  for (int i = 0; i < count; ++i) SetControlEnabled(*this, names[i], enabled);
+}
+
+void TMainForm::SetUndoEnabled(bool enabled) {
+  if (Undo1) Undo1->setEnabled(enabled);
+}
 
 void TMainForm::SetCursorShape(int shape) {
   cursorShape_ = shape;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/interact/WindowTerms.h"
 #include "editor/shell/MainMenu.h"
 #include "editor/render/ViewSettings.h"
 #include "platform/forms/forms.h"
@@ -65,12 +66,11 @@ struct FormFont {
   bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
 };
 
-// The screen cursors the editor sets; 5 is the pick box "Cursrec".
-enum CursorShape { crDefault = 0, crArrow = 1, crCross = 2, crHourGlass = 3, crCursrec = 5 };
+// The pick box "Cursrec", cursor shape 5.
 QCursor MakeCursrec();
 QImage CursrecImage(); // 32 x 32: black outline of pixels 10..21, transparent elsewhere
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public WindowTerms {
 public:
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
@@ -148,7 +148,12 @@ public:
   ClientGeometry Geometry() const;
   // Client to screen coordinates of the drawing area.
   QPoint ClientToScreen(QPoint p) const;
-  void SetCursorShape(int shape);
+  void SetCursorShape(int shape) override;
+  // The rest of the terms the handlers below the shell use.
+  void ShowPromptText(const char* text) override;
+  void EnableControls(const char* const* names, int count, bool enabled) override;
+  void SetUndoEnabled(bool enabled) override;
+  void Relayout() override { FormResize(); }
   int CursorShapeNow() const { return cursorShape_; }
   void LayoutClient();
   // DrawAreaRect from the current sizes (the rule FormCreate and FormResize share).

@@ -1,6 +1,6 @@
 // Dorvik, the editor.
 #include "editor/shell/CommandLinePlot.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "editor/shell/Main.h"
 #include "editor/shell/StartUp.h"
 

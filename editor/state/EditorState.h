@@ -201,7 +201,7 @@ struct EditorState {
   // File > Add places while SelectComponentFlag is 1.
   std::string SelectedComponentPath;
 
-  // ---- contacts and connections (document/NetConnections, render/CompleteConnections) ----
+  // ---- contacts and connections (document/NetConnections, commands/CompleteConnections) ----
   // The contact picked last for the connection under construction.
   std::int32_t LastContactElement = 0;
   std::int32_t LastContactPin = 0;
@@ -221,3 +221,10 @@ void ResetEditorState();
 // states and the tracing picture flag; the scroll positions go to 50 and 0.
 // Freeing the tracing picture itself is the caller's part.
 void ResetEditorStateForClose();
+
+// Edit > Delete and Del connection ask only after the paint that showed the
+// pick in the highlight colour; these states hold the pick meanwhile.
+inline constexpr int kDeleteAsking = 5;
+inline constexpr int kDelConnectionAsking = 5;
+inline constexpr int kDelConnectionConfirmed = 6;
+inline constexpr int kDelConnectionDeclined = 7;

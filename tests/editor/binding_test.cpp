@@ -1,4 +1,4 @@
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include "editor/document/NetFiles.h"
 #include "editor/document/RouteTask.h"
 #include "editor/render/ViewSettings.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "editor/state/CoreMessages.h"
 #include "platform/gdi/gdi_object.h"
 #include "platform/gdi/recording_device_context.h"

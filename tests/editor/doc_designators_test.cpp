@@ -8,7 +8,7 @@
 #include "editor/document/Designators.h"
 #include "editor/document/ElementRecords.h"
 #include "editor/document/NetFiles.h"
-#include "editor/render/DesignatorErase.h"
+#include "editor/commands/DesignatorErase.h"
 #include "editor/state/CoreMessages.h"
 #include "platform/gdi/recording_device_context.h"
 #include "render_support.h"

@@ -7,7 +7,7 @@
 
 #include "doc_net_fixture.h"
 #include "editor/document/RouterRun.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "editor/state/CoreMessages.h"
 #include "objects/quorn/quorn.h"
 

@@ -4,7 +4,7 @@
 #include "editor/document/ComponentList.h"
 #include "editor/forms/Curpath.h"
 #include "editor/shell/Main.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 
 #include "doc_model_support.h"
 #include "tests/support/test_folder.h"

@@ -14,7 +14,7 @@
 #include "editor/forms/Edrot.h"
 #include "editor/forms/Edscale.h"
 #include "editor/interact/CommandTerms.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "editor/document/NetFiles.h"
 #include "editor/edit/EditDelete.h"
 #include "editor/edit/PickEngine.h"
-#include "editor/render/CompleteDelete.h"
+#include "editor/commands/CompleteDelete.h"
 #include "editor/shell/Controls.h"
 #include "interact_draw_support.h"
 #include "tests/editor/render_support.h"

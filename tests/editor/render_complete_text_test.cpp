@@ -9,7 +9,7 @@
 
 #include "editor/forms/Curp.h"
 #include "editor/forms/Rtext.h"
-#include "editor/render/CompleteDraw.h"
+#include "editor/commands/CompleteDraw.h"
 #include "platform/gdi/font_description.h"
 #include "platform/gdi/gdi_object.h"
 

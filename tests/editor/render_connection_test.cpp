@@ -9,7 +9,7 @@
 #include "companions/pilmar/pilmar.h"
 #include "editor/document/NetConnections.h"
 #include "editor/interact/CommandTerms.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "platform/forms/forms.h"
 
 namespace {

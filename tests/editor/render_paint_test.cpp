@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "editor/exchange/Rbmp.h"
-#include "editor/render/CompletionBlocks.h"
+#include "editor/commands/CompletionBlocks.h"
 #include "editor/state/DocumentState.h"
 #include "platform/gdi/recording_device_context.h"
 #include "tests/editor/render_support.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "objects/quorn/quorn.h"

@@ -2,7 +2,7 @@
 // that did not load, a document failure, and the cursor confinement after
 // the window moved.
 #include "editor/document/Dump.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "editor/shell/Main.h"
 #include "editor/shell/StartUp.h"
 #include "editor/state/DocumentState.h"

@@ -6,7 +6,7 @@
 #include "editor/document/Specification.h"
 #include "editor/render/EntityRenderer.h"
 #include "editor/render/ViewSettings.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "editor/state/DocumentState.h"
 
 #include "platform/gdi/recording_device_context.h"

@@ -13,7 +13,7 @@
 
 #include "editor/exchange/Rbmp.h"
 #include "editor/render/PaintCycle.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "objects/quorn/quorn.h"

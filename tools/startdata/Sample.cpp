@@ -13,7 +13,7 @@
 #include "editor/document/SaveAs.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/exchange/ExchangeEntities.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "objects/quorn/quorn.h"

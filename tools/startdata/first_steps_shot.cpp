@@ -16,7 +16,7 @@
 #include "editor/document/ElementRecords.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/render/ViewSettings.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "editor/shell/Main.h"
 #include "editor/shell/StartUp.h"
 #include "editor/state/DocumentState.h"

@@ -4,7 +4,7 @@
 //   startdata <frames description> <out folder>
 //   startdata --library <library description> <library folder>
 //   startdata --sample <sample description> <library folder> <work folder> <model drawing>
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "tools/startdata/Description.h"
 #include "tools/startdata/Frames.h"
 #include "tools/startdata/Library.h"

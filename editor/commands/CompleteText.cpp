@@ -8,8 +8,8 @@
 
 #include "editor/document/Dump.h"
 #include "editor/interact/GridSnap.h"
-#include "editor/render/CompleteDraw.h"
-#include "editor/render/CompletionBlocks.h"
+#include "editor/commands/CompleteDraw.h"
+#include "editor/commands/CompletionBlocks.h"
 #include "editor/state/DocumentState.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/font_description.h"

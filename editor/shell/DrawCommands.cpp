@@ -1,4 +1,4 @@
-#include "editor/interact/DrawCommands.h"
+#include "editor/shell/DrawCommands.h"
 
 #include <QLabel>
 #include <QLineEdit>

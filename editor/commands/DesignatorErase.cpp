@@ -1,4 +1,4 @@
-#include "editor/render/DesignatorErase.h"
+#include "editor/commands/DesignatorErase.h"
 
 #include <string>
 

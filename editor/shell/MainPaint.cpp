@@ -2,7 +2,7 @@
 // the window standing in for the host of the cycle.
 #include "editor/forms/Curp.h"
 #include "editor/forms/Rtext.h"
-#include "editor/render/CompleteDelete.h"
+#include "editor/commands/CompleteDelete.h"
 #include "editor/render/PaintCycle.h"
 #include "editor/shell/Controls.h"
 #include "editor/shell/Main.h"

@@ -2,7 +2,7 @@
 // elliptic arcs: the entity built from what the mouse handlers left, stored
 // and committed. The rubber bands need no erasing: the paint starts from a
 // blank buffer and the final redraw shows the committed drawing.
-#include "editor/render/CompleteDraw.h"
+#include "editor/commands/CompleteDraw.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 #include "editor/document/Dump.h"
 #include "editor/interact/GridSnap.h"
 #include "editor/interact/Privyazka.h"
-#include "editor/render/CompletionBlocks.h"
+#include "editor/commands/CompletionBlocks.h"
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
 #include "platform/gdi/device_context.h"

@@ -1,6 +1,6 @@
-#include "editor/render/CompletionBlocks.h"
+#include "editor/commands/CompletionBlocks.h"
 
-#include "editor/render/CompleteDelete.h"
+#include "editor/commands/CompleteDelete.h"
 #include "editor/render/GraphAxes.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
@@ -61,6 +61,8 @@ CompletionBlock g_completionBlocks[kCompletionBlockCount] = {
     {"shapes", ShapesRun, CompleteShapes},
 };
 
-bool PaintEndsAfterEditBlock(const PaintContext& pc) {
-  return g_ed.EditStep != -1 && (pc.editCompleted != 0 || (g_ed.EditStep != 0 && g_ed.PickFound == 0));
-}
+void InstallPaintCompletions() { g_paintCompletions = {g_completionBlocks, DrawPendingHighlight}; }
+
+namespace {
+const bool kInstalled = (InstallPaintCompletions(), true);
+} // namespace

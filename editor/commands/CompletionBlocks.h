@@ -27,20 +27,9 @@ void CompleteShapes(PaintContext& pc);         // 12: circle, arc, ellipse, elli
 // highlight colour, so the user sees it behind the question.
 void DrawPendingHighlight(gdi::DeviceContext& dc);
 
-// One row of the sequence: its test and its body.
-struct CompletionBlock {
-  const char* name;
-  bool (*runs)();
-  void (*run)(PaintContext&);
-};
-
-inline constexpr int kCompletionBlockCount = 12;
-// The blocks up to this index run before the early-end test.
-inline constexpr int kEditBlockIndex = 2;
-
 // The sequence in order. Tests may swap a body to watch the order.
 extern CompletionBlock g_completionBlocks[kCompletionBlockCount];
 
-// Whether the paint ends after the edit block: no further block, no final
-// redraw, no cursor reset.
-bool PaintEndsAfterEditBlock(const PaintContext& pc);
+// Fills the paint's completions with the sequence above; the main window
+// calls it, and any program holding the sequence has it filled at start.
+void InstallPaintCompletions();

@@ -2,15 +2,11 @@
 // window's controls it disables and enables, kept as data.
 #pragma once
 
+#include "editor/state/EditorState.h"
+
 inline constexpr const char* kDeleteQuestion = "   Confirmation";
 inline constexpr const char* kDeleteCaption = "DELETE";
 
-// Edit > Delete and Del connection ask only after the paint that showed the
-// pick in the highlight colour; these states hold the pick meanwhile.
-inline constexpr int kDeleteAsking = 5;
-inline constexpr int kDelConnectionAsking = 5;
-inline constexpr int kDelConnectionConfirmed = 6;
-inline constexpr int kDelConnectionDeclined = 7;
 // True while a paint left a deletion waiting for its question.
 bool DeleteQuestionPending();
 // The user's answer: the next paint deletes (true) or unpicks (false).

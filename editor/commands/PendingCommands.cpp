@@ -1,10 +1,10 @@
-#include "editor/interact/PendingCommands.h"
+#include "editor/commands/PendingCommands.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "editor/document/ElementRecords.h"
-#include "editor/render/CompletionBlocks.h"
+#include "editor/commands/CompletionBlocks.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 

@@ -1,12 +1,12 @@
 // The completion of Edit > Delete: the click picks, the user confirms, the
 // engine deletes (or unpicks) and the working drawing is written.
-#include "editor/render/CompleteDelete.h"
+#include "editor/commands/CompleteDelete.h"
 
 #include "editor/document/DrawingWriter.h"
 #include "editor/edit/NumberOrder.h"
 #include "editor/edit/PickEngine.h"
-#include "editor/render/CompleteDraw.h"
-#include "editor/render/CompletionBlocks.h"
+#include "editor/commands/CompleteDraw.h"
+#include "editor/commands/CompletionBlocks.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "platform/forms/forms.h"
