@@ -12,7 +12,7 @@
 #include "editor/exchange/ExchangeFiles.h"
 #include "editor/render/EntityRenderer.h"
 #include "editor/render/ViewSettings.h"
-#include "editor/shell/CompanionBinding.h"
+#include "editor/document/CompanionBinding.h"
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
