@@ -54,23 +54,8 @@ fail() {
 measure() { /usr/bin/python3 "$here/picture.py" "$@"; }
 shot() { sleep 0.6; import -window root "$work/$1.png"; }
 
-window() {
-  local id=
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
-gone() {
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
+# window and gone, shared with the other scripts.
+. "$here/xvfb_lib.sh"
 
 # A menu item by the menu's place on the menu bar and the item's row.
 menu() {
