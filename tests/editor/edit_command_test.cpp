@@ -64,13 +64,7 @@ protected:
   }
 
   // The client pixel of a world point under the paint's mapping.
-  static QPoint device(double x, double y) {
-    QImage img(8, 8, QImage::Format_RGB32);
-    gdi::QtDeviceContext dc(&img);
-    ApplyViewMapping(dc, MainForm->Geometry());
-    const gdi::Point d = dc.lp_to_dp(gdi::Point{std::int32_t(x), std::int32_t(y)});
-    return QPoint(d.x, d.y);
-  }
+  static QPoint device(double x, double y) { return ClientPointOf(x, y); }
 
   static void moveTo(int x, int y, bool held) {
     QWidget* w = MainForm->Client;

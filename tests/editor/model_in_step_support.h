@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model_consistency.h"
+#include "sample_start_folder.h"
 #include "shell_support.h"
 
 #include <QAction>
@@ -85,19 +86,9 @@ protected:
     g_ed.GridVisible = 0;
     MainForm->ComputeDrawAreaRect();
     const std::string start = p("start");
-    const std::string built = ORV_START_DIR;
     ASSERT_TRUE(psys::create_dir(start));
     g_doc.StartFolder = start + "/";
-    for (const char* f : {"corbeth", "Gabar", "let1.dat", "let2.dat"})
-      ASSERT_TRUE(psys::copy_file(built + "/" + f, start + "/" + f)) << f;
-    ASSERT_EQ(::chmod((start + "/corbeth").c_str(), 0755), 0);
-    ASSERT_TRUE(psys::create_dir(start + "/Ramka"));
-    for (const char* f : {"Ramkp1.i", "Ramkp1.ppb", "Ramkp.i", "Ramkp.ppb"})
-      ASSERT_TRUE(psys::copy_file(built + "/Ramka/" + f, start + "/Ramka/" + f));
-    ASSERT_TRUE(psys::create_dir(start + "/Samples"));
-    ASSERT_TRUE(psys::create_dir(start + "/Samples/Astable"));
-    for (const std::string& f : psys::list_dir(built + "/Samples/Astable", "*"))
-      ASSERT_TRUE(psys::copy_file(built + "/Samples/Astable/" + f, start + "/Samples/Astable/" + f)) << f;
+    ASSERT_NO_FATAL_FAILURE(StageSampleStartFolder(start, {"let1.dat", "let2.dat"}));
   }
   void TearDown() override {
     forms::clipCursor(nullptr);
@@ -186,13 +177,7 @@ protected:
   }
 
   // The client pixel of a world point under the paint's mapping.
-  static QPoint device(cpoint w) {
-    QImage img(8, 8, QImage::Format_RGB32);
-    gdi::QtDeviceContext dc(&img);
-    ApplyViewMapping(dc, MainForm->Geometry());
-    const gdi::Point d = dc.lp_to_dp(gdi::Point{std::int32_t(w.x), std::int32_t(w.y)});
-    return QPoint(d.x, d.y);
-  }
+  static QPoint device(cpoint w) { return ClientPointOf(w.x, w.y); }
 
   // The contact point of element e's pin.
   static cpoint pinOf(int e, int pin) {

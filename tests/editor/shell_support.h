@@ -2,13 +2,18 @@
 // whole test program, and a dialog driver that answers as data.
 #pragma once
 
+#include "editor/render/ViewSettings.h"
+#include "editor/shell/Main.h"
 #include "editor/shell/StartUp.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "objects/quorn/quorn.h"
 #include "platform/forms/forms.h"
+#include "platform/gdi/qt_device_context.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPoint>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -84,4 +89,13 @@ inline void EndFormsTest() {
   g_doc.PlotDb = nullptr;
   ResetEditorState();
   ResetDocumentState();
+}
+
+// The client pixel of a world point under the main window's paint mapping.
+inline QPoint ClientPointOf(double x, double y) {
+  QImage img(8, 8, QImage::Format_RGB32);
+  gdi::QtDeviceContext dc(&img);
+  ApplyViewMapping(dc, MainForm->Geometry());
+  const gdi::Point d = dc.lp_to_dp(gdi::Point{std::int32_t(x), std::int32_t(y)});
+  return QPoint(d.x, d.y);
 }

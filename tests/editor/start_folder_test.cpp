@@ -2,6 +2,7 @@
 // its description, the sample model opened through File > Open and routed by
 // the real router, and its designators and specification made from it.
 #include "doc_file_support.h"
+#include "sample_start_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,6 @@
 namespace {
 
 const std::string kLib = std::string(ORV_START_DIR) + "/Lib";
-const std::string kSample = std::string(ORV_START_DIR) + "/Samples/Astable";
 
 struct Pin {
   double x, y; // millimetres
@@ -236,15 +236,7 @@ protected:
   void SetUp() override {
     DocFileTest::SetUp();
     const std::string start = p("start");
-    for (const char* f : {"corbeth", "Gabar"}) ASSERT_TRUE(psys::copy_file(std::string(ORV_START_DIR) + "/" + f, start + "/" + f)) << f;
-    ASSERT_EQ(::chmod((start + "/corbeth").c_str(), 0755), 0);
-    ASSERT_TRUE(psys::create_dir(start + "/Ramka"));
-    for (const char* f : {"Ramkp1.i", "Ramkp1.ppb", "Ramkp.i", "Ramkp.ppb"})
-      ASSERT_TRUE(psys::copy_file(std::string(ORV_START_DIR) + "/Ramka/" + f, start + "/Ramka/" + f));
-    ASSERT_TRUE(psys::create_dir(start + "/Samples"));
-    ASSERT_TRUE(psys::create_dir(start + "/Samples/Astable"));
-    for (const std::string& f : psys::list_dir(kSample, "*"))
-      ASSERT_TRUE(psys::copy_file(kSample + "/" + f, start + "/Samples/Astable/" + f)) << f;
+    ASSERT_NO_FATAL_FAILURE(StageSampleStartFolder(start));
     sample = DescribedSample();
   }
   // File > Open with the filter "Model", as a new user opens the sample.
@@ -364,8 +356,9 @@ struct Trace {
   bool operator==(const Trace& o) const { return kind == o.kind && pen == o.pen && width == o.width && xy == o.xy; }
 };
 
-std::vector<Trace> Traces(const list_db* db, int role) {
-  std::vector<Trace> out;
+// Every segment and polyline of the drawing with its header, as a Trace.
+template <class Each>
+void ForEachLine(const list_db* db, Each each) {
   obj_handle cursor = db->head;
   for (;;) {
     obj_handle item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_POLYLINE) | VXPL_KIND_BIT(VXPL_SEGMENT));
@@ -373,7 +366,6 @@ std::vector<Trace> Traces(const list_db* db, int role) {
     std::vector<double> buf(vx_get_boxed_obj_size(item) / 8 + 1);
     vxpl_read_entity(item, buf.data(), vx_get_boxed_obj_size(item));
     const auto* h = reinterpret_cast<const entity_header*>(buf.data());
-    if (h->role != role || h->owner == -1) continue;
     Trace t{vxpl_entity_kind(item), h->pen, h->width, {}};
     if (t.kind == VXPL_POLYLINE) {
       const auto* e = reinterpret_cast<const plot_polyline*>(buf.data());
@@ -382,8 +374,15 @@ std::vector<Trace> Traces(const list_db* db, int role) {
       const auto* e = reinterpret_cast<const plot_segment*>(buf.data());
       t.xy = {e->s.p1.x, e->s.p1.y, e->s.p2.x, e->s.p2.y};
     }
-    out.push_back(std::move(t));
+    each(*h, std::move(t));
   }
+}
+
+std::vector<Trace> Traces(const list_db* db, int role) {
+  std::vector<Trace> out;
+  ForEachLine(db, [&](const entity_header& h, Trace t) {
+    if (h.role == role && h.owner != -1) out.push_back(std::move(t));
+  });
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -447,13 +446,7 @@ protected:
     forms::setDialogDriver(&dialogs_);
     return job.page.records_of(gdi::RecordedPrimitive::Kind::Line).size();
   }
-  static QPoint device(double x, double y) {
-    QImage img(8, 8, QImage::Format_RGB32);
-    gdi::QtDeviceContext dc(&img);
-    ApplyViewMapping(dc, MainForm->Geometry());
-    const gdi::Point d = dc.lp_to_dp(gdi::Point{std::int32_t(x), std::int32_t(y)});
-    return QPoint(d.x, d.y);
-  }
+  static QPoint device(double x, double y) { return ClientPointOf(x, y); }
   static void mouse(QEvent::Type type, QPoint at, bool held) {
     QWidget* w = MainForm->Client;
     const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
@@ -658,22 +651,10 @@ std::vector<cpoint> ReadBackPoints(const std::string& path, int* pen3) {
   // Each trace's points are among the file's; no connection line (a
   // straight pin-to-pin line in cyan pen 3) is.
   std::vector<cpoint> points;
-  obj_handle cursor = db->head;
-  for (;;) {
-    obj_handle item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_POLYLINE) | VXPL_KIND_BIT(VXPL_SEGMENT));
-    if (item.page == -1) break;
-    std::vector<double> buf(vx_get_boxed_obj_size(item) / 8 + 1);
-    vxpl_read_entity(item, buf.data(), vx_get_boxed_obj_size(item));
-    const auto* h = reinterpret_cast<const entity_header*>(buf.data());
-    if (h->pen == 3) ++*pen3;
-    if (vxpl_entity_kind(item) == VXPL_SEGMENT) {
-      const auto* e = reinterpret_cast<const plot_segment*>(buf.data());
-      points.insert(points.end(), {e->s.p1, e->s.p2});
-      continue;
-    }
-    const auto* e = reinterpret_cast<const plot_polyline*>(buf.data());
-    points.insert(points.end(), e->pl.p, e->pl.p + e->pl.n);
-  }
+  ForEachLine(db, [&](const entity_header& h, const Trace& t) {
+    if (h.pen == 3) ++*pen3;
+    for (std::size_t i = 0; i + 1 < t.xy.size(); i += 2) points.push_back({t.xy[i], t.xy[i + 1]});
+  });
   vxpl_destroy_db(db);
   return points;
 }

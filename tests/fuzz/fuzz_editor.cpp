@@ -9,6 +9,7 @@
 #include "editor/document/DrawingReader.h"
 #include "editor/document/DrawingWriter.h"
 #include "editor/edit/ViewCommands.h"
+#include "editor/exchange/ExchangeEntities.h"
 #include "editor/exchange/ExchangeFiles.h"
 #include "editor/render/EntityRenderer.h"
 #include "editor/render/ViewSettings.h"
@@ -85,15 +86,8 @@ void PaintFitExport(list_db* db, std::uint32_t variant) {
 namespace fuzz {
 namespace {
 
-entity_header Header(int pen, int lineType, double width) {
-  entity_header h{};
-  h.pen = pen;
-  h.line_type = lineType;
-  h.width = width;
-  h.mark = 1;
-  h.number = ++g_doc.EntityCount;
-  return h;
-}
+// Numbered and marked as the exchange readers number theirs.
+entity_header Header(int pen, int lineType, double width) { return exchange::NewHeader(pen, lineType, width); }
 
 void AddText(list_db* db, const char* chars, const char* face, cpoint at) {
   const std::uint32_t len = static_cast<std::uint32_t>(std::strlen(chars));

@@ -1,0 +1,26 @@
+// A start folder for the sample model, staged from the build's own: the
+// router and the board size, the specification frames, the sample model,
+// and any further start files a suite needs (the stroke font).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "platform/sys/sys.h"
+
+inline void StageSampleStartFolder(const std::string& start, std::initializer_list<const char*> more = {}) {
+  const std::string built = ORV_START_DIR;
+  for (const char* f : {"corbeth", "Gabar"}) ASSERT_TRUE(psys::copy_file(built + "/" + f, start + "/" + f)) << f;
+  for (const char* f : more) ASSERT_TRUE(psys::copy_file(built + "/" + f, start + "/" + f)) << f;
+  ASSERT_EQ(::chmod((start + "/corbeth").c_str(), 0755), 0);
+  ASSERT_TRUE(psys::create_dir(start + "/Ramka"));
+  for (const char* f : {"Ramkp1.i", "Ramkp1.ppb", "Ramkp.i", "Ramkp.ppb"})
+    ASSERT_TRUE(psys::copy_file(built + "/Ramka/" + f, start + "/Ramka/" + f)) << f;
+  ASSERT_TRUE(psys::create_dir(start + "/Samples"));
+  ASSERT_TRUE(psys::create_dir(start + "/Samples/Astable"));
+  for (const std::string& f : psys::list_dir(built + "/Samples/Astable", "*"))
+    ASSERT_TRUE(psys::copy_file(built + "/Samples/Astable/" + f, start + "/Samples/Astable/" + f)) << f;
+}
