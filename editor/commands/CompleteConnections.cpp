@@ -12,6 +12,7 @@
 #include "editor/document/DrawingWriter.h"
 #include "editor/document/Dump.h"
 #include "editor/document/NetConnections.h"
+#include "editor/render/NetHighlight.h"
 #include "editor/interact/CommandTerms.h"
 #include "editor/interact/GridSnap.h"
 #include "editor/interact/HitTests.h"

@@ -13,8 +13,8 @@
 #include "editor/document/PlotEntityBytes.h"
 #include "editor/document/RouteTask.h"
 #include "editor/document/WorkFiles.h"
-#include "editor/render/PenColors.h"
 #include "editor/document/CompanionBinding.h"
+#include "editor/document/ConnectionSegments.h"
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
@@ -134,62 +134,17 @@ bool RemoveConnectionFromNets(std::int32_t net, std::int32_t* first, std::int32_
 
 RemoveContactHook g_removeContactFromNets = RemoveContactFromNets;
 
+using namespace connection_segments;
+
 namespace {
 
 constexpr gdi::ColorRef kCyan = 0xFFFF00;  // red 0, green 255, blue 255
 constexpr gdi::ColorRef kWhite = 0xFFFFFF;
-constexpr gdi::ColorRef kOlive = 0x008080; // red 128, green 128, blue 0
 constexpr int kContactAperture = 4;
-constexpr int kConnectionAperture = 6;
 constexpr std::int32_t kMaxObjectNumber = 32767;
-
-// A polyline entity copied out of the store, whatever its point count.
-class PolylineCopy {
-public:
-  bool read(obj_handle item) {
-    plot_polyline head{};
-    if (vxpl_read_entity(item, &head, sizeof head) < sizeof head) return false;
-    const std::uint32_t size = vxpl_polyline_entity_size(head.pl.n);
-    buf_.assign((size + 7) / 8, 0.0);
-    return vxpl_read_entity(item, buf_.data(), size) == size;
-  }
-  plot_polyline& e() { return *reinterpret_cast<plot_polyline*>(buf_.data()); }
-  const entity_header& h() { return e().h; }
-  std::uint32_t size() { return vxpl_polyline_entity_size(e().pl.n); }
-  cpoint& end(bool second) { return e().pl.p[second ? e().pl.n - 1 : 0]; }
-
-private:
-  std::vector<double> buf_;
-};
-
-xy_rect Aperture(gdi::DeviceContext& dc, const std::int32_t point[2], int pixels) {
-  const gdi::Point d = dc.lp_to_dp(gdi::Point{point[0], point[1]});
-  const gdi::Point a = dc.dp_to_lp(gdi::Point{d.x - pixels, d.y + pixels});
-  const gdi::Point b = dc.dp_to_lp(gdi::Point{d.x + pixels, d.y - pixels});
-  return xy_rect{double(a.x), double(a.y), double(b.x), double(b.y)};
-}
-
-bool Hit(std::uint8_t layout) { return layout >= 1 && layout <= 3; }
-
-template <class Draw>
-void WithPen(gdi::DeviceContext& dc, std::int32_t width, gdi::ColorRef colour, Draw draw) {
-  gdi::GdiObject* pen = gdi::create_pen(gdi::PenStyle::Solid, width, colour);
-  gdi::GdiObject* old = dc.select_object(pen);
-  draw();
-  dc.select_object(old);
-  gdi::delete_object(pen);
-}
 
 void Erase(gdi::DeviceContext& dc, const polyline& pl) {
   WithPen(dc, 0, kWhite, [&] { ko_polyline_draw(&pl, &dc); });
-}
-
-void DrawThick(gdi::DeviceContext& dc, plot_polyline& e, gdi::ColorRef colour) {
-  std::vector<double> buf((ko_get_thick_polyline_sizen(e.pl.n) + 7) / 8, 0.0);
-  auto* t = reinterpret_cast<thick_polyline*>(buf.data());
-  ko_set_thick_polyline(t, e.h.width, &e.pl);
-  const double w = std::fabs(e.h.width);
-  WithPen(dc, w > 2147483647.0 ? 2147483647 : std::int32_t(w), colour, [&] { ko_thick_polyline_draw(t, &dc); });
 }
 
 bool IsConnection(std::uint8_t kind, const entity_header& h) {
@@ -357,37 +312,6 @@ int DeleteContact(list_db* db, gdi::DeviceContext& dc, const std::int32_t point[
   ShiftElementRecords(gone.number, 1);
   WriteRouteTask(db);
   return 1;
-}
-
-std::int32_t HighlightConnection(list_db* db, gdi::DeviceContext& dc, const std::int32_t point[2],
-                                 const ViewSettings* vs, std::int32_t net) {
-  if (!db) return -1;
-  PolylineCopy pc;
-  std::int32_t result = -1;
-  if (net == 0) {
-    const xy_rect aperture = Aperture(dc, point, kConnectionAperture);
-    obj_handle cursor = db->head;
-    for (obj_handle item = Next(db, cursor, VXPL_KIND_BIT(VXPL_POLYLINE)); !vx_is_null(item);
-         item = Next(db, cursor, VXPL_KIND_BIT(VXPL_POLYLINE))) {
-      entity_header h{};
-      vxpl_read_entity(item, &h, sizeof h);
-      if (h.role != kRoleConnection || !pc.read(item)) continue;
-      if (Hit(ko_layout_rect_polyline(&aperture, &pc.e().pl))) {
-        net = result = h.owner;
-        break;
-      }
-    }
-    if (result < 0) return -1;
-  }
-  obj_handle cursor = db->head;
-  for (obj_handle item = Next(db, cursor, VXPL_KIND_BIT(VXPL_POLYLINE)); !vx_is_null(item);
-       item = Next(db, cursor, VXPL_KIND_BIT(VXPL_POLYLINE))) {
-    entity_header h{};
-    vxpl_read_entity(item, &h, sizeof h);
-    if (h.role != kRoleConnection || h.owner != net || !pc.read(item)) continue;
-    DrawThick(dc, pc.e(), result > 0 ? kOlive : PenColorRef(h.pen, vs));
-  }
-  return result;
 }
 
 namespace {

@@ -14,7 +14,6 @@ bool RemoveConnectionFromNets(std::int32_t net, std::int32_t* first, std::int32_
 
 // ---- contacts and connections in the drawing ----
 struct list_db;
-struct ViewSettings;
 namespace gdi {
 class DeviceContext;
 }
@@ -41,13 +40,6 @@ int PickConnectionContact(list_db* db, gdi::DeviceContext& dc, const std::int32_
 // are shifted, the net files edited and the routing task rebuilt. 1 when a
 // segment was removed, else 0.
 int DeleteContact(list_db* db, gdi::DeviceContext& dc, const std::int32_t point[2]);
-
-// net 0: the net of the first connection segment under the 6-pixel aperture
-// of `point` is drawn thick in olive and its index record returned (-1
-// without a hit). net > 0: that net is drawn again in its pens' colours of
-// `vs`; -1.
-std::int32_t HighlightConnection(list_db* db, gdi::DeviceContext& dc, const std::int32_t point[2],
-                                 const ViewSettings* vs, std::int32_t net);
 
 // Deletes every segment of the net at index record `net` from the drawing
 // (erased, deleted, EntityCount lowered), numbers the later objects down by

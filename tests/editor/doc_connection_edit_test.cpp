@@ -18,6 +18,7 @@
 
 #include "editor/document/ElementRecords.h"
 #include "editor/document/NetConnections.h"
+#include "editor/render/NetHighlight.h"
 #include "editor/document/NetFiles.h"
 #include "editor/document/RouteTask.h"
 #include "editor/render/ViewSettings.h"
