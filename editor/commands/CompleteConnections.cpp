@@ -15,7 +15,7 @@
 #include "editor/render/NetHighlight.h"
 #include "editor/interact/CommandTerms.h"
 #include "editor/interact/GridSnap.h"
-#include "editor/interact/HitTests.h"
+#include "editor/edit/HitTests.h"
 #include "editor/commands/CompleteDelete.h"
 #include "editor/commands/CompleteDraw.h"
 #include "editor/commands/CompletionBlocks.h"

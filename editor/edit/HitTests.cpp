@@ -1,10 +1,10 @@
-#include "editor/interact/HitTests.h"
+#include "editor/edit/HitTests.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "editor/interact/SnapCandidates.h"
+#include "editor/edit/SnapCandidates.h"
 #include "editor/state/EditorState.h"
 #include "objects/quorn/quorn.h"
 

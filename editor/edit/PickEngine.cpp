@@ -15,7 +15,7 @@
 #include "editor/edit/NumberOrder.h"
 #include "editor/edit/SelectElement.h"
 #include "editor/forms/Curp.h"
-#include "editor/interact/HitTests.h"
+#include "editor/edit/HitTests.h"
 #include "editor/render/EntityRenderer.h"
 #include "editor/render/ViewSettings.h"
 #include "editor/document/CompanionBinding.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/interact/SnapCandidates.h"
+#include "editor/edit/SnapCandidates.h"
 
 namespace plotindex {
 

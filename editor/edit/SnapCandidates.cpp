@@ -1,4 +1,4 @@
-#include "editor/interact/SnapCandidates.h"
+#include "editor/edit/SnapCandidates.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "editor/forms/Penchg.h"
 
 #include "editor/forms/DialogNumbers.h"
-#include "editor/interact/WindowTerms.h"
+#include "editor/state/WindowTerms.h"
 #include "editor/render/PenColors.h"
 
 #include <QGridLayout>

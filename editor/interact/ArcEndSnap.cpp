@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editor/edit/PlotIndex.h"
-#include "editor/interact/SnapCandidates.h"
+#include "editor/edit/SnapCandidates.h"
 #include "editor/state/EditorState.h"
 #include "objects/quorn/quorn.h"
 

@@ -2,7 +2,7 @@
 
 #include "editor/document/Undo.h"
 #include "editor/interact/CommandTerms.h"
-#include "editor/interact/WindowTerms.h"
+#include "editor/state/WindowTerms.h"
 #include "editor/state/EditorState.h"
 
 bool TakeEditSnapshot() { return TakeUndoSnapshot(); }

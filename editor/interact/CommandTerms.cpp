@@ -1,14 +1,12 @@
 #include "editor/interact/CommandTerms.h"
 
 #include "editor/document/Dump.h"
-#include "editor/interact/WindowTerms.h"
+#include "editor/state/WindowTerms.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "platform/forms/forms.h"
 
 #include <iterator>
-
-WindowTerms* g_windowTerms = nullptr;
 
 void ShowPrompt(WindowTerms& form, const char* text) {
   form.ShowPromptText(text);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "editor/interact/GridSnap.h"
-#include "editor/interact/HitTests.h"
+#include "editor/edit/HitTests.h"
 #include "editor/render/EntityRenderer.h"
 #include "editor/render/ViewSettings.h"
 #include "editor/state/EditorState.h"

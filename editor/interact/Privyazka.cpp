@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "editor/edit/PlotIndex.h"
-#include "editor/interact/SnapCandidates.h"
+#include "editor/edit/SnapCandidates.h"
 #include "objects/quorn/quorn.h"
 
 #include <vector>

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "editor/interact/WindowTerms.h"
+#include "editor/state/WindowTerms.h"
 #include "editor/shell/MainMenu.h"
 #include "editor/render/ViewSettings.h"
 #include "platform/forms/forms.h"

@@ -1,6 +1,6 @@
 // Hit tests of node editing and fastened contours, on the view where the
 // 4-pixel aperture is 2000 micrometres and the 8-pixel one 4000.
-#include "editor/interact/HitTests.h"
+#include "editor/edit/HitTests.h"
 
 #include <gtest/gtest.h>
 

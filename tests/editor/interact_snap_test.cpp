@@ -1,6 +1,6 @@
 // Snapping a point to objects in the four modes, on a view where the
 // 5-pixel aperture of a point on a pixel is 2500 micrometres.
-#include "editor/interact/HitTests.h"
+#include "editor/edit/HitTests.h"
 #include "editor/interact/Privyazka.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "editor/state/WindowTerms.h"
+
+WindowTerms* g_windowTerms = nullptr;
