@@ -1,4 +1,4 @@
-#include "editor/shell/DrawCommands.h"
+#include "editor/interact/DrawCommands.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -9,10 +9,11 @@
 #include "editor/document/WorkFiles.h"
 #include "editor/forms/DialogNumbers.h"
 #include "editor/forms/Rtext.h"
+#include "editor/interact/ArmEdit.h"
 #include "editor/interact/CommandTerms.h"
-#include "editor/shell/Main.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
+#include "editor/state/WindowTerms.h"
 #include "objects/quorn/quorn.h"
 #include "platform/forms/forms.h"
 #include "platform/sys/sys.h"
@@ -20,13 +21,6 @@
 #include <cstring>
 
 namespace {
-
-// Undo is offered only while a snapshot of the last change exists: a
-// command whose snapshot failed, or a dialog cancelled before any was taken,
-// leaves nothing that Undo could restore.
-void EnableUndo() {
-  if (MainForm && MainForm->Undo1) MainForm->Undo1->setEnabled(UndoSnapshotExists());
-}
 
 // The pin number of the most recently added segment when it is a contact:
 // the head of the list is the latest entity added.
@@ -44,9 +38,40 @@ int LastContactNumber(const list_db* db) {
 
 bool HasEntities() { return g_doc.PlotDb && g_doc.EntityCount != 0; }
 
+// A shape command: the state it starts in, and a second field it sets (the
+// polyline's vertex mode, the elliptic arc's ellipse state) or none.
+struct DrawShape {
+  std::int32_t code;
+  std::int32_t EditorState::*state;
+  std::int32_t armed;
+  std::int32_t EditorState::*second;
+  std::int32_t secondValue;
+  // The right button's release arms it again once its shape is finished.
+  bool rearms;
+};
+
+constexpr DrawShape kDrawShapes[] = {
+    {kCmdRectangle, &EditorState::RectangleState, 1, nullptr, 0, false},
+    {kCmdRectFilled, &EditorState::RectangleState, 4, nullptr, 0, false},
+    {kCmdCircle, &EditorState::CircleState, 1, nullptr, 0, true},
+    {kCmdArc, &EditorState::ArcState, 1, nullptr, 0, true},
+    {kCmdEllipse, &EditorState::EllipseState, 1, nullptr, 0, true},
+    {kCmdEllArc, &EditorState::EllArcState, 1, &EditorState::EllipseState, 1, true},
+    {kCmdPolylineFree, &EditorState::PolylineState, 1, &EditorState::PolylineVertexMode, 0, true},
+    {kCmdPolylineNearestPoint, &EditorState::PolylineState, 1, &EditorState::PolylineVertexMode, 1, true},
+    {kCmdPolylineNearestEnd, &EditorState::PolylineState, 1, &EditorState::PolylineVertexMode, 2, true},
+    {kCmdPolylineFilled, &EditorState::PolylineState, 4, nullptr, 0, true},
+};
+
+const DrawShape* FindShape(std::int32_t code) {
+  for (const DrawShape& s : kDrawShapes)
+    if (s.code == code) return &s;
+  return nullptr;
+}
+
 } // namespace
 
-bool ArmDrawCommand(bool withFiles) {
+bool ArmDrawCommand(WindowTerms& form, bool withFiles) {
   if (HasEntities()) {
     TakeUndoSnapshot(withFiles);
     CompactPlotDb();
@@ -58,121 +83,54 @@ bool ArmDrawCommand(bool withFiles) {
   // A snapshot left by an earlier command would bring back what was
   // deleted since and lose what this command draws.
   DropUndoSnapshot();
-  if (g_ed.GridVisible == 0 && MainForm) MainForm->Orig1Click();
+  if (g_ed.GridVisible == 0) form.ShowOriginalView();
   return false;
 }
 
-namespace {
-
-void ArmAndConfine(bool withFiles = true) {
-  ArmDrawCommand(withFiles);
-  EnableUndo();
+bool ArmDrawShape(WindowTerms& form, int commandCode) {
+  const DrawShape* s = FindShape(commandCode);
+  if (!s) return false;
+  g_ed.*s->state = s->armed;
+  if (s->second) g_ed.*s->second = s->secondValue;
+  g_ed.CommandCode = s->code;
+  ArmDrawCommand(form);
+  EnableUndo(form);
   ConfineToDrawArea();
+  return true;
 }
 
-} // namespace
-
-void TMainForm::Square1Click() {
-  g_ed.RectangleState = 1;
-  EnableUndo();
-  g_ed.CommandCode = kCmdRectangle;
-  ArmAndConfine();
+bool RearmDrawShape(WindowTerms& form, bool idle) {
+  const DrawShape* s = FindShape(g_ed.CommandCode);
+  if (!s || !s->rearms) return false;
+  // The elliptic arc is finished only when its ellipse is too.
+  const bool finished = g_ed.*s->state == 0 && (s->code != kCmdEllArc || g_ed.EllipseState == 0);
+  if (finished && idle) {
+    ShowPrompt(form, "Indicate the base point");
+    ArmDrawShape(form, s->code);
+  }
+  return true;
 }
 
-void TMainForm::Rectfilled1Click() {
-  g_ed.CommandCode = kCmdRectFilled;
-  g_ed.RectangleState = 4;
-  EnableUndo();
-  ArmAndConfine();
-}
-
-void TMainForm::Circle1Click() {
-  g_ed.CircleState = 1;
-  g_ed.CommandCode = kCmdCircle;
-  ArmAndConfine();
-}
-
-void TMainForm::Arc1Click() {
-  g_ed.ArcState = 1;
-  g_ed.CommandCode = kCmdArc;
-  ArmAndConfine();
-}
-
-void TMainForm::Ellips1Click() {
-  g_ed.EllipseState = 1;
-  g_ed.CommandCode = kCmdEllipse;
-  ArmAndConfine();
-}
-
-void TMainForm::Ellarc1Click() {
-  g_ed.EllArcState = 1;
-  g_ed.EllipseState = 1;
-  g_ed.CommandCode = kCmdEllArc;
-  ArmAndConfine();
-}
-
-void TMainForm::free1Click() {
-  g_ed.PolylineState = 1;
-  g_ed.PolylineVertexMode = 0;
-  g_ed.CommandCode = kCmdPolylineFree;
-  ArmAndConfine();
-}
-
-void TMainForm::nearestpoint1Click() {
-  g_ed.PolylineState = 1;
-  g_ed.PolylineVertexMode = 1;
-  g_ed.CommandCode = kCmdPolylineNearestPoint;
-  ArmAndConfine();
-}
-
-void TMainForm::nearestend1Click() {
-  g_ed.PolylineState = 1;
-  g_ed.PolylineVertexMode = 2;
-  g_ed.CommandCode = kCmdPolylineNearestEnd;
-  ArmAndConfine();
-}
-
-void TMainForm::Polylinefilled1Click() {
-  g_ed.CommandCode = kCmdPolylineFilled;
-  g_ed.PolylineState = 4;
-  EnableUndo();
-  ArmAndConfine();
-}
-
-void TMainForm::new2Click() {
-  g_ed.ContourState = -1;
-  g_ed.CommandCode = kCmdFreeContNew;
-  // Undo only when a snapshot could have been taken.
-  if (ArmDrawCommand(false)) EnableUndo();
-  ConfineToDrawArea();
-}
-
-void TMainForm::add2Click() {
+void ArmContourCommand(WindowTerms& form, int commandCode) {
+  if (commandCode == kCmdFreeContNew) {
+    g_ed.ContourState = -1;
+    g_ed.CommandCode = kCmdFreeContNew;
+    // Undo only when a snapshot could have been taken.
+    if (ArmDrawCommand(form, false)) EnableUndo(form);
+    ConfineToDrawArea();
+    return;
+  }
   if (!HasEntities()) return;
-  ArmDrawCommand(false);
-  g_ed.ContourCount = LastContactNumber(g_doc.PlotDb);
-  g_ed.ContourState = 1;
-  g_ed.CommandCode = kCmdFreeContAdd;
-  EnableUndo();
-  ConfineToDrawArea();
-}
-
-void TMainForm::new3Click() {
-  if (!HasEntities()) return;
-  ArmDrawCommand(false);
-  g_ed.ContourState = -10;
-  g_ed.CommandCode = kCmdFastenContNew;
-  EnableUndo();
-  ConfineToDrawArea();
-}
-
-void TMainForm::add3Click() {
-  if (!HasEntities()) return;
-  ArmDrawCommand(false);
-  g_ed.ContourCount = LastContactNumber(g_doc.PlotDb);
-  g_ed.ContourState = 10;
-  g_ed.CommandCode = kCmdFastenContAdd;
-  EnableUndo();
+  ArmDrawCommand(form, false);
+  switch (commandCode) {
+  case kCmdFreeContAdd: g_ed.ContourState = 1; break;
+  case kCmdFastenContNew: g_ed.ContourState = -10; break;
+  case kCmdFastenContAdd: g_ed.ContourState = 10; break;
+  default: return;
+  }
+  if (commandCode != kCmdFastenContNew) g_ed.ContourCount = LastContactNumber(g_doc.PlotDb);
+  g_ed.CommandCode = commandCode;
+  EnableUndo(form);
   ConfineToDrawArea();
 }
 
@@ -188,7 +146,7 @@ void FirstAlignmentIfNone(TRtextForm& f) {
 
 } // namespace
 
-void TMainForm::Textout1Click() {
+void ArmTextout(WindowTerms& form) {
   TRtextForm& f = *RtextForm;
   f.Memo1->setFocus();
   f.Memo1->clear();
@@ -200,16 +158,16 @@ void TMainForm::Textout1Click() {
     g_ed.TextAngle = LeadingNumber(f.Edit1->text());
     g_ed.TextAlignment = f.ComboBox1->ItemIndex() < 0 ? 0 : f.ComboBox1->ItemIndex();
     g_ed.TextString = MemoText(f);
-    ArmDrawCommand();
+    ArmDrawCommand(form);
     ConfineToDrawArea();
   } else {
     g_ed.TextState = 0;
   }
   FirstAlignmentIfNone(f);
-  EnableUndo();
+  EnableUndo(form);
 }
 
-void TMainForm::Textrect1Click() {
+void ArmTextrect(WindowTerms& form) {
   TRtextForm& f = *RtextForm;
   for (QWidget* w : {static_cast<QWidget*>(f.ComboBox1), static_cast<QWidget*>(f.Edit1),
                      static_cast<QWidget*>(f.Label3), static_cast<QWidget*>(f.Label1),
@@ -223,7 +181,7 @@ void TMainForm::Textrect1Click() {
     g_ed.TextAngle = 0.0;
     g_ed.TextAlignment = 0;
     g_ed.TextString = MemoText(f);
-    ArmDrawCommand();
+    ArmDrawCommand(form);
     ConfineToDrawArea();
   } else {
     g_ed.TextState = 0;
@@ -231,10 +189,10 @@ void TMainForm::Textrect1Click() {
   for (QWidget* w : {static_cast<QWidget*>(f.ComboBox1), static_cast<QWidget*>(f.Edit1),
                      static_cast<QWidget*>(f.Label3), static_cast<QWidget*>(f.Label1)})
     w->setEnabled(true);
-  EnableUndo();
+  EnableUndo(form);
 }
 
-void TMainForm::Textdraft1Click() {
+void ArmTextdraft(WindowTerms& form) {
   TRtextForm& f = *RtextForm;
   f.Memo1->setFocus();
   f.Edit2->setEnabled(true);
@@ -249,7 +207,7 @@ void TMainForm::Textdraft1Click() {
     g_ed.SymbolAngle = LeadingNumber(f.Edit2->text());
     g_ed.TextAlignment = 0;
     g_ed.TextString = MemoText(f);
-    ArmDrawCommand();
+    ArmDrawCommand(form);
     ConfineToDrawArea();
   } else {
     g_ed.TextState = 0;
@@ -261,5 +219,5 @@ void TMainForm::Textdraft1Click() {
   if (h.isEmpty() || h == " " || h == "0") f.ComboBox2->setItemIndex(3);
   f.Edit2->setEnabled(false);
   f.ComboBox2->setEnabled(false);
-  EnableUndo();
+  EnableUndo(form);
 }

@@ -1,14 +1,16 @@
 // The mouse-up handler: the point that ends a step, the completions handed
 // to the paint handler, the ends and cancels of the right button and the
-// re-arming of the last draw or placing command.
+// re-arming of the last draw command.
+#include <iterator>
+
 #include "editor/document/Dump.h"
 #include "editor/interact/CommandTerms.h"
+#include "editor/interact/DrawCommands.h"
 #include "editor/interact/MouseSteps.h"
 #include "editor/render/ViewSettings.h"
-#include "editor/shell/Controls.h"
-#include "editor/shell/Main.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
+#include "editor/state/WindowTerms.h"
 #include "platform/forms/forms.h"
 
 std::string BlocFileName(const std::string& chosen) {
@@ -24,6 +26,32 @@ constexpr int kLeft = 0, kRight = 1;
 
 void SetPoint(IntPoint& p, int x, int y) { p = IntPoint{x, y}; }
 
+// The release point becomes the current and the anchor point.
+void MoveTo(int x, int y) {
+  SetPoint(g_ed.CurrentPoint, x, y);
+  SetPoint(g_ed.AnchorPoint, x, y);
+}
+
+// A pick's point: the release point when the mouse moved since the press,
+// else the press point; it is the anchor and the base point.
+void TakePickPoint(bool moved, int x, int y) {
+  g_ed.AnchorPoint = g_ed.CurrentPoint;
+  if (moved) MoveTo(x, y);
+  g_ed.BasePoint = g_ed.CurrentPoint;
+}
+
+// A step that ends here: blank prompt, cursor free, its completion painted.
+void EndStep(WindowTerms& form) {
+  ShowPrompt(form, kBlankPrompt);
+  ReleaseCursor();
+  form.PaintNow();
+}
+
+template <size_t N>
+void EnableNamed(WindowTerms& form, const char* const (&names)[N], bool enabled) {
+  form.EnableControls(names, int(std::size(names)), enabled);
+}
+
 // The current point becomes the base point and the next vertex; points past
 // the buffer are not stored.
 void AppendCurrentPoint() {
@@ -37,11 +65,7 @@ void AppendCurrentPoint() {
 // A click of a connection or contour: the release point counts when the
 // mouse moved since the press.
 void TakeClickPoint(bool moved, int X, int Y) {
-  g_ed.AnchorPoint = g_ed.CurrentPoint;
-  if (moved) {
-    SetPoint(g_ed.CurrentPoint, X, Y);
-    SetPoint(g_ed.AnchorPoint, X, Y);
-  }
+  TakePickPoint(moved, X, Y);
   AppendCurrentPoint();
 }
 
@@ -51,7 +75,7 @@ void ClearNegativeSnap() {
 
 // A shape given up with the right button: a snap borrowed for one point
 // given back, the drawing compacted, the cursor freed, the prompt blank.
-void EndCancelledShape(TMainForm& form) {
+void EndCancelledShape(WindowTerms& form) {
   ClearNegativeSnap();
   CompactAfterCancel();
   ReleaseCursor();
@@ -60,19 +84,21 @@ void EndCancelledShape(TMainForm& form) {
 }
 
 // The cursor onto the snapped point: CursorPoint becomes screen coordinates.
-void CursorToSnappedPoint(TMainForm& form) {
-  const QPoint s = form.ClientToScreen(QPoint(g_ed.CursorPoint.x, g_ed.CursorPoint.y));
-  g_ed.CursorPoint = IntPoint{s.x(), s.y()};
-  forms::setCursorPos(s.x(), s.y());
+void CursorToSnappedPoint(WindowTerms& form) {
+  int x = g_ed.CursorPoint.x, y = g_ed.CursorPoint.y;
+  form.ClientToScreen(x, y);
+  g_ed.CursorPoint = IntPoint{x, y};
+  forms::setCursorPos(x, y);
 }
 
 constexpr const char* kConnectionEnabled[] = {"Vesksir1", "Delcontact1", "Delconnection1", "PenPrim1",
                                               "Show1",    "N3",          "RenewFcoord1"};
 constexpr const char* kConnectionDisabled[] = {"N2", "PreviousG1"};
+constexpr const char* kDrawAndEdit[] = {"Draw1", "Edit1"};
 
 } // namespace
 
-void TMainForm::MousUp(int button, int X, int Y) {
+int ReleaseMouse(WindowTerms& form, int button, int X, int Y) {
   int cancelled = 0;
   const bool moved = X != g_ed.CurrentPoint.x || Y != g_ed.CurrentPoint.y;
   const bool drawn = X != g_ed.CurrentPoint.x && Y != g_ed.CurrentPoint.y;
@@ -83,7 +109,7 @@ void TMainForm::MousUp(int button, int X, int Y) {
     if (drawn) {
       g_ed.ZoomOutCount = g_ed.ZoomInCount = 0;
       g_ed.ZoomWindowView = 1;
-      Invalidate();
+      form.Repaint();
     }
     g_ed.ZoomWindowArmed = 0;
     ReleaseCursor();
@@ -91,29 +117,25 @@ void TMainForm::MousUp(int button, int X, int Y) {
     // 2: put down a placed drawing or bloc
     if (g_ed.PlacingState == 2) {
       SetPoint(g_ed.CurrentPoint, X, Y);
-      ShowPrompt(*this, kBlankPrompt);
+      ShowPrompt(form, kBlankPrompt);
       if (g_ed.SaveBlocState == 0) {
         g_ed.PlacingState = 1;
       } else {
         g_ed.PlacingState = 0;
-        SetCursorShape(crArrow);
-        const std::string filter = SaveDialog1.Filter, ext = SaveDialog1.DefaultExt;
-        SaveDialog1.Filter = "Pelmora file(*.b)|*.b";
-        SaveDialog1.DefaultExt = "b";
-        if (SaveDialog1.Execute()) {
+        form.SetCursorShape(crArrow);
+        const std::string chosen = form.ChooseBlocFile();
+        if (!chosen.empty()) {
           g_doc.PreviousDrawingPath = g_doc.DrawingPath;
-          g_doc.DrawingPath = BlocFileName(SaveDialog1.FileName);
+          g_doc.DrawingPath = BlocFileName(chosen);
           g_ed.SaveBlocState = 4;
         } else {
           g_ed.SaveBlocState = 0;
           g_ed.EditStep = 0;
         }
-        SaveDialog1.Filter = filter;
-        SaveDialog1.DefaultExt = ext;
-        Invalidate();
+        form.Repaint();
       }
       ReleaseCursor();
-      if (g_ed.PlacingState == 1) Invalidate();
+      if (g_ed.PlacingState == 1) form.Repaint();
     }
 
     // 3: Save-bloc or selection window
@@ -125,7 +147,7 @@ void TMainForm::MousUp(int button, int X, int Y) {
         g_ed.PickFound = g_ed.PickCount = 0;
         if (button == kRight && g_ed.DeleteState == 1) cancelled = 2;
         if (g_ed.DeleteState == 1) g_ed.DeleteState = 2;
-        FormPaint();
+        form.PaintNow();
       }
     }
 
@@ -136,10 +158,10 @@ void TMainForm::MousUp(int button, int X, int Y) {
         if (g_ed.RectangleState == 2) g_ed.RectangleState = 3;
         else if (g_ed.RectangleState == 5) g_ed.RectangleState = 6;
         if (g_ed.TextState == 11) g_ed.TextState = 12;
-        if (g_ed.GridSnapMode == 2 || g_ed.SnapMode > 0) CursorToSnappedPoint(*this);
-        RefreshDrawingMenus(*this);
-        ShowPrompt(*this, kBlankPrompt);
-        FormPaint();
+        if (g_ed.GridSnapMode == 2 || g_ed.SnapMode > 0) CursorToSnappedPoint(form);
+        RefreshDrawingMenus(form);
+        ShowPrompt(form, kBlankPrompt);
+        form.PaintNow();
         ReleaseCursor();
       }
     }
@@ -149,20 +171,17 @@ void TMainForm::MousUp(int button, int X, int Y) {
       if (g_ed.EditStep == 1) {
         g_ed.PickCount = 0;
         SetPoint(g_ed.CurrentPoint, X, Y);
-        FormPaint();
+        form.PaintNow();
       } else if (g_ed.EditStep == 2) {
         if (moved) {
           g_ed.BasePoint = g_ed.CurrentPoint;
-          SetPoint(g_ed.CurrentPoint, X, Y);
-          SetPoint(g_ed.AnchorPoint, X, Y);
+          MoveTo(X, Y);
           g_ed.EditStep = 3;
           if (g_ed.CopyKind == 1 && g_ed.MirrorState == 0) g_ed.CopyKind = 2;
           if (g_ed.NodeEditKind == 4) g_ed.EditStep = 2;
           if (g_ed.CopyKind == 3 && button == kRight) {
             ClearNegativeSnap();
-            ShowPrompt(*this, kBlankPrompt);
-            ReleaseCursor();
-            FormPaint();
+            EndStep(form);
           }
         } else {
           g_ed.BasePoint = g_ed.AnchorPoint = g_ed.CurrentPoint;
@@ -171,9 +190,7 @@ void TMainForm::MousUp(int button, int X, int Y) {
           if (g_ed.NodeEditKind == 4) g_ed.EditStep = 2;
           if (g_ed.CopyKind == 3 && button == kRight) {
             g_ed.EditStep = 3;
-            ShowPrompt(*this, kBlankPrompt);
-            ReleaseCursor();
-            FormPaint();
+            EndStep(form);
           }
         }
       }
@@ -182,20 +199,18 @@ void TMainForm::MousUp(int button, int X, int Y) {
         if (g_ed.MirrorState == 0) {
           // The displacement as base minus end; the paint applies it negated.
           g_ed.CurrentPoint = IntPoint{g_ed.BasePoint.x - g_ed.CurrentPoint.x, g_ed.BasePoint.y - g_ed.CurrentPoint.y};
-          ShowPrompt(*this, kBlankPrompt);
+          ShowPrompt(form, kBlankPrompt);
           if (g_ed.CopyKind != 2) ReleaseCursor();
-          FormPaint();
+          form.PaintNow();
         } else {
           g_ed.AnchorPoint = g_ed.CurrentPoint;
-          ShowPrompt(*this, kBlankPrompt);
-          ReleaseCursor();
-          FormPaint();
+          EndStep(form);
         }
-        SetControlsEnabled(*this, {"Draw1", "Edit1"}, true);
+        EnableNamed(form, kDrawAndEdit, true);
       } else if (g_ed.EditStep == 3 && (g_ed.RotatePending == 1 || g_ed.ScalePending == 1)) {
-        ShowPrompt(*this, kBlankPrompt);
+        ShowPrompt(form, kBlankPrompt);
         ReleaseCursor();
-        FormPaint();
+        form.PaintNow();
       }
     }
 
@@ -203,21 +218,16 @@ void TMainForm::MousUp(int button, int X, int Y) {
     for (std::int32_t* state : {&g_ed.DelContactState, &g_ed.DelConnectionState}) {
       if (*state != 1) continue;
       if (button == kLeft) {
-        g_ed.AnchorPoint = g_ed.CurrentPoint;
-        if (moved) {
-          SetPoint(g_ed.CurrentPoint, X, Y);
-          SetPoint(g_ed.AnchorPoint, X, Y);
-        }
-        g_ed.BasePoint = g_ed.CurrentPoint;
+        TakePickPoint(moved, X, Y);
         *state = 2;
       } else {
         cancelled = 2;
         *state = 0;
-        SetCursorShape(crArrow);
-        ShowPrompt(*this, kBlankPrompt);
+        form.SetCursorShape(crArrow);
+        ShowPrompt(form, kBlankPrompt);
       }
       RestoreDrawArea();
-      FormPaint();
+      form.PaintNow();
     }
 
     // 8: node edit
@@ -225,55 +235,45 @@ void TMainForm::MousUp(int button, int X, int Y) {
       cancelled = 0;
       const bool completes = [] { return g_ed.NodeEditStep != 0 && g_ed.EditStep == 3 && g_ed.NodeEditKind == 3; }();
       if (button == kLeft) {
-        g_ed.AnchorPoint = g_ed.CurrentPoint;
-        if (moved) {
-          SetPoint(g_ed.CurrentPoint, X, Y);
-          SetPoint(g_ed.AnchorPoint, X, Y);
-        }
-        g_ed.BasePoint = g_ed.CurrentPoint;
+        TakePickPoint(moved, X, Y);
         if (g_ed.NodeEditKind == 2) {
           g_ed.NodeEditStep = 0;
           g_ed.NodeEditKind = 3;
           g_ed.EditStep = 2;
           ConfineToDrawArea();
         }
-        if (g_ed.NodeEditStep != 0 && g_ed.EditStep == 3 && g_ed.NodeEditKind == 3) Invalidate();
+        if (g_ed.NodeEditStep != 0 && g_ed.EditStep == 3 && g_ed.NodeEditKind == 3) form.Repaint();
       } else {
         if (completes) {
           g_ed.EditStep = 5;
-          Invalidate();
+          form.Repaint();
         } else {
           g_ed.EditStep = g_ed.NodeEditStep = g_ed.NodeEditKind = g_ed.NodeEditMode = 0;
           ClearNegativeSnap();
           ReleaseCursor();
         }
-        SetCursorShape(crArrow);
-        ShowPrompt(*this, kBlankPrompt);
+        form.SetCursorShape(crArrow);
+        ShowPrompt(form, kBlankPrompt);
         cancelled = 1;
       }
-      if (g_ed.NodeEditKind != 4) FormPaint();
+      if (g_ed.NodeEditKind != 4) form.PaintNow();
     }
 
     // 9: Delete
     if (g_ed.DeleteState == 1) {
       if (button == kLeft) {
-        g_ed.AnchorPoint = g_ed.CurrentPoint;
-        if (moved) {
-          SetPoint(g_ed.CurrentPoint, X, Y);
-          SetPoint(g_ed.AnchorPoint, X, Y);
-        }
-        g_ed.BasePoint = g_ed.CurrentPoint;
+        TakePickPoint(moved, X, Y);
         g_ed.DeleteState = 2;
         g_ed.PickFound = 0;
         g_ed.EditStep = 0;
-        ShowPrompt(*this, kBlankPrompt);
+        ShowPrompt(form, kBlankPrompt);
       } else {
         g_ed.DeleteState = 0;
-        SetCursorShape(crArrow);
+        form.SetCursorShape(crArrow);
         RestoreDrawArea();
-        ShowPrompt(*this, kBlankPrompt);
+        ShowPrompt(form, kBlankPrompt);
       }
-      FormPaint();
+      form.PaintNow();
     }
 
     // 10: connection
@@ -284,19 +284,19 @@ void TMainForm::MousUp(int button, int X, int Y) {
         g_ed.ContactClickPending = 1;
         g_ed.ConnectionState = 2;
         if (g_ed.PointCount == 1) g_ed.FirstContactPoint = g_ed.CursorPoint = g_ed.CurrentPoint;
-        FormPaint();
+        form.PaintNow();
       } else {
         g_ed.ConnectionState = 3;
         g_ed.ConnectionLastObject = static_cast<std::uint16_t>(g_doc.EntityCount & 0xFFFF);
         g_ed.BasePoint = g_ed.CurrentPoint;
         if (g_ed.PointCount > 0) --g_ed.PointCount;
         if (g_ed.PointCount > 0) {
-          SetControlsEnabled(*this, kConnectionEnabled, true);
-          SetControlsEnabled(*this, kConnectionDisabled, false);
+          EnableNamed(form, kConnectionEnabled, true);
+          EnableNamed(form, kConnectionDisabled, false);
         }
-        ShowPrompt(*this, kBlankPrompt);
+        ShowPrompt(form, kBlankPrompt);
         CompactAfterCancel();
-        FormPaint();
+        form.PaintNow();
         cancelled = 1;
         ReleaseCursor();
       }
@@ -326,7 +326,7 @@ void TMainForm::MousUp(int button, int X, int Y) {
         }
         if (g_ed.PolylineVertexMode >= 1) {
           g_ed.PolylineVertexMode += 3;
-          FormPaint();
+          form.PaintNow();
           g_ed.BasePoint = g_ed.CurrentPoint;
         }
         g_ed.AnchorPoint = g_ed.CurrentPoint;
@@ -346,9 +346,9 @@ void TMainForm::MousUp(int button, int X, int Y) {
           g_ed.SuspendFromPoint = g_ed.PointCount + 1;
         }
         ReleaseCursor();
-        if (g_ed.PointCount > 0) RefreshDrawingMenus(*this);
-        ShowPrompt(*this, kBlankPrompt);
-        FormPaint();
+        if (g_ed.PointCount > 0) RefreshDrawingMenus(form);
+        ShowPrompt(form, kBlankPrompt);
+        form.PaintNow();
         cancelled = 1;
         g_ed.RubberBandState = 0;
       }
@@ -360,18 +360,18 @@ void TMainForm::MousUp(int button, int X, int Y) {
       if (button == kLeft) {
         if (moved) {
           g_ed.ArcCircle = g_ed.CirclePreview;
-          RefreshDrawingMenus(*this);
-          ShowPrompt(*this, kBlankPrompt);
+          RefreshDrawingMenus(form);
+          ShowPrompt(form, kBlankPrompt);
           g_ed.CircleState = 3;
           g_ed.RubberBandState = 0;
           ReleaseCursor();
-          FormPaint();
+          form.PaintNow();
         }
       } else {
         g_ed.RubberBandState = 0;
         g_ed.CircleState = 0;
-        EndCancelledShape(*this);
-        Invalidate();
+        EndCancelledShape(form);
+        form.Repaint();
         cancelled = 1;
       }
     }
@@ -383,13 +383,12 @@ void TMainForm::MousUp(int button, int X, int Y) {
         if (moved) {
           if (g_ed.ArcState == 2) {
             g_ed.ArcCircle = g_ed.CirclePreview;
-            SetPoint(g_ed.CurrentPoint, X, Y);
-            SetPoint(g_ed.AnchorPoint, X, Y);
+            MoveTo(X, Y);
             g_ed.RubberBandState = 1;
           } else {
             g_ed.NewArc = g_ed.ArcPreview;
           }
-          RefreshDrawingMenus(*this);
+          RefreshDrawingMenus(form);
           if (g_ed.ArcState == 3) {
             g_ed.ArcState = 5;
             ReleaseCursor();
@@ -400,11 +399,11 @@ void TMainForm::MousUp(int button, int X, int Y) {
       } else {
         g_ed.ArcState = 0;
         g_ed.RubberBandState = 0;
-        EndCancelledShape(*this);
-        Invalidate();
+        EndCancelledShape(form);
+        form.Repaint();
         cancelled = 1;
       }
-      if (g_ed.ArcState != 3) FormPaint();
+      if (g_ed.ArcState != 3) form.PaintNow();
     }
 
     // 14: ellipse and elliptic arc
@@ -414,14 +413,13 @@ void TMainForm::MousUp(int button, int X, int Y) {
         if (moved) {
           if (g_ed.EllipseState == 2) {
             g_ed.EllipsePreview = g_ed.EllipseR1;
-            SetPoint(g_ed.CurrentPoint, X, Y);
-            SetPoint(g_ed.AnchorPoint, X, Y);
+            MoveTo(X, Y);
             g_ed.RubberBandState = 1;
-            if (g_ed.GridSnapMode == 2) CursorToSnappedPoint(*this);
-            if (g_ed.SnapMode > 0) CursorToSnappedPoint(*this);
+            if (g_ed.GridSnapMode == 2) CursorToSnappedPoint(form);
+            if (g_ed.SnapMode > 0) CursorToSnappedPoint(form);
           }
           if (g_ed.EllArcState == 3) g_ed.NewEllArc = g_ed.EllArcPreview;
-          RefreshDrawingMenus(*this);
+          RefreshDrawingMenus(form);
           if (g_ed.EllipseState == 3) {
             g_ed.EllipseState = 5;
             if (g_ed.EllArcState == 0) ReleaseCursor();
@@ -436,21 +434,21 @@ void TMainForm::MousUp(int button, int X, int Y) {
         }
       } else {
         g_ed.EllipseState = g_ed.EllArcState = 0;
-        EndCancelledShape(*this);
+        EndCancelledShape(form);
         cancelled = 1;
       }
-      if (g_ed.EllipseState != 3 && g_ed.EllArcState != 2) FormPaint();
+      if (g_ed.EllipseState != 3 && g_ed.EllArcState != 2) form.PaintNow();
     }
 
     // 15: text base point released
     if (g_ed.TextState == 2) {
-      RefreshDrawingMenus(*this);
+      RefreshDrawingMenus(form);
       g_ed.RubberBandState = 0;
       g_ed.TextState = 3;
       ReleaseCursor();
-      ShowPrompt(*this, kBlankPrompt);
-      Invalidate();
-      FormPaint();
+      ShowPrompt(form, kBlankPrompt);
+      form.Repaint();
+      form.PaintNow();
     }
 
     // 16: contours
@@ -475,46 +473,17 @@ void TMainForm::MousUp(int button, int X, int Y) {
           ClearNegativeSnap();
         } else {
           --g_ed.PointCount;
-          RefreshDrawingMenus(*this);
+          RefreshDrawingMenus(form);
         }
       }
-      ShowPrompt(*this, kBlankPrompt);
-      FormPaint();
+      ShowPrompt(form, kBlankPrompt);
+      form.PaintNow();
     }
   }
 
   // 17: re-arm
-  if (button != kRight) return;
-  SetControlsEnabled(*this, {"Draw1", "Edit1"}, true);
-  constexpr const char* kBase = "Indicate the base point";
-  const bool idle = cancelled == 0;
-  switch (g_ed.CommandCode) {
-  case kCmdAdd: add1Click(); break;
-  case kCmdPreview: Preview1Click(); break;
-  case kCmdConnection:
-    if (g_ed.ConnectionState == 0 && g_ed.ConnectionStateSaved == 0 && idle) {
-      ShowPrompt(*this, "Point a contact");
-      Creating1Click();
-    }
-    break;
-  case kCmdCircle: if (g_ed.CircleState == 0 && idle) { ShowPrompt(*this, kBase); Circle1Click(); } break;
-  case kCmdPolylineFree: if (g_ed.PolylineState == 0 && idle) { ShowPrompt(*this, kBase); free1Click(); } break;
-  case kCmdPolylineNearestPoint:
-    if (g_ed.PolylineState == 0 && idle) { ShowPrompt(*this, kBase); nearestpoint1Click(); }
-    break;
-  case kCmdPolylineNearestEnd:
-    if (g_ed.PolylineState == 0 && idle) { ShowPrompt(*this, kBase); nearestend1Click(); }
-    break;
-  case kCmdCopyBloc: if (g_ed.PlacingState == 0 && idle) Copybloc1Click(); break;
-  case kCmdArc: if (g_ed.ArcState == 0 && idle) { ShowPrompt(*this, kBase); Arc1Click(); } break;
-  case kCmdEllipse: if (g_ed.EllipseState == 0 && idle) { ShowPrompt(*this, kBase); Ellips1Click(); } break;
-  case kCmdEllArc:
-    if (g_ed.EllipseState == 0 && g_ed.EllArcState == 0 && idle) { ShowPrompt(*this, kBase); Ellarc1Click(); }
-    break;
-  case kCmdSelectComponent: Selectacomponent1Click(); break;
-  case kCmdPolylineFilled:
-    if (g_ed.PolylineState == 0 && idle) { ShowPrompt(*this, kBase); Polylinefilled1Click(); }
-    break;
-  default: break;
-  }
+  if (button != kRight) return cancelled;
+  EnableNamed(form, kDrawAndEdit, true);
+  RearmDrawShape(form, cancelled == 0);
+  return cancelled;
 }

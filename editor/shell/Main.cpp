@@ -339,6 +339,22 @@ ClientGeometry TMainForm::Geometry() const {
 // platform's idea of the window position may lag behind a move.
 QPoint TMainForm::ClientToScreen(QPoint p) const { return geometry().topLeft() + Client->mapTo(this, p); }
 
+void TMainForm::ClientToScreen(int& x, int& y) const {
+  const QPoint s = ClientToScreen(QPoint(x, y));
+  x = s.x();
+  y = s.y();
+}
+
+std::string TMainForm::ChooseBlocFile() {
+  const std::string filter = SaveDialog1.Filter, ext = SaveDialog1.DefaultExt;
+  SaveDialog1.Filter = "Pelmora file(*.b)|*.b";
+  SaveDialog1.DefaultExt = "b";
+  const std::string chosen = SaveDialog1.Execute() ? SaveDialog1.FileName : std::string();
+  SaveDialog1.Filter = filter;
+  SaveDialog1.DefaultExt = ext;
+  return chosen;
+}
+
 QImage& TMainForm::BackBuffer() { return Client->backBuffer(); }
 
 void TMainForm::ShowPromptText(const char* text) {

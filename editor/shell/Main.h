@@ -154,6 +154,11 @@ public:
   void EnableControls(const char* const* names, int count, bool enabled) override;
   void SetUndoEnabled(bool enabled) override;
   void Relayout() override { FormResize(); }
+  void PaintNow() override { FormPaint(); }
+  void Repaint() override { Invalidate(); }
+  void ShowOriginalView() override { Orig1Click(); }
+  void ClientToScreen(int& x, int& y) const override;
+  std::string ChooseBlocFile() override;
   int CursorShapeNow() const { return cursorShape_; }
   void LayoutClient();
   // DrawAreaRect from the current sizes (the rule FormCreate and FormResize share).

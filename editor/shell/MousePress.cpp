@@ -1,8 +1,11 @@
-// The mouse-down handler: the point that starts a step, the right-button
-// cancels and the re-arming of the last edit, rectangle or text command.
+// The mouse handlers of the window. Down: the point that starts a step, the
+// right-button cancels and the re-arming of the last edit, rectangle or text
+// command. Up: the steps in interact/, then the re-arming of the window's own
+// placing, preview, connection and component commands.
 #include <QPainter>
 
 #include "editor/interact/CommandTerms.h"
+#include "editor/interact/MouseSteps.h"
 #include "editor/render/ViewSettings.h"
 #include "editor/shell/Main.h"
 #include "editor/state/DocumentState.h"
@@ -237,6 +240,25 @@ void TMainForm::MousDn(int button, int X, int Y) {
     if (g_ed.CopyKind == 0 && g_ed.MirrorState == 0) { ShowPrompt(*this, kShow); Copymirror1Click(); }
     break;
   case kCmdRectFilled: if (g_ed.RectangleState == 0) { ShowPrompt(*this, kBase); Rectfilled1Click(); } break;
+  default: break;
+  }
+}
+
+void TMainForm::MousUp(int button, int X, int Y) {
+  const int cancelled = ReleaseMouse(*this, button, X, Y);
+  if (button != kRight) return;
+  const bool idle = cancelled == 0;
+  switch (g_ed.CommandCode) {
+  case kCmdAdd: add1Click(); break;
+  case kCmdPreview: Preview1Click(); break;
+  case kCmdConnection:
+    if (g_ed.ConnectionState == 0 && g_ed.ConnectionStateSaved == 0 && idle) {
+      ShowPrompt(*this, "Point a contact");
+      Creating1Click();
+    }
+    break;
+  case kCmdCopyBloc: if (g_ed.PlacingState == 0 && idle) Copybloc1Click(); break;
+  case kCmdSelectComponent: Selectacomponent1Click(); break;
   default: break;
   }
 }
