@@ -140,6 +140,13 @@ namespace {
 
 std::string MemoText(const TRtextForm& f) { return psys::utf8_to_cp1251(f.Memo1->toPlainText().toStdString()); }
 
+// The dialog's text becomes the command's, and the command is armed.
+void ArmWithText(WindowTerms& form, const TRtextForm& f) {
+  g_ed.TextString = MemoText(f);
+  ArmDrawCommand(form);
+  ConfineToDrawArea();
+}
+
 void FirstAlignmentIfNone(TRtextForm& f) {
   if (f.ComboBox1->ItemIndex() < 0) f.ComboBox1->setText(f.ComboBox1->itemText(0));
 }
@@ -157,9 +164,7 @@ void ArmTextout(WindowTerms& form) {
     g_ed.TextState = 1;
     g_ed.TextAngle = LeadingNumber(f.Edit1->text());
     g_ed.TextAlignment = f.ComboBox1->ItemIndex() < 0 ? 0 : f.ComboBox1->ItemIndex();
-    g_ed.TextString = MemoText(f);
-    ArmDrawCommand(form);
-    ConfineToDrawArea();
+    ArmWithText(form, f);
   } else {
     g_ed.TextState = 0;
   }
@@ -180,9 +185,7 @@ void ArmTextrect(WindowTerms& form) {
     g_ed.TextState = 10;
     g_ed.TextAngle = 0.0;
     g_ed.TextAlignment = 0;
-    g_ed.TextString = MemoText(f);
-    ArmDrawCommand(form);
-    ConfineToDrawArea();
+    ArmWithText(form, f);
   } else {
     g_ed.TextState = 0;
   }
@@ -206,9 +209,7 @@ void ArmTextdraft(WindowTerms& form) {
     g_ed.TextAngle = LeadingNumber(f.Edit1->text());
     g_ed.SymbolAngle = LeadingNumber(f.Edit2->text());
     g_ed.TextAlignment = 0;
-    g_ed.TextString = MemoText(f);
-    ArmDrawCommand(form);
-    ConfineToDrawArea();
+    ArmWithText(form, f);
   } else {
     g_ed.TextState = 0;
     g_ed.DraftTextFlag = 0;
