@@ -208,9 +208,7 @@ int ReleaseMouse(WindowTerms& form, int button, int X, int Y) {
         }
         EnableNamed(form, kDrawAndEdit, true);
       } else if (g_ed.EditStep == 3 && (g_ed.RotatePending == 1 || g_ed.ScalePending == 1)) {
-        ShowPrompt(form, kBlankPrompt);
-        ReleaseCursor();
-        form.PaintNow();
+        EndStep(form);
       }
     }
 
