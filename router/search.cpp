@@ -497,7 +497,7 @@ Steps step_loop(RouterContext& ctx, const CostTerms& terms) {
     // One neighbour, its direction a constant: the directions are unrolled.
     // Answers true when the search has ended.
     Steps end = Steps::Goal;
-    auto neighbour = [&]<int D>() -> bool {
+    auto neighbour = [&]<int D>() __attribute__((always_inline)) -> bool {
       if (D == skip) return false;
       const int nx = cx + kDirDx[D], ny = cy + kDirDy[D];
       std::int16_t* cell = nullptr;
