@@ -232,7 +232,8 @@ template <class V>
     return Ins::Ok;
   }
   const int old = v - base * 10000;
-  if (!(old == 0 || lf / 10 < old / 10)) return Ins::Ok;
+  // lf / 10 is the cost itself (a direction digit is below 10).
+  if (!(old == 0 || std::max(cost, 0) < old / 10)) return Ins::Ok;
   // Only a cell that already holds a value can have an entry to replace; the
   // list is looked up only now that the value is known to be stored.
   if (old != 0) {
@@ -377,6 +378,13 @@ template <int Mode, class V>
   cell = view.at(ctx, x, y);
   const int v = *cell;
   if (corner_blocked) return kRefused;
+  // Most cells are free or hold a wave value (10000..19999): of the tests
+  // below only the goal cell and mode 1's refusal of reached cells apply.
+  if (static_cast<unsigned>(v - kFree) < 10000u && !(x == view.gx && y == view.gy)) {
+    if (Mode == 1 && v != kFree) return kRefused;
+    value = v;
+    return kAdmissible;
+  }
   const bool tree_goal = v == kTreeCell && (Mode != 0 || d == arrival);
   if (tree_goal || v < 0 || (x == view.gx && y == view.gy)) {
     if (!w.restarted) {

@@ -17,6 +17,7 @@ namespace {
 double g_cpu = 0;
 long g_attempts = 0, g_expansions = 0;
 corbeth::SearchSteps g_inner;
+long g_by[8][3];
 
 double cpu_now() {
   timespec ts{};
@@ -36,6 +37,8 @@ void wave(corbeth::RouterContext& ctx) {
   g_inner.wave(ctx);
   g_cpu += cpu_now() - t;
   g_expansions += ctx.search.stats.expansions;
+  int r = ctx.search.wavst.result; if (r < 0 || r > 7) r = 7;
+  g_by[r][0]++; g_by[r][1] += ctx.search.stats.expansions; g_by[r][2] += ctx.search.wavst.restarted;
 }
 
 void finish(corbeth::RouterContext& ctx) {
@@ -60,5 +63,6 @@ int main() {
       std::fclose(f);
     }
   }
+  for (int r = 0; r < 8; ++r) if (g_by[r][0]) std::fprintf(stderr, "result %d: %ld attempts, %ld expansions, %ld restarted\n", r, g_by[r][0], g_by[r][1], g_by[r][2]);
   return status;
 }
