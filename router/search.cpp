@@ -40,14 +40,6 @@ Ins append(RouterContext& ctx, int lf, int x, int y) {
   return Ins::Ok;
 }
 
-// Finds the entry of cell (x, y); sets the in-list flag and its position.
-void lookup(RouterContext& ctx, int x, int y) {
-  WaveState& w = ctx.search.wavst;
-  const int h = ctx.search.opnlst.find(x, y);
-  w.in_list = h != 0 ? 1 : 0;
-  w.list_pos = i16(h);
-}
-
 // Insertion of a newly valued cell. first_ring: ties with the hot entry go to
 // the hot entry; in the cost step they go to the list.
 [[gnu::always_inline]] inline Ins insert(RouterContext& ctx, int lf, int x, int y, bool first_ring) {
@@ -67,6 +59,14 @@ void lookup(RouterContext& ctx, int x, int y) {
   }
   if (c <= o.best_v / 10) o.best_v = i16(lf), o.best_x = i16(x), o.best_y = i16(y);
   return append(ctx, lf, x, y);
+}
+
+// The earliest of the cheapest entries becomes the list best; an empty list
+// leaves the best empty with its last coordinates.
+[[gnu::always_inline]] inline void rescan_best(OpenList& o) {
+  o.best_v = kEmptyEntry;
+  int lf, x, y;
+  if (o.cheapest(lf, x, y)) o.best_v = i16(lf), o.best_x = i16(x), o.best_y = i16(y);
 }
 
 void report_lf(RouterContext& ctx, int lf) {
@@ -237,10 +237,10 @@ template <class V>
   // Only a cell that already holds a value can have an entry to replace; the
   // list is looked up only now that the value is known to be stored.
   if (old != 0) {
-    lookup(ctx, x, y);
-    if (ctx.search.wavst.in_list) {
-      opnmin(ctx, 1);
-      opnmin(ctx, 0);
+    OpenList& o = ctx.search.opnlst;
+    if (const int entry = o.find(x, y)) {
+      o.remove(entry);
+      rescan_best(o);
     }
   } else {
     ctx.search.touched.add(x, y);
@@ -333,14 +333,7 @@ void fail(RouterContext& ctx, std::int16_t code) {
 void opnmin(RouterContext& ctx, int mode) {
   OpenList& o = ctx.search.opnlst;
   WaveState& w = ctx.search.wavst;
-  if (mode != 1) {
-    // The earliest of the cheapest entries; an empty list leaves the best
-    // empty with its last coordinates.
-    o.best_v = kEmptyEntry;
-    int lf, x, y;
-    if (o.cheapest(lf, x, y)) o.best_v = i16(lf), o.best_x = i16(x), o.best_y = i16(y);
-    return;
-  }
+  if (mode != 1) return rescan_best(o);
   if (w.in_list == 0) return;
   o.remove(w.list_pos);
   w.in_list = 0;
@@ -543,13 +536,12 @@ Steps step_loop(RouterContext& ctx, const CostTerms& terms) {
       fail(ctx, kFrontEmpty);
       return Steps::Failed;
     }
-    lookup(ctx, cx, cy);
-    if (w.in_list) {
+    if (const int entry = o.find(cx, cy)) {
       // A removed entry that was the list best leaves the best stale when
       // the cell came from the hot entry: rescan then as well.
       const bool was_best = o.best_x == cx && o.best_y == cy;
-      opnmin(ctx, 1);
-      if (from_list || was_best) opnmin(ctx, 0);
+      o.remove(entry);
+      if (from_list || was_best) rescan_best(o);
     }
   }
 }
