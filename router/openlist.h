@@ -80,6 +80,7 @@ private:
   mutable int low_word_ = 0;
   Slot slot_[kSlots] = {};
   std::uint32_t gen_ = 1;
+  mutable int found_slot_ = -1; // slot of the last find(), -1: none
 
   static std::uint32_t key_of(int x, int y) {
     return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(x)) << 16) |
@@ -157,6 +158,7 @@ inline int OpenList::find(int x, int y) const {
     return 0;
   }
   const int s = slot_of(key_of(x, y));
+  found_slot_ = s;
   return s < 0 ? 0 : slot_[s].head;
 }
 
@@ -178,7 +180,9 @@ inline void OpenList::remove(int handle) {
   if (handle > used_) return;
   Entry& en = pool_[handle];
   // Out of its cell's queue (find() names the head; any other is looked for).
-  const int s = slot_of(key_of(en.x, en.y));
+  // The slot that find() went to is the entry's own when it heads it.
+  const int f = found_slot_;
+  const int s = f >= 0 && slot_[f].gen == gen_ && slot_[f].head == handle ? f : slot_of(key_of(en.x, en.y));
   if (s < 0) return;
   Slot& sl = slot_[s];
   if (sl.head == handle) {

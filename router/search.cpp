@@ -40,17 +40,9 @@ Ins append(RouterContext& ctx, int lf, int x, int y) {
   return Ins::Ok;
 }
 
-// Finds the entry of cell (x, y); sets the in-list flag and its position.
-void lookup(RouterContext& ctx, int x, int y) {
-  WaveState& w = ctx.search.wavst;
-  const int h = ctx.search.opnlst.find(x, y);
-  w.in_list = h != 0 ? 1 : 0;
-  w.list_pos = i16(h);
-}
-
 // Insertion of a newly valued cell. first_ring: ties with the hot entry go to
 // the hot entry; in the cost step they go to the list.
-Ins insert(RouterContext& ctx, int lf, int x, int y, bool first_ring) {
+[[gnu::always_inline]] inline Ins insert(RouterContext& ctx, int lf, int x, int y, bool first_ring) {
   OpenList& o = ctx.search.opnlst;
   const int c = lf / 10, hot = o.hot_v / 10;
   if (first_ring ? c <= hot : c < hot) {
@@ -67,6 +59,14 @@ Ins insert(RouterContext& ctx, int lf, int x, int y, bool first_ring) {
   }
   if (c <= o.best_v / 10) o.best_v = i16(lf), o.best_x = i16(x), o.best_y = i16(y);
   return append(ctx, lf, x, y);
+}
+
+// The earliest of the cheapest entries becomes the list best; an empty list
+// leaves the best empty with its last coordinates.
+[[gnu::always_inline]] inline void rescan_best(OpenList& o) {
+  o.best_v = kEmptyEntry;
+  int lf, x, y;
+  if (o.cheapest(lf, x, y)) o.best_v = i16(lf), o.best_x = i16(x), o.best_y = i16(y);
 }
 
 void report_lf(RouterContext& ctx, int lf) {
@@ -125,8 +125,10 @@ struct CostTerms {
 // in place in the tile that the last access went to (the whole grid when it
 // is one tile); an access outside it goes through the paging accessor, which
 // may bring another tile in. Only the view touches the grid while it is in
-// use.
-struct View {
+// use. Single: the grid is known to be one tile, so an access is an index
+// and no more; a cell's address then stays good for the whole search.
+template <bool Single>
+struct ViewT {
   bool single = false;          // the grid is one tile
   std::int16_t* tile = nullptr; // cells of the current tile, row by row
   int tx0 = 0, ty0 = 0;         // its origin
@@ -138,7 +140,7 @@ struct View {
   int gx = 0, gy = 0;                     // goal
   int vx0 = 1, vy0 = 1, vx1 = 0, vy1 = 0; // visited box
 
-  explicit View(RouterContext& ctx) {
+  explicit ViewT(RouterContext& ctx) {
     const WaveState& w = ctx.search.wavst;
     tw = static_cast<unsigned>(ctx.win.tile_x), th = static_cast<unsigned>(ctx.win.tile_y);
     if (ctx.win.single) {
@@ -155,9 +157,10 @@ struct View {
   void store(WaveState& w) const {
     w.vis_xmin = i16(vx0), w.vis_xmax = i16(vx1), w.vis_ymin = i16(vy0), w.vis_ymax = i16(vy1);
   }
-  // Cell (x, y) of the grid (never outside it).
+  // Cell (x, y) of the grid (never outside it). Without Single the address
+  // holds only until the next access, which may page another tile in.
   std::int16_t* at(RouterContext& ctx, int x, int y) {
-    if (single) return &tile[static_cast<std::size_t>(y - 1) * tw + static_cast<std::size_t>(x - 1)];
+    if (Single || single) return &tile[static_cast<std::size_t>(y - 1) * tw + static_cast<std::size_t>(x - 1)];
     unsigned a = static_cast<unsigned>(x - tx0 - 1), b = static_cast<unsigned>(y - ty0 - 1);
     if (tile && a < tw && b < th) return &tile[static_cast<std::size_t>(b) * tw + a];
     a = static_cast<unsigned>(x - ax0 - 1), b = static_cast<unsigned>(y - ay0 - 1);
@@ -190,12 +193,14 @@ struct View {
     vy0 = std::min(vy0, y), vy1 = std::max(vy1, y);
   }
 };
+using View = ViewT<false>;
 
 // Cost step of neighbour (x, y) entered by d from the cell being expanded,
-// which was reached by `arrival`.
-Ins fum(RouterContext& ctx, View& view, const CostTerms& k, int x, int y, int d, int arrival, int g,
-        int h) {
-  const int v = view.get(ctx, x, y); // the test admitted it: in the grid
+// which was reached by `arrival`; `cell` is its place in the grid and `v` its
+// code, both as the admissibility test left them.
+template <class V>
+[[gnu::always_inline]] inline Ins fum(RouterContext& ctx, const V& view, const CostTerms& k, std::int16_t* cell,
+                                      int v, int x, int y, int d, int arrival, int g, int h) {
   int bend = 0, band = 0, base = 1;
   if (v == kCrossOpen) {
     base = 2;
@@ -227,19 +232,20 @@ Ins fum(RouterContext& ctx, View& view, const CostTerms& k, int x, int y, int d,
     return Ins::Ok;
   }
   const int old = v - base * 10000;
-  if (!(old == 0 || lf / 10 < old / 10)) return Ins::Ok;
+  // lf / 10 is the cost itself (a direction digit is below 10).
+  if (!(old == 0 || std::max(cost, 0) < old / 10)) return Ins::Ok;
   // Only a cell that already holds a value can have an entry to replace; the
   // list is looked up only now that the value is known to be stored.
   if (old != 0) {
-    lookup(ctx, x, y);
-    if (ctx.search.wavst.in_list) {
-      opnmin(ctx, 1);
-      opnmin(ctx, 0);
+    OpenList& o = ctx.search.opnlst;
+    if (const int entry = o.find(x, y)) {
+      o.remove(entry);
+      rescan_best(o);
     }
   } else {
     ctx.search.touched.add(x, y);
   }
-  view.put(ctx, x, y, base * 10000 + lf);
+  *cell = i16(base * 10000 + lf);
   ++ctx.search.stats.cells_reached;
   return insert(ctx, lf, x, y, false);
 }
@@ -327,14 +333,7 @@ void fail(RouterContext& ctx, std::int16_t code) {
 void opnmin(RouterContext& ctx, int mode) {
   OpenList& o = ctx.search.opnlst;
   WaveState& w = ctx.search.wavst;
-  if (mode != 1) {
-    // The earliest of the cheapest entries; an empty list leaves the best
-    // empty with its last coordinates.
-    o.best_v = kEmptyEntry;
-    int lf, x, y;
-    if (o.cheapest(lf, x, y)) o.best_v = i16(lf), o.best_x = i16(x), o.best_y = i16(y);
-    return;
-  }
+  if (mode != 1) return rescan_best(o);
   if (w.in_list == 0) return;
   o.remove(w.list_pos);
   w.in_list = 0;
@@ -348,25 +347,38 @@ namespace {
 // direction that reached the cell being expanded (in the first ring, d).
 // `seen`: the 3 x 3 cells around the expanded cell lie in the visited box
 // (and so in the grid), so neither test nor widening can change anything;
-// `boxed`: they lie in the search box.
-[[gnu::always_inline]] inline int wave_test(RouterContext& ctx, View& view, int mode, int x, int y, int d,
-                                            int arrival, bool seen = false, bool boxed = false) {
+// `boxed`: they lie in the search box. An admissible cell comes back with
+// its place in the grid (`cell`) and its code after the test (`value`).
+template <int Mode, class V>
+[[gnu::always_inline]] inline int wave_test(RouterContext& ctx, V& view, int x, int y, int d, int arrival,
+                                            std::int16_t*& cell, int& value, bool seen = false,
+                                            bool boxed = false) {
   WaveState& w = ctx.search.wavst;
-  w.in_list = 0;
-  w.list_pos = 0;
   if (!seen) {
     if (x < 1 || y < 1 || x > view.nx || y > view.ny) return kRefused;
     view.extend_visited(x, y);
   }
   if (!boxed && (x < view.bx0 || x > view.bx1 || y < view.by0 || y > view.by1)) return kRefused;
-  const int v = view.get(ctx, x, y);
-  if (mode == 0 && d >= 5) {
+  // The corners first: on a paged grid the address of n holds only until
+  // the next access.
+  bool corner_blocked = false;
+  if (Mode == 0 && d >= 5) {
     // The two cells that a diagonal move passes at its corner: both share a
     // row or a column with the cell it comes from, so both lie in the grid.
     const int sx = -kDirDx[d], sy = -kDirDy[d];
-    if (view.get(ctx, x + sx, y) == kObstacle || view.get(ctx, x, y + sy) == kObstacle) return kRefused;
+    corner_blocked = view.get(ctx, x + sx, y) == kObstacle || view.get(ctx, x, y + sy) == kObstacle;
   }
-  const bool tree_goal = v == kTreeCell && (mode != 0 || d == arrival);
+  cell = view.at(ctx, x, y);
+  const int v = *cell;
+  if (corner_blocked) return kRefused;
+  // Most cells are free or hold a wave value (10000..19999): of the tests
+  // below only the goal cell and mode 1's refusal of reached cells apply.
+  if (static_cast<unsigned>(v - kFree) < 10000u && !(x == view.gx && y == view.gy)) {
+    if (Mode == 1 && v != kFree) return kRefused;
+    value = v;
+    return kAdmissible;
+  }
+  const bool tree_goal = v == kTreeCell && (Mode != 0 || d == arrival);
   if (tree_goal || v < 0 || (x == view.gx && y == view.gy)) {
     if (!w.restarted) {
       w.meet_x = i16(x), w.meet_y = i16(y);
@@ -377,12 +389,13 @@ namespace {
     return kGoal;
   }
   if (v == kObstacle) return kRefused;
-  if (mode == 1 && v > kWaveBase && v < 30000) return kRefused;
+  if (Mode == 1 && v > kWaveBase && v < 30000) return kRefused;
   if (v > kCrossOpen && v < 30000) return kRefused;
-  if (v > 30000) view.put(ctx, x, y, kFree);
+  value = v;
+  if (v > 30000) *cell = kFree, value = kFree;
   if (v >= 9991 && v <= 9998) {
     const int t = v % 10;
-    const bool axes_counted = mode == 0 || t <= 4;
+    const bool axes_counted = Mode == 0 || t <= 4;
     if (!axes_counted || kDirAxis[d] == kDirAxis[t]) return kRefused;
     CrossedCells& cc = ctx.search.crossed;
     if (cc.count >= CrossedCells::kMax) return kRefused; // cannot be restored later
@@ -390,7 +403,7 @@ namespace {
     cc.y[cc.count] = i16(y);
     cc.code[cc.count] = i16(v);
     ++cc.count;
-    view.put(ctx, x, y, kCrossOpen);
+    *cell = kCrossOpen, value = kCrossOpen;
     return kAdmissible;
   }
   // A cell already reached is looked up in the open list only when the cost
@@ -398,23 +411,153 @@ namespace {
   return kAdmissible;
 }
 
-} // namespace
-
-int wvtest(RouterContext& ctx, int x, int y, int d, bool first_ring) {
+template <int Mode>
+int wave_test_once(RouterContext& ctx, int x, int y, int d, int arrival) {
   View view(ctx);
-  const int a = wave_test(ctx, view, ctx.mode(), x, y, d, first_ring ? d : ctx.run.arrival_dir);
+  std::int16_t* cell = nullptr;
+  int value = 0;
+  const int a = wave_test<Mode>(ctx, view, x, y, d, arrival, cell, value);
   view.store(ctx.search.wavst);
   return a;
 }
+
+} // namespace
+
+int wvtest(RouterContext& ctx, int x, int y, int d, bool first_ring) {
+  WaveState& w = ctx.search.wavst;
+  w.in_list = 0;
+  w.list_pos = 0;
+  const int arrival = first_ring ? d : ctx.run.arrival_dir;
+  switch (ctx.mode()) {
+  case 0: return wave_test_once<0>(ctx, x, y, d, arrival);
+  case 1: return wave_test_once<1>(ctx, x, y, d, arrival);
+  default: return wave_test_once<2>(ctx, x, y, d, arrival);
+  }
+}
+
+namespace {
+
+// How the step loop of one search (from the start, or after a restart from
+// the goal) ended.
+enum class Steps { Goal, Restart, Failed };
+
+// The step loop, with the mode and the single-tile grid known at compile
+// time: the directions, the diagonal corner test and the mode-1 refusal
+// cost no branch per neighbour, and on a one-tile grid a cell is an index.
+template <int Mode, bool Single>
+Steps step_loop(RouterContext& ctx, const CostTerms& terms) {
+  WaveState& w = ctx.search.wavst;
+  OpenList& o = ctx.search.opnlst;
+  ViewT<Single> view(ctx); // after the ring: its cells widened the visited box
+  for (;;) {
+    w.steps = i16(w.steps + 1);
+    ctx.search.stats.expansions = w.steps;
+    if (w.steps >= kRestartAt) {
+      if (w.steps >= mxopen) {
+        view.store(w);
+        fail(ctx, kBudgetSpent);
+        return Steps::Failed;
+      }
+      if (!ctx.run.tree_flag && !w.restarted) {
+        view.store(w);
+        restart(ctx);
+        return Steps::Restart;
+      }
+    }
+    // The current cell: the hot entry unless the list holds a cheaper one.
+    int cx, cy;
+    bool from_list = false;
+    if (o.hot_v / 10 <= o.best_v / 10) {
+      if (o.hot_v == kEmptyEntry) { // nothing left anywhere
+        view.store(w);
+        ctx.run.wave_failures = i16(std::min(ctx.run.wave_failures + 1, 32767));
+        fail(ctx, kFrontEmpty);
+        return Steps::Failed;
+      }
+      cx = o.hot_x, cy = o.hot_y;
+    } else {
+      cx = o.best_x, cy = o.best_y;
+      from_list = true;
+      if (o.hot_v != kEmptyEntry && append(ctx, o.hot_v, o.hot_x, o.hot_y) == Ins::Full) {
+        view.store(w);
+        fail(ctx, kBoxedIn);
+        return Steps::Failed;
+      }
+    }
+    const int v = view.get(ctx, cx, cy); // an entry's cell: in the grid
+    const int arrival = std::abs(v) % 10;
+    ctx.run.arrival_dir = i16(arrival);
+    const int g = (std::abs(v) % 10000) / 10;
+    const int h = trunc_real(terms.p3 * static_cast<float>(manhattan(view.gx, view.gy, cx, cy)));
+    o.hot_v = kEmptyEntry;
+    // Every neighbour lies within one cell of the expanded one.
+    const bool seen = cx - 1 >= view.vx0 && cx + 1 <= view.vx1 && cy - 1 >= view.vy0 && cy + 1 <= view.vy1;
+    const bool boxed = cx - 1 >= view.bx0 && cx + 1 <= view.bx1 && cy - 1 >= view.by0 && cy + 1 <= view.by1;
+    const int skip = kDirOpposite[arrival];
+
+    // One neighbour, its direction a constant: the directions are unrolled.
+    // Answers true when the search has ended.
+    Steps end = Steps::Goal;
+    auto neighbour = [&]<int D>() __attribute__((always_inline)) -> bool {
+      if (D == skip) return false;
+      const int nx = cx + kDirDx[D], ny = cy + kDirDy[D];
+      std::int16_t* cell = nullptr;
+      int value = 0;
+      const int a = wave_test<Mode>(ctx, view, nx, ny, D, arrival, cell, value, seen, boxed);
+      if (a == kRefused) return false;
+      if (a == kGoal) {
+        view.store(w);
+        ctx.run.arrival_dir = i16(D);
+        return true;
+      }
+      if (fum(ctx, view, terms, cell, value, nx, ny, D, arrival, g, h) == Ins::Full) {
+        view.store(w);
+        fail(ctx, kBoxedIn);
+        end = Steps::Failed;
+        return true;
+      }
+      return false;
+    };
+    // The expansion order of the mode.
+    bool ended;
+    if constexpr (Mode == 0)
+      ended = neighbour.template operator()<1>() || neighbour.template operator()<5>() ||
+              neighbour.template operator()<2>() || neighbour.template operator()<6>() ||
+              neighbour.template operator()<3>() || neighbour.template operator()<7>() ||
+              neighbour.template operator()<4>() || neighbour.template operator()<8>();
+    else
+      ended = neighbour.template operator()<1>() || neighbour.template operator()<2>() ||
+              neighbour.template operator()<3>() || neighbour.template operator()<4>();
+    if (ended) return end;
+
+    if (o.hot_v == kEmptyEntry && o.best_v == kEmptyEntry && o.empty()) {
+      view.store(w);
+      ctx.run.wave_failures = i16(std::min(ctx.run.wave_failures + 1, 32767));
+      fail(ctx, kFrontEmpty);
+      return Steps::Failed;
+    }
+    if (const int entry = o.find(cx, cy)) {
+      // A removed entry that was the list best leaves the best stale when
+      // the cell came from the hot entry: rescan then as well.
+      const bool was_best = o.best_x == cx && o.best_y == cy;
+      o.remove(entry);
+      if (from_list || was_best) rescan_best(o);
+    }
+  }
+}
+
+template <int Mode>
+Steps step_loop(RouterContext& ctx, const CostTerms& terms) {
+  return ctx.win.single ? step_loop<Mode, true>(ctx, terms) : step_loop<Mode, false>(ctx, terms);
+}
+
+} // namespace
 
 void wavrun(RouterContext& ctx) {
   WaveState& w = ctx.search.wavst;
   OpenList& o = ctx.search.opnlst;
   const CostTerms terms(ctx.rtprm);
   const int mode = ctx.mode();
-  const bool eight = mode == 0;
-  const int ndir = eight ? 8 : 4;
-  const int* order = eight ? kOrder8 : kOrder4;
 
   o.clear();
   ctx.search.crossed.count = 0;
@@ -429,83 +572,10 @@ void wavrun(RouterContext& ctx) {
     const Ring ring = first_ring(ctx);
     if (ring == Ring::Goal) return;
     if (ring == Ring::Full || o.hot_v == kEmptyEntry) return fail(ctx, kBoxedIn);
-
-    View view(ctx); // after the ring: its cells widened the visited box
-    bool restarted_now = false;
-    while (!restarted_now) {
-      w.steps = i16(w.steps + 1);
-      ctx.search.stats.expansions = w.steps;
-      if (w.steps >= kRestartAt) {
-        if (w.steps >= mxopen) {
-          view.store(w);
-          return fail(ctx, kBudgetSpent);
-        }
-        if (!ctx.run.tree_flag && !w.restarted) {
-          view.store(w);
-          restart(ctx);
-          restarted_now = true;
-          continue;
-        }
-      }
-      // The current cell: the hot entry unless the list holds a cheaper one.
-      int cx, cy;
-      bool from_list = false;
-      if (o.hot_v / 10 <= o.best_v / 10) {
-        if (o.hot_v == kEmptyEntry) { // nothing left anywhere
-          view.store(w);
-          ctx.run.wave_failures = i16(std::min(ctx.run.wave_failures + 1, 32767));
-          return fail(ctx, kFrontEmpty);
-        }
-        cx = o.hot_x, cy = o.hot_y;
-      } else {
-        cx = o.best_x, cy = o.best_y;
-        from_list = true;
-        if (o.hot_v != kEmptyEntry && append(ctx, o.hot_v, o.hot_x, o.hot_y) == Ins::Full) {
-          view.store(w);
-          return fail(ctx, kBoxedIn);
-        }
-      }
-      const int v = view.get(ctx, cx, cy); // an entry's cell: in the grid
-      const int arrival = std::abs(v) % 10;
-      ctx.run.arrival_dir = i16(arrival);
-      const int g = (std::abs(v) % 10000) / 10;
-      const int h = trunc_real(terms.p3 * static_cast<float>(manhattan(view.gx, view.gy, cx, cy)));
-      o.hot_v = kEmptyEntry;
-      // Every neighbour lies within one cell of the expanded one.
-      const bool seen = cx - 1 >= view.vx0 && cx + 1 <= view.vx1 && cy - 1 >= view.vy0 && cy + 1 <= view.vy1;
-      const bool boxed = cx - 1 >= view.bx0 && cx + 1 <= view.bx1 && cy - 1 >= view.by0 && cy + 1 <= view.by1;
-
-      for (int k = 0; k < ndir; ++k) {
-        const int d = order[k];
-        if (d == kDirOpposite[arrival]) continue;
-        const int nx = cx + kDirDx[d], ny = cy + kDirDy[d];
-        const int a = wave_test(ctx, view, mode, nx, ny, d, arrival, seen, boxed);
-        if (a == kRefused) continue;
-        if (a == kGoal) {
-          view.store(w);
-          ctx.run.arrival_dir = i16(d);
-          return;
-        }
-        if (fum(ctx, view, terms, nx, ny, d, arrival, g, h) == Ins::Full) {
-          view.store(w);
-          return fail(ctx, kBoxedIn);
-        }
-      }
-
-      if (o.hot_v == kEmptyEntry && o.best_v == kEmptyEntry && o.empty()) {
-        view.store(w);
-        ctx.run.wave_failures = i16(std::min(ctx.run.wave_failures + 1, 32767));
-        return fail(ctx, kFrontEmpty);
-      }
-      lookup(ctx, cx, cy);
-      if (w.in_list) {
-        // A removed entry that was the list best leaves the best stale when
-        // the cell came from the hot entry: rescan then as well.
-        const bool was_best = o.best_x == cx && o.best_y == cy;
-        opnmin(ctx, 1);
-        if (from_list || was_best) opnmin(ctx, 0);
-      }
-    }
+    const Steps end = mode == 0   ? step_loop<0>(ctx, terms)
+                      : mode == 1 ? step_loop<1>(ctx, terms)
+                                  : step_loop<2>(ctx, terms);
+    if (end != Steps::Restart) return;
   }
 }
 

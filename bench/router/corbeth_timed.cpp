@@ -3,8 +3,10 @@
 // clean-up of every connection attempt, that is what an attempt costs
 // without the run's start, the grid build of each pass and the result files.
 // The figure goes to the file that CORBETH_TIMED_OUT names, as
-// "attempts=<n> expansions=<n> cpu=<s>" (expansions: cells the waves
-// expanded). Not a product.
+// "attempts=<n> expansions=<n> cpu=<s> routed=<n> routed_exp=<n>
+// budget=<n> budget_exp=<n> front=<n> front_exp=<n>" (expansions: cells the
+// waves expanded, in all and in the searches that met the goal, spent the
+// step budget, or ran out of front). Not a product.
 #include <time.h>
 
 #include <cstdio>
@@ -16,6 +18,9 @@ namespace {
 
 double g_cpu = 0;
 long g_attempts = 0, g_expansions = 0;
+// Searches and their expansions by result: met the goal, budget spent,
+// front exhausted.
+long g_routed[2] = {}, g_budget[2] = {}, g_front[2] = {};
 corbeth::SearchSteps g_inner;
 
 double cpu_now() {
@@ -35,7 +40,16 @@ void wave(corbeth::RouterContext& ctx) {
   const double t = cpu_now();
   g_inner.wave(ctx);
   g_cpu += cpu_now() - t;
-  g_expansions += ctx.search.stats.expansions;
+  const long e = ctx.search.stats.expansions;
+  g_expansions += e;
+  long* by = nullptr;
+  switch (ctx.search.wavst.result) {
+  case corbeth::kRouted: by = g_routed; break;
+  case corbeth::kBudgetSpent: by = g_budget; break;
+  case corbeth::kFrontEmpty: by = g_front; break;
+  default: break;
+  }
+  if (by) ++by[0], by[1] += e;
 }
 
 void finish(corbeth::RouterContext& ctx) {
@@ -56,7 +70,10 @@ int main() {
   const int status = corbeth::rtmain(opts);
   if (const char* out = std::getenv("CORBETH_TIMED_OUT")) {
     if (std::FILE* f = std::fopen(out, "w")) {
-      std::fprintf(f, "attempts=%ld expansions=%ld cpu=%.6f\n", g_attempts, g_expansions, g_cpu);
+      std::fprintf(f, "attempts=%ld expansions=%ld cpu=%.6f routed=%ld routed_exp=%ld budget=%ld budget_exp=%ld front=%ld "
+                      "front_exp=%ld\n",
+                   g_attempts, g_expansions, g_cpu, g_routed[0], g_routed[1], g_budget[0], g_budget[1], g_front[0],
+                   g_front[1]);
       std::fclose(f);
     }
   }

@@ -192,7 +192,7 @@ def corbeth_timed(tools, folder, env=None):
     t = figures(out)
     if os.path.exists(out):
         os.remove(out)
-    return status, cpu, peak, int(t.get("attempts", 0)), float(t.get("cpu", 0)), int(t.get("expansions", 0))
+    return status, cpu, peak, int(t.get("attempts", 0)), float(t.get("cpu", 0)), int(t.get("expansions", 0)), t
 
 
 def main():
@@ -246,7 +246,7 @@ def main():
                     a = {}
                     for rep in range(reps):
                         run = fresh_copy(base) if rep else base
-                        st, cpu, peak, attempts, acpu, expansions = corbeth_timed(tools, run)
+                        st, cpu, peak, attempts, acpu, expansions, by_result = corbeth_timed(tools, run)
                         status = status or st
                         peaks.append(peak / 1024.0)
                         if rep == 0:
@@ -295,6 +295,12 @@ def main():
                     if before:
                         line += "; before: whole r/A* %s" % med(b_ratio)
                     print(line)
+                    n = lambda k: int(by_result.get(k, 0))
+                    print("           Corbeth's searches: %d met the goal (%.0f expansions each), %d spent the budget "
+                          "(%d expansions), %d ran out of front (%.0f each); failed searches hold %.0f%% of the "
+                          "expansions" % (n("routed"), n("routed_exp") / max(1, n("routed")), n("budget"),
+                                          n("budget_exp"), n("front"), n("front_exp") / max(1, n("front")),
+                                          100.0 * (n("budget_exp") + n("front_exp")) / max(1, expansions)))
                     sys.stdout.flush()
                     per_size.setdefault("%dx%d" % (nx, ny), ([], [], []))[0].extend(ratio)
                     per_size["%dx%d" % (nx, ny)][1].extend(whole)
