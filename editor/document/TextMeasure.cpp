@@ -58,10 +58,12 @@ public:
       const bool ok = dc_->text_extent(text, &extent);
       dc_->select_object(old);
       if (!ok) return false;
-      // A drawing of more distinct texts than this starts again rather than
-      // holding them all.
-      if (widths_.size() >= kMostTexts) widths_.clear();
-      it = widths_.emplace(key_, extent.cx).first;
+      // Beyond this many distinct texts the rest are measured every time
+      // rather than held.
+      if (widths_.size() < kMostTexts) widths_.emplace(key_, extent.cx);
+      *width = extent.cx;
+      *descent = f.descent;
+      return true;
     }
     *width = it->second;
     *descent = f.descent;
