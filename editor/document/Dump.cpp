@@ -274,39 +274,101 @@ std::uint64_t entity_size(std::uint8_t kind, const char* e) {
   return kTextRecord + kTextRecordFixed + std::uint64_t{n};
 }
 
-// Takes the head item of `old` for the entity at e, put at the head of db:
-// when nothing else holds it and it has the entity's size, its bytes and
-// type are simply written over, which gives what adding the entity gives;
-// otherwise it is released, so that the entity added next takes the memory
-// it left while that is still in the cache. True when the entity is in db.
-bool reuse_old_item(list_db* old, list_db* db, std::uint8_t kind, const char* e) {
-  const obj_handle head = old->head;
-  if (vx_is_null(head) || vx_get_obj_type(head) != old->pair_type) return false;
-  if (vx_get_obj_ptr(head)->refcount != 1) { // its other holder keeps its link to the rest
-    const obj_handle rest = vx_get_second_obj(head);
-    vx_tie_obj(rest);
-    old->head = rest;
-    vx_untie_obj(head);
-    return false;
+// The drawing an Undo replaces: its items are written over by the
+// snapshot's entities of the same size, so that the snapshot takes the
+// memory the drawing leaves, while that is still in the cache, and costs no
+// allocation. Items taken off the old list whose size the stream does not
+// want yet wait, a few of each size, for an entity of their size; the order
+// of the two lists need not agree (a commit between the snapshot and the
+// Undo reverses it).
+class OldItems {
+public:
+  explicit OldItems(list_db* old) : old_(old) {}
+  ~OldItems() {
+    for (Parked& p : parked_)
+      for (obj_handle pair : p.pairs) vx_untie_obj(pair);
   }
-  const obj_handle pair = vx_list_db_take_head(old);
-  const obj_handle item = vx_get_first_obj(pair);
-  const std::uint64_t size = entity_size(kind, e);
-  obj_cell* c = vx_is_null(item) ? nullptr : vx_get_obj_ptr(item);
-  if (!c || c->refcount != 1 || c->form != VX_BOXED || c->payload.boxed.size != size) {
-    vx_untie_obj(pair);
-    return false;
-  }
-  c->type = vx_make_type(VXPL_FAMILY, kind);
-  std::memcpy(vx_get_obj_data_ptr(item), e, static_cast<std::size_t>(size));
-  vx_list_db_push_pair(db, pair);
-  return true;
-}
+  OldItems(const OldItems&) = delete;
+  OldItems& operator=(const OldItems&) = delete;
 
-// With `releasing`, each entity takes the place of an item of that list
-// (reuse_old_item), so the drawing it replaces is never held beside it.
+  // Puts the entity at e, of `kind`, at the head of db in an old item of its
+  // size; false when none is to be had (the caller adds it anew).
+  bool take(list_db* db, std::uint8_t kind, const char* e) {
+    const std::uint64_t size = entity_size(kind, e);
+    for (Parked& p : parked_)
+      if (p.size == size && !p.pairs.empty()) {
+        const obj_handle pair = p.pairs.back();
+        p.pairs.pop_back();
+        return reuse(db, pair, kind, e, size);
+      }
+    // A few items of the old list are looked at; the others stay for later
+    // entities, or are released at the end.
+    for (int look = 0; look < kLook; ++look) {
+      const obj_handle pair = takeHead();
+      if (vx_is_null(pair)) return false;
+      const obj_handle item = vx_get_first_obj(pair);
+      const obj_cell* c = vx_is_null(item) ? nullptr : vx_get_obj_ptr(item);
+      if (!c || c->refcount != 1 || c->form != VX_BOXED) {
+        vx_untie_obj(pair);
+        continue;
+      }
+      if (c->payload.boxed.size == size) return reuse(db, pair, kind, e, size);
+      park(pair, c->payload.boxed.size);
+    }
+    return false;
+  }
+
+private:
+  static constexpr int kLook = 4;
+  static constexpr std::size_t kSizes = 16, kPerSize = 256;
+  struct Parked {
+    std::uint64_t size;
+    std::vector<obj_handle> pairs;
+  };
+
+  // The old list's head pair, linked to nothing, holding its item; null when
+  // the list is at its end. A pair something else holds too keeps its link
+  // to the rest and is left to its other holder.
+  obj_handle takeHead() {
+    for (;;) {
+      const obj_handle head = old_->head;
+      if (vx_is_null(head) || vx_get_obj_type(head) != old_->pair_type) return vx_null_handle();
+      if (vx_get_obj_ptr(head)->refcount == 1) return vx_list_db_take_head(old_);
+      const obj_handle rest = vx_get_second_obj(head);
+      vx_tie_obj(rest);
+      old_->head = rest;
+      vx_untie_obj(head);
+    }
+  }
+
+  void park(obj_handle pair, std::uint64_t size) {
+    for (Parked& p : parked_)
+      if (p.size == size) {
+        if (p.pairs.size() < kPerSize) return p.pairs.push_back(pair);
+        return (void)vx_untie_obj(pair);
+      }
+    if (parked_.size() < kSizes) return parked_.push_back({size, {pair}});
+    vx_untie_obj(pair);
+  }
+
+  // Nothing else holds the item and it has the entity's size: its bytes and
+  // type written over give what adding the entity gives.
+  static bool reuse(list_db* db, obj_handle pair, std::uint8_t kind, const char* e, std::uint64_t size) {
+    const obj_handle item = vx_get_first_obj(pair);
+    vx_get_obj_ptr(item)->type = vx_make_type(VXPL_FAMILY, kind);
+    std::memcpy(vx_get_obj_data_ptr(item), e, static_cast<std::size_t>(size));
+    vx_list_db_push_pair(db, pair);
+    return true;
+  }
+
+  list_db* old_;
+  std::vector<Parked> parked_;
+};
+
+// With `releasing`, each entity takes the place of an item of the list it
+// holds where it can, so the drawing it replaces is never held beside it.
 DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities, std::vector<double>& scratch,
-                       list_db* releasing = nullptr) {
+                       OldItems* releasing = nullptr) {
   DumpLoadResult r;
   // scratch: 8-aligned home of the variable kinds
   auto room = [&](std::size_t bytes) {
@@ -355,7 +417,7 @@ DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities, std::vector<dou
       r.complete = false;
       break;
     }
-    if (releasing && reuse_old_item(releasing, db, kind, e)) {
+    if (releasing && releasing->take(db, kind, e)) {
       ++r.added;
       continue;
     }
@@ -392,7 +454,7 @@ bool write_dump(const list_db* db, const std::string& path, std::uint64_t* bytes
 
 // Reads a dump file into db; `size` receives the file's size.
 bool read_dump(list_db* db, const std::string& path, int maxEntities, DumpLoadResult& r,
-               std::uint64_t* size = nullptr, list_db* releasing = nullptr) {
+               std::uint64_t* size = nullptr, OldItems* releasing = nullptr) {
   int fd = path.empty() ? -1 : ::open(psys::native_path(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
@@ -478,7 +540,11 @@ bool ReplaceDbFromDumpFile(list_db* db, const std::string& path, int maxEntities
   fresh.head = db->nil;
   vx_tie_obj(fresh.head);
   DumpLoadResult r;
-  const bool read = read_dump(&fresh, path, maxEntities, r, nullptr, db);
+  bool read;
+  {
+    OldItems old(db);
+    read = read_dump(&fresh, path, maxEntities, r, nullptr, &old);
+  }
   const obj_handle rest = db->head;
   db->head = fresh.head;
   vx_untie_obj(rest);

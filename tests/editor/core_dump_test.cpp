@@ -371,6 +371,62 @@ TEST_F(CoreDump, ReplacingFromADumpFileGivesWhatLoadingIntoAnEmptyDatabaseGives)
   EXPECT_TRUE(vx_is_empty_list_db(old.db));
 }
 
+// Undo finds the drawing in whatever order the commits since the snapshot
+// left it: the items of every size are written over all the same, and the
+// result is still what a load into an empty database gives.
+TEST_F(CoreDump, ReplacingReusesItemsOfEverySizeWhateverTheirOrder) {
+  // Segments, circles, polylines of 2 to 5 points and texts of 1 to 4
+  // characters in turn: many sizes, none next to its like.
+  auto add = [](list_db* db, int i, int shift) {
+    const entity_header h = Header(i % 8, 0, 0.0, i + 1);
+    switch (i % 4) {
+    case 0: {
+      plot_segment e = Segment(h, i + shift, 0, 1, 1);
+      return vxpl_add_segment(db, &e);
+    }
+    case 1: {
+      plot_circle e = Circle(h, i + shift, 0, 5);
+      return vxpl_add_circle(db, &e);
+    }
+    case 2: {
+      std::vector<std::pair<double, double>> pts;
+      for (int k = 0; k < 2 + (i / 4) % 4; ++k) pts.push_back({k + shift, i});
+      Buffer b = Polyline(h, i % 3 == 0, pts);
+      return vxpl_add_polyline(db, b.as<plot_polyline>());
+    }
+    default: {
+      Buffer b = Text(h, std::string("ABCD").substr(0, 1 + (i / 4) % 4), i + shift, 0, 2500);
+      return vxpl_add_text(db, b.as<plot_text>());
+    }
+    }
+  };
+  constexpr int kCount = 60;
+  Db source;
+  for (int i = 0; i < kCount; ++i) ASSERT_TRUE(add(source.db, i, 0));
+  ASSERT_TRUE(WriteDumpFile(path("snap.dat"), DumpDb(source.db)));
+  struct Case {
+    const char* name;
+    std::vector<int> old; // the old list's entities, added in this order
+  };
+  std::vector<int> same, reversed, shuffled, fewer;
+  for (int i = 0; i < kCount; ++i) same.push_back(i), reversed.push_back(kCount - 1 - i);
+  for (int i = 0; i < kCount; ++i) shuffled.push_back((i * 37) % kCount);
+  for (int i = 0; i < kCount; i += 3) fewer.push_back(i);
+  for (const Case& c : {Case{"the same order", same}, Case{"the other order", reversed},
+                        Case{"shuffled", shuffled}, Case{"a third of them", fewer}}) {
+    SCOPED_TRACE(c.name);
+    for (int limit : {kNoEntityLimit, 25}) {
+      Db old, reference;
+      for (int i : c.old) ASSERT_TRUE(add(old.db, i, 100)); // other bytes, same sizes
+      DumpLoadResult expected, got;
+      ASSERT_TRUE(LoadDumpFile(reference.db, path("snap.dat"), limit, &expected));
+      ASSERT_TRUE(ReplaceDbFromDumpFile(old.db, path("snap.dat"), limit, &got));
+      EXPECT_EQ(got.added, expected.added);
+      EXPECT_EQ(Walk(old.db), Walk(reference.db));
+    }
+  }
+}
+
 TEST_F(CoreDump, CutStreamKeepsEveryCompleteItemAndDropsTheRest) {
   Db a;
   plot_circle c = Circle(Header(), 1, 2, 3);
