@@ -4,7 +4,8 @@
 // mix of bench/common at 1,000 to 1,000,000 entities, each beside
 // a raw baseline measured in the same run: writing and reading back, with
 // write/read in 64 KiB blocks, as many bytes as the operation's files hold
-// (Handler.dat and Untitl.i for the commit, Handler.dat for the compaction).
+// (Handler.dat, Untitl.i and its text companion Untitl.ppb for the commit,
+// Handler.dat for the compaction).
 // The mix's texts are all alike, so the measurer measures each font once;
 // BM_CommitDistinctTexts gives every text characters of its own, so that
 // every text is measured on every commit. (The peaks are measured in
@@ -153,7 +154,8 @@ void run(benchmark::State& state, Op op, bool withDrawing) {
   fill(g_doc.PlotDb, static_cast<int>(state.range(0)));
   const double db = db_mb(g_doc.PlotDb);
   op(); // warm up: the store's pages and the files exist from here on
-  size_t bytes = file_size(dir + "/Handler.dat") + (withDrawing ? file_size(dir + "/Untitl.i") : 0);
+  size_t bytes = file_size(dir + "/Handler.dat") +
+                 (withDrawing ? file_size(dir + "/Untitl.i") + file_size(dir + "/Untitl.ppb") : 0);
 
   vx_store_stats pagesBefore{};
   vx_debug_stats(&pagesBefore);
