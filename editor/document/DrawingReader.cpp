@@ -215,9 +215,13 @@ bool convert_item(std::FILE* companion, std::span<const rec::DrawingEntry> item,
   auto pt = [&](size_t i) { return cpoint{coord_x(fx(item[i])), coord_y(fy(item[i]))}; };
   const int kind = head.kind;
 
+  // The entity is built in room kept from item to item (the adders copy
+  // it), not in an allocation of its own.
+  static std::vector<double> buf;
+  static std::vector<char> bytes;
   if (kind == 0) {
     if (p < 2) return true;
-    std::vector<double> buf((vxpl_polyline_entity_size(static_cast<std::uint32_t>(p)) + 7) / 8, 0.0);
+    buf.assign((vxpl_polyline_entity_size(static_cast<std::uint32_t>(p)) + 7) / 8, 0.0);
     auto* e = reinterpret_cast<plot_polyline*>(buf.data());
     fill_header(e->h, counter, head, kind, flag);
     if (e->h.role == 6) e->h.pen = 3;
@@ -228,13 +232,13 @@ bool convert_item(std::FILE* companion, std::span<const rec::DrawingEntry> item,
   }
   if (kind == 14 || kind == 15) {
     if (!companion) return true;
-    std::vector<char> bytes;
+    bytes.clear();
     std::uint32_t len = 0;
     if (!read_text(companion, bytes, len)) {
       note_problem("The text file of the drawing ends inside a text's record; reading stopped there.");
       return false;
     }
-    std::vector<double> buf((bytes.size() + 7) / 8, 0.0);
+    buf.assign((bytes.size() + 7) / 8, 0.0);
     std::memcpy(buf.data(), bytes.data(), bytes.size());
     auto* e = reinterpret_cast<plot_text*>(buf.data());
     const entity_header stored = e->h;
