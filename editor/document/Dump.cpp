@@ -234,6 +234,7 @@ public:
   }
   // Bytes of the stream not yet taken.
   std::uint64_t left() const { return total_ > consumed_ ? total_ - consumed_ : 0; }
+  std::uint64_t consumed() const { return consumed_; }
   bool failed() const { return failed_; }
 
 private:
@@ -367,8 +368,14 @@ private:
 
 // With `releasing`, each entity takes the place of an item of the list it
 // holds where it can, so the drawing it replaces is never held beside it.
+// Where an added entity's item lies in the stream: from its kind byte on.
+struct ItemPlace {
+  std::uint64_t at;
+  std::uint64_t bytes;
+};
+
 DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities, std::vector<double>& scratch,
-                       OldItems* releasing = nullptr) {
+                       OldItems* releasing = nullptr, std::vector<ItemPlace>* places = nullptr) {
   DumpLoadResult r;
   // scratch: 8-aligned home of the variable kinds
   auto room = [&](std::size_t bytes) {
@@ -377,6 +384,7 @@ DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities, std::vector<dou
   };
   while (in.left() > 0) {
     if (maxEntities >= 0 && r.added >= maxEntities) break;
+    const std::uint64_t at = in.consumed();
     const char* k = in.take(1);
     if (!k) break;
     const std::uint8_t kind = static_cast<std::uint8_t>(*k);
@@ -417,14 +425,11 @@ DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities, std::vector<dou
       r.complete = false;
       break;
     }
-    if (releasing && releasing->take(db, kind, e)) {
-      ++r.added;
-      continue;
-    }
-    if (!vxpl_add_of_kind(db, kind, e)) {
+    if (!(releasing && releasing->take(db, kind, e)) && !vxpl_add_of_kind(db, kind, e)) {
       r.addFailed = true;
       break;
     }
+    if (places) places->push_back({at, in.consumed() - at});
     ++r.added;
   }
   return r;
@@ -454,7 +459,8 @@ bool write_dump(const list_db* db, const std::string& path, std::uint64_t* bytes
 
 // Reads a dump file into db; `size` receives the file's size.
 bool read_dump(list_db* db, const std::string& path, int maxEntities, DumpLoadResult& r,
-               std::uint64_t* size = nullptr, OldItems* releasing = nullptr) {
+               std::uint64_t* size = nullptr, OldItems* releasing = nullptr,
+               std::vector<ItemPlace>* places = nullptr) {
   int fd = path.empty() ? -1 : ::open(psys::native_path(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
@@ -464,7 +470,7 @@ bool read_dump(list_db* db, const std::string& path, int maxEntities, DumpLoadRe
   }
   DumpIn in(fd, static_cast<std::uint64_t>(st.st_size));
   std::vector<double> scratch;
-  r = load_db(db, in, maxEntities, scratch, releasing);
+  r = load_db(db, in, maxEntities, scratch, releasing, places);
   ::close(fd);
   if (size) *size = static_cast<std::uint64_t>(st.st_size);
   return !in.failed();
@@ -531,7 +537,10 @@ bool LoadDumpFile(list_db* db, const std::string& path, int maxEntities, DumpLoa
 
 bool LoadDbFromHandler(list_db* db) { return LoadDumpFile(db, HandlerPath()); }
 
-bool ReplaceDbFromDumpFile(list_db* db, const std::string& path, int maxEntities, DumpLoadResult* result) {
+namespace {
+
+bool replace_db(list_db* db, const std::string& path, int maxEntities, DumpLoadResult* result,
+                std::vector<ItemPlace>* places) {
   if (!db) return false;
   // The new items gather in a chain of their own, ending in the list's end
   // object as a loaded list does, while the old ones are released from the
@@ -543,13 +552,19 @@ bool ReplaceDbFromDumpFile(list_db* db, const std::string& path, int maxEntities
   bool read;
   {
     OldItems old(db);
-    read = read_dump(&fresh, path, maxEntities, r, nullptr, &old);
+    read = read_dump(&fresh, path, maxEntities, r, nullptr, &old, places);
   }
   const obj_handle rest = db->head;
   db->head = fresh.head;
   vx_untie_obj(rest);
   if (result) *result = r;
   return read && !r.addFailed;
+}
+
+} // namespace
+
+bool ReplaceDbFromDumpFile(list_db* db, const std::string& path, int maxEntities, DumpLoadResult* result) {
+  return replace_db(db, path, maxEntities, result, nullptr);
 }
 
 namespace {
@@ -756,6 +771,119 @@ bool CompactPlotDb() {
   }
   move.commit();
   return true;
+}
+
+namespace {
+
+// Puts out the dump of the items at `places` of the stream in `src`, the
+// last first: what dumping the database they were loaded into gives. The
+// items are read back in blocks from the end of the stream; false when
+// reading them fails.
+bool dump_items_reversed(int src, const std::vector<ItemPlace>& places, DumpOut& out) {
+  std::vector<char> block(kBlock);
+  for (std::size_t end = places.size(); end > 0;) {
+    // The items [first, end) whose bytes fit the block (one at least).
+    const std::uint64_t to = places[end - 1].at + places[end - 1].bytes;
+    std::size_t first = end - 1;
+    while (first > 0 && to - places[first - 1].at <= kBlock) --first;
+    const std::uint64_t from = places[first].at;
+    if (block.size() < to - from) block.resize(static_cast<std::size_t>(to - from));
+    for (std::uint64_t got = 0; got < to - from;) {
+      const ssize_t n = ::pread(src, block.data() + got, static_cast<std::size_t>(to - from - got),
+                                static_cast<off_t>(from + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      got += static_cast<std::uint64_t>(n);
+    }
+    for (std::size_t i = end; i-- > first;) {
+      const char* item = block.data() + (places[i].at - from);
+      const std::size_t bytes = static_cast<std::size_t>(places[i].bytes);
+      if (static_cast<std::uint8_t>(item[0]) != kText) {
+        out.put(item, bytes); // the loaded entity's dump is its item, byte for byte
+        continue;
+      }
+      // A text's record says its length as the item's count does once loaded.
+      const std::size_t field = 1 + 4 + kTextLen;
+      out.put(item, field);
+      out.put(item + 1, 4);
+      out.put(item + field + 4, bytes - field - 4);
+    }
+    end = first;
+  }
+  return true;
+}
+
+bool same_file(int a, int b) {
+  struct stat sa {}, sb {};
+  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace
+
+bool ReplacePlotDbAndCompact(const std::string& path, int maxEntities, DumpLoadResult* result, bool* compacted) {
+  *compacted = false;
+  list_db* db = g_doc.PlotDb;
+  // Kept from Undo to Undo: a large drawing's places cost no fresh pages.
+  static std::vector<ItemPlace> places;
+  places.clear();
+  DumpLoadResult r;
+  const bool read = replace_db(db, path, maxEntities, &r, &places);
+  if (result) *result = r;
+  if (!db || !(read || r.addFailed)) return read;
+  // The compaction of the database just loaded: its dump is the loaded
+  // items, the newest first, and its reload gives the same items in the
+  // other order. Where the items cannot be read back, the compaction runs
+  // as ever.
+  const int src = ::open(psys::native_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+  std::string handler = HandlerPath();
+  if (src < 0 || handler.empty()) {
+    if (src >= 0) ::close(src);
+    *compacted = CompactPlotDb();
+    return read;
+  }
+  int fd = open_for_writing(handler);
+  if (fd < 0) {
+    ::close(src);
+    ShowCoreMessage("The drawing cannot be saved: \"" + handler + "\" could not be written (" + errno_text() + ").");
+    return read;
+  }
+  if (same_file(src, fd)) {
+    ::close(src);
+    ::close(fd);
+    *compacted = CompactPlotDb();
+    return read;
+  }
+  DumpOut out(fd);
+  const bool copied = dump_items_reversed(src, places, out);
+  ::close(src);
+  const std::uint8_t end = 0xFF;
+  out.put(&end, 1);
+  bool written = out.finish();
+  int error = out.error();
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!copied) {
+    *compacted = CompactPlotDb();
+    return read;
+  }
+  if (!written) {
+    ShowCoreMessage("The drawing cannot be saved: \"" + handler + "\" could not be written (" + errno_text(error) +
+                    ").");
+    return read;
+  }
+  // The reload's order: the pairs relinked, nothing copied.
+  list_db back = *db;
+  back.head = db->nil;
+  vx_tie_obj(back.head);
+  while (!vx_is_null(db->head) && vx_get_obj_type(db->head) == db->pair_type)
+    vx_list_db_push_pair(&back, vx_list_db_take_head(db));
+  const obj_handle rest = db->head;
+  db->head = back.head;
+  vx_untie_obj(rest);
+  *compacted = true;
+  return read;
 }
 
 bool CommitPlotDb() {
