@@ -76,7 +76,7 @@ private:
     gdi::GdiObject* object;
     double descent;
   };
-  static constexpr std::size_t kMostFonts = 256, kMostTexts = std::size_t{1} << 17;
+  static constexpr std::size_t kMostFonts = 256, kMostTexts = std::size_t{1} << 18;
 
   // The font's place in the table, made and measured once; -1 when the
   // context cannot measure it.
