@@ -102,7 +102,17 @@ struct MixBuffers {
   std::vector<double> text = std::vector<double>((vxpl_text_entity_size(kTextLength) + 7) / 8 + 1);
 };
 
-inline void AddMixedEntity(list_db* db, int i, MixBuffers& buf) {
+// The characters of text i: the mix's own, or with `distinct` one of its
+// own (a letter and the text's place in five base-36 digits), so that no
+// measure of one text serves another.
+inline void TextChars(int i, bool distinct, char* out) {
+  std::memcpy(out, kTextChars, kTextLength);
+  if (!distinct) return;
+  static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (int k = kTextLength - 1, v = i / kKinds; k >= 1; --k, v /= 36) out[k] = digits[v % 36];
+}
+
+inline void AddMixedEntity(list_db* db, int i, MixBuffers& buf, bool distinctTexts = false) {
   const MixedShape s = ShapeOf(i);
   entity_header h{};
   h.mark = 1;
@@ -157,7 +167,7 @@ inline void AddMixedEntity(list_db* db, int i, MixBuffers& buf) {
     t->t.dir = {0.0, 1.0};
     t->t.height = s.fontHeight;
     t->t.len = kTextLength;
-    std::memcpy(t->t.str, kTextChars, kTextLength);
+    TextChars(i, distinctTexts, t->t.str);
     vxpl_add_text(db, t);
     break;
   }
@@ -166,13 +176,13 @@ inline void AddMixedEntity(list_db* db, int i, MixBuffers& buf) {
 
 // A database of entities 0 .. count - 1 of the mix; head-first in number
 // order when `numberOrder` (the order a commit leaves), else in adding order.
-inline list_db* MixedDrawing(int count, bool numberOrder = false) {
+inline list_db* MixedDrawing(int count, bool numberOrder = false, bool distinctTexts = false) {
   list_db* db = vxpl_create_db();
   MixBuffers buf;
   if (numberOrder)
-    for (int i = count - 1; i >= 0; --i) AddMixedEntity(db, i, buf);
+    for (int i = count - 1; i >= 0; --i) AddMixedEntity(db, i, buf, distinctTexts);
   else
-    for (int i = 0; i < count; ++i) AddMixedEntity(db, i, buf);
+    for (int i = 0; i < count; ++i) AddMixedEntity(db, i, buf, distinctTexts);
   return db;
 }
 

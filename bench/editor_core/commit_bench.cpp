@@ -4,7 +4,12 @@
 // mix of bench/common at 1,000 to 1,000,000 entities, each beside
 // a raw baseline measured in the same run: writing and reading back, with
 // write/read in 64 KiB blocks, as many bytes as the operation's files hold
-// (Handler.dat and Untitl.i for the commit, Handler.dat for the compaction).
+// (Handler.dat, Untitl.i and its text companion Untitl.ppb for the commit,
+// Handler.dat for the compaction).
+// The mix's texts are all alike, so the measurer measures each font once;
+// BM_CommitDistinctTexts gives every text characters of its own, so that
+// every text is measured on every commit. (The peaks are measured in
+// children without the measurer, the mix's texts alike.)
 //
 // Counters: base_ms (the baseline, per iteration), ratio (time / baseline),
 // file_MB (the bytes of the baseline),
@@ -52,9 +57,13 @@
 
 namespace {
 
+// With distinct texts no kept measure serves a second text: every text of
+// the drawing is shaped and measured on every commit.
+bool g_distinctTexts = false;
+
 void fill(list_db*& db, int entities) {
   vxpl_destroy_db(db);
-  db = benchmix::MixedDrawing(entities, true);
+  db = benchmix::MixedDrawing(entities, true, g_distinctTexts);
 }
 
 // The most memory a child process held (MiB) that made a drawing of
@@ -145,7 +154,8 @@ void run(benchmark::State& state, Op op, bool withDrawing) {
   fill(g_doc.PlotDb, static_cast<int>(state.range(0)));
   const double db = db_mb(g_doc.PlotDb);
   op(); // warm up: the store's pages and the files exist from here on
-  size_t bytes = file_size(dir + "/Handler.dat") + (withDrawing ? file_size(dir + "/Untitl.i") : 0);
+  size_t bytes = file_size(dir + "/Handler.dat") +
+                 (withDrawing ? file_size(dir + "/Untitl.i") + file_size(dir + "/Untitl.ppb") : 0);
 
   vx_store_stats pagesBefore{};
   vx_debug_stats(&pagesBefore);
@@ -186,9 +196,15 @@ bool commit() { return CommitPlotDb(); }
 bool compaction() { return CompactPlotDb(); }
 
 void BM_Commit(benchmark::State& state) { run(state, commit, true); }
+void BM_CommitDistinctTexts(benchmark::State& state) {
+  g_distinctTexts = true;
+  run(state, commit, true);
+  g_distinctTexts = false;
+}
 void BM_Compaction(benchmark::State& state) { run(state, compaction, false); }
 
 BENCHMARK(BM_Commit)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitDistinctTexts)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compaction)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/common/mixed_entities.h"
+#include "editor/document/DrawingWriter.h"
 #include "editor/document/Dump.h"
 #include "editor/document/Undo.h"
 #include "editor/state/DocumentState.h"
@@ -58,9 +59,12 @@ int main(int argc, char** argv) {
     write.push_back(seconds([] { (void)SaveUndoDb(g_doc.PlotDb); }));
     commit.push_back(seconds([] { (void)CommitPlotDb(); }));
     undo.push_back(seconds([] {
-      LoadUndoDb(g_doc.PlotDb); // what Undo does: the items give way to the snapshot's
+      // What Undo does: the items give way to the snapshot's, compacted on
+      // the way, then the working drawing is written.
+      bool compacted = false;
+      LoadUndoDbAndCompact(&compacted);
       g_doc.EntityCount = g_doc.SnapshotEntityCount;
-      CommitPlotDb();
+      if (compacted) WriteDrawingFile(g_doc.PlotDb, 0);
     }));
   }
   const double d = median(dump), s = median(snapshot), c = median(commit), u = median(undo);

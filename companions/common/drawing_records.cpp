@@ -6,7 +6,9 @@ int DrawingRecordReader::open(std::string_view name) { return file_.open(name); 
 
 int DrawingRecordReader::next(std::vector<DrawingEntry>& entries) {
   entries.clear();
-  std::string count, pairs;
+  // Kept from record to record: their room is made once, not per record.
+  std::string& count = count_;
+  std::string& pairs = pairs_;
   int rc = file_.read_record(count);
   if (rc != kOk) return rc;
   if (count.size() < 2) return kRecordTooShort;

@@ -9,6 +9,7 @@
 #include "companions/common/record_files.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,7 @@ public:
 
 private:
   SegmentedReader file_;
+  std::string count_, pairs_;
 };
 
 // Cuts successive pair records into items. The entries after a record's last
@@ -50,6 +52,12 @@ public:
 
   // Appends every item that ends within `entries` to `items`.
   void feed(const std::vector<DrawingEntry>& entries, std::vector<Item>& items);
+  // The same items handed one by one to f(const DrawingEntry* item, size_t n)
+  // without a copy of their own unless they began in an earlier record;
+  // valid during the call. f returns false to stop; each then returns false
+  // and forgets what it carried.
+  template <class F>
+  bool each(const std::vector<DrawingEntry>& entries, F&& f);
   // Entries of an item not finished yet (dropped at the end of the file).
   std::size_t pending() const { return carry_.size(); }
   void reset() { carry_.clear(); }
@@ -59,5 +67,34 @@ private:
   static constexpr std::size_t kMaxCarry = std::size_t(1) << 20;
   Item carry_;
 };
+
+template <class F>
+bool DrawingItemSplitter::each(const std::vector<DrawingEntry>& entries, F&& f) {
+  const DrawingEntry* e = entries.data();
+  const std::size_t n = entries.size();
+  std::size_t start = 0; // first entry of this record not handed over yet
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!is_end_pair(e[i])) {
+      // As feed: the carry is dropped once it grows beyond its bound.
+      if (carry_.size() + (i + 1 - start) > kMaxCarry) {
+        carry_.clear();
+        start = i + 1;
+      }
+      continue;
+    }
+    bool go;
+    if (carry_.empty()) {
+      go = f(e + start, i + 1 - start);
+    } else {
+      carry_.insert(carry_.end(), e + start, e + i + 1);
+      go = f(carry_.data(), carry_.size());
+      carry_.clear();
+    }
+    start = i + 1;
+    if (!go) return false;
+  }
+  carry_.insert(carry_.end(), e + start, e + n);
+  return true;
+}
 
 } // namespace rec

@@ -70,12 +70,14 @@ int SegmentedReader::read_lead() {
   return kOk;
 }
 
+// The stream is this reader's alone while it reads: its bytes are taken
+// without stdio's lock, one or two calls a segment.
 int SegmentedReader::read_record(std::string& bytes) {
   bytes.clear();
   if (!file_) return not_open();
   bool first = true;
   for (;;) {
-    int open_len = std::fgetc(file_);
+    int open_len = getc_unlocked(file_);
     if (open_len == EOF) return fail(std::ferror(file_) ? kReadFailed : kEndOfFile, "read");
     if (first && open_len == kSegEnd) return kEndOfData;
     if (open_len > kSegMore) return fail(kBadFrame, "read");
@@ -85,7 +87,7 @@ int SegmentedReader::read_record(std::string& bytes) {
     bytes.resize(at + n);
     if (std::fread(bytes.data() + at, 1, n, file_) != n)
       return fail(std::ferror(file_) ? kReadFailed : kEndOfFile, "read");
-    int close_len = std::fgetc(file_);
+    int close_len = getc_unlocked(file_);
     if (close_len == EOF) return fail(std::ferror(file_) ? kReadFailed : kEndOfFile, "read");
     if (close_len != open_len) return fail(kBadFrame, "read");
     if (open_len != kSegMore) return kOk;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "editor/document/DrawingItems.h"
@@ -206,7 +207,7 @@ bool read_text(std::FILE* companion, std::vector<char>& entity, std::uint32_t& l
 
 // Converts one item (points, attribute pair, end pair). False when reading
 // must stop (the companion ended inside a text, or memory ran out).
-bool convert_item(std::FILE* companion, const rec::DrawingItemSplitter::Item& item, list_db* db,
+bool convert_item(std::FILE* companion, std::span<const rec::DrawingEntry> item, list_db* db,
                   std::int32_t* counter, std::int32_t flag) {
   if (item.size() < 2) return true; // an end pair without its attribute pair
   const ItemHead head = drawitems::DecodeHead(item[item.size() - 2], item.back());
@@ -214,9 +215,13 @@ bool convert_item(std::FILE* companion, const rec::DrawingItemSplitter::Item& it
   auto pt = [&](size_t i) { return cpoint{coord_x(fx(item[i])), coord_y(fy(item[i]))}; };
   const int kind = head.kind;
 
+  // The entity is built in room kept from item to item (the adders copy
+  // it), not in an allocation of its own.
+  static std::vector<double> buf;
+  static std::vector<char> bytes;
   if (kind == 0) {
     if (p < 2) return true;
-    std::vector<double> buf((vxpl_polyline_entity_size(static_cast<std::uint32_t>(p)) + 7) / 8, 0.0);
+    buf.assign((vxpl_polyline_entity_size(static_cast<std::uint32_t>(p)) + 7) / 8, 0.0);
     auto* e = reinterpret_cast<plot_polyline*>(buf.data());
     fill_header(e->h, counter, head, kind, flag);
     if (e->h.role == 6) e->h.pen = 3;
@@ -227,13 +232,13 @@ bool convert_item(std::FILE* companion, const rec::DrawingItemSplitter::Item& it
   }
   if (kind == 14 || kind == 15) {
     if (!companion) return true;
-    std::vector<char> bytes;
+    bytes.clear();
     std::uint32_t len = 0;
     if (!read_text(companion, bytes, len)) {
       note_problem("The text file of the drawing ends inside a text's record; reading stopped there.");
       return false;
     }
-    std::vector<double> buf((bytes.size() + 7) / 8, 0.0);
+    buf.assign((bytes.size() + 7) / 8, 0.0);
     std::memcpy(buf.data(), bytes.data(), bytes.size());
     auto* e = reinterpret_cast<plot_text*>(buf.data());
     const entity_header stored = e->h;
@@ -488,7 +493,6 @@ int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int
   rec::DrawingRecordReader reader;
   rec::DrawingItemSplitter splitter;
   std::vector<rec::DrawingEntry> entries;
-  std::vector<rec::DrawingItemSplitter::Item> items;
   bool complete = false;
   int rc = reader.attach(file, "drawing");
   while (rc == rec::kOk) {
@@ -507,15 +511,10 @@ int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int
                    " entries, more than 512; the part before it was read.");
       break;
     }
-    items.clear();
-    splitter.feed(entries, items);
-    bool stop = false;
-    for (const auto& item : items)
-      if (!convert_item(companion, item, db, &counter, flag)) {
-        stop = true;
-        break;
-      }
-    if (stop) break;
+    const bool go = splitter.each(entries, [&](const rec::DrawingEntry* item, std::size_t n) {
+      return convert_item(companion, {item, n}, db, &counter, flag);
+    });
+    if (!go) break;
   }
   if (rc != rec::kOk && rc != rec::kEndOfData && g_problem.empty())
     note_problem("The drawing file is damaged (" + std::string(rec::error_text(rc)) + ").");

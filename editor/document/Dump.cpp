@@ -234,6 +234,7 @@ public:
   }
   // Bytes of the stream not yet taken.
   std::uint64_t left() const { return total_ > consumed_ ? total_ - consumed_ : 0; }
+  std::uint64_t consumed() const { return consumed_; }
   bool failed() const { return failed_; }
 
 private:
@@ -274,39 +275,107 @@ std::uint64_t entity_size(std::uint8_t kind, const char* e) {
   return kTextRecord + kTextRecordFixed + std::uint64_t{n};
 }
 
-// Takes the head item of `old` for the entity at e, put at the head of db:
-// when nothing else holds it and it has the entity's size, its bytes and
-// type are simply written over, which gives what adding the entity gives;
-// otherwise it is released, so that the entity added next takes the memory
-// it left while that is still in the cache. True when the entity is in db.
-bool reuse_old_item(list_db* old, list_db* db, std::uint8_t kind, const char* e) {
-  const obj_handle head = old->head;
-  if (vx_is_null(head) || vx_get_obj_type(head) != old->pair_type) return false;
-  if (vx_get_obj_ptr(head)->refcount != 1) { // its other holder keeps its link to the rest
-    const obj_handle rest = vx_get_second_obj(head);
-    vx_tie_obj(rest);
-    old->head = rest;
-    vx_untie_obj(head);
-    return false;
+// The drawing an Undo replaces: its items are written over by the
+// snapshot's entities of the same size, so that the snapshot takes the
+// memory the drawing leaves, while that is still in the cache, and costs no
+// allocation. Items taken off the old list whose size the stream does not
+// want yet wait, a few of each size, for an entity of their size; the order
+// of the two lists need not agree (a commit between the snapshot and the
+// Undo reverses it).
+class OldItems {
+public:
+  explicit OldItems(list_db* old) : old_(old) {}
+  ~OldItems() {
+    for (Parked& p : parked_)
+      for (obj_handle pair : p.pairs) vx_untie_obj(pair);
   }
-  const obj_handle pair = vx_list_db_take_head(old);
-  const obj_handle item = vx_get_first_obj(pair);
-  const std::uint64_t size = entity_size(kind, e);
-  obj_cell* c = vx_is_null(item) ? nullptr : vx_get_obj_ptr(item);
-  if (!c || c->refcount != 1 || c->form != VX_BOXED || c->payload.boxed.size != size) {
-    vx_untie_obj(pair);
-    return false;
-  }
-  c->type = vx_make_type(VXPL_FAMILY, kind);
-  std::memcpy(vx_get_obj_data_ptr(item), e, static_cast<std::size_t>(size));
-  vx_list_db_push_pair(db, pair);
-  return true;
-}
+  OldItems(const OldItems&) = delete;
+  OldItems& operator=(const OldItems&) = delete;
 
-// With `releasing`, each entity takes the place of an item of that list
-// (reuse_old_item), so the drawing it replaces is never held beside it.
+  // Puts the entity at e, of `kind`, at the head of db in an old item of its
+  // size; false when none is to be had (the caller adds it anew).
+  bool take(list_db* db, std::uint8_t kind, const char* e) {
+    const std::uint64_t size = entity_size(kind, e);
+    for (Parked& p : parked_)
+      if (p.size == size && !p.pairs.empty()) {
+        const obj_handle pair = p.pairs.back();
+        p.pairs.pop_back();
+        return reuse(db, pair, kind, e, size);
+      }
+    // A few items of the old list are looked at; the others stay for later
+    // entities, or are released at the end.
+    for (int look = 0; look < kLook; ++look) {
+      const obj_handle pair = takeHead();
+      if (vx_is_null(pair)) return false;
+      const obj_handle item = vx_get_first_obj(pair);
+      const obj_cell* c = vx_is_null(item) ? nullptr : vx_get_obj_ptr(item);
+      if (!c || c->refcount != 1 || c->form != VX_BOXED) {
+        vx_untie_obj(pair);
+        continue;
+      }
+      if (c->payload.boxed.size == size) return reuse(db, pair, kind, e, size);
+      park(pair, c->payload.boxed.size);
+    }
+    return false;
+  }
+
+private:
+  static constexpr int kLook = 4;
+  static constexpr std::size_t kSizes = 16, kPerSize = 256;
+  struct Parked {
+    std::uint64_t size;
+    std::vector<obj_handle> pairs;
+  };
+
+  // The old list's head pair, linked to nothing, holding its item; null when
+  // the list is at its end. A pair something else holds too keeps its link
+  // to the rest and is left to its other holder.
+  obj_handle takeHead() {
+    for (;;) {
+      const obj_handle head = old_->head;
+      if (vx_is_null(head) || vx_get_obj_type(head) != old_->pair_type) return vx_null_handle();
+      if (vx_get_obj_ptr(head)->refcount == 1) return vx_list_db_take_head(old_);
+      const obj_handle rest = vx_get_second_obj(head);
+      vx_tie_obj(rest);
+      old_->head = rest;
+      vx_untie_obj(head);
+    }
+  }
+
+  void park(obj_handle pair, std::uint64_t size) {
+    for (Parked& p : parked_)
+      if (p.size == size) {
+        if (p.pairs.size() < kPerSize) return p.pairs.push_back(pair);
+        return (void)vx_untie_obj(pair);
+      }
+    if (parked_.size() < kSizes) return parked_.push_back({size, {pair}});
+    vx_untie_obj(pair);
+  }
+
+  // Nothing else holds the item and it has the entity's size: its bytes and
+  // type written over give what adding the entity gives.
+  static bool reuse(list_db* db, obj_handle pair, std::uint8_t kind, const char* e, std::uint64_t size) {
+    const obj_handle item = vx_get_first_obj(pair);
+    vx_get_obj_ptr(item)->type = vx_make_type(VXPL_FAMILY, kind);
+    std::memcpy(vx_get_obj_data_ptr(item), e, static_cast<std::size_t>(size));
+    vx_list_db_push_pair(db, pair);
+    return true;
+  }
+
+  list_db* old_;
+  std::vector<Parked> parked_;
+};
+
+// With `releasing`, each entity takes the place of an item of the list it
+// holds where it can, so the drawing it replaces is never held beside it.
+// Where an added entity's item lies in the stream: from its kind byte on.
+struct ItemPlace {
+  std::uint64_t at;
+  std::uint64_t bytes;
+};
+
 DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities, std::vector<double>& scratch,
-                       list_db* releasing = nullptr) {
+                       OldItems* releasing = nullptr, std::vector<ItemPlace>* places = nullptr) {
   DumpLoadResult r;
   // scratch: 8-aligned home of the variable kinds
   auto room = [&](std::size_t bytes) {
@@ -315,6 +384,7 @@ DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities, std::vector<dou
   };
   while (in.left() > 0) {
     if (maxEntities >= 0 && r.added >= maxEntities) break;
+    const std::uint64_t at = in.consumed();
     const char* k = in.take(1);
     if (!k) break;
     const std::uint8_t kind = static_cast<std::uint8_t>(*k);
@@ -355,14 +425,11 @@ DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities, std::vector<dou
       r.complete = false;
       break;
     }
-    if (releasing && reuse_old_item(releasing, db, kind, e)) {
-      ++r.added;
-      continue;
-    }
-    if (!vxpl_add_of_kind(db, kind, e)) {
+    if (!(releasing && releasing->take(db, kind, e)) && !vxpl_add_of_kind(db, kind, e)) {
       r.addFailed = true;
       break;
     }
+    if (places) places->push_back({at, in.consumed() - at});
     ++r.added;
   }
   return r;
@@ -392,7 +459,8 @@ bool write_dump(const list_db* db, const std::string& path, std::uint64_t* bytes
 
 // Reads a dump file into db; `size` receives the file's size.
 bool read_dump(list_db* db, const std::string& path, int maxEntities, DumpLoadResult& r,
-               std::uint64_t* size = nullptr, list_db* releasing = nullptr) {
+               std::uint64_t* size = nullptr, OldItems* releasing = nullptr,
+               std::vector<ItemPlace>* places = nullptr) {
   int fd = path.empty() ? -1 : ::open(psys::native_path(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
@@ -402,7 +470,7 @@ bool read_dump(list_db* db, const std::string& path, int maxEntities, DumpLoadRe
   }
   DumpIn in(fd, static_cast<std::uint64_t>(st.st_size));
   std::vector<double> scratch;
-  r = load_db(db, in, maxEntities, scratch, releasing);
+  r = load_db(db, in, maxEntities, scratch, releasing, places);
   ::close(fd);
   if (size) *size = static_cast<std::uint64_t>(st.st_size);
   return !in.failed();
@@ -469,7 +537,10 @@ bool LoadDumpFile(list_db* db, const std::string& path, int maxEntities, DumpLoa
 
 bool LoadDbFromHandler(list_db* db) { return LoadDumpFile(db, HandlerPath()); }
 
-bool ReplaceDbFromDumpFile(list_db* db, const std::string& path, int maxEntities, DumpLoadResult* result) {
+namespace {
+
+bool replace_db(list_db* db, const std::string& path, int maxEntities, DumpLoadResult* result,
+                std::vector<ItemPlace>* places) {
   if (!db) return false;
   // The new items gather in a chain of their own, ending in the list's end
   // object as a loaded list does, while the old ones are released from the
@@ -478,12 +549,22 @@ bool ReplaceDbFromDumpFile(list_db* db, const std::string& path, int maxEntities
   fresh.head = db->nil;
   vx_tie_obj(fresh.head);
   DumpLoadResult r;
-  const bool read = read_dump(&fresh, path, maxEntities, r, nullptr, db);
+  bool read;
+  {
+    OldItems old(db);
+    read = read_dump(&fresh, path, maxEntities, r, nullptr, &old, places);
+  }
   const obj_handle rest = db->head;
   db->head = fresh.head;
   vx_untie_obj(rest);
   if (result) *result = r;
   return read && !r.addFailed;
+}
+
+} // namespace
+
+bool ReplaceDbFromDumpFile(list_db* db, const std::string& path, int maxEntities, DumpLoadResult* result) {
+  return replace_db(db, path, maxEntities, result, nullptr);
 }
 
 namespace {
@@ -690,6 +771,119 @@ bool CompactPlotDb() {
   }
   move.commit();
   return true;
+}
+
+namespace {
+
+// Puts out the dump of the items at `places` of the stream in `src`, the
+// last first: what dumping the database they were loaded into gives. The
+// items are read back in blocks from the end of the stream; false when
+// reading them fails.
+bool dump_items_reversed(int src, const std::vector<ItemPlace>& places, DumpOut& out) {
+  std::vector<char> block(kBlock);
+  for (std::size_t end = places.size(); end > 0;) {
+    // The items [first, end) whose bytes fit the block (one at least).
+    const std::uint64_t to = places[end - 1].at + places[end - 1].bytes;
+    std::size_t first = end - 1;
+    while (first > 0 && to - places[first - 1].at <= kBlock) --first;
+    const std::uint64_t from = places[first].at;
+    if (block.size() < to - from) block.resize(static_cast<std::size_t>(to - from));
+    for (std::uint64_t got = 0; got < to - from;) {
+      const ssize_t n = ::pread(src, block.data() + got, static_cast<std::size_t>(to - from - got),
+                                static_cast<off_t>(from + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      got += static_cast<std::uint64_t>(n);
+    }
+    for (std::size_t i = end; i-- > first;) {
+      const char* item = block.data() + (places[i].at - from);
+      const std::size_t bytes = static_cast<std::size_t>(places[i].bytes);
+      if (static_cast<std::uint8_t>(item[0]) != kText) {
+        out.put(item, bytes); // the loaded entity's dump is its item, byte for byte
+        continue;
+      }
+      // A text's record says its length as the item's count does once loaded.
+      const std::size_t field = 1 + 4 + kTextLen;
+      out.put(item, field);
+      out.put(item + 1, 4);
+      out.put(item + field + 4, bytes - field - 4);
+    }
+    end = first;
+  }
+  return true;
+}
+
+bool same_file(int a, int b) {
+  struct stat sa {}, sb {};
+  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace
+
+bool ReplacePlotDbAndCompact(const std::string& path, int maxEntities, DumpLoadResult* result, bool* compacted) {
+  *compacted = false;
+  list_db* db = g_doc.PlotDb;
+  // Kept from Undo to Undo: a large drawing's places cost no fresh pages.
+  static std::vector<ItemPlace> places;
+  places.clear();
+  DumpLoadResult r;
+  const bool read = replace_db(db, path, maxEntities, &r, &places);
+  if (result) *result = r;
+  if (!db || !(read || r.addFailed)) return read;
+  // The compaction of the database just loaded: its dump is the loaded
+  // items, the newest first, and its reload gives the same items in the
+  // other order. Where the items cannot be read back, the compaction runs
+  // as ever.
+  const int src = ::open(psys::native_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+  std::string handler = HandlerPath();
+  if (src < 0 || handler.empty()) {
+    if (src >= 0) ::close(src);
+    *compacted = CompactPlotDb();
+    return read;
+  }
+  int fd = open_for_writing(handler);
+  if (fd < 0) {
+    ::close(src);
+    ShowCoreMessage("The drawing cannot be saved: \"" + handler + "\" could not be written (" + errno_text() + ").");
+    return read;
+  }
+  if (same_file(src, fd)) {
+    ::close(src);
+    ::close(fd);
+    *compacted = CompactPlotDb();
+    return read;
+  }
+  DumpOut out(fd);
+  const bool copied = dump_items_reversed(src, places, out);
+  ::close(src);
+  const std::uint8_t end = 0xFF;
+  out.put(&end, 1);
+  bool written = out.finish();
+  int error = out.error();
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!copied) {
+    *compacted = CompactPlotDb();
+    return read;
+  }
+  if (!written) {
+    ShowCoreMessage("The drawing cannot be saved: \"" + handler + "\" could not be written (" + errno_text(error) +
+                    ").");
+    return read;
+  }
+  // The reload's order: the pairs relinked, nothing copied.
+  list_db back = *db;
+  back.head = db->nil;
+  vx_tie_obj(back.head);
+  while (!vx_is_null(db->head) && vx_get_obj_type(db->head) == db->pair_type)
+    vx_list_db_push_pair(&back, vx_list_db_take_head(db));
+  const obj_handle rest = db->head;
+  db->head = back.head;
+  vx_untie_obj(rest);
+  *compacted = true;
+  return read;
 }
 
 bool CommitPlotDb() {

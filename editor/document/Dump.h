@@ -43,6 +43,15 @@ bool LoadDumpFile(list_db* db, const std::string& path, int maxEntities = kNoEnt
 bool ReplaceDbFromDumpFile(list_db* db, const std::string& path, int maxEntities = kNoEntityLimit,
                            DumpLoadResult* result = nullptr);
 
+// Undo's restore and the compaction of its commit in one: PlotDb ends as
+// ReplaceDbFromDumpFile(PlotDb, path, ...) and then, when that read the
+// file (or the store refused an entity), CompactPlotDb() leave it, with the
+// same Handler.dat and the same reports; `compacted` says whether the
+// compaction ran and succeeded. The compaction writes the items back from
+// the file rather than from the store. Returns what ReplaceDbFromDumpFile
+// returns.
+bool ReplacePlotDbAndCompact(const std::string& path, int maxEntities, DumpLoadResult* result, bool* compacted);
+
 // Writes the bytes as the file, checking open, write and close.
 bool WriteDumpFile(const std::string& path, std::string_view stream);
 

@@ -9,4 +9,8 @@ class DeviceContext;
 }
 
 // Null goes back to the fixed measures. The context must outlive its use.
+// Measures are kept by font and text while the context and its mapping stay
+// the same; installing a context (again) forgets them.
 void SetTextMeasureContext(gdi::DeviceContext* dc);
+// Forgets the kept measures: the fonts of the system changed.
+void ForgetTextMeasures();

@@ -236,6 +236,20 @@ int LoadUndoDb(list_db* db) {
   return read ? 1 : 0;
 }
 
+int LoadUndoDbAndCompact(bool* compacted) {
+  *compacted = false;
+  std::string dir = workfiles::SnapshotDir();
+  std::string path = dir.empty() ? std::string() : workfiles::WorkFilePath(dir, kSnapshotDump);
+  DumpLoadResult r;
+  const bool exists = !path.empty() && psys::file_exists(path);
+  // Without a snapshot nothing is compacted, as Undo then commits nothing.
+  const bool read = exists ? ReplacePlotDbAndCompact(path, g_doc.SnapshotEntityCount, &r, compacted) || r.addFailed
+                           : ReplaceDbFromDumpFile(g_doc.PlotDb, std::string(), g_doc.SnapshotEntityCount, &r);
+  if (!exists) return 0;
+  psys::delete_file(path);
+  return read ? 1 : 0;
+}
+
 bool RestoreUndoFiles() {
   std::string model = workfiles::EnterModelFolder();
   std::string dir = workfiles::SnapshotDir();

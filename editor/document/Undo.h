@@ -61,6 +61,11 @@ bool TakeUndoSnapshot(bool withFiles = true);
 // SnapshotEntityCount entities, then deletes the snapshot file. 1 when the
 // snapshot existed, else 0 (db is then left empty).
 int LoadUndoDb(list_db* db);
+// LoadUndoDb(PlotDb) and, when it gives 1, the compaction of the commit
+// that follows it, in one (ReplacePlotDbAndCompact); `compacted` says whether
+// the compaction succeeded, so that the commit is finished by writing the
+// working drawing.
+int LoadUndoDbAndCompact(bool* compacted);
 
 // Moves the file copies back over the model files (a snapshot without its
 // list of absent files only when the copied Zapis.ink has element

@@ -159,8 +159,10 @@ void TMainForm::Undo1Click() {
     TakeBackRunForUndo();
     workfiles::EnterModelFolder();
     Invalidate();
-    // The drawing's items give way to the snapshot's one by one.
-    const int had = LoadUndoDb(g_doc.PlotDb);
+    // The drawing's items give way to the snapshot's one by one, and the
+    // commit's compaction is done on the way.
+    bool compacted = false;
+    const int had = LoadUndoDbAndCompact(&compacted);
     if (had == 1) {
       g_doc.EntityCount = g_doc.SnapshotEntityCount;
       if (g_doc.EntityCount != 0) {
@@ -170,7 +172,7 @@ void TMainForm::Undo1Click() {
         SetControlsEnabled(*this, kUndoEnabledWithEntities, true);
       }
       if (g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0) RestoreUndoResults();
-      CommitPlotDb();
+      if (compacted) WriteDrawingFile(g_doc.PlotDb, 0); // the rest of the commit
       Invalidate();
       if (g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0) {
         RestoreUndoFiles();

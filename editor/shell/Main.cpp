@@ -161,6 +161,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   setWindowState(Qt::WindowMaximized);
   resize(1024, 720);
   FormCreate();
+  // Text measures kept for the commit are the old fonts' once the system's change.
+  connect(qApp, &QGuiApplication::fontDatabaseChanged, this, [] { ForgetTextMeasures(); });
 }
 
 TMainForm::~TMainForm() {

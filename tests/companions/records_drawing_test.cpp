@@ -70,4 +70,78 @@ TEST(RecordsDrawingItems, ItemsContinueOverRecords) {
   EXPECT_EQ(s.pending(), 0u);
 }
 
+// Handing the items over one by one gives the items feed gives, whatever the
+// records' cuts: items within one record, over several, empty records, and
+// leading points that grow beyond the bound a damaged file may not pass.
+TEST(RecordsDrawingItems, ItemsHandedOverAreThoseFeedGives) {
+  using E = rec::DrawingEntry;
+  auto point = [](std::uint32_t k) { return E{k, k + 1}; };
+  const E attr{0x3F800000u, 0x01000001u};
+  auto end = [](std::uint32_t w) { return E{rec::kDrawingEndMark, w}; };
+  struct Case {
+    const char* name;
+    std::vector<std::vector<E>> records;
+  };
+  std::vector<Case> cases;
+  { // items of 1 to 40 points in records of 17 entries
+    std::vector<E> all;
+    for (std::uint32_t i = 0; i < 300; ++i) {
+      for (std::uint32_t k = 0; k <= i % 40; ++k) all.push_back(point(1000 * i + k));
+      all.push_back(attr);
+      all.push_back(end(i));
+    }
+    Case c{"cut every 17 entries", {}};
+    for (std::size_t at = 0; at < all.size(); at += 17)
+      c.records.emplace_back(all.begin() + at, all.begin() + std::min(all.size(), at + 17));
+    c.records.insert(c.records.begin() + 5, std::vector<E>{});
+    cases.push_back(c);
+  }
+  { // a polyline of 1200 points over three records, between two small items
+    std::vector<E> a{point(1), attr, end(1)}, b, d;
+    for (std::uint32_t k = 0; k < 500; ++k) a.push_back(point(k));
+    for (std::uint32_t k = 0; k < 500; ++k) b.push_back(point(500 + k));
+    for (std::uint32_t k = 0; k < 200; ++k) d.push_back(point(1000 + k));
+    d.push_back(attr);
+    d.push_back(end(2));
+    d.push_back(point(7));
+    d.push_back(attr);
+    d.push_back(end(3));
+    cases.push_back({"an item over three records", {a, b, d}});
+  }
+  { // leading points beyond the bound are dropped, the item after them kept
+    Case c{"beyond the bound", {}};
+    std::vector<E> record(512, point(5));
+    for (int r = 0; r < 2049; ++r) c.records.push_back(record);
+    c.records.push_back({point(9), attr, end(4)});
+    cases.push_back(c);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rec::DrawingItemSplitter fed, each;
+    std::vector<rec::DrawingItemSplitter::Item> want, got;
+    for (const auto& record : c.records) {
+      fed.feed(record, want);
+      EXPECT_TRUE(each.each(record, [&](const E* item, std::size_t n) {
+        got.emplace_back(item, item + n);
+        return true;
+      }));
+      EXPECT_EQ(each.pending(), fed.pending());
+    }
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(got[i].size(), want[i].size()) << "item " << i;
+      for (std::size_t k = 0; k < got[i].size(); ++k)
+        ASSERT_TRUE(got[i][k].x == want[i][k].x && got[i][k].y == want[i][k].y) << "item " << i << ", " << k;
+    }
+  }
+  // Stopping hands over nothing more.
+  rec::DrawingItemSplitter s;
+  int seen = 0;
+  EXPECT_FALSE(s.each({point(1), attr, end(1), point(2), attr, end(2)}, [&](const E*, std::size_t) {
+    ++seen;
+    return false;
+  }));
+  EXPECT_EQ(seen, 1);
+}
+
 } // namespace

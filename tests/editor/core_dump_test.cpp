@@ -6,6 +6,7 @@
 
 #include "editor/state/CoreMessages.h"
 #include "editor/document/Dump.h"
+#include "editor/document/PlotEntityBytes.h"
 #include "objects/tessary/tessary_debug.h"
 
 #include <algorithm>
@@ -369,6 +370,150 @@ TEST_F(CoreDump, ReplacingFromADumpFileGivesWhatLoadingIntoAnEmptyDatabaseGives)
   vxpl_add_circle(old.db, &ci);
   EXPECT_FALSE(ReplaceDbFromDumpFile(old.db, path("none.dat")));
   EXPECT_TRUE(vx_is_empty_list_db(old.db));
+}
+
+// Undo finds the drawing in whatever order the commits since the snapshot
+// left it: the items of every size are written over all the same, and the
+// result is still what a load into an empty database gives.
+TEST_F(CoreDump, ReplacingReusesItemsOfEverySizeWhateverTheirOrder) {
+  // Segments, circles, polylines of 2 to 5 points and texts of 1 to 4
+  // characters in turn: many sizes, none next to its like.
+  auto add = [](list_db* db, int i, int shift) {
+    const entity_header h = Header(i % 8, 0, 0.0, i + 1);
+    switch (i % 4) {
+    case 0: {
+      plot_segment e = Segment(h, i + shift, 0, 1, 1);
+      return vxpl_add_segment(db, &e);
+    }
+    case 1: {
+      plot_circle e = Circle(h, i + shift, 0, 5);
+      return vxpl_add_circle(db, &e);
+    }
+    case 2: {
+      std::vector<std::pair<double, double>> pts;
+      for (int k = 0; k < 2 + (i / 4) % 4; ++k) pts.push_back({k + shift, i});
+      Buffer b = Polyline(h, i % 3 == 0, pts);
+      return vxpl_add_polyline(db, b.as<plot_polyline>());
+    }
+    default: {
+      Buffer b = Text(h, std::string("ABCD").substr(0, 1 + (i / 4) % 4), i + shift, 0, 2500);
+      return vxpl_add_text(db, b.as<plot_text>());
+    }
+    }
+  };
+  constexpr int kCount = 60;
+  Db source;
+  for (int i = 0; i < kCount; ++i) ASSERT_TRUE(add(source.db, i, 0));
+  ASSERT_TRUE(WriteDumpFile(path("snap.dat"), DumpDb(source.db)));
+  struct Case {
+    const char* name;
+    std::vector<int> old; // the old list's entities, added in this order
+  };
+  std::vector<int> same, reversed, shuffled, fewer;
+  for (int i = 0; i < kCount; ++i) same.push_back(i), reversed.push_back(kCount - 1 - i);
+  for (int i = 0; i < kCount; ++i) shuffled.push_back((i * 37) % kCount);
+  for (int i = 0; i < kCount; i += 3) fewer.push_back(i);
+  for (const Case& c : {Case{"the same order", same}, Case{"the other order", reversed},
+                        Case{"shuffled", shuffled}, Case{"a third of them", fewer}}) {
+    SCOPED_TRACE(c.name);
+    for (int limit : {kNoEntityLimit, 25}) {
+      Db old, reference;
+      for (int i : c.old) ASSERT_TRUE(add(old.db, i, 100)); // other bytes, same sizes
+      DumpLoadResult expected, got;
+      ASSERT_TRUE(LoadDumpFile(reference.db, path("snap.dat"), limit, &expected));
+      ASSERT_TRUE(ReplaceDbFromDumpFile(old.db, path("snap.dat"), limit, &got));
+      EXPECT_EQ(got.added, expected.added);
+      EXPECT_EQ(Walk(old.db), Walk(reference.db));
+    }
+  }
+}
+
+// Undo's restore with its compaction in one leaves the database, Handler.dat
+// and the reports as the restore followed by a compaction leaves them: for
+// snapshots holding deleted entities and unknown kind bytes, texts whose
+// record says another length than their count, polylines without points,
+// a limit, a cut end; and when Handler.dat cannot be written.
+TEST_F(CoreDump, RestoreWithItsCompactionIsTheRestoreThenTheCompaction) {
+  Db source;
+  for (int i = 0; i < 40; ++i) {
+    const entity_header h = Header(i % 8, 0, 0.0, i + 1);
+    if (i % 5 == 0) {
+      Buffer b = Text(h, std::string("ABCDEFG").substr(0, 1 + i % 7), i, 0, 2500);
+      ASSERT_TRUE(vxpl_add_text(source.db, b.as<plot_text>()));
+    } else if (i % 5 == 1) {
+      std::vector<std::pair<double, double>> pts;
+      for (int k = 0; k < i % 4; ++k) pts.push_back({k, i});
+      Buffer b = Polyline(h, i % 3 == 0, pts);
+      ASSERT_TRUE(vxpl_add_polyline(source.db, b.as<plot_polyline>()));
+    } else if (i % 5 == 2) {
+      plot_arc a{h, 1.0, {{i * 1.0, 2.0}, 3.0, 0.5, 2.5}};
+      ASSERT_TRUE(vxpl_add_arc(source.db, &a));
+    } else {
+      plot_segment e = Segment(h, i, 0, 1, 1);
+      ASSERT_TRUE(vxpl_add_segment(source.db, &e));
+    }
+  }
+  plotbytes::MarkDeleted(ItemAt(source.db, 3));
+  Buffer last = Text(Header(1, 0, 0.0, 41), "XYZ", 5, 5, 2500); // the dump's first item
+  ASSERT_TRUE(vxpl_add_text(source.db, last.as<plot_text>()));
+  const std::string whole = DumpDb(source.db);
+  // A text whose record holds a length other than its count: the first item.
+  std::string odd = whole;
+  ASSERT_EQ(static_cast<std::uint8_t>(odd[0]), 7);
+  odd[1 + 4 + 168] = 1;
+  std::string unknown = whole;
+  unknown.insert(unknown.size() - 1, std::string("\x03\x0C\x04", 3));
+  struct Case {
+    const char* name;
+    std::string stream;
+    int limit;
+    bool full; // Handler.dat on a full device
+  };
+  for (const Case& c : {Case{"whole", whole, kNoEntityLimit, false}, Case{"a text's own length", odd, kNoEntityLimit, false},
+                        Case{"unknown kinds", unknown, kNoEntityLimit, false}, Case{"a limit", whole, 17, false},
+                        Case{"cut inside an item", whole.substr(0, whole.size() / 2), kNoEntityLimit, false},
+                        Case{"no end byte", whole.substr(0, whole.size() - 1), kNoEntityLimit, false},
+                        Case{"Handler.dat on a full device", whole, kNoEntityLimit, true}}) {
+    SCOPED_TRACE(c.name);
+    std::string handler[2], shown[2];
+    std::vector<std::string> walked[2];
+    bool ok[2] = {}, read[2] = {};
+    for (int fused = 0; fused < 2; ++fused) {
+      const std::string folder = path(std::string(c.name) + (fused ? "-fused" : "-apart"));
+      ASSERT_TRUE(psys::create_dir(folder));
+      g_doc.DrawingPath = folder + "/Untitl.i";
+      if (c.full) {
+        ASSERT_EQ(symlink("/dev/full", (folder + "/Handler.dat").c_str()), 0);
+      }
+      ASSERT_TRUE(WriteDumpFile(folder + "/snap.dat", c.stream));
+      if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
+      g_doc.PlotDb = vxpl_create_db();
+      for (int i = 0; i < 30; ++i) { // the drawing Undo replaces
+        plot_circle ci = Circle(Header(i), i, 0, 5);
+        ASSERT_TRUE(vxpl_add_circle(g_doc.PlotDb, &ci));
+      }
+      auto old = SetCoreMessageHandler([&](std::string_view t) { shown[fused] += std::string(t) + "\n"; });
+      DumpLoadResult r;
+      if (fused) {
+        read[1] = ReplacePlotDbAndCompact(folder + "/snap.dat", c.limit, &r, &ok[1]);
+      } else {
+        read[0] = ReplaceDbFromDumpFile(g_doc.PlotDb, folder + "/snap.dat", c.limit, &r);
+        ok[0] = CompactPlotDb();
+      }
+      SetCoreMessageHandler(old);
+      if (!c.full) psys::read_file(folder + "/Handler.dat", handler[fused]);
+      walked[fused] = Walk(g_doc.PlotDb);
+    }
+    EXPECT_EQ(read[1], read[0]);
+    EXPECT_EQ(ok[1], ok[0]);
+    EXPECT_EQ(ok[1], !c.full);
+    EXPECT_EQ(handler[1], handler[0]);
+    EXPECT_EQ(walked[1], walked[0]);
+    EXPECT_FALSE(walked[1].empty());
+    // The folders differ: the reports name them, and the same.
+    EXPECT_EQ(shown[1].empty(), shown[0].empty());
+    EXPECT_EQ(std::count(shown[1].begin(), shown[1].end(), '\n'), std::count(shown[0].begin(), shown[0].end(), '\n'));
+  }
 }
 
 TEST_F(CoreDump, CutStreamKeepsEveryCompleteItemAndDropsTheRest) {
