@@ -7,11 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "editor/render/ViewSettings.h"
 #include "platform/gdi/font_description.h"
 
 struct list_db;
+struct obj_handle;
 struct text;
 namespace gdi {
 class DeviceContext;
@@ -21,6 +23,10 @@ class DeviceContext;
 // mark left over from an ended edit (no edit step, no Save bloc) is cleared
 // in the database as the entity is drawn.
 void DrawPlotDb(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs);
+// As DrawPlotDb, but only the entities for which `draws` holds are drawn;
+// the others lose a leftover mark exactly where DrawPlotDb would clear it.
+void DrawPlotDbWhere(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs,
+                     const std::function<bool(const obj_handle&)>& draws);
 
 // One text in an outline font made from the description, with a transparent
 // background and the alignment of the text's code (0..8; any other code keeps

@@ -7,6 +7,7 @@
 
 #include "editor/exchange/Rbmp.h"
 #include "editor/render/EntityRenderer.h"
+#include "editor/render/KeptPicture.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "geometry/lumet.h"
@@ -170,7 +171,7 @@ bool PaintEndsAfterEditBlock(const PaintContext& pc) {
   return g_ed.EditStep != -1 && (pc.editCompleted != 0 || (g_ed.EditStep != 0 && g_ed.PickFound == 0));
 }
 
-void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& host) {
+void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& host, PaintKeeping* keeping) {
   g_ed.CurrentLineType = host.LineTypeIndex();
   PaintContext pc{dc, host, 0};
   const gdi::MapMode previous = dc.map_mode();
@@ -178,6 +179,7 @@ void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& h
   DrawGrid(dc);
   // A frame that cannot be drawn is left out; the user's work stays open.
   DrawSheetFrame(dc);
+  const std::uint64_t drawnBeforeBlocks = keeping ? keeping->surface.drawn() : 0;
   bool endedEarly = false;
   for (int i = 0; g_paintCompletions.blocks && i < kCompletionBlockCount; ++i) {
     const CompletionBlock& b = g_paintCompletions.blocks[i];
@@ -188,7 +190,15 @@ void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& h
     }
   }
   if (!endedEarly) {
-    DrawPlotDb(g_doc.PlotDb, dc, &MainViewSettings);
+    // The kept picture holds grid, frame and drawing; what a block drew
+    // under the drawing it does not hold, so such a paint draws everything.
+    if (keeping && KeptPicture::Enabled() && keeping->surface.drawn() == drawnBeforeBlocks)
+      keeping->picture.paint(dc, keeping->surface, g_doc.PlotDb, &MainViewSettings, [&dc] {
+        DrawGrid(dc);
+        DrawSheetFrame(dc);
+      });
+    else
+      DrawPlotDb(g_doc.PlotDb, dc, &MainViewSettings);
     if (g_paintCompletions.afterRedraw) g_paintCompletions.afterRedraw(dc);
     if (!CommandKeepsCursor()) host.SetArrowCursor();
   }
