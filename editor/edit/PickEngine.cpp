@@ -188,9 +188,11 @@ std::uint8_t Classify(Record& r, std::uint8_t kind, xy_rect rect, gdi::DeviceCon
 // True when the entity surely lies apart from the rectangle, so that its
 // classification could only say "outside": a box round what the record
 // holds, wide enough for the tolerance of the layout functions. A text's box
-// is a disc round its origin that no measure of its characters can leave
-// (per character four heights, and 32 pixels for a font that the device
-// cannot make as small as asked). Anything not finite is classified.
+// is a disc round its origin that no measure of its characters can leave:
+// fonts are made at the size asked, and no character runs further than 1.25
+// cells (three average widths of a stretched font), two pixels more for a
+// font the device cannot make as small, 20 for the device's default font
+// that a height of 0 asks for. Anything not finite is classified.
 bool ApartFrom(Record& r, std::uint8_t kind, const xy_rect& rect, double pixel) {
   xy_rect b{};
   auto around = [&](const cpoint& c, double rx, double ry) { b = xy_rect{c.x - rx, c.y - ry, c.x + rx, c.y + ry}; };
@@ -233,8 +235,8 @@ bool ApartFrom(Record& r, std::uint8_t kind, const xy_rect& rect, double pixel) 
   case VXPL_TEXT:
     if (auto* e = r.text()) {
       const double size = std::max({std::fabs(static_cast<double>(e->font.lfHeight)),
-                                    std::fabs(static_cast<double>(e->font.lfWidth)), std::fabs(e->t.height)});
-      const double perChar = 4.0 * size + 32.0 * pixel;
+                                    3.0 * std::fabs(static_cast<double>(e->font.lfWidth)), std::fabs(e->t.height)});
+      const double perChar = 1.25 * size + (e->font.lfHeight == 0 ? 20.0 : 2.0) * pixel;
       const double width = (static_cast<double>(e->t.len) + 1.0) * perChar;
       const double reach = 2.0 * width + 2.0 * std::fabs(e->t.height) + perChar;
       around(e->t.origin, reach, reach);

@@ -103,7 +103,9 @@ public:
     if (size < plotbytes::kHeaderSize) return gdi::Rect{};
     entity_header h;
     std::memcpy(&h, data, sizeof h);
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, worldPad = 0, pixelPad = 16;
+    // Markers and circles of 4 or 5 pixels, contacts 4 and markers 6 pixels
+    // wide, a node edit's edge 4 pixels wider, and the rounding.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, worldPad = 0, pixelPad = 10;
     auto around = [&](const cpoint& c, double r) { x1 = c.x - r, y1 = c.y - r, x2 = c.x + r, y2 = c.y + r; };
     auto point = [&](const cpoint& p, bool first) {
       if (first) x1 = x2 = p.x, y1 = y2 = p.y;
@@ -168,14 +170,15 @@ public:
       std::memcpy(&e, data, std::min<std::size_t>(size, sizeof e));
       const double len = std::min<double>(e.t.len, size - plotbytes::kTextChars) + 1.0;
       // Fonts are made at the size asked: no character runs further than
-      // 1.25 cells, or three average widths of a stretched font. The text
-      // may stand on either side of its origin by its alignment and turn.
+      // 1.25 cells, or three average widths of a stretched font. Whatever
+      // its alignment and turn, the text's run and at most a cell and a half
+      // across it on either side lie within run + 3 cells of its origin.
       const double height = std::max({std::fabs(static_cast<double>(e.font.lfHeight)),
                                       3.0 * std::fabs(static_cast<double>(e.font.lfWidth)), std::fabs(e.t.height)});
       around(e.t.origin, 0.0);
-      worldPad = 2.0 * (len * 1.25 * height + height) + height;
+      worldPad = len * 1.25 * height + 3.0 * height;
       // A font of no height is the device's default, 16 pixels.
-      pixelPad += e.font.lfHeight == 0 ? 2.0 * (len * 1.25 * 16.0 + 16.0) + 16.0 : 4.0;
+      pixelPad += e.font.lfHeight == 0 ? len * 1.25 * 16.0 + 3.0 * 16.0 : 4.0;
       break;
     }
     default: return gdi::Rect{};

@@ -167,6 +167,12 @@ bool CommandKeepsCursor() {
 
 PaintCompletions g_paintCompletions;
 
+namespace {
+std::uint64_t g_finalRedraws = 0;
+} // namespace
+
+std::uint64_t FinalRedrawCount() { return g_finalRedraws; }
+
 bool PaintEndsAfterEditBlock(const PaintContext& pc) {
   return g_ed.EditStep != -1 && (pc.editCompleted != 0 || (g_ed.EditStep != 0 && g_ed.PickFound == 0));
 }
@@ -190,6 +196,7 @@ void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& h
     }
   }
   if (!endedEarly) {
+    ++g_finalRedraws;
     // The kept picture holds grid, frame and drawing; what a block drew
     // under the drawing it does not hold, so such a paint draws everything.
     if (keeping && KeptPicture::Enabled() && keeping->surface.drawn() == drawnBeforeBlocks)

@@ -105,6 +105,9 @@ struct PaintKeeping {
 };
 
 void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& host, PaintKeeping* keeping = nullptr);
+// How many paints have reached the final redraw so far: one user event
+// should add one at most.
+std::uint64_t FinalRedrawCount();
 
 // The yellow grid over the device rectangle 0..1500 x 0..1000, when it is
 // shown and no node edit, Delete or Del connection is armed. Writes the world
