@@ -7,7 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <vector>
 
 #include "editor/render/ViewSettings.h"
 #include "platform/gdi/font_description.h"
@@ -23,10 +23,11 @@ class DeviceContext;
 // mark left over from an ended edit (no edit step, no Save bloc) is cleared
 // in the database as the entity is drawn.
 void DrawPlotDb(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs);
-// As DrawPlotDb, but only the entities for which `draws` holds are drawn;
-// the others lose a leftover mark exactly where DrawPlotDb would clear it.
-void DrawPlotDbWhere(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs,
-                     const std::function<bool(const obj_handle&)>& draws);
+// The given items as DrawPlotDb draws them, in the order given.
+void DrawPlotItems(const std::vector<obj_handle>& items, gdi::DeviceContext& dc, const ViewSettings* vs);
+// Clears a mark left over from an ended edit exactly where DrawPlotDb would
+// clear it as it draws the item.
+void ClearEndedMark(const obj_handle& item, std::uint8_t kind);
 
 // One text in an outline font made from the description, with a transparent
 // background and the alignment of the text's code (0..8; any other code keeps

@@ -90,12 +90,14 @@ std::int64_t Area(const gdi::Rect& r) {
 // disc round its origin that no font can leave.
 class Reach {
 public:
-  Reach(gdi::DeviceContext& dc, const ViewSettings* vs, gdi::Size size) : dc_(dc), vs_(vs), size_(size) {
-    double x0, y0, x1, y1, x2, y2;
-    dc.logical_to_device(0.0, 0.0, &x0, &y0);
+  // The mapping is affine: its origin and axes, taken once.
+  Reach(gdi::DeviceContext& dc, const ViewSettings* vs, gdi::Size size) : vs_(vs), size_(size) {
+    dc.logical_to_device(0.0, 0.0, &x0_, &y0_);
+    double x1, y1, x2, y2;
     dc.logical_to_device(1e6, 0.0, &x1, &y1);
     dc.logical_to_device(0.0, 1e6, &x2, &y2);
-    perMicron_ = std::max(std::hypot(x1 - x0, y1 - y0), std::hypot(x2 - x0, y2 - y0)) / 1e6;
+    xx_ = (x1 - x0_) / 1e6, xy_ = (y1 - y0_) / 1e6, yx_ = (x2 - x0_) / 1e6, yy_ = (y2 - y0_) / 1e6;
+    perMicron_ = std::max(std::hypot(xx_, xy_), std::hypot(yx_, yy_));
   }
 
   gdi::Rect of(std::uint8_t kind, const char* data, std::uint32_t size) const {
@@ -187,11 +189,13 @@ public:
         vs_ ? std::max(std::fabs(h.width), std::fabs(GetPenWidth(h.pen, vs_) * 1000.0)) : std::fabs(h.width);
     worldPad += pen;
     double dx[4], dy[4];
-    dc_.logical_to_device(x1, y1, &dx[0], &dy[0]);
-    dc_.logical_to_device(x2, y1, &dx[1], &dy[1]);
-    dc_.logical_to_device(x1, y2, &dx[2], &dy[2]);
-    dc_.logical_to_device(x2, y2, &dx[3], &dy[3]);
-    const double pad = worldPad * perMicron_ + pixelPad;
+    const double xs[4] = {x1, x2, x1, x2}, ys[4] = {y1, y1, y2, y2};
+    for (int i = 0; i < 4; ++i) {
+      dx[i] = x0_ + xs[i] * xx_ + ys[i] * yx_;
+      dy[i] = y0_ + xs[i] * xy_ + ys[i] * yy_;
+    }
+    // Two pixels more for the rounding of the mapping.
+    const double pad = worldPad * perMicron_ + pixelPad + 2.0;
     const double l = *std::min_element(dx, dx + 4) - pad, r = *std::max_element(dx, dx + 4) + pad;
     const double t = *std::min_element(dy, dy + 4) - pad, b = *std::max_element(dy, dy + 4) + pad;
     if (!std::isfinite(l) || !std::isfinite(r) || !std::isfinite(t) || !std::isfinite(b)) return everywhere;
@@ -201,9 +205,9 @@ public:
   }
 
 private:
-  gdi::DeviceContext& dc_;
   const ViewSettings* vs_;
   gdi::Size size_;
+  double x0_ = 0, y0_ = 0, xx_ = 0, xy_ = 0, yx_ = 0, yy_ = 0;
   double perMicron_ = 0.0;
 };
 
@@ -232,12 +236,16 @@ void KeptPicture::paint(gdi::DeviceContext& dc, PictureSurface& surface, list_db
   // clears is taken as cleared.
   const bool clears = g_ed.EditStep == 0 && g_ed.SaveBlocState == 0 && g_ed.DeleteState != kDeleteAsking;
   const Reach reach(dc, vs, size);
+  const bool sameKey = valid_ && key == key_;
   std::vector<Item> now;
   now.reserve(items_.size());
   plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t kind) {
     if (kind > plotbytes::kEllArc || kind == 3 || kind == 4) return;
     const char* data = static_cast<const char*>(vx_get_obj_data_ptr(item));
     if (!data) return;
+    // The marks the renderer would clear as it draws, cleared now for every
+    // entity, drawn again or not.
+    ClearEndedMark(item, kind);
     const std::uint32_t n = vx_get_boxed_obj_size(item);
     Hash hash;
     hash.word(kind);
@@ -250,7 +258,11 @@ void KeptPicture::paint(gdi::DeviceContext& dc, PictureSurface& surface, list_db
     } else {
       hash.bytes(data, n);
     }
-    now.push_back(Item{HandleKey(item), hash.h, reach.of(kind, data, n)});
+    // An entity that kept its bytes under the same key kept its box.
+    const std::uint64_t handle = HandleKey(item);
+    const std::size_t at = now.size();
+    const bool kept = sameKey && at < items_.size() && items_[at].item == handle && items_[at].bytes == hash.h;
+    now.push_back(Item{handle, hash.h, kept ? items_[at].box : reach.of(kind, data, n), item});
   });
 
   // What changed since the picture was kept.
@@ -323,24 +335,18 @@ void KeptPicture::paint(gdi::DeviceContext& dc, PictureSurface& surface, list_db
     last_.redrawn = now.size();
     last_.pixels = Area(all);
   } else {
-    std::size_t at = 0;
-    auto draws = [&](const obj_handle& item) {
-      if (at >= now.size() || now[at].item != HandleKey(item)) return false;
-      const gdi::Rect& box = now[at++].box;
-      for (const gdi::Rect& r : dirty)
-        if (Meets(box, r)) {
-          ++last_.redrawn;
-          return true;
-        }
-      return false;
-    };
     if (!dirty.empty()) {
+      std::vector<obj_handle> redraw;
+      for (const Item& it : now)
+        for (const gdi::Rect& r : dirty)
+          if (Meets(it.box, r)) {
+            redraw.push_back(it.handle);
+            break;
+          }
+      last_.redrawn = redraw.size();
       surface.clipAndErase(dirty);
       underlay();
-    }
-    // Also walked with nothing to repaint: the marks of ended edits clear.
-    DrawPlotDbWhere(db, dc, vs, draws);
-    if (!dirty.empty()) {
+      DrawPlotItems(redraw, dc, vs);
       surface.unclip();
       surface.keep(dirty);
     }

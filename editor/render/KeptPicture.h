@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "objects/tessary/tessary.h"
 #include "platform/gdi/gdi_types.h"
 
 struct list_db;
@@ -69,9 +70,10 @@ public:
 
 private:
   struct Item {
-    std::uint64_t item;  // the store's handle
+    std::uint64_t item;  // the store's handle as one number
     std::uint64_t bytes; // a hash of the entity's bytes as drawn
     gdi::Rect box;       // device pixels the entity may touch
+    obj_handle handle;
   };
   bool valid_ = false;
   std::uint64_t key_ = 0;
