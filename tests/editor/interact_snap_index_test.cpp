@@ -147,6 +147,16 @@ TEST(InteractSnapIndex, RandomDrawingsSnapAsTheWalkDoesAndFollowEveryChange) {
     ExpectIndexAsWalk(db, rng, &snapped);
     EXPECT_GT(snapped, 0);
 
+    // Entities only added at the head: taken into the index without a
+    // build, and the queries right after give what the walk gives.
+    const std::uint64_t builds = plotindex::Builds();
+    for (int i = 0; i < 7; ++i) {
+      AddRandom(db, rng, count + 100 + i);
+      if (i % 3 == 2) ExpectIndexAsWalk(db, rng, nullptr);
+    }
+    ExpectIndexAsWalk(db, rng, nullptr);
+    EXPECT_EQ(plotindex::Builds(), builds);
+
     // Changes the index must follow: entities added at the head, one moved
     // in place, one deleted in place.
     for (int i = 0; i < 5; ++i) AddRandom(db, rng, count + i + 1);
