@@ -317,4 +317,23 @@ TEST_F(KeptPictureTest, APaintWhoseBlockDrawsPaintsEverything) {
   EXPECT_EQ(picture_.last().whole, false);
 }
 
+// A block that draws nothing but turns the grid off after it was drawn (the
+// grid is not drawn while Delete is armed): the picture under the drawing
+// still has the grid, which the kept picture of the state after the block
+// would not show, so the paint draws everything.
+TEST_F(KeptPictureTest, APaintWhoseBlockChangesTheGridPaintsEverything) {
+  static CompletionBlock blocks[kCompletionBlockCount];
+  for (CompletionBlock& b : blocks) b = CompletionBlock{"none", [] { return false; }, [](PaintContext&) {}};
+  blocks[0] = CompletionBlock{"arms Delete", [] { return true; }, [](PaintContext&) { g_ed.DeleteState = 1; }};
+  g_paintCompletions.blocks = blocks;
+  g_ed.GridVisible = 1;
+  g_ed.GridStep = 10.0;
+  paintKept();
+  g_ed.DeleteState = 0;
+  const QImage fresh = paintFresh();
+  g_ed.DeleteState = 0;
+  const QImage kept = paintKept();
+  EXPECT_TRUE(kept == fresh);
+}
+
 } // namespace
