@@ -167,6 +167,27 @@ int main(int argc, char** argv) {
       std::printf("%9d %5s %12.4f %12.4f %8.4f %12.3f %12.1f\n", n, mode == 5 ? "pick" : std::to_string(mode).c_str(),
                   index, brute, index / brute, walk, build);
     }
+    // The first snap after a drawing command added an entity at the head:
+    // the index takes it in without a build.
+    double afterAdd = 0;
+    {
+      std::int32_t p[2] = {cursors[0].first, cursors[0].second};
+      modes[1](db, dc, p, 1); // the index as it stands
+      const std::uint64_t before = plotindex::Builds();
+      std::vector<double> runs;
+      benchmix::MixBuffers buf;
+      for (int run = 0; run < 5; ++run) {
+        benchmix::AddMixedEntity(db, run * 7, buf); // a segment
+        const auto a0 = std::chrono::steady_clock::now();
+        std::int32_t q[2] = {cursors[run].first, cursors[run].second};
+        modes[1](db, dc, q, 1);
+        runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a0).count());
+      }
+      std::sort(runs.begin(), runs.end());
+      afterAdd = runs[runs.size() / 2];
+      std::printf("  the first snap after an add at %d: %.3f ms (%s), a build %.1f ms\n", n, afterAdd,
+                  plotindex::Builds() == before ? "no build" : "BUILT AGAIN", build);
+    }
     const double move = 3 * worst; // the most snaps one move makes
     const double goal = n >= 1000000 ? 16.0 : 5.0;
     if (n >= 100000) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "editor/edit/PlotIndex.h"
 #include "editor/edit/SnapCandidates.h"
 #include "editor/state/EditorState.h"
 #include "objects/quorn/quorn.h"
@@ -118,6 +120,35 @@ void NearestReferencePoint(list_db* db, std::int32_t x, std::int32_t y, double o
   double best = 0.0;
   bool any = false;
   snap::Object o;
+  // A vertex within R: the nearest vertex of all (on equal distance the last
+  // in the walk) lies in a polyline whose box reaches the aperture, so those
+  // alone, in the order of the walk, give it.
+  if (const plotindex::Index* index = plotindex::For(db)) {
+    const double reach = (r + 1e-6 * (1.0 + r)) * (1.0 + 1e-9) + 1e-9;
+    static std::vector<std::uint32_t> near; // the UI thread's, reused
+    index->query(xy_rect{p.x - reach, p.y - reach, p.x + reach, p.y + reach}, VXPL_KIND_BIT(VXPL_POLYLINE), 0, near);
+    bool found = false;
+    for (std::uint32_t at : near) {
+      if (!snap::Load(index->entries()[at].item, o)) continue;
+      for (std::uint32_t i = 0; i < o.poly->n; ++i) {
+        const double d = Dist(p, o.poly->p[i]);
+        if (!found || d <= best) {
+          best = d;
+          candidate = o.poly->p[i];
+          found = true;
+        }
+      }
+    }
+    if (found && best <= r) {
+      out[0] = candidate.x;
+      out[1] = candidate.y;
+      return;
+    }
+    // Otherwise the nearest point of any polyline, however far, after the
+    // nearest vertex of all: the walks below.
+    candidate = p;
+    best = 0.0;
+  }
   // Vertices first; on equal distance the later one wins.
   for (snap::Walker walk(db, VXPL_KIND_BIT(VXPL_POLYLINE)); walk.next(o);) {
     const polyline& pl = *o.poly;

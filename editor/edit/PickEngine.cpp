@@ -27,6 +27,8 @@
 
 namespace {
 
+bool g_pickBoxTest = true;
+
 using Record = EntityRecord;
 constexpr auto DrawInColour = DrawEntityInColour;
 
@@ -181,6 +183,73 @@ std::uint8_t Classify(Record& r, std::uint8_t kind, xy_rect rect, gdi::DeviceCon
   default: break;
   }
   return kOutside;
+}
+
+// True when the entity surely lies apart from the rectangle, so that its
+// classification could only say "outside": a box round what the record
+// holds, wide enough for the tolerance of the layout functions. A text's box
+// is a disc round its origin that no measure of its characters can leave:
+// fonts are made at the size asked, and no character runs further than 1.25
+// cells (three average widths of a stretched font), two pixels more for a
+// font the device cannot make as small, 20 for the device's default font
+// that a height of 0 asks for. Anything not finite is classified.
+bool ApartFrom(Record& r, std::uint8_t kind, const xy_rect& rect, double pixel) {
+  xy_rect b{};
+  auto around = [&](const cpoint& c, double rx, double ry) { b = xy_rect{c.x - rx, c.y - ry, c.x + rx, c.y + ry}; };
+  auto points = [&](const cpoint* p, std::uint32_t n) {
+    b = xy_rect{p[0].x, p[0].y, p[0].x, p[0].y};
+    for (std::uint32_t i = 1; i < n; ++i) {
+      b.x1 = std::min(b.x1, p[i].x), b.y1 = std::min(b.y1, p[i].y);
+      b.x2 = std::max(b.x2, p[i].x), b.y2 = std::max(b.y2, p[i].y);
+    }
+  };
+  auto ellipse = [&](const ellip& e) {
+    const double reach = (std::fabs(e.a) + std::fabs(e.b)) * std::max(1.0, std::hypot(e.axis.sin, e.axis.cos));
+    around(e.centre, reach, reach);
+  };
+  switch (kind) {
+  case VXPL_SEGMENT:
+    if (auto* e = r.as<plot_segment>()) points(&e->s.p1, 2);
+    else return false;
+    break;
+  case VXPL_POLYLINE:
+    if (auto* e = r.polyline(); e && e->pl.n > 0) points(e->pl.p, e->pl.n);
+    else return false;
+    break;
+  case VXPL_CIRCLE:
+    if (auto* e = r.as<plot_circle>()) around(e->c.centre, std::fabs(e->c.r), std::fabs(e->c.r));
+    else return false;
+    break;
+  case VXPL_ARC:
+    if (auto* e = r.as<plot_arc>()) around(e->arc.centre, std::fabs(e->arc.r), std::fabs(e->arc.r));
+    else return false;
+    break;
+  case VXPL_ELLIP:
+    if (auto* e = r.as<plot_ellip>()) ellipse(e->e);
+    else return false;
+    break;
+  case VXPL_TRELLIP:
+    if (auto* e = r.as<plot_trellip>()) ellipse(e->e.e);
+    else return false;
+    break;
+  case VXPL_TEXT:
+    if (auto* e = r.text()) {
+      const double size = std::max({std::fabs(static_cast<double>(e->font.lfHeight)),
+                                    3.0 * std::fabs(static_cast<double>(e->font.lfWidth)), std::fabs(e->t.height)});
+      const double perChar = 1.25 * size + (e->font.lfHeight == 0 ? 20.0 : 2.0) * pixel;
+      const double width = (static_cast<double>(e->t.len) + 1.0) * perChar;
+      const double reach = 2.0 * width + 2.0 * std::fabs(e->t.height) + perChar;
+      around(e->t.origin, reach, reach);
+    } else {
+      return false;
+    }
+    break;
+  default: return false;
+  }
+  const double slack = 1.0 + 1e-9 * (std::fabs(b.x1) + std::fabs(b.x2) + std::fabs(b.y1) + std::fabs(b.y2));
+  const double x1 = std::min(rect.x1, rect.x2), x2 = std::max(rect.x1, rect.x2);
+  const double y1 = std::min(rect.y1, rect.y2), y2 = std::max(rect.y1, rect.y2);
+  return b.x1 - slack > x2 || b.x2 + slack < x1 || b.y1 - slack > y2 || b.y2 + slack < y1;
 }
 
 bool IsHit(std::uint8_t kind, std::uint8_t code, bool window) {
@@ -376,6 +445,12 @@ void ApplyWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings*, const 
 
 } // namespace
 
+bool SetPickBoxTest(bool on) {
+  const bool old = g_pickBoxTest;
+  g_pickBoxTest = on;
+  return old;
+}
+
 void SelectConnectionLines(list_db* db, std::int32_t record) {
   obj_handle cursor = db ? db->head : vx_null_handle();
   for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_POLYLINE)); !vx_is_null(item);
@@ -409,6 +484,9 @@ void PickTransformDb(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* v
   const xy_rect rect = window ? g_ed.WindowRect : Aperture(dc, point);
   const gdi::ColorRef colour = g_ed.PenChangeState == 1 ? kPenChangeColour : kHighlight;
 
+  // A logical pixel, rounded up, for the boxes of texts.
+  const double pixel = PixelsWide(dc, 64) / 64.0 + 1.0;
+  const bool boxTest = g_pickBoxTest;
   std::int32_t position = 0;
   bool elementPicked = false;
   bool takingSet = false;
@@ -431,7 +509,8 @@ void PickTransformDb(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* v
 
     bool hit = false, nodePick = false, handled = false;
     segment edge{};
-    if (IsCandidate(kind, h) && IsHit(kind, Classify(r, kind, rect, dc), window)) {
+    if (IsCandidate(kind, h) && !(boxTest && ApartFrom(r, kind, rect, pixel)) &&
+        IsHit(kind, Classify(r, kind, rect, dc), window)) {
       hit = true;
       g_ed.PickFound = position;
       if (kind == VXPL_POLYLINE && g_ed.NodeEditKind == 2) {

@@ -28,5 +28,10 @@ constexpr int kApply = 3; // apply the armed edit to the marked entities
 void PickTransformDb(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* vs, const double point[2], int mode,
                      double angle, double scale);
 
+// Whether the pick leaves out, before classifying, what lies apart from its
+// aperture or window (on by default; the differential tests compare with the
+// plain walk). Returns the previous setting.
+bool SetPickBoxTest(bool on);
+
 // Marks every connection (role 6 polyline) of connection record `record`.
 void SelectConnectionLines(list_db* db, std::int32_t record);

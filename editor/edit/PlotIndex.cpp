@@ -87,6 +87,26 @@ void Index::build(const list_db* db) {
   }
   seen_.assign(entries_.size(), 0);
   query_ = 0;
+  shift_ = 0;
+  front_.clear();
+}
+
+bool Index::prepend(const std::vector<obj_handle>& items) {
+  std::vector<Entry> fresh;
+  snap::Object o;
+  for (const obj_handle& item : items)
+    if ((kSnapKinds & VXPL_KIND_BIT(vxpl_entity_kind(item))) && snap::Load(item, o))
+      fresh.push_back(Entry{item, snap::ObjectBox(o), o.kind});
+  const std::size_t limit = std::max<std::size_t>(256, entries_.size() / 32);
+  if (front_.size() + fresh.size() > limit) return false;
+  const auto m = static_cast<std::uint32_t>(fresh.size());
+  entries_.insert(entries_.begin(), fresh.begin(), fresh.end());
+  shift_ += m;
+  for (std::uint32_t& k : front_) k += m;
+  for (std::uint32_t k = 0; k < m; ++k) front_.push_back(k);
+  seen_.assign(entries_.size(), 0);
+  query_ = 0;
+  return true;
 }
 
 void Index::query(const xy_rect& area, std::uint32_t kinds, std::uint32_t from, std::vector<std::uint32_t>& out) const {
@@ -100,7 +120,13 @@ void Index::query(const xy_rect& area, std::uint32_t kinds, std::uint32_t from, 
     seen_[k] = query_;
     if (kinds & VXPL_KIND_BIT(entries_[k].kind)) out.push_back(k);
   };
-  for (std::uint32_t k : wide_) take(k);
+  for (std::uint32_t k : wide_) take(k + shift_);
+  for (std::uint32_t k : front_) {
+    const xy_rect& b = entries_[k].box;
+    // As on the grid: a box that is not finite always, another where it meets.
+    if (!Finite(b) || (Finite(area) && !(b.x1 > area.x2 || b.x2 < area.x1 || b.y1 > area.y2 || b.y2 < area.y1)))
+      take(k);
+  }
   if (nx_ > 0 && ny_ > 0 && Finite(area) && area.x2 >= x0_ && area.y2 >= y0_ &&
       area.x1 <= x0_ + side_ * static_cast<double>(nx_) && area.y1 <= y0_ + side_ * static_cast<double>(ny_)) {
     auto col = [&](double x) { return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((x - x0_) / side_)), 0, nx_ - 1); };
@@ -110,7 +136,7 @@ void Index::query(const xy_rect& area, std::uint32_t kinds, std::uint32_t from, 
       for (std::int64_t i = i1; i <= i2; ++i) {
         const std::size_t c = static_cast<std::size_t>(j * nx_ + i);
         for (std::uint32_t at = cellStart_[c]; at < cellStart_[c + 1]; ++at) {
-          const std::uint32_t k = cellItems_[at];
+          const std::uint32_t k = cellItems_[at] + shift_;
           const xy_rect& b = entries_[k].box;
           if (b.x1 > area.x2 || b.x2 < area.x1 || b.y1 > area.y2 || b.y2 < area.y1) continue;
           take(k);
@@ -122,7 +148,11 @@ void Index::query(const xy_rect& area, std::uint32_t kinds, std::uint32_t from, 
 
 namespace {
 bool g_enabled = true;
+std::uint64_t g_builds = 0;
+constexpr std::uint64_t kMostAdds = 4096;
 } // namespace
+
+std::uint64_t Builds() { return g_builds; }
 
 bool SetEnabled(bool on) {
   const bool old = g_enabled;
@@ -143,7 +173,26 @@ const Index* For(const list_db* db) {
   const std::uint64_t changes = vxpl_changes();
   const bool same = held.built && held.db == db && held.changes == changes && held.head.page == db->head.page &&
                     held.head.offset == db->head.offset;
+  // Only adds at the head since: each counted one change, and the old head
+  // follows right after the added pairs.
+  if (!same && held.built && held.db == db && changes > held.changes && changes - held.changes <= kMostAdds) {
+    const std::uint64_t added = changes - held.changes;
+    std::vector<obj_handle> items;
+    obj_handle pair = db->head;
+    for (std::uint64_t i = 0; i < added && !vx_is_null(pair) && vx_type_eq(vx_get_obj_type(pair), db->pair_type);
+         ++i) {
+      items.push_back(vx_get_first_obj(pair));
+      pair = vx_get_second_obj(pair);
+    }
+    if (items.size() == added && pair.page == held.head.page && pair.offset == held.head.offset &&
+        held.index.prepend(items)) {
+      held.head = db->head;
+      held.changes = changes;
+      return &held.index;
+    }
+  }
   if (!same) {
+    ++g_builds;
     held.index.build(db);
     held.db = db;
     held.head = db->head;

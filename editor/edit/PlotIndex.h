@@ -7,7 +7,8 @@
 //
 // The index is built on first use and built again as soon as the store
 // counts a change to the database's list or to an entity's geometry
-// (vxpl_changes), or the database is another one.
+// (vxpl_changes), or the database is another one; entities only added at
+// the head since (each add counts one change) are taken in without a build.
 #pragma once
 
 #include <cstdint>
@@ -32,12 +33,21 @@ public:
   void query(const xy_rect& area, std::uint32_t kinds, std::uint32_t from, std::vector<std::uint32_t>& out) const;
 
   void build(const list_db* db);
+  // Takes in entities added at the head since the build, `items` from the
+  // head; false when there are too many of them since the build, and the
+  // index must be built again.
+  bool prepend(const std::vector<obj_handle>& items);
 
 private:
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> cellStart_; // cell c holds cellItems_[cellStart_[c] .. cellStart_[c + 1])
   std::vector<std::uint32_t> cellItems_;
   std::vector<std::uint32_t> wide_; // boxes over too many cells, or not finite
+  // The grid and wide_ hold places as they were at the build; entities added
+  // at the head since then come first and move those places on by shift_.
+  // The added ones are not on the grid: front_ holds their places.
+  std::uint32_t shift_ = 0;
+  std::vector<std::uint32_t> front_;
   double x0_ = 0, y0_ = 0, side_ = 1;
   std::int64_t nx_ = 0, ny_ = 0;
   mutable std::vector<std::uint32_t> seen_; // the query that last met each entry
@@ -50,5 +60,7 @@ private:
 const Index* For(const list_db* db);
 // Returns the previous setting.
 bool SetEnabled(bool on);
+// How many times an index was built whole, for the tests.
+std::uint64_t Builds();
 
 } // namespace plotindex

@@ -100,6 +100,7 @@ constexpr const char* kDrawAndEdit[] = {"Draw1", "Edit1"};
 
 int ReleaseMouse(WindowTerms& form, int button, int X, int Y) {
   int cancelled = 0;
+  bool windowPainted = false;
   const bool moved = X != g_ed.CurrentPoint.x || Y != g_ed.CurrentPoint.y;
   const bool drawn = X != g_ed.CurrentPoint.x && Y != g_ed.CurrentPoint.y;
 
@@ -148,6 +149,7 @@ int ReleaseMouse(WindowTerms& form, int button, int X, int Y) {
         if (button == kRight && g_ed.DeleteState == 1) cancelled = 2;
         if (g_ed.DeleteState == 1) g_ed.DeleteState = 2;
         form.PaintNow();
+        windowPainted = true;
       }
     }
 
@@ -171,7 +173,11 @@ int ReleaseMouse(WindowTerms& form, int button, int X, int Y) {
       if (g_ed.EditStep == 1) {
         g_ed.PickCount = 0;
         SetPoint(g_ed.CurrentPoint, X, Y);
-        form.PaintNow();
+        // A window chosen by this release was painted above and asked for
+        // the repaint that shows it: one paint of the drawing per release.
+        // A deletion's paint asks its question, so it stays.
+        if (windowPainted && g_ed.DeleteState == 0) form.Repaint();
+        else form.PaintNow();
       } else if (g_ed.EditStep == 2) {
         if (moved) {
           g_ed.BasePoint = g_ed.CurrentPoint;

@@ -359,6 +359,30 @@ void DrawPlotDb(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs) {
   plotbytes::ForEachItem(db, [&w](obj_handle item, std::uint8_t kind) { w.draw(item, kind); });
 }
 
+void DrawPlotItems(const std::vector<obj_handle>& items, gdi::DeviceContext& dc, const ViewSettings* vs) {
+  if (!vs) return;
+  Walker w{dc, vs, {}, {}};
+  for (const obj_handle& item : items) w.draw(item, vx_type_kind(vx_get_obj_type(item)));
+}
+
+void ClearEndedMark(const obj_handle& item, std::uint8_t kind) {
+  if (!(g_ed.EditStep == 0 && g_ed.SaveBlocState == 0 && g_ed.DeleteState != kDeleteAsking)) return;
+  // The walker chooses a pen (and clears the mark) only for an entity whose
+  // bytes it can draw, and never for the head of a contact set.
+  std::size_t least = plotbytes::FixedSize(kind);
+  if (kind == plotbytes::kPolyline) least = plotbytes::kPolyPoints;
+  if (kind == plotbytes::kText) least = plotbytes::kTextChars;
+  if (least == 0 || !vx_get_obj_data_ptr(item) || vx_get_boxed_obj_size(item) < least) return;
+  if (plotbytes::GetHeaderWord(item, plotbytes::kMark) != 0) return;
+  if (kind == plotbytes::kSegment) {
+    const std::int32_t role = plotbytes::GetHeaderWord(item, plotbytes::kRole);
+    if ((role == plotbytes::kRoleContact || role == plotbytes::kRoleDesignator) &&
+        plotbytes::GetHeaderWord(item, plotbytes::kRef1) == 0)
+      return;
+  }
+  plotbytes::PutHeaderWord(item, plotbytes::kMark, 1);
+}
+
 void DrawGdiText(const text* t, gdi::DeviceContext& dc, gdi::FontDescription font) {
   if (!t) return;
   font.lfFaceName[sizeof font.lfFaceName - 1] = '\0';

@@ -7,11 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "editor/render/ViewSettings.h"
 #include "platform/gdi/font_description.h"
 
 struct list_db;
+struct obj_handle;
 struct text;
 namespace gdi {
 class DeviceContext;
@@ -21,6 +23,11 @@ class DeviceContext;
 // mark left over from an ended edit (no edit step, no Save bloc) is cleared
 // in the database as the entity is drawn.
 void DrawPlotDb(list_db* db, gdi::DeviceContext& dc, const ViewSettings* vs);
+// The given items as DrawPlotDb draws them, in the order given.
+void DrawPlotItems(const std::vector<obj_handle>& items, gdi::DeviceContext& dc, const ViewSettings* vs);
+// Clears a mark left over from an ended edit exactly where DrawPlotDb would
+// clear it as it draws the item.
+void ClearEndedMark(const obj_handle& item, std::uint8_t kind);
 
 // One text in an outline font made from the description, with a transparent
 // background and the alignment of the text's code (0..8; any other code keeps

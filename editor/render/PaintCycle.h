@@ -93,7 +93,21 @@ extern PaintCompletions g_paintCompletions;
 // redraw, no cursor reset.
 bool PaintEndsAfterEditBlock(const PaintContext& pc);
 
-void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& host);
+class KeptPicture;
+class PictureSurface;
+
+// A paint of a surface that starts white may take the drawing from the kept
+// picture: when no completion block draws anything, the final redraw paints
+// again only what changed since the picture was kept.
+struct PaintKeeping {
+  KeptPicture& picture;
+  PictureSurface& surface;
+};
+
+void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& host, PaintKeeping* keeping = nullptr);
+// How many paints have reached the final redraw so far: one user event
+// should add one at most.
+std::uint64_t FinalRedrawCount();
 
 // The yellow grid over the device rectangle 0..1500 x 0..1000, when it is
 // shown and no node edit, Delete or Del connection is armed. Writes the world

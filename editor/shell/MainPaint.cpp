@@ -4,6 +4,7 @@
 #include "editor/forms/Rtext.h"
 #include "editor/commands/CompleteDelete.h"
 #include "editor/render/PaintCycle.h"
+#include "editor/render/QtPictureSurface.h"
 #include "editor/shell/Controls.h"
 #include "editor/shell/Main.h"
 
@@ -84,11 +85,15 @@ void TMainForm::FormPaint() {
     // The picture is erased only for a repaint the window asked for; a paint
     // that a handler calls keeps it, so a paint that ends after the edit
     // block (a pick) leaves the drawing on the screen with the pick on it.
+    // Only a paint of a blank buffer can take the kept picture.
     QImage& buffer = BackBuffer();
-    if (Client->inPaintEvent()) buffer.fill(Qt::white);
+    const bool blank = Client->inPaintEvent();
+    if (blank) buffer.fill(Qt::white);
     gdi::QtDeviceContext dc(&buffer);
     MainPaintHost host(*this);
-    RunPaintCycle(dc, Geometry(), host);
+    QtPictureSurface surface(buffer, dc, MainWindowKeptImage());
+    PaintKeeping keeping{MainWindowPicture(), surface};
+    RunPaintCycle(dc, Geometry(), host, blank ? &keeping : nullptr);
   }
   painting_ = false;
   if (repaintAfter_) {

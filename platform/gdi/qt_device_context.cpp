@@ -243,6 +243,7 @@ void QtDeviceContext::apply_brush() {
 }
 
 void QtDeviceContext::device_line(Point from, Point to) {
+  ++primitives_;
   if (!painter_ || !painter_->isActive()) return;
   Size s = device_size();
   double x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
@@ -260,6 +261,7 @@ void QtDeviceContext::device_line(Point from, Point to) {
 }
 
 void QtDeviceContext::device_polyline(const Point* points, int count) {
+  ++primitives_;
   if (!painter_ || !painter_->isActive() || count < 2) return;
   const Size s = device_size();
   const ClipBox box{-kClipMargin, -kClipMargin, s.cx + kClipMargin, s.cy + kClipMargin};
@@ -284,6 +286,7 @@ void QtDeviceContext::device_polyline(const Point* points, int count) {
 }
 
 void QtDeviceContext::device_polygon(const std::vector<Point>& points, const std::vector<int>& counts) {
+  ++primitives_;
   if (!painter_ || !painter_->isActive()) return;
   Size s = device_size();
   const ClipBox box{-kClipMargin, -kClipMargin, s.cx + kClipMargin, s.cy + kClipMargin};
@@ -306,6 +309,7 @@ void QtDeviceContext::device_polygon(const std::vector<Point>& points, const std
 }
 
 void QtDeviceContext::device_ellipse(const Rect& b) {
+  ++primitives_;
   if (!painter_ || !painter_->isActive()) return;
   apply_rop();
   apply_pen();
@@ -330,6 +334,7 @@ void QtDeviceContext::device_ellipse(const Rect& b) {
 }
 
 void QtDeviceContext::device_arc(const Rect& b, Point start, Point end) {
+  ++primitives_;
   if (!painter_ || !painter_->isActive()) return;
   const double cx = (double(b.left) + b.right) / 2.0, cy = (double(b.top) + b.bottom) / 2.0;
   const double rx = (double(b.right) - b.left) / 2.0, ry = (double(b.bottom) - b.top) / 2.0;
@@ -362,6 +367,7 @@ void QtDeviceContext::device_arc(const Rect& b, Point start, Point end) {
 }
 
 void QtDeviceContext::device_pixel(Point p, ColorRef color) {
+  ++primitives_;
   if (!painter_ || !painter_->isActive()) return;
   Size s = device_size();
   if (p.x < 0 || p.y < 0 || p.x >= s.cx || p.y >= s.cy) return;
@@ -370,6 +376,7 @@ void QtDeviceContext::device_pixel(Point p, ColorRef color) {
 }
 
 void QtDeviceContext::device_blit(Point p, const Bitmap& picture) {
+  ++primitives_;
   if (!painter_ || !painter_->isActive()) return;
   QImage img(picture.width, picture.height, QImage::Format_RGB32);
   for (std::int32_t y = 0; y < picture.height; ++y) {
@@ -477,6 +484,7 @@ DeviceTextMeasure QtDeviceContext::measure_text(const DeviceFont& font, std::str
 }
 
 void QtDeviceContext::device_text(Point origin, std::string_view text, const DeviceFont& font) {
+  ++primitives_;
   if (!painter_ || !painter_->isActive()) return;
   const CachedFont& c = cached_font(font);
   const QFont& f = c.font;

@@ -7,6 +7,7 @@
 #include "platform/gdi/device_context.h"
 
 #include <QPoint>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
   void end();
   bool resume();
   QPainter* painter() const { return painter_; }
+  // How many primitives have reached the device so far, drawn or not.
+  std::uint64_t primitives() const { return primitives_; }
 
 protected:
   void device_line(Point from, Point to) override;
@@ -64,6 +67,7 @@ private:
   QPaintDevice* device_ = nullptr;
   QPainter* painter_ = nullptr;
   bool own_painter_ = false;
+  std::uint64_t primitives_ = 0;
 };
 
 } // namespace gdi

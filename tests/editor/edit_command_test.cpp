@@ -9,6 +9,9 @@
 #include <cmath>
 
 #include "editor/document/Dump.h"
+#include "editor/render/KeptPicture.h"
+#include "editor/render/PaintCycle.h"
+#include "editor/render/QtPictureSurface.h"
 #include "editor/forms/Curp.h"
 #include "editor/forms/Edrot.h"
 #include "editor/forms/Edscale.h"
@@ -247,6 +250,66 @@ TEST_F(EditCommand, MissWindowMissGivesUp) {
   EXPECT_EQ(g_ed.MoveArmed, 0);
   EXPECT_EQ(g_ed.DrawAreaMargins, 0);
   EXPECT_DOUBLE_EQ(numbered(1).p1.x, 100000);
+}
+
+// A pick and a window selection each paint the drawing once: the release's
+// own paint ends after the pick, and the repaint it asks for draws, from the
+// kept picture, what a full redraw of the same state draws.
+class EditPaint : public EditCommand {
+protected:
+  void SetUp() override {
+    EditCommand::SetUp();
+    std::vector<segment> list;
+    for (int i = 0; i < 40; ++i) list.push_back({{100000.0 + 1000 * i, 100000}, {100500.0 + 1000 * i, 100500}});
+    segments(list);
+    MainForm->Invalidate();
+    settle();
+    arm(MainForm->Move1);
+    settle();
+  }
+  // The repaint asked for, made now as the event loop makes it once the
+  // window system asks.
+  static void settle() {
+    QApplication::processEvents();
+    MainForm->Client->repaint();
+  }
+  static void expectAsFullRedraw(const char* what) {
+    const QImage shown = MainForm->BackBuffer().copy();
+    const bool was = KeptPicture::SetEnabled(false);
+    MainForm->Invalidate();
+    settle();
+    KeptPicture::SetEnabled(was);
+    const QImage full = MainForm->BackBuffer().copy();
+    int differ = 0;
+    for (int y = 0; y < full.height(); ++y)
+      for (int x = 0; x < full.width(); ++x) differ += shown.pixel(x, y) != full.pixel(x, y);
+    EXPECT_EQ(differ, 0) << what;
+  }
+};
+
+TEST_F(EditPaint, APickPaintsTheDrawingOnceAsAFullRedrawWould) {
+  const std::uint64_t before = FinalRedrawCount();
+  pick(device(105250, 100250));
+  settle();
+  EXPECT_NE(g_ed.PickFound, 0);
+  EXPECT_EQ(FinalRedrawCount() - before, 1u);
+  EXPECT_FALSE(MainWindowPicture().last().whole);
+  expectAsFullRedraw("after the pick");
+}
+
+TEST_F(EditPaint, AWindowSelectionPaintsTheDrawingOnceAsAFullRedrawWould) {
+  pick(device(300000, 200000)); // nothing there: the next drag draws a window
+  settle();
+  ASSERT_EQ(g_ed.WindowPickActive, 1);
+  const std::uint64_t before = FinalRedrawCount();
+  drag(device(97000, 104000), device(119800, 96000));
+  settle();
+  EXPECT_EQ(FinalRedrawCount() - before, 1u);
+  int marked = 0;
+  for (const std::string& e : live(g_doc.PlotDb)) marked += as<entity_header>(e).mark == 0;
+  EXPECT_EQ(marked, 20);
+  EXPECT_FALSE(MainWindowPicture().last().whole);
+  expectAsFullRedraw("after the window");
 }
 
 TEST_F(EditCommand, WindowAfterAMissChoosesWhatItEncloses) {

@@ -1,9 +1,10 @@
 // Snapping through the index of the drawing gives what the walk of the whole
 // drawing gives: the same point in every mode, for the polyline vertex pick
-// and the same end angle for arc end snapping, on random drawings crowded on a coarse lattice (so that many objects
+// and the contour's reference point, and the same end angle for arc end snapping, on random drawings crowded on a coarse lattice (so that many objects
 // lie at the same distance from a cursor on the lattice, and the tie rules
 // decide), before and after entities are added, moved and deleted.
 #include "editor/edit/PlotIndex.h"
+#include "editor/edit/HitTests.h"
 #include "editor/interact/Privyazka.h"
 #include "editor/state/EditorState.h"
 
@@ -101,6 +102,16 @@ void ExpectIndexAsWalk(list_db* db, std::mt19937& rng, int* snapped) {
       ASSERT_EQ(viaIndex[0], viaWalk[0]) << "pick mode " << mode << " at " << x << ", " << y;
       ASSERT_EQ(viaIndex[1], viaWalk[1]) << "pick mode " << mode << " at " << x << ", " << y;
     }
+    // The contour place fastened to the nearest polyline vertex or point.
+    {
+      double viaIndex[2], viaWalk[2];
+      NearestReferencePoint(db, x, y, viaIndex, view.dc);
+      const bool was = plotindex::SetEnabled(false);
+      NearestReferencePoint(db, x, y, viaWalk, view.dc);
+      plotindex::SetEnabled(was);
+      ASSERT_EQ(viaIndex[0], viaWalk[0]) << "reference point at " << x << ", " << y;
+      ASSERT_EQ(viaIndex[1], viaWalk[1]) << "reference point at " << x << ", " << y;
+    }
     // The end of an arc drawn towards the cursor.
     for (const cpoint centre : {cpoint{x - 2500.0, y - 700.0}}) {
       const double r = std::hypot(x - centre.x, y - centre.y);
@@ -135,6 +146,16 @@ TEST(InteractSnapIndex, RandomDrawingsSnapAsTheWalkDoesAndFollowEveryChange) {
     int snapped = 0;
     ExpectIndexAsWalk(db, rng, &snapped);
     EXPECT_GT(snapped, 0);
+
+    // Entities only added at the head: taken into the index without a
+    // build, and the queries right after give what the walk gives.
+    const std::uint64_t builds = plotindex::Builds();
+    for (int i = 0; i < 7; ++i) {
+      AddRandom(db, rng, count + 100 + i);
+      if (i % 3 == 2) ExpectIndexAsWalk(db, rng, nullptr);
+    }
+    ExpectIndexAsWalk(db, rng, nullptr);
+    EXPECT_EQ(plotindex::Builds(), builds);
 
     // Changes the index must follow: entities added at the head, one moved
     // in place, one deleted in place.

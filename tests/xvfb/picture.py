@@ -6,8 +6,9 @@
       grid's 255,255,0) inside the rectangle, or "none"
   picture.py count IMAGE KIND X1 Y1 X2 Y2
       how many pixels of KIND lie inside the rectangle
-  picture.py changed IMAGE_A IMAGE_B X1 Y1 X2 Y2
+  picture.py changed IMAGE_A IMAGE_B X1 Y1 X2 Y2 [KIND]
       how many pixels inside the rectangle differ between the two pictures
+      (leaving out those that are of KIND in IMAGE_B)
 """
 import sys
 
@@ -47,8 +48,9 @@ def main(argv):
     if cmd == "changed":
         a, b = argv[2], argv[3]
         x1, y1, x2, y2 = map(int, argv[4:8])
+        left_out = KINDS[argv[8]] if len(argv) > 8 else (lambda r, g, b: False)
         pb = Image.open(b).convert("RGB").load()
-        print(sum(1 for x, y, c in pixels(a, x1, y1, x2, y2) if pb[x, y] != c))
+        print(sum(1 for x, y, c in pixels(a, x1, y1, x2, y2) if pb[x, y] != c and not left_out(*pb[x, y])))
         return 0
     print(__doc__)
     return 2
