@@ -14,13 +14,13 @@
 #include "editor/edit/NodeEdit.h"
 #include "editor/edit/NumberOrder.h"
 #include "editor/edit/SelectElement.h"
-#include "editor/forms/Curp.h"
 #include "editor/edit/HitTests.h"
 #include "editor/render/EntityRenderer.h"
 #include "editor/render/ViewSettings.h"
 #include "editor/document/CompanionBinding.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
+#include "editor/state/PenChoice.h"
 #include "objects/quorn/quorn.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi_object.h"
@@ -352,7 +352,7 @@ void ApplyWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings*, const 
   const bool copying = g_ed.CopyKind == 1 || g_ed.CopyKind == 2;
   if (g_ed.DeleteState != 0 || g_ed.NodeEditKind != 0) return;
   const bool penChange = g_ed.PenChangeState != 0;
-  if (penChange && !Crpen1) return;
+  if (penChange && !(g_penChoice && g_penChoice->ready())) return;
   // Copies made while the model files are in use go through the copy store.
   ModelCopyBatch batch;
   const bool modelCopy = copying && g_doc.ModelFilesActive != 0;
@@ -390,11 +390,11 @@ void ApplyWalk(list_db*& db, gdi::DeviceContext& dc, const ViewSettings*, const 
     bool copied = false;
     if (penChange) {
       entity_header& h = r.h();
-      const double newWidth = Crpen1->WidthMm() * 1000.0;
+      const double newWidth = g_penChoice->widthMm() * 1000.0;
       if (kind == VXPL_POLYLINE && h.role == kRoleConnection) {
         h.width = newWidth; // a connection keeps its pen and line type
       } else {
-        h.pen = Crpen1->PenNumber() - 1;
+        h.pen = g_penChoice->penNumber() - 1;
         h.line_type = g_ed.CurrentLineType;
         h.width = newWidth;
       }

@@ -3,6 +3,7 @@
 #include "editor/forms/DialogNumbers.h"
 #include "editor/render/PenColors.h"
 #include "editor/render/ViewSettings.h"
+#include "editor/state/PenChoice.h"
 
 #include "geometry/lumet.h"
 #include "platform/gdi/qt_device_context.h"
@@ -19,6 +20,17 @@
 #include <cstring>
 
 TCrpen1* Crpen1 = nullptr;
+
+namespace {
+// The pick engine's pen change reads the dialog through this, whichever
+// dialog object Crpen1 holds at the time.
+const PenChoice kDialogPenChoice{
+    [] { return Crpen1 != nullptr; },
+    [] { return Crpen1->PenNumber(); },
+    [] { return Crpen1->WidthMm(); },
+};
+const bool kPenChoiceInstalled = (g_penChoice = &kDialogPenChoice, true);
+} // namespace
 
 namespace {
 

@@ -1,0 +1,3 @@
+#include "editor/state/PenChoice.h"
+
+const PenChoice* g_penChoice = nullptr;
