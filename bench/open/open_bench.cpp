@@ -4,7 +4,11 @@
 // window (Open and the paint it asks for). Baseline: decoding the same
 // numbers, every record of the file read and each of its numbers turned into
 // a double, in the same run; ReadDrawingFile into a fresh database is shown
-// beside it. Prints the median of five runs (three at 1,000,000).
+// beside it, and so is the raw writing of the three files the Open's commit
+// writes (their bytes written with plain calls, the drawing and its texts
+// beside their old copies and renamed over them, as the commit does): no
+// Open can cost less than the decoding plus that. Prints the median of five
+// runs (three at 1,000,000).
 // Goal: Open within 3x of the decoding.
 // Usage: QT_QPA_PLATFORM=offscreen ./open_bench [entities...]
 #include <QApplication>
@@ -13,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -71,6 +77,21 @@ double DecodeNumbers(const std::string& file, const std::string& companion, long
   return sum;
 }
 
+// Writes `bytes` to `path` whole with plain calls; with `beside`, to a file
+// beside it that then takes its name.
+void WriteRaw(const std::string& path, const std::string& bytes, bool beside) {
+  const std::string target = beside ? path + ".raw" : path;
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (n <= 0) break;
+    at += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (beside) (void)std::rename(target.c_str(), path.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -90,8 +111,8 @@ int main(int argc, char** argv) {
   g_doc.StartFolder = dir + "/";
   Answer answer;
   answer.file = drawing;
-  std::printf("%9s %10s %12s %10s %7s %14s %7s %5s\n", "entities", "decode ms", "ReadDrawing", "Open ms", "ratio",
-              "to painted ms", "ratio", "goal");
+  std::printf("%9s %10s %12s %9s %10s %7s %14s %7s %5s\n", "entities", "decode ms", "ReadDrawing", "files ms",
+              "Open ms", "ratio", "to painted ms", "ratio", "goal");
   for (int entities : sizes) {
     {
       list_db* db = benchmix::MixedDrawing(entities);
@@ -100,7 +121,8 @@ int main(int argc, char** argv) {
       vxpl_destroy_db(db);
     }
     forms::setDialogDriver(&answer);
-    std::vector<double> open, painted, decode, reader;
+    std::vector<double> open, painted, decode, reader, files;
+    std::string handler, drawingBytes, texts;
     const int runs = entities >= 1000000 ? 3 : 5;
     for (int run = 0; run < runs; ++run) {
       long numbers = 0;
@@ -130,14 +152,33 @@ int main(int argc, char** argv) {
       QApplication::processEvents(); // the paint the Open asked for
       painted.push_back(benchtime::SecondsSince(t0));
       if (g_doc.EntityCount != entities) std::printf("Open did not read the drawing whole: %d\n", g_doc.EntityCount);
+      if (run == runs - 1) { // the files as the last commit left them
+        psys::read_file(psys::folder_of(g_doc.DrawingPath) + "/Handler.dat", handler);
+        psys::read_file(g_doc.DrawingPath, drawingBytes);
+        psys::read_file(g_doc.CompanionPath, texts);
+        if (handler.empty() || drawingBytes.empty() || texts.empty()) std::printf("the commit's files were not found\n");
+      }
       MainForm->FileCloseItemClick();
       QApplication::processEvents();
     }
     forms::setDialogDriver(nullptr);
+    // Timed apart from the Opens, whose figures their write-back would blur.
+    const std::string scratch = dir + "/raw/";
+    psys::create_dir(scratch);
+    for (int run = 0; run < runs; ++run) {
+      WriteRaw(scratch + "Untitl.i", drawingBytes, false); // the old copies the commit replaces
+      WriteRaw(scratch + "Untitl.ppb", texts, false);
+      ::unlink((scratch + "Handler.dat").c_str()); // the Close deleted it
+      const auto t0 = std::chrono::steady_clock::now();
+      WriteRaw(scratch + "Handler.dat", handler, false);
+      WriteRaw(scratch + "Untitl.i", drawingBytes, true);
+      WriteRaw(scratch + "Untitl.ppb", texts, true);
+      files.push_back(benchtime::SecondsSince(t0));
+    }
     const double d = benchtime::Median(decode), r = benchtime::Median(reader), o = benchtime::Median(open),
-                 p = benchtime::Median(painted);
-    std::printf("%9d %10.1f %12.1f %10.1f %7.2f %14.1f %7.2f %5.1f %s\n", entities, d * 1000, r * 1000, o * 1000,
-                o / d, p * 1000, p / d, 3.0, o / d <= 3.0 ? "ok" : "OVER");
+                 p = benchtime::Median(painted), w = benchtime::Median(files);
+    std::printf("%9d %10.1f %12.1f %9.1f %10.1f %7.2f %14.1f %7.2f %5.1f %s\n", entities, d * 1000, r * 1000,
+                w * 1000, o * 1000, o / d, p * 1000, p / d, 3.0, o / d <= 3.0 ? "ok" : "OVER");
   }
   DestroyForms();
   (void)std::system(("rm -rf '" + dir + "'").c_str());
