@@ -299,7 +299,7 @@ private:
           }
           if (down_) path_.push_back(current());
           else path_.assign(1, current());
-          if (path_.size() >= exchange::kPointBudget) flush();
+          if (path_.size() >= exchange::kFilePointBudget) flush();
         }
       }
       next();
@@ -492,7 +492,7 @@ private:
 
 void ReadHpglFile(list_db* db, std::FILE* in, std::int32_t plotterMode) {
   if (!db || !in) return;
-  exchange::ReportScope scope(true);
+  exchange::ReadingScope scope(db);
   HpglReader(db, in, plotterMode).run();
 }
 
