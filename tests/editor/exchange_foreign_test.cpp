@@ -19,6 +19,7 @@
 #include "editor/exchange/Grf.h"
 #include "editor/exchange/Hpgl.h"
 #include "editor/exchange/ReadBudget.h"
+#include "budget_files.h"
 #include "core_plot_fixtures.h"
 #include "exchange_support.h"
 #include "tests/support/test_folder.h"
@@ -242,34 +243,25 @@ TEST_F(ExchangeTest, AbsurdFilesGiveOneMessageAndBoundedWork) {
 // Small files reach it through repeats (blocks in blocks, grids of
 // rectangles); the others through what they draw.
 TEST_F(ExchangeTest, FilesPastTheBudgetLeaveTheDrawingAsItWas) {
-  std::string arcs = "PU100,0;PD;";
-  for (std::uint64_t k = 0; k * 37 <= exchange::kFileEntityBudget; ++k) arcs += "AA0,0,360,10;";
-  std::string circles = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*G75*G03*X500000Y0D02*";
-  // At most 222 chords a turn once the radius is over a centimetre.
-  for (std::uint64_t k = 0; k * 222 <= exchange::kFilePointBudget; ++k) circles += "X500000Y0I-500000J0D01*";
-  std::string lines = "PU0,0;PD";
-  for (std::uint64_t k = 0; k <= exchange::kFilePointBudget; ++k) lines += k % 2 ? "1,1," : "0,0,";
-  lines += "0,0;";
   struct Case {
     const char* name;
-    std::function<bool(list_db*, std::FILE*)> read;
+    std::function<void(list_db*, std::FILE*)> read;
     std::string file;
   } cases[] = {
-      {"HPGL: arcs of 36 chords each", [](list_db* d, std::FILE* f) { ReadHpglFile(d, f, 1); return true; }, arcs},
+      {"HPGL: arcs of 36 chords each", [](list_db* d, std::FILE* f) { ReadHpglFile(d, f, 1); }, budgetfx::HpglArcs()},
       {"HPGL: one pen-down path of too many points",
-       [](list_db* d, std::FILE* f) { ReadHpglFile(d, f, 1); return true; }, lines},
+       [](list_db* d, std::FILE* f) { ReadHpglFile(d, f, 1); }, budgetfx::HpglPath()},
       {"DXF: a block placed a million times through six levels (1,389 bytes)",
-       [](list_db* d, std::FILE* f) { ReadDxfStream(d, f); return true; }, xt::ReadFixture("repro/dxf_nested_blocks.dxf")},
-      {"Gerber: whole circles of 720 chords",
+       [](list_db* d, std::FILE* f) { ReadDxfStream(d, f); }, xt::ReadFixture("repro/dxf_nested_blocks.dxf")},
+      {"Gerber: whole circles of 222 chords",
        [](list_db* d, std::FILE* f) {
          float sizes[kGerberApertureCount];
          DefaultGerberApertures(sizes);
          ReadGerberFile(d, f, sizes);
-         return true;
        },
-       circles},
+       budgetfx::GerberCircles()},
       {"text graphics: a million rectangles in 29 bytes",
-       [](list_db* d, std::FILE* f) { return ReadGrfFile(f, d); }, xt::ReadFixture("repro/grf_million_rectangles.grf")},
+       [](list_db* d, std::FILE* f) { ReadGrfFile(f, d); }, xt::ReadFixture("repro/grf_million_rectangles.grf")},
   };
   InputOf before("IN;SP2;PU0,0;PD400,400,800,0;CI100;");
   ReadHpglFile(db, before, 1);
