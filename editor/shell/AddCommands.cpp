@@ -177,14 +177,17 @@ void tell_left_out(TMainForm& f) {
 // DXF: added as read, without commit. The file is read whole before the
 // drawing changes, so a file past the budget leaves it (and Undo) as it was.
 void add_dxf(TMainForm& f, const std::string& path) {
+  const int cursor = f.CursorShapeNow();
   f.SetCursorShape(crHourGlass);
   bool opened = true;
   exchange::ReadApart read([&](list_db* db) { opened = ReadDxfFile(db, path); });
   if (!opened) {
+    f.SetCursorShape(cursor);
     cannot_open(f, path);
     return;
   }
   if (read.refused()) {
+    f.SetCursorShape(cursor);
     tell_left_out(f);
     return;
   }
@@ -203,10 +206,12 @@ bool add_grf(TMainForm& f, const std::string& path) {
     cannot_open(f, path);
     return false;
   }
+  const int cursor = f.CursorShapeNow();
   f.SetCursorShape(crHourGlass);
   exchange::ReadApart read([&](list_db* db) { ReadGrfFile(file, db); });
   std::fclose(file);
   if (read.refused()) {
+    f.SetCursorShape(cursor);
     tell_left_out(f);
     return false;
   }
@@ -231,6 +236,7 @@ bool add_plot(TMainForm& f, const std::string& path, bool gerber) {
     cannot_open(f, path);
     return false;
   }
+  const int cursor = f.CursorShapeNow();
   f.SetCursorShape(crHourGlass);
   exchange::ReadApart read([&](list_db* db) {
     if (gerber) {
@@ -243,6 +249,7 @@ bool add_plot(TMainForm& f, const std::string& path, bool gerber) {
   });
   std::fclose(file);
   if (read.refused()) {
+    f.SetCursorShape(cursor);
     tell_left_out(f);
     return false;
   }

@@ -113,6 +113,7 @@ void TMainForm::FileOpenItemClick() {
   // formats are read whole into a database of their own first, a drawing
   // file is counted.
   std::unique_ptr<exchange::ReadApart> read;
+  const int cursor = CursorShapeNow();
   switch (kind.reader) {
   case OpenReader::Gerber:
   case OpenReader::Hpgl:
@@ -144,6 +145,7 @@ void TMainForm::FileOpenItemClick() {
   }
   if (read && read->refused()) {
     std::fclose(file);
+    SetCursorShape(cursor);
     if (const std::string left = exchange::TakeReportMessage(); !left.empty()) message(*this, left.c_str());
     return;
   }

@@ -298,6 +298,7 @@ TEST_F(DocAdd, AFilePastTheReadingBudgetChangesNothing) {
   const auto files = modelFiles();
   const auto drawing = live(g_doc.PlotDb);
   const std::int32_t counter = g_doc.EntityCount, changed = g_doc.DocumentChanged;
+  const int cursor = MainForm->CursorShapeNow();
   for (const budgetfx::File& file : budgetfx::Files()) {
     SCOPED_TRACE(file.name);
     ASSERT_TRUE(psys::write_file(p(std::string("lib/") + file.name), file.bytes));
@@ -311,6 +312,7 @@ TEST_F(DocAdd, AFilePastTheReadingBudgetChangesNothing) {
     EXPECT_EQ(live(g_doc.PlotDb), drawing);
     EXPECT_EQ(g_doc.EntityCount, counter);
     EXPECT_EQ(g_doc.DocumentChanged, changed);
+    EXPECT_EQ(MainForm->CursorShapeNow(), cursor);
     EXPECT_EQ(g_ed.PlacingState, 0);
     EXPECT_EQ(g_doc.DocumentFile, nullptr);
     EXPECT_TRUE(MainForm->Undo1->isEnabled());

@@ -135,6 +135,7 @@ TEST_F(DocOpen, AFilePastTheReadingBudgetOpensNothing) {
   put("m/Zapis.ink", "zapis");
   const std::string caption0 = caption();
   const std::int32_t kind = g_doc.DocumentKind, rect2 = MainViewSettings.rect[2];
+  const int cursor = MainForm->CursorShapeNow();
   for (const budgetfx::File& file : budgetfx::Files()) {
     for (const int filter : {3, 4}) {
       SCOPED_TRACE(std::string(file.name) + (filter == 4 ? " as a model" : ""));
@@ -149,6 +150,7 @@ TEST_F(DocOpen, AFilePastTheReadingBudgetOpensNothing) {
       EXPECT_EQ(g_doc.ModelRegime, 0);
       EXPECT_EQ(MainViewSettings.rect[2], rect2);
       EXPECT_EQ(caption(), caption0);
+      EXPECT_EQ(MainForm->CursorShapeNow(), cursor);
       EXPECT_TRUE(MainForm->FileOpenItem->isEnabled());
       EXPECT_FALSE(has("d/Untitl.i") || has("m/Untitl.i") || has("start/Model/Untitl.i"));
       EXPECT_TRUE(psys::list_dir(p("start/Model"), "*").empty());
