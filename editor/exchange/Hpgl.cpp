@@ -375,7 +375,9 @@ private:
       pen = 0;
     } else if (isNumber()) {
       const std::int32_t n = exchange::ClampToInt32(numberValue());
-      if (n != 0) pen = n - 1;
+      // Every negative number is taken as -1 (n - 1 would overflow at the
+      // lowest).
+      if (n != 0) pen = n < 0 ? -1 : n - 1;
       next();
     }
     // Compared without sign: a negative number gives the highest pen.
