@@ -135,6 +135,7 @@ void TMainForm::FileOpenItemClick() {
     });
     break;
   case OpenReader::Drawing:
+  case OpenReader::Bloc:
     if (!DrawingFileWithinBudget(file)) {
       std::fclose(file);
       message(*this, ("\"" + chosen + "\": " + exchange::ReadBudget::Message()).c_str());

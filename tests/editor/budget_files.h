@@ -83,15 +83,16 @@ struct File {
   std::string bytes;
 };
 
-// Every reader's file past the budget: HPGL, DXF, Gerber, text graphics and
-// the drawing file.
+// Every reader's file past the budget: HPGL, DXF, Gerber, text graphics, the
+// drawing file and the bloc.
 inline std::vector<File> Files() {
   return {{"arcs.plt", HpglArcs()},
           {"path.plt", HpglPath()},
           {"blocks.dxf", Fixture("repro/dxf_nested_blocks.dxf")},
           {"circles.gbr", GerberCircles()},
           {"rectangles.grf", Fixture("repro/grf_million_rectangles.grf")},
-          {"segments.i", DrawingOfTooManySegments()}};
+          {"segments.i", DrawingOfTooManySegments()},
+          {"segments.b", DrawingOfTooManySegments()}};
 }
 
 } // namespace budgetfx
