@@ -18,5 +18,7 @@ done
 if [ "${FULL:-0}" = 1 ]; then
   BUILD_DIR=build-asan ./scripts/build.sh -DSANITIZE=ON
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+  # UBSan only prints and goes on unless told to stop: a report fails its test.
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
   (cd build-asan && ctest --output-on-failure -j"$(nproc)")
 fi

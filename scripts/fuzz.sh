@@ -10,12 +10,19 @@
 #   JOBS=N          build with N jobs (default: all cores)
 #   PARALLEL=1      all targets at once at the lowest priority (a shared
 #                   machine), each log ending with libFuzzer's totals
+#   AT_ONCE=N       with PARALLEL=1, at most N targets at a time, in the
+#                   order ONLY gives them
+#   CPU_SECONDS=N   stop each target (as Ctrl+C does, so libFuzzer still
+#                   prints its totals) once it has used N CPU-seconds: on a
+#                   shared machine the wall clock says little of the work
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${RUNS:-20000}
 SECONDS_EACH=${SECONDS_EACH:-}
 ONLY=${ONLY:-}
 PARALLEL=${PARALLEL:-0}
+AT_ONCE=${AT_ONCE:-0}
+CPU_SECONDS=${CPU_SECONDS:-}
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT
 echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe/p.cpp"
@@ -54,24 +61,47 @@ run_target() {
   mkdir -p "$corpus" "$PWD/build-fuzz/artifacts/$name"
   build-fuzz/tests/fuzz_"$name" --seeds "$corpus"
   echo "fuzz: $name"
-  if ! nice -n 19 "$f" "${limit[@]}" -max_len=65536 -timeout=60 -rss_limit_mb=3072 -print_final_stats=1 \
-    -artifact_prefix="$PWD/build-fuzz/artifacts/$name/" "$corpus" >build-fuzz/fuzz/"$name".log 2>&1; then
-    echo "fuzz: $name FAILED, see build-fuzz/fuzz/$name.log"
+  local log=build-fuzz/fuzz/"$name".log rc=0
+  nice -n 19 "$f" "${limit[@]}" -max_len=65536 -timeout=60 -rss_limit_mb=3072 -print_final_stats=1 \
+    -artifact_prefix="$PWD/build-fuzz/artifacts/$name/" "$corpus" >"$log" 2>&1 &
+  local pid=$! ticks=$(getconf CLK_TCK) used=0
+  # User and system CPU of the fuzzing process, fields 14 and 15 of its stat.
+  while kill -0 "$pid" 2>/dev/null; do
+    used=$(awk '{print int(($14 + $15) / '"$ticks"')}' /proc/"$pid"/stat 2>/dev/null || echo "$used")
+    if [ -n "$CPU_SECONDS" ] && [ "$used" -ge "$CPU_SECONDS" ]; then
+      kill -INT "$pid" 2>/dev/null || true
+      break
+    fi
+    sleep 5
+  done
+  wait "$pid" || rc=$?
+  echo "fuzz: $name used $used CPU-seconds" >>"$log"
+  # Stopped by CPU_SECONDS, libFuzzer ends as interrupted; a report is
+  # what the log says, not the exit code alone.
+  if grep -qE "ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|SUMMARY: " "$log" ||
+    { [ "$rc" != 0 ] && [ "$rc" != 130 ] && ! grep -q "libFuzzer: run interrupted" "$log"; }; then
+    echo "fuzz: $name FAILED, see $log"
     return 1
   fi
 }
 failed=0
-pids=()
-for f in build-fuzz/fuzz/libfuzzer_*; do
-  name=${f##*/libfuzzer_}
-  if [ -n "$ONLY" ] && [[ " $ONLY " != *" $name "* ]]; then continue; fi
+rm -f build-fuzz/fuzz/*.failed
+names=()
+if [ -n "$ONLY" ]; then
+  for name in $ONLY; do names+=("$name"); done
+else
+  for f in build-fuzz/fuzz/libfuzzer_*; do names+=("${f##*/libfuzzer_}"); done
+fi
+for name in "${names[@]}"; do
+  f=build-fuzz/fuzz/libfuzzer_$name
   if [ "$PARALLEL" = 1 ]; then
-    run_target "$f" &
-    pids+=($!)
+    while [ "$AT_ONCE" -gt 0 ] && [ "$(jobs -rp | wc -l)" -ge "$AT_ONCE" ]; do wait -n || true; done
+    (run_target "$f" || touch build-fuzz/fuzz/"$name".failed) &
   else
     run_target "$f" || failed=$((failed + 1))
   fi
 done
-for p in "${pids[@]}"; do wait "$p" || failed=$((failed + 1)); done
+wait
+if [ "$PARALLEL" = 1 ]; then failed=$(find build-fuzz/fuzz -name '*.failed' | wc -l); fi
 echo "fuzz: $failed target(s) failed"
 [ "$failed" = 0 ]

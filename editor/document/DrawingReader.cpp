@@ -11,6 +11,7 @@
 #include "editor/document/NetFiles.h"
 #include "editor/document/RouteTask.h"
 #include "editor/document/WorkFiles.h"
+#include "editor/exchange/ReadBudget.h"
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
@@ -452,9 +453,41 @@ bool DrawingFileWhole(std::FILE* file, std::string* why) {
   return std::fseek(file, start, SEEK_SET) == 0 && whole;
 }
 
+bool DrawingFileWithinBudget(std::FILE* file) {
+  if (!file) return true;
+  const long start = std::ftell(file);
+  if (start < 0 || std::fseek(file, 0, SEEK_END) != 0) return true;
+  const long end = std::ftell(file);
+  if (std::fseek(file, start, SEEK_SET) != 0) return true;
+  // An entity takes two entries of 8 bytes besides its points, a point one:
+  // a shorter file cannot pass the budget, and Open does not read it twice.
+  const double bytes = static_cast<double>(end - start);
+  if (bytes <= 16.0 * static_cast<double>(exchange::kFileEntityBudget) &&
+      bytes <= 8.0 * static_cast<double>(exchange::kFilePointBudget))
+    return true;
+  rec::DrawingRecordReader reader;
+  std::vector<rec::DrawingEntry> entries;
+  exchange::ReadBudget budget;
+  int rc = reader.attach(file, "drawing");
+  while (rc == rec::kOk && !budget.Exceeded()) {
+    rc = reader.next(entries);
+    if (rc != rec::kOk) break;
+    const auto ends = static_cast<double>(std::count_if(entries.begin(), entries.end(), rec::is_end_pair));
+    budget.Take(ends, static_cast<double>(entries.size()) - 2 * ends);
+  }
+  reader.close();
+  std::clearerr(file);
+  std::fseek(file, start, SEEK_SET);
+  return !budget.Exceeded();
+}
+
 int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int32_t flag) {
   g_problem.clear();
   if (!file) return kDrawingNoStream;
+  if (!DrawingFileWithinBudget(file)) {
+    note_problem(exchange::ReadBudget::Message());
+    return kDrawingDamaged;
+  }
   std::int32_t counter = g_doc.EntityCount;
   const std::int32_t firstObject = g_doc.EntityCount;
   const std::int32_t givenFlag = flag;

@@ -27,6 +27,7 @@ enum DrawingReadResult : int {
 
 // Reads the drawing from `file` (positioned at its first byte) and the texts'
 // records from `companion` (may be null: texts are left out). Both stay open.
+// A file past the reading budget is damaged, and nothing of it is read.
 // While an element is placed in a model, its record is appended to
 // Serv\Zapis.ink once the file was read whole.
 int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int32_t flag);
@@ -36,6 +37,11 @@ int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int
 // current position, which it is given back. A file that is not whole is
 // refused before any of it reaches a drawing or the model's files.
 bool DrawingFileWhole(std::FILE* file, std::string* why = nullptr);
+
+// Whether the drawing in the stream, from its current position (given back),
+// makes no more than the reading budget allows (exchange::ReadBudget). Only
+// a file too long to be sure of is read through for it.
+bool DrawingFileWithinBudget(std::FILE* file);
 
 // While one lives, the reads share what they look up in the model folder
 // (the folder, which work files exist, the element records and the net

@@ -35,8 +35,9 @@ bool fixed_text_measure(const void* fontDesc, std::string_view text, double* wid
   std::int32_t h = 0, w = 0;
   std::memcpy(&h, fontDesc, 4);
   std::memcpy(&w, static_cast<const char*>(fontDesc) + 4, 4);
-  double cell = h > 0 ? h : h < 0 ? -h / 0.8 : 16.0;
-  double ch = w != 0 ? std::abs(w) : cell / 2;
+  // As reals: the lowest height or width has no negation in 32 bits.
+  double cell = h > 0 ? h : h < 0 ? -static_cast<double>(h) / 0.8 : 16.0;
+  double ch = w != 0 ? std::fabs(static_cast<double>(w)) : cell / 2;
   *width = ch * static_cast<double>(text.size());
   *descent = 0.2 * cell;
   return true;

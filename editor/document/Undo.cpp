@@ -1,6 +1,7 @@
 #include "editor/document/Undo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,8 +82,10 @@ bool HasElementRecords(const char* zapisPath) {
     line += c;
   }
   long long h = 0;
-  if (!psys::parse_int(line, h)) h = static_cast<long long>(psys::leading_number(line));
-  return h != 0 && h != 1;
+  if (psys::parse_int(line, h)) return h != 0 && h != 1;
+  // As a real: a number past 64 bits has no integer to be cut to.
+  const double v = std::trunc(psys::leading_number(line));
+  return v != 0 && v != 1;
 }
 
 } // namespace undo

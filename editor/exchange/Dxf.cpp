@@ -599,9 +599,8 @@ private:
     for (std::int64_t row = 0; row < rows; ++row)
       for (std::int64_t col = 0; col < columns; ++col) {
         // Every copy is work, also of an empty block: the budget bounds it.
-        if (++copies_ > exchange::kEntityBudget) {
-          report().stop("The file's blocks would be placed more than " + std::to_string(exchange::kEntityBudget) +
-                        " times; the rest of it is not read.");
+        if (++copies_ > exchange::kFileEntityBudget) {
+          report().overrun();
           return;
         }
         if (report().stopped()) return;
@@ -664,7 +663,7 @@ std::int32_t PenToDxfColor(float /*width*/, float red, float green, float blue) 
 
 void ReadDxfStream(list_db* db, std::FILE* in) {
   if (!db || !in) return;
-  exchange::ReportScope scope(true);
+  exchange::ReadingScope scope(db);
   TextInput text(in);
   DxfReader(db).run(text);
 }

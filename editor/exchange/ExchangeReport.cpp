@@ -1,5 +1,7 @@
 #include "editor/exchange/ExchangeReport.h"
 
+#include "editor/state/DocumentState.h"
+
 namespace exchange {
 
 void Report::begin(bool reading) {
@@ -7,7 +9,8 @@ void Report::begin(bool reading) {
   active_ = true;
   leftOut_.clear();
   stopReason_.clear();
-  entities_ = points_ = 0;
+  budget_ = ReadBudget();
+  overBudget_ = false;
 }
 
 void Report::leave(std::string_view kind, std::uint64_t n) {
@@ -25,12 +28,18 @@ void Report::stop(std::string_view reason) {
 
 bool Report::take(std::uint64_t points) {
   if (stopped()) return false;
-  if (++entities_ > kEntityBudget || (points_ += points) > kPointBudget) {
-    stop("The file would make more than " + std::to_string(kEntityBudget) + " entities or " +
-         std::to_string(kPointBudget) + " points; the rest of it is not read.");
+  if (!budget_.Take(1, static_cast<double>(points))) {
+    overrun();
     return false;
   }
   return true;
+}
+
+void Report::overrun() {
+  if (overBudget_) return;
+  // Whatever stopped the reading before, the file is refused as a whole.
+  stopReason_ = ReadBudget::Message();
+  overBudget_ = true;
 }
 
 std::uint64_t Report::count(std::string_view kind) const {
@@ -40,6 +49,8 @@ std::uint64_t Report::count(std::string_view kind) const {
 }
 
 std::string Report::message() const {
+  // Nothing of the file was kept, so nothing was left out of it either.
+  if (overBudget_) return stopReason_;
   std::string text = stopReason_;
   if (!leftOut_.empty()) {
     if (!text.empty()) text += "\n";
@@ -56,6 +67,37 @@ std::string Report::message() const {
 Report& LastReport() {
   static Report report;
   return report;
+}
+
+ReadingScope::ReadingScope(list_db* db)
+    : db_(db), head_(db ? db->head : vx_null_handle()), counter_(g_doc.EntityCount) {}
+
+ReadingScope::~ReadingScope() {
+  if (!LastReport().overBudget()) return;
+  TakeBackTo(db_, head_);
+  g_doc.EntityCount = counter_;
+}
+
+ReadApart::ReadApart(const std::function<void(list_db*)>& read) {
+  const std::int32_t before = g_doc.EntityCount;
+  db_ = vxpl_create_db();
+  if (db_) read(db_);
+  counter_ = g_doc.EntityCount;
+  g_doc.EntityCount = before;
+  if (db_ && LastReport().overBudget()) {
+    vxpl_destroy_db(db_);
+    db_ = nullptr;
+  }
+}
+
+ReadApart::~ReadApart() {
+  if (db_) vxpl_destroy_db(db_);
+}
+
+void ReadApart::into(list_db* to) {
+  if (!db_ || !to) return;
+  MoveAllItems(db_, to);
+  g_doc.EntityCount = counter_;
 }
 
 std::string TakeReportMessage() {

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "editor/exchange/ReadBudget.h"
 #include "objects/quorn/quorn.h"
 
 namespace exchange {
@@ -17,10 +19,6 @@ namespace exchange {
 // Coordinates beyond this many micrometres (1 km) from the origin are no
 // drawing: the view's logical units are 32-bit micrometres.
 constexpr double kCoordinateLimit = 1.0e9;
-// The most entities and points one file may add; a file beyond them is
-// broken or hostile, and reading it on would exhaust the memory.
-constexpr std::uint64_t kEntityBudget = 2000000;
-constexpr std::uint64_t kPointBudget = 10000000;
 
 class Report {
 public:
@@ -38,6 +36,12 @@ public:
   // Takes room for an entity of `points` points; false (and the reading
   // stops) when the file's budget is spent.
   bool take(std::uint64_t points);
+  // The file asks for more than the budget in some other way (block
+  // copies): the reading stops as at the budget.
+  void overrun();
+  // The reading stopped at the budget: the reader keeps nothing of the file,
+  // and the budget's message is the only one.
+  bool overBudget() const { return overBudget_; }
   // The one message for the user; empty when everything came across.
   std::string message() const;
   const std::vector<std::pair<std::string, std::uint64_t>>& leftOut() const { return leftOut_; }
@@ -48,7 +52,8 @@ private:
   bool active_ = false;
   std::vector<std::pair<std::string, std::uint64_t>> leftOut_;
   std::string stopReason_;
-  std::uint64_t entities_ = 0, points_ = 0;
+  ReadBudget budget_;
+  bool overBudget_ = false;
 };
 
 // The report of the last reader or writer run (the editor has one thread).
@@ -66,6 +71,42 @@ public:
   ~ReportScope() { LastReport().finish(); }
   ReportScope(const ReportScope&) = delete;
   ReportScope& operator=(const ReportScope&) = delete;
+};
+
+// One reading of a file into `db`: the report begins, and when the reading
+// ends past the budget, everything it added to `db` is taken back and the
+// entity counter is as it was.
+class ReadingScope {
+public:
+  explicit ReadingScope(list_db* db);
+  ~ReadingScope();
+  ReadingScope(const ReadingScope&) = delete;
+  ReadingScope& operator=(const ReadingScope&) = delete;
+
+private:
+  ReportScope report_{true};
+  list_db* db_;
+  obj_handle head_;
+  std::int32_t counter_;
+};
+
+// A file read whole into a database of its own before anything of the
+// document changes (Add and Open): refused when it was past the budget. The
+// entity counter stays as it was until into(), so an undo snapshot taken in
+// between records the drawing as it stood before the file.
+class ReadApart {
+public:
+  explicit ReadApart(const std::function<void(list_db*)>& read);
+  ~ReadApart();
+  ReadApart(const ReadApart&) = delete;
+  ReadApart& operator=(const ReadApart&) = delete;
+  bool refused() const { return db_ == nullptr; }
+  // Moves what was read to the head of `to`, in order, and the counter on.
+  void into(list_db* to);
+
+private:
+  list_db* db_ = nullptr;
+  std::int32_t counter_ = 0;
 };
 
 // True when the point lies within the drawing's range.

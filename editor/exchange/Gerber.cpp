@@ -478,7 +478,7 @@ private:
 
 int ReadGerberFile(list_db* db, std::FILE* in, const float apertures[kGerberApertureCount]) {
   if (!in || !db || !apertures) return 0;
-  exchange::ReportScope scope(true);
+  exchange::ReadingScope scope(db);
   GerberReader(db, in, apertures).run();
   return 1;
 }

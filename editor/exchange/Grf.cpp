@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "editor/exchange/ExchangeEntities.h"
+#include "editor/exchange/ExchangeReport.h"
 #include "editor/exchange/ExchangeText.h"
 #include "editor/exchange/ReadBudget.h"
-#include "editor/state/CoreMessages.h"
 
 namespace {
 
@@ -147,8 +147,9 @@ bool ReadLine(std::FILE* f, std::string& line) {
 
 } // namespace
 
-void ReadGrfFile(std::FILE* in, list_db* db) {
-  if (!in || !db) return;
+bool ReadGrfFile(std::FILE* in, list_db* db) {
+  if (!in || !db) return true;
+  exchange::ReadingScope scope(db);
   // The whole file is read and counted before anything is added, so a file
   // past the budget leaves the drawing as it was.
   std::vector<std::pair<RepeatGrid, Rectangles>> lines;
@@ -184,8 +185,8 @@ void ReadGrfFile(std::FILE* in, list_db* db) {
       r.c2 = f.count(true);
       r.s2 = f.step(true, r.c2);
       if (!budget.Take(RectangleCount(grid, r), 5 * RectangleCount(grid, r))) {
-        ShowCoreMessage(exchange::ReadBudget::Message("The text graphics file"));
-        return;
+        exchange::LastReport().overrun();
+        return false;
       }
       lines.emplace_back(grid, r);
     } else {
@@ -194,4 +195,5 @@ void ReadGrfFile(std::FILE* in, list_db* db) {
     }
   }
   for (const auto& [g, r] : lines) AddRectangles(db, g, r);
+  return true;
 }

@@ -9,5 +9,6 @@
 
 // Adds the rectangles of the file at the head of the database, one entity
 // number each. A null stream adds nothing. A file that would make more than
-// the whole-file budget (exchange::ReadBudget) adds nothing and says so.
-void ReadGrfFile(std::FILE* in, list_db* db);
+// the whole-file budget (exchange::ReadBudget) adds nothing and gives false,
+// with the budget's message in exchange::LastReport().
+bool ReadGrfFile(std::FILE* in, list_db* db);

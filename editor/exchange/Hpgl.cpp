@@ -299,7 +299,7 @@ private:
           }
           if (down_) path_.push_back(current());
           else path_.assign(1, current());
-          if (path_.size() >= exchange::kPointBudget) flush();
+          if (path_.size() >= exchange::kFilePointBudget) flush();
         }
       }
       next();
@@ -375,7 +375,9 @@ private:
       pen = 0;
     } else if (isNumber()) {
       const std::int32_t n = exchange::ClampToInt32(numberValue());
-      if (n != 0) pen = n - 1;
+      // Every negative number is taken as -1 (n - 1 would overflow at the
+      // lowest).
+      if (n != 0) pen = n < 0 ? -1 : n - 1;
       next();
     }
     // Compared without sign: a negative number gives the highest pen.
@@ -492,7 +494,7 @@ private:
 
 void ReadHpglFile(list_db* db, std::FILE* in, std::int32_t plotterMode) {
   if (!db || !in) return;
-  exchange::ReportScope scope(true);
+  exchange::ReadingScope scope(db);
   HpglReader(db, in, plotterMode).run();
 }
 

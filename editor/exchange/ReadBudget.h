@@ -1,20 +1,23 @@
-// How much of a drawing one file may make. A reader of outside data counts
-// the entities and points it is about to add against one budget for the
-// whole file, sized far above any real drawing (the largest boards and
-// schemes hold some tens of thousands of entities). A file past it is taken
-// for a damaged one: the reader stops with one message and adds nothing of
-// it, instead of freezing the editor and exhausting memory with a few bytes
-// that ask for millions of entities.
+// How much of a drawing one file may make. Every reader of outside data
+// (HPGL, DXF, Gerber, text graphics, the drawing file) counts the entities
+// and points it is about to add against one budget for the whole file,
+// sized far above any real drawing (the largest boards and schemes hold some
+// tens of thousands of entities). A file past it is taken for a damaged one:
+// the reader stops with one message and keeps nothing of it, instead of
+// freezing the editor and exhausting memory with a few bytes that ask for
+// millions of entities.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
+#include <vector>
+
+#include "objects/tessary/tessary.h"
 
 namespace exchange {
 
-inline constexpr double kFileEntityBudget = 500000;
-inline constexpr double kFilePointBudget = 5000000;
+inline constexpr std::uint64_t kFileEntityBudget = 500000;
+inline constexpr std::uint64_t kFilePointBudget = 5000000;
 
 class ReadBudget {
 public:
@@ -25,22 +28,43 @@ public:
     if (!(entities >= 0) || !(points >= 0)) exceeded_ = true;
     entities_ += entities;
     points_ += points;
-    if (entities_ > kFileEntityBudget || points_ > kFilePointBudget) exceeded_ = true;
+    if (entities_ > static_cast<double>(kFileEntityBudget) || points_ > static_cast<double>(kFilePointBudget))
+      exceeded_ = true;
     return !exceeded_;
   }
   bool Exceeded() const { return exceeded_; }
 
-  // The one message of a file past the budget; `file` names it for the user
-  // ("The text graphics file").
-  static std::string Message(std::string_view file) {
-    return std::string(file) + " makes more than " + std::to_string(static_cast<long>(kFileEntityBudget)) +
-           " entities or " + std::to_string(static_cast<long>(kFilePointBudget)) +
-           " points: it is probably damaged, and nothing of it was read.";
+  // The one message of a file past the budget.
+  static std::string Message() {
+    return "The file makes more than " + std::to_string(kFileEntityBudget) + " entities or " +
+           std::to_string(kFilePointBudget) + " points: it is probably damaged, and nothing of it was read.";
   }
 
 private:
   double entities_ = 0, points_ = 0;
   bool exceeded_ = false;
 };
+
+// Takes back every item added at the head of `db` since `head` was its head
+// (a reader stopped at the budget keeps nothing half-made). Taking pairs off
+// allocates nothing, so this cannot fail.
+inline void TakeBackTo(list_db* db, obj_handle head) {
+  if (!db) return;
+  while (!vx_handle_eq(db->head, head) && !vx_handle_eq(db->head, db->nil)) {
+    const obj_handle pair = vx_list_db_take_head(db);
+    if (vx_is_null(pair)) break;
+    vx_untie_obj(pair);
+  }
+}
+
+// Moves every item of `from` to the head of `to`, in the order they stand,
+// as if they had been added to `to` one by one; `from` is left empty.
+inline void MoveAllItems(list_db* from, list_db* to) {
+  if (!from || !to) return;
+  std::vector<obj_handle> pairs;
+  for (obj_handle pair = vx_list_db_take_head(from); !vx_is_null(pair); pair = vx_list_db_take_head(from))
+    pairs.push_back(pair);
+  for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) vx_list_db_push_pair(to, *it);
+}
 
 } // namespace exchange

@@ -418,7 +418,7 @@ void DrawStrokeText(const text* t, const gdi::FontDescription& font, gdi::Device
     float ex = x, ey = y;
     for (std::uint32_t i = 0; i < t->len; ++i) {
       *v.KTS = 0;
-      v.gradx(0, ex, ey, size, size, slant, rotation, t->str + i, 1);
+      v.gradx(0, ex, ey, size, size, slant, rotation, TextChars(t) + i, 1);
       ex = v.font->x;
       ey = v.font->y;
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editor/document/AddFile.h"
+#include "editor/document/DrawingReader.h"
 #include "editor/document/Dump.h"
 #include "editor/document/ElementRecords.h"
 #include "editor/document/Undo.h"
@@ -99,6 +100,11 @@ bool add_drawing(TMainForm& f, const std::string& path, bool bloc) {
     cannot_open(f, path);
     return false;
   }
+  if (!DrawingFileWithinBudget(file)) {
+    std::fclose(file);
+    forms::messageBox(&f, "\"" + path + "\": " + exchange::ReadBudget::Message(), "Dorvik");
+    return false;
+  }
   if (modelBloc && !BeginElementListLine(path)) {
     std::fclose(file);
     if (path.size() <= static_cast<size_t>(kPriznPathColumns))
@@ -168,12 +174,26 @@ void tell_left_out(TMainForm& f) {
   if (const std::string left = exchange::TakeReportMessage(); !left.empty()) forms::messageBox(&f, left, "Dorvik");
 }
 
-// DXF: added as read, without commit.
+// DXF: added as read, without commit. The file is read whole before the
+// drawing changes, so a file past the budget leaves it (and Undo) as it was.
 void add_dxf(TMainForm& f, const std::string& path) {
+  const int cursor = f.CursorShapeNow();
   f.SetCursorShape(crHourGlass);
+  bool opened = true;
+  exchange::ReadApart read([&](list_db* db) { opened = ReadDxfFile(db, path); });
+  if (!opened) {
+    f.SetCursorShape(cursor);
+    cannot_open(f, path);
+    return;
+  }
+  if (read.refused()) {
+    f.SetCursorShape(cursor);
+    tell_left_out(f);
+    return;
+  }
   snapshot_before_merge();
   if (!g_doc.PlotDb) start_new_drawing(f);
-  if (!ReadDxfFile(g_doc.PlotDb, path)) cannot_open(f, path);
+  read.into(g_doc.PlotDb);
   // Not written until the next change, but changed all the same.
   g_doc.DocumentChanged = 1;
   paint_now(f);
@@ -186,29 +206,53 @@ bool add_grf(TMainForm& f, const std::string& path) {
     cannot_open(f, path);
     return false;
   }
+  const int cursor = f.CursorShapeNow();
   f.SetCursorShape(crHourGlass);
+  exchange::ReadApart read([&](list_db* db) { ReadGrfFile(file, db); });
+  std::fclose(file);
+  if (read.refused()) {
+    f.SetCursorShape(cursor);
+    tell_left_out(f);
+    return false;
+  }
   if (g_doc.PlotDb && g_doc.EntityCount != 0) {
     TakeUndoSnapshot();
     CompactPlotDb();
   }
   if (!g_doc.PlotDb) start_new_drawing(f);
-  ReadGrfFile(file, g_doc.PlotDb);
-  std::fclose(file);
+  read.into(g_doc.PlotDb);
   CommitPlotDb();
   paint_now(f);
+  tell_left_out(f);
   return true;
 }
 
 // HPGL or Gerber: read as it stands, without snapshot or commit; with no
 // database it starts a plot document. Pen 0's flag and the plotter mode
-// stay as they are.
+// stay as they are. The file is read whole before the drawing changes.
 bool add_plot(TMainForm& f, const std::string& path, bool gerber) {
   std::FILE* file = psys::open_file(path, "r");
   if (!file) {
     cannot_open(f, path);
     return false;
   }
+  const int cursor = f.CursorShapeNow();
   f.SetCursorShape(crHourGlass);
+  exchange::ReadApart read([&](list_db* db) {
+    if (gerber) {
+      float table[kGerberApertureCount];
+      DefaultGerberApertures(table);
+      ReadGerberFile(db, file, table);
+    } else {
+      ReadHpglFile(db, file, MainViewSettings.PlotterMode);
+    }
+  });
+  std::fclose(file);
+  if (read.refused()) {
+    f.SetCursorShape(cursor);
+    tell_left_out(f);
+    return false;
+  }
   snapshot_before_merge();
   if (!g_doc.PlotDb) {
     g_doc.PlotDb = vxpl_create_db();
@@ -217,14 +261,7 @@ bool add_plot(TMainForm& f, const std::string& path, bool gerber) {
     SetControlsEnabled(f, kAddPlotEnabled, true);
     SetControlsEnabled(f, kAddPlotDisabled, false);
   }
-  if (gerber) {
-    float table[kGerberApertureCount];
-    DefaultGerberApertures(table);
-    ReadGerberFile(g_doc.PlotDb, file, table);
-  } else {
-    ReadHpglFile(g_doc.PlotDb, file, MainViewSettings.PlotterMode);
-  }
-  std::fclose(file);
+  read.into(g_doc.PlotDb);
   g_doc.DocumentChanged = 1;
   paint_now(f);
   tell_left_out(f);

@@ -3,6 +3,7 @@
 #include "editor/shell/FileOpen.h"
 
 #include <cstdio>
+#include <memory>
 
 #include <QImage>
 #include <QLabel>
@@ -108,6 +109,47 @@ void TMainForm::FileOpenItemClick() {
       return;
     }
   }
+  // A file past the reading budget is refused here too: the foreign
+  // formats are read whole into a database of their own first, a drawing
+  // file is counted.
+  std::unique_ptr<exchange::ReadApart> read;
+  const int cursor = CursorShapeNow();
+  switch (kind.reader) {
+  case OpenReader::Gerber:
+  case OpenReader::Hpgl:
+  case OpenReader::Dxf:
+  case OpenReader::Grf:
+    SetCursorShape(crHourGlass);
+    read = std::make_unique<exchange::ReadApart>([&](list_db* db) {
+      if (kind.reader == OpenReader::Gerber) {
+        float table[kGerberApertureCount];
+        DefaultGerberApertures(table);
+        ReadGerberFile(db, file, table);
+      } else if (kind.reader == OpenReader::Hpgl) {
+        ReadHpglFile(db, file, MainViewSettings.PlotterMode);
+      } else if (kind.reader == OpenReader::Dxf) {
+        ReadDxfFile(db, chosen);
+      } else {
+        ReadGrfFile(file, db);
+      }
+    });
+    break;
+  case OpenReader::Drawing:
+  case OpenReader::Bloc:
+    if (!DrawingFileWithinBudget(file)) {
+      std::fclose(file);
+      message(*this, ("\"" + chosen + "\": " + exchange::ReadBudget::Message()).c_str());
+      return;
+    }
+    break;
+  default: break;
+  }
+  if (read && read->refused()) {
+    std::fclose(file);
+    SetCursorShape(cursor);
+    if (const std::string left = exchange::TakeReportMessage(); !left.empty()) message(*this, left.c_str());
+    return;
+  }
   close_stream(g_doc.DocumentFile);
   g_doc.DocumentFile = file;
   MainViewSettings.rect[0] = 0;
@@ -198,12 +240,8 @@ void TMainForm::FileOpenItemClick() {
       ViewWorldRect.y2 = MainViewSettings.rect[3] * 25.4;
       MainViewSettings.pens[0].flag = 1;
       MainViewSettings.PlotterMode = 0;
-      float table[kGerberApertureCount];
-      DefaultGerberApertures(table);
-      ReadGerberFile(g_doc.PlotDb, g_doc.DocumentFile, table);
-    } else {
-      ReadHpglFile(g_doc.PlotDb, g_doc.DocumentFile, MainViewSettings.PlotterMode);
     }
+    read->into(g_doc.PlotDb);
     close_stream(g_doc.DocumentFile);
     take_drawing_folder(folder);
     commit = true;
@@ -230,10 +268,10 @@ void TMainForm::FileOpenItemClick() {
     } else if (kind.reader == OpenReader::Dxf) {
       SetCursorShape(crHourGlass);
       close_stream(g_doc.DocumentFile);
-      ReadDxfFile(g_doc.PlotDb, chosen);
+      read->into(g_doc.PlotDb);
     } else if (kind.reader == OpenReader::Grf) {
       SetCursorShape(crHourGlass);
-      ReadGrfFile(g_doc.DocumentFile, g_doc.PlotDb);
+      read->into(g_doc.PlotDb);
       close_stream(g_doc.DocumentFile);
       commit = true;
     } else {

@@ -3,8 +3,11 @@
 // working drawing and the element list read back from their files.
 #include "interact_draw_support.h"
 
+#include "budget_files.h"
+
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "editor/document/AddFile.h"
@@ -273,6 +276,50 @@ TEST_F(DocAdd, ExchangeFilesAreReadWithoutCommitAndUndoTakesThemBack) {
   MainForm->Undo1Click();
   // Undo takes back the last file added.
   EXPECT_EQ(live(g_doc.PlotDb).size(), 4u);
+}
+
+// Every file past the reading budget, added through the menu into a model's
+// drawing: one message, and the drawing, its entity counter, Undo and every
+// file of the model exactly as before.
+TEST_F(DocAdd, AFilePastTheReadingBudgetChangesNothing) {
+  enterModel();
+  drawingWith(2, false);
+  ASSERT_TRUE(CommitPlotDb());
+  ASSERT_TRUE(psys::write_file(p("lib/Plan.dxf"), "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n2\n0\nEOF\n"));
+  add("lib/Plan.dxf"); // Undo now takes back this file
+  ASSERT_EQ(live(g_doc.PlotDb).size(), 3u);
+  ASSERT_TRUE(MainForm->Undo1->isEnabled());
+  auto modelFiles = [this] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(p("Model")))
+      if (e.is_regular_file()) psys::read_file(e.path().string(), files[e.path().string()]);
+    return files;
+  };
+  const auto files = modelFiles();
+  const auto drawing = live(g_doc.PlotDb);
+  const std::int32_t counter = g_doc.EntityCount, changed = g_doc.DocumentChanged;
+  const int cursor = MainForm->CursorShapeNow();
+  for (const budgetfx::File& file : budgetfx::Files()) {
+    SCOPED_TRACE(file.name);
+    ASSERT_TRUE(psys::write_file(p(std::string("lib/") + file.name), file.bytes));
+    messages_.clear();
+    dialogs_.messages.clear();
+    add(std::string("lib/") + file.name);
+    std::vector<std::string> said = dialogs_.messages;
+    said.insert(said.end(), messages_.begin(), messages_.end());
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(exchange::ReadBudget::Message()), std::string::npos) << said[0];
+    EXPECT_EQ(live(g_doc.PlotDb), drawing);
+    EXPECT_EQ(g_doc.EntityCount, counter);
+    EXPECT_EQ(g_doc.DocumentChanged, changed);
+    EXPECT_EQ(MainForm->CursorShapeNow(), cursor);
+    EXPECT_EQ(g_ed.PlacingState, 0);
+    EXPECT_EQ(g_doc.DocumentFile, nullptr);
+    EXPECT_TRUE(MainForm->Undo1->isEnabled());
+    EXPECT_EQ(modelFiles(), files);
+  }
+  MainForm->Undo1Click();
+  EXPECT_EQ(live(g_doc.PlotDb).size(), 2u);
 }
 
 TEST_F(DocAdd, APlotAddedWithoutADatabaseStartsAPlotDocument) {

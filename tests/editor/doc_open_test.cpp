@@ -3,6 +3,8 @@
 #include "doc_reader_support.h"
 #include "doc_file_support.h"
 
+#include "budget_files.h"
+
 #include <QAction>
 #include <QLineEdit>
 
@@ -123,6 +125,38 @@ TEST_F(DocOpen, ExchangeFilesSayOnceWhatWasLeftOut) {
   open("d/far.plt", 3);
   EXPECT_EQ(dialogs_.messages,
             std::vector<std::string>{"Not read from the file: 1 entities with coordinates not finite or beyond 1 km."});
+}
+
+// Every file past the reading budget, opened through the menu, as a draft
+// and as a model: one message, and the editor as it was, no document, no
+// working drawing and no model's files imported.
+TEST_F(DocOpen, AFilePastTheReadingBudgetOpensNothing) {
+  ASSERT_TRUE(psys::create_dir(p("start/Model")));
+  put("m/Zapis.ink", "zapis");
+  const std::string caption0 = caption();
+  const std::int32_t kind = g_doc.DocumentKind, rect2 = MainViewSettings.rect[2];
+  const int cursor = MainForm->CursorShapeNow();
+  for (const budgetfx::File& file : budgetfx::Files()) {
+    for (const int filter : {3, 4}) {
+      SCOPED_TRACE(std::string(file.name) + (filter == 4 ? " as a model" : ""));
+      const std::string rel = std::string(filter == 4 ? "m/" : "d/") + file.name;
+      put(rel, file.bytes);
+      open(rel, filter);
+      ASSERT_EQ(dialogs_.messages.size(), 1u);
+      EXPECT_NE(dialogs_.messages[0].find(exchange::ReadBudget::Message()), std::string::npos);
+      EXPECT_EQ(g_doc.PlotDb, nullptr);
+      EXPECT_EQ(g_doc.DocumentFile, nullptr);
+      EXPECT_EQ(g_doc.DocumentKind, kind);
+      EXPECT_EQ(g_doc.ModelRegime, 0);
+      EXPECT_EQ(MainViewSettings.rect[2], rect2);
+      EXPECT_EQ(caption(), caption0);
+      EXPECT_EQ(MainForm->CursorShapeNow(), cursor);
+      EXPECT_TRUE(MainForm->FileOpenItem->isEnabled());
+      EXPECT_FALSE(has("d/Untitl.i") || has("m/Untitl.i") || has("start/Model/Untitl.i"));
+      EXPECT_TRUE(psys::list_dir(p("start/Model"), "*").empty());
+      psys::delete_file(p(rel));
+    }
+  }
 }
 
 TEST_F(DocOpen, ModelImportsItsFiles) {

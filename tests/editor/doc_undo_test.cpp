@@ -252,7 +252,8 @@ TEST_F(CoreUndo, ElementTestReadsTheHeaderLikeTheRecords) {
     bool records;
   };
   for (Row row : {Row{"3\r\n", true}, Row{"         2\r\n", true}, Row{"1\r\n", false}, Row{"0\r\n", false},
-                  Row{"", false}, Row{"  1 2\r\n", true}}) {
+                  Row{"", false}, Row{"  1 2\r\n", true}, Row{"1.5\r\n", false},
+                  Row{"11111111111111111111111.\r\n", true}}) {
     SCOPED_TRACE(row.bytes);
     write("Zapis.ink", row.bytes);
     EXPECT_EQ(undo::HasElementRecords(path("Zapis.ink").c_str()), row.records);

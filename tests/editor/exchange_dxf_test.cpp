@@ -197,9 +197,10 @@ TEST_F(DxfRead, NestedBlocksAreBounded) {
                 "0", "ENDSEC", "0", "EOF"});
   InputOf in(input);
   ReadDxfStream(db, in);
-  EXPECT_TRUE(exchange::LastReport().stopped());
-  EXPECT_LE(g_doc.EntityCount, static_cast<std::int32_t>(exchange::kEntityBudget));
-  EXPECT_NE(exchange::TakeReportMessage().find("the rest of it is not read"), std::string::npos);
+  EXPECT_TRUE(exchange::LastReport().overBudget());
+  EXPECT_EQ(g_doc.EntityCount, 0);
+  EXPECT_TRUE(xt::Entities(db).empty());
+  EXPECT_EQ(exchange::TakeReportMessage(), exchange::ReadBudget::Message());
 }
 
 TEST_F(DxfRead, LongPolylinesSplitAt500Points) {

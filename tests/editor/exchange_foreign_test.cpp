@@ -16,7 +16,10 @@
 #include "editor/exchange/ExchangeEntities.h"
 #include "editor/exchange/ExchangeReport.h"
 #include "editor/exchange/Gerber.h"
+#include "editor/exchange/Grf.h"
 #include "editor/exchange/Hpgl.h"
+#include "editor/exchange/ReadBudget.h"
+#include "budget_files.h"
 #include "core_plot_fixtures.h"
 #include "exchange_support.h"
 #include "tests/support/test_folder.h"
@@ -211,10 +214,8 @@ TEST_F(ExchangeTest, RoundTripsKeepEveryPen) {
 // ---- absurd input ------------------------------------------------------------------------------
 
 TEST_F(ExchangeTest, AbsurdFilesGiveOneMessageAndBoundedWork) {
-  // Ten arcs of a million degrees: one turn each at most.
-  std::string arcs = "PU100,0;PD;";
-  for (int k = 0; k < 10; ++k) arcs += "AA0,0,9999990,10;";
-  InputOf hpgl(arcs);
+  // Ten arcs of a million degrees in 189 bytes: one turn each at most.
+  InputOf hpgl(xt::ReadFixture("repro/hpgl_ten_wide_arcs.plt"));
   ReadHpglFile(db, hpgl, 1);
   EXPECT_LE(xt::Entities(db).size(), 10u * 37u);
   EXPECT_EQ(exchange::TakeReportMessage(), "Not read from the file: 10 arcs of more than one turn (drawn as one turn).");
@@ -237,16 +238,51 @@ TEST_F(ExchangeTest, AbsurdFilesGiveOneMessageAndBoundedWork) {
   EXPECT_TRUE(xt::Entities(db).empty());
 }
 
-TEST_F(ExchangeTest, FilesBeyondTheBudgetStopWithOneMessage) {
-  // More circles than a file may make: the reading stops at the budget.
-  std::string rings = "PU0,0;";
-  rings.reserve(exchange::kEntityBudget * 6 + 100);
-  for (std::uint64_t k = 0; k <= exchange::kEntityBudget; ++k) rings += "CI10;";
-  InputOf in(rings);
-  ReadHpglFile(db, in, 1);
-  EXPECT_EQ(xt::Entities(db).size(), exchange::kEntityBudget);
-  EXPECT_EQ(exchange::TakeReportMessage(),
-            "The file would make more than 2000000 entities or 10000000 points; the rest of it is not read.");
+// A file past the whole-file budget, in every reader: one message, and the
+// drawing it was read into exactly as before, entity counter included.
+// Small files reach it through repeats (blocks in blocks, grids of
+// rectangles); the others through what they draw.
+TEST_F(ExchangeTest, FilesPastTheBudgetLeaveTheDrawingAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<void(list_db*, std::FILE*)> read;
+    std::string file;
+  } cases[] = {
+      {"HPGL: arcs of 36 chords each", [](list_db* d, std::FILE* f) { ReadHpglFile(d, f, 1); }, budgetfx::HpglArcs()},
+      {"HPGL: one pen-down path of too many points",
+       [](list_db* d, std::FILE* f) { ReadHpglFile(d, f, 1); }, budgetfx::HpglPath()},
+      {"DXF: a block placed a million times through six levels (1,389 bytes)",
+       [](list_db* d, std::FILE* f) { ReadDxfStream(d, f); }, xt::ReadFixture("repro/dxf_nested_blocks.dxf")},
+      {"Gerber: whole circles of 222 chords",
+       [](list_db* d, std::FILE* f) {
+         float sizes[kGerberApertureCount];
+         DefaultGerberApertures(sizes);
+         ReadGerberFile(d, f, sizes);
+       },
+       budgetfx::GerberCircles()},
+      {"text graphics: a million rectangles in 29 bytes",
+       [](list_db* d, std::FILE* f) { ReadGrfFile(f, d); }, xt::ReadFixture("repro/grf_million_rectangles.grf")},
+  };
+  InputOf before("IN;SP2;PU0,0;PD400,400,800,0;CI100;");
+  ReadHpglFile(db, before, 1);
+  ASSERT_EQ(exchange::TakeReportMessage(), "");
+  const std::vector<std::string> drawing = xt::Described(db);
+  const std::int32_t counter = g_doc.EntityCount;
+  ASSERT_EQ(drawing.size(), 2u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.file.empty());
+    InputOf in(c.file);
+    c.read(db, in);
+    EXPECT_TRUE(exchange::LastReport().overBudget());
+    EXPECT_EQ(exchange::TakeReportMessage(), exchange::ReadBudget::Message());
+    EXPECT_EQ(exchange::TakeReportMessage(), "");
+    EXPECT_EQ(g_doc.EntityCount, counter);
+    ASSERT_EQ(xt::Entities(db).size(), drawing.size());
+    EXPECT_EQ(xt::Described(db), drawing);
+  }
+  EXPECT_EQ(exchange::ReadBudget::Message(), "The file makes more than 500000 entities or 5000000 points: it is "
+                                             "probably damaged, and nothing of it was read.");
 }
 
 } // namespace

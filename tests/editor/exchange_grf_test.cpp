@@ -2,8 +2,8 @@
 // rectangles.
 #include <gtest/gtest.h>
 
+#include "editor/exchange/ExchangeReport.h"
 #include "editor/exchange/Grf.h"
-#include "editor/state/CoreMessages.h"
 #include "exchange_support.h"
 
 using xt::Described;
@@ -71,34 +71,25 @@ TEST_F(GrfRead, LinesMakeTheseRectangles) {
 // against one budget before anything is added, so a file past it leaves the
 // drawing untouched and gives one message.
 TEST_F(GrfRead, AFilePastTheBudgetAddsNothingAndSaysSoOnce) {
-  std::vector<std::string> messages;
-  auto quiet = SetCoreMessageHandler([&](std::string_view t) { messages.emplace_back(t); });
   struct Case {
     const char* name;
     std::string input;
-    std::size_t messages;
+    bool refused;
     std::size_t rectangles;
   } cases[] = {
-      {"the 29-byte line of a million rectangles", xt::ReadFixture("repro/grf_million_rectangles.grf"), 1, 0},
-      {"a count past what 32 bits hold", "PRAM 0,0\nPRAM 0,0,1,1,0,2000000000\nPRAM 0,0\n", 1, 0},
-      {"counts multiply with the grid", "POVT 0,0,1000,1,1000,1\nPRAM 0,0,1,1,0,2\n", 1, 0},
+      {"the 29-byte line of a million rectangles", xt::ReadFixture("repro/grf_million_rectangles.grf"), true, 0},
+      {"a count past what 32 bits hold", "PRAM 0,0\nPRAM 0,0,1,1,0,2000000000\nPRAM 0,0\n", true, 0},
+      {"counts multiply with the grid", "POVT 0,0,1000,1,1000,1\nPRAM 0,0,1,1,0,2\n", true, 0},
       {"lines each below the budget, the file above it",
-       "PRAM 0,0,1,1,0,300000\nPRAM 0,0,1,1,0,300000\nPRAM 0,0\n", 1, 0},
-      {"up to the budget the file is read", "PRAM 0,0,1,1,0,1000,1,500\n", 0, 500000},
+       "PRAM 0,0,1,1,0,300000\nPRAM 0,0,1,1,0,300000\nPRAM 0,0\n", true, 0},
+      {"up to the budget the file is read", "PRAM 0,0,1,1,0,1000,1,500\n", false, 500000},
       {"a file ended by a zero byte is counted to there", std::string("PRAM 0,0\n") + '\0' + "PRAM 0,0,1,1,0,2000000000\n",
-       0, 1},
+       false, 1},
   };
   for (const Case& c : cases) {
-    messages.clear();
     EXPECT_EQ(read(c.input).size(), c.rectangles) << c.name;
-    EXPECT_EQ(messages.size(), c.messages) << c.name;
+    EXPECT_EQ(exchange::TakeReportMessage(), c.refused ? exchange::ReadBudget::Message() : "") << c.name;
   }
-  ASSERT_EQ(messages.size(), 0u);
-  read("PRAM 0,0,1,1,0,600000\n");
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "The text graphics file makes more than 500000 entities or 5000000 points: it is probably "
-                         "damaged, and nothing of it was read.");
-  SetCoreMessageHandler(quiet);
 }
 
 TEST_F(GrfRead, CoordinatesNoRealHoldsMakeNoRectangle) {

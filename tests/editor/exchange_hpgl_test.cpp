@@ -77,6 +77,7 @@ TEST_F(HpglRead, CommandsMakeTheseEntities) {
       {"SP9 on a plotter is pen 7", "SP9;PU0,0;PD1,0;PU;", {"S7 (0,0) (25,0)"}},
       {"SP9 on a photoplotter is pen 4", "SP9;PU0,0;PD1,0;PU;", {"S4 (0,0) (25,0)"}, 0},
       {"negative pen is the highest", "SP-3;PU0,0;PD1,0;PU;", {"S4 (0,0) (25,0)"}, 0},
+      {"so is one below what 32 bits hold", "SP-1e99;PU0,0;PD1,0;PU;", {"S4 (0,0) (25,0)"}, 0},
       {"label at the pen", "PU40,80;LBHELLO\x03", {"T0 (1000,2000) 'HELLO'"}},
       {"label ends at a line feed", "PU0,0;LBAB\nPD1,0;PU;", {"T0 (0,0) 'AB'", "S0 (0,0) (25,0)"}},
       {"label cut by the end of input", "PU0,0;LBCUT", {"T0 (0,0) 'CUT'"}},

@@ -59,6 +59,7 @@ protected:
     g_doc.DrawingPath = p("Model/Untitl.i");
     g_doc.CompanionPath = p("Model/Untitl.ppb");
     g_doc.DocumentKind = kDocDrawing;
+    if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb); // the draft of an earlier row
     g_doc.PlotDb = vxpl_create_db();
     for (int i = 0; i < 2; ++i) {
       plot_segment s = fx::Segment(fx::Header(0, 0, 0.0, i + 1), 1000 * i, 0, 1000 * i + 500, 700);

@@ -89,7 +89,7 @@ namespace {
 // Numbered and marked as the exchange readers number theirs.
 entity_header Header(int pen, int lineType, double width) { return exchange::NewHeader(pen, lineType, width); }
 
-void AddText(list_db* db, const char* chars, const char* face, cpoint at) {
+void AddText(list_db* db, const char* chars, const char* face, cpoint at, std::uint8_t align = 0) {
   const std::uint32_t len = static_cast<std::uint32_t>(std::strlen(chars));
   std::vector<double> bytes((vxpl_text_entity_size(len) + 7) / 8 + 1, 0.0);
   auto* t = reinterpret_cast<plot_text*>(bytes.data());
@@ -100,6 +100,7 @@ void AddText(list_db* db, const char* chars, const char* face, cpoint at) {
   t->t.dir = {0.0, 1.0};
   t->t.height = 2500;
   t->t.len = len;
+  t->t.align = align;
   std::memcpy(reinterpret_cast<char*>(&t->t) + offsetof(text, str), chars, len);
   vxpl_add_text(db, t);
 }
@@ -137,6 +138,8 @@ list_db* SampleDrawing() {
   }
   AddText(db, "R1", "Arial Cyr", {10000, 80000});
   AddText(db, "DD12.VT34", "Redarazi", {60000, 80000});
+  // Right and top: the stroke text is measured character by character first.
+  AddText(db, "DD12.VT34", "Redarazi", {60000, 90000}, 4);
   return db;
 }
 

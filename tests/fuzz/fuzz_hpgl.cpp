@@ -12,27 +12,7 @@ std::vector<std::string> FuzzSeeds() {
           "IN;SC0,100,0,100;IP0,0,4000,4000;PA10,10;PD;PA20,20;PU;SP0;"};
 }
 
-namespace {
-
-// The reader's arcs and circles are bounded one by one (up to a million
-// chords each) but not yet for the whole file, so a few of them make the
-// run crawl and exhaust memory: until the reader keeps a whole-file budget,
-// inputs with more than two are left out.
-bool TooManyCurves(const std::uint8_t* data, std::size_t size) {
-  int curves = 0;
-  for (std::size_t i = 0; i + 1 < size; ++i) {
-    const int a = data[i] & 0xDF, b = data[i + 1] & 0xDF;
-    if ((a == 'A' && (b == 'A' || b == 'R')) || (a == 'C' && b == 'I') || (a == 'W' && b == 'G') ||
-        (a == 'E' && b == 'W'))
-      ++curves;
-  }
-  return curves > 2;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (TooManyCurves(data, size)) return 0;
   fuzz::ReadThenUse(data, size, "in.plt",
                     [&](std::FILE* f, list_db* db) { ReadHpglFile(db, f, size % 2 ? 1 : 0); });
   return 0;

@@ -1,0 +1,98 @@
+// Files past the whole-file reading budget, one or more for every reader of
+// outside data, named with the extension Add and Open read them by. Small
+// ones reach the budget through repeats (blocks in blocks, a grid of
+// rectangles), the others through what they draw.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "companions/common/drawing_records.h"
+#include "companions/common/record_files.h"
+#include "editor/exchange/ReadBudget.h"
+
+namespace budgetfx {
+
+inline std::string Fixture(const std::string& name) {
+  std::string out;
+  if (std::FILE* f = std::fopen((std::string(ORV_FIXTURE_DIR) + "/" + name).c_str(), "rb")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+  }
+  return out;
+}
+
+// HPGL arcs of 36 chords each, one more than the entities allow.
+inline std::string HpglArcs() {
+  std::string s = "IN;PU100,0;PD;";
+  for (std::uint64_t k = 0; k * 37 <= exchange::kFileEntityBudget; ++k) s += "AA0,0,360,10;";
+  return s;
+}
+
+// One pen-down HPGL path of more points than the budget allows.
+inline std::string HpglPath() {
+  std::string s = "PU0,0;PD";
+  for (std::uint64_t k = 0; k <= exchange::kFilePointBudget; ++k) s += k % 2 ? "1,1," : "0,0,";
+  return s + "0,0;";
+}
+
+// Whole Gerber circles of a radius over a centimetre: at most 222 chords a
+// turn, so one more circle than the points allow.
+inline std::string GerberCircles() {
+  std::string s = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*G75*G03*X500000Y0D02*";
+  for (std::uint64_t k = 0; k * 222 <= exchange::kFilePointBudget; ++k) s += "X500000Y0I-500000J0D01*";
+  return s + "M02*";
+}
+
+// A drawing file of one segment more than the entities allow, 128 to a
+// record pair.
+inline std::string DrawingOfTooManySegments() {
+  auto bits = [](float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+  };
+  std::string out = "\x4B";
+  const std::uint64_t want = exchange::kFileEntityBudget + 1;
+  for (std::uint64_t done = 0; done < want;) {
+    const std::uint64_t items = std::min<std::uint64_t>(128, want - done);
+    std::string count, data;
+    rec::put_i16(count, static_cast<std::int16_t>(items * 4));
+    for (std::uint64_t i = 0; i < items; ++i, ++done) {
+      const float x = static_cast<float>(done % 1000);
+      for (const auto& [ex, ey] : {std::pair{bits(x), bits(0.0f)}, std::pair{bits(x + 1), bits(1.0f)},
+                                   std::pair{bits(0.0f), 0x01000001u}, std::pair{rec::kDrawingEndMark, bits(0.0f)}}) {
+        rec::put_u32(data, ex);
+        rec::put_u32(data, ey);
+      }
+    }
+    out += rec::frame_record(count.data(), count.size()) + rec::frame_record(data.data(), data.size());
+  }
+  return out + "\x82";
+}
+
+struct File {
+  const char* name;
+  std::string bytes;
+};
+
+// Every reader's file past the budget: HPGL, DXF, Gerber, text graphics, the
+// drawing file and the bloc.
+inline std::vector<File> Files() {
+  return {{"arcs.plt", HpglArcs()},
+          {"path.plt", HpglPath()},
+          {"blocks.dxf", Fixture("repro/dxf_nested_blocks.dxf")},
+          {"circles.gbr", GerberCircles()},
+          {"rectangles.grf", Fixture("repro/grf_million_rectangles.grf")},
+          {"segments.i", DrawingOfTooManySegments()},
+          {"segments.b", DrawingOfTooManySegments()}};
+}
+
+} // namespace budgetfx
