@@ -5,13 +5,17 @@
 // list, so that the objects found are taken in the order a walk from the
 // head meets them and ties resolve as that walk resolves them.
 //
-// The index is built on first use and built again as soon as the store
-// counts a change to the database's list or to an entity's geometry
-// (vxpl_changes), or the database is another one; entities only added at
-// the head since (each add counts one change) are taken in without a build.
+// The index is built on first use and follows the store's changes after:
+// entities only added at the head (each add counts one list change) are
+// taken in, and entities written or deleted in place are looked up again by
+// the items the store logged for them (vxpl_changed_item). Anything else —
+// another database, any other change to a list (a compaction, a reload), a
+// log that no longer reaches back far enough, a changed item the index
+// cannot place — builds it again whole.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "objects/quorn/quorn.h"
@@ -37,6 +41,11 @@ public:
   // head; false when there are too many of them since the build, and the
   // index must be built again.
   bool prepend(const std::vector<obj_handle>& items);
+  // Takes in entities written or deleted in place since, given by their
+  // items and their kinds right after each change; false when a changed
+  // item that snapping looks at is not among the entries (it cannot be
+  // placed), or too many have changed, and the index must be built again.
+  bool follow(const std::vector<std::pair<obj_handle, std::uint8_t>>& changed);
 
 private:
   std::vector<Entry> entries_;
@@ -45,7 +54,9 @@ private:
   std::vector<std::uint32_t> wide_; // boxes over too many cells, or not finite
   // The grid and wide_ hold places as they were at the build; entities added
   // at the head since then come first and move those places on by shift_.
-  // The added ones are not on the grid: front_ holds their places.
+  // The added ones are not on the grid: front_ holds their places, and those
+  // of entries whose boxes changed since (the grid may still hold them where
+  // they were; the box test there keeps them out).
   std::uint32_t shift_ = 0;
   std::vector<std::uint32_t> front_;
   double x0_ = 0, y0_ = 0, side_ = 1;
