@@ -323,9 +323,11 @@ TEST(InteractSnapIndex, ChangesTheLogCannotPlaceBuildTheIndexAgain) {
        [](list_db*&, std::mt19937&) { SetPointCount(g_onePoint, 2); }},
       {"more changes than the store's log holds",
        [](list_db*& db, std::mt19937& rng) {
+         // The move that matters falls out of the log behind writes that
+         // leave another entity where it was.
+         Shift(AnyOf(db, kSnapKinds, rng), 2, 1);
          const obj_handle item = AnyOf(db, kSnapKinds, rng);
          for (int i = 0; i < 2100; ++i) Shift(item, 1, 0), Shift(item, -1, 0);
-         Shift(AnyOf(db, kSnapKinds, rng), 2, 1);
        }},
       {"an entity of another drawing written", // made before the index was
        [](list_db*& db, std::mt19937&) {
