@@ -9,12 +9,15 @@
 #include <cmath>
 
 #include "editor/document/Dump.h"
+#include "editor/edit/PlotIndex.h"
+#include "editor/interact/Privyazka.h"
 #include "editor/render/KeptPicture.h"
 #include "editor/render/PaintCycle.h"
 #include "editor/render/QtPictureSurface.h"
 #include "editor/forms/Curp.h"
 #include "editor/forms/Edrot.h"
 #include "editor/forms/Edscale.h"
+#include "platform/gdi/recording_device_context.h"
 
 namespace {
 
@@ -485,6 +488,43 @@ TEST_F(EditCommand, MirroredCopyInAVerticalAxis) {
   EXPECT_NEAR(lefts[0], 100000, 1e-6);
   EXPECT_NEAR(lefts[1], 260000, 1e-6);
   expectWritten();
+}
+
+} // namespace
+
+namespace {
+
+// A Move made with the mouse writes the entities back in place: the snap
+// index follows it without a build, and the first snap after it finds the
+// moved segment's end where it now lies, as the walk does.
+TEST_F(EditCommand, TheSnapIndexFollowsAMoveWithoutABuild) {
+  // The moved segment is not the first the walk meets (that one is the
+  // provisional best wherever it lies), and lies among others on a lattice
+  // finer than the move: only an index that follows it finds it.
+  std::vector<segment> list = {{{300000, 60000}, {300000, 90000}}};
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j) list.push_back({{20000.0 * i, 20000.0 * j}, {20000.0 * i + 1000, 20000.0 * j}});
+  list.push_back({{110000, 150000}, {112000, 150000}});
+  segments(list);
+  // 50 micrometres a pixel: the aperture reaches about 350.
+  gdi::RecordingDeviceContext dc;
+  dc.set_map_mode(gdi::MapMode::Anisotropic);
+  dc.set_window_ext(50, 50);
+  dc.set_viewport_ext(1, -1);
+  std::int32_t p[2] = {300000, 60000};
+  SnapToEndPoint(g_doc.PlotDb, dc, p, 2); // the index as it stands
+  const std::uint64_t builds = plotindex::Builds();
+  arm(MainForm->Move1);
+  pick(device(111000, 150000));
+  ASSERT_NE(g_ed.PickFound, 0);
+  drag(QPoint(300, 300), QPoint(400, 300));
+  const segment moved = numbered(102);
+  ASSERT_GT(moved.p2.x, 112000 + 30000.0); // beyond the cells it lay in
+  std::int32_t q[2] = {static_cast<std::int32_t>(moved.p2.x) + 100, 150100};
+  SnapToEndPoint(g_doc.PlotDb, dc, q, 2);
+  EXPECT_EQ(plotindex::Builds(), builds);
+  EXPECT_EQ(q[0], static_cast<std::int32_t>(moved.p2.x));
+  EXPECT_EQ(q[1], 150000);
 }
 
 } // namespace
