@@ -87,7 +87,8 @@ void Index::build(const list_db* db) {
   }
   seen_.assign(entries_.size(), 0);
   query_ = 0;
-  shift_ = 0;
+  sign_ = 1;
+  offset_ = 0;
   front_.clear();
 }
 
@@ -101,7 +102,7 @@ bool Index::prepend(const std::vector<obj_handle>& items) {
   if (front_.size() + fresh.size() > limit) return false;
   const auto m = static_cast<std::uint32_t>(fresh.size());
   entries_.insert(entries_.begin(), fresh.begin(), fresh.end());
-  shift_ += m;
+  offset_ += m;
   for (std::uint32_t& k : front_) k += m;
   for (std::uint32_t k = 0; k < m; ++k) front_.push_back(k);
   seen_.assign(entries_.size(), 0);
@@ -124,16 +125,27 @@ bool Index::follow(const std::vector<std::pair<obj_handle, std::uint8_t>>& chang
   for (const auto& [item, kind] : changed) keys.push_back(Key(item));
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  // The deleted ones: nothing brings an entity back, and a compaction may
+  // have released its item since, so its entry dies unread.
+  std::vector<std::uint64_t> gone;
+  for (const auto& [item, kind] : changed)
+    if (kind == VXPL_DELETED) gone.push_back(Key(item));
+  std::sort(gone.begin(), gone.end());
   std::vector<bool> held(keys.size(), false);
   std::vector<std::uint32_t> moved;
   snap::Object o;
   for (std::uint32_t k = 0; k < entries_.size(); ++k) {
+    if (entries_[k].kind == VXPL_DELETED) continue; // its item may be another's now
     const auto at = std::lower_bound(keys.begin(), keys.end(), Key(entries_[k].item));
     if (at == keys.end() || *at != Key(entries_[k].item)) continue;
     held[static_cast<std::size_t>(at - keys.begin())] = true;
-    // An entity the walk now passes over (deleted, or a polyline of fewer
-    // than two points) keeps its entry: every query loads it again and
-    // passes over it as the walk does.
+    if (std::binary_search(gone.begin(), gone.end(), Key(entries_[k].item))) {
+      entries_[k].kind = VXPL_DELETED; // no query takes it, no walk meets it
+      continue;
+    }
+    // An entity the walk now passes over (a polyline of fewer than two
+    // points) keeps its entry: every query loads it again and passes over it
+    // as the walk does.
     if (!snap::Load(entries_[k].item, o)) continue;
     const xy_rect box = snap::ObjectBox(o);
     if (SameBox(box, entries_[k].box) && o.kind == entries_[k].kind) continue;
@@ -157,6 +169,15 @@ bool Index::follow(const std::vector<std::pair<obj_handle, std::uint8_t>>& chang
   return true;
 }
 
+void Index::reverse() {
+  const auto n = static_cast<std::int64_t>(entries_.size());
+  std::reverse(entries_.begin(), entries_.end());
+  sign_ = -sign_;
+  offset_ = n - 1 - offset_;
+  for (std::uint32_t& k : front_) k = static_cast<std::uint32_t>(n - 1 - k);
+  std::sort(front_.begin(), front_.end());
+}
+
 void Index::query(const xy_rect& area, std::uint32_t kinds, std::uint32_t from, std::vector<std::uint32_t>& out) const {
   out.clear();
   if (++query_ == 0) { // the stamps wrapped: start them again
@@ -168,7 +189,7 @@ void Index::query(const xy_rect& area, std::uint32_t kinds, std::uint32_t from, 
     seen_[k] = query_;
     if (kinds & VXPL_KIND_BIT(entries_[k].kind)) out.push_back(k);
   };
-  for (std::uint32_t k : wide_) take(k + shift_);
+  for (std::uint32_t k : wide_) take(place(k));
   for (std::uint32_t k : front_) {
     const xy_rect& b = entries_[k].box;
     // As on the grid: a box that is not finite always, another where it meets.
@@ -184,7 +205,7 @@ void Index::query(const xy_rect& area, std::uint32_t kinds, std::uint32_t from, 
       for (std::int64_t i = i1; i <= i2; ++i) {
         const std::size_t c = static_cast<std::size_t>(j * nx_ + i);
         for (std::uint32_t at = cellStart_[c]; at < cellStart_[c + 1]; ++at) {
-          const std::uint32_t k = cellItems_[at] + shift_;
+          const std::uint32_t k = place(cellItems_[at]);
           const xy_rect& b = entries_[k].box;
           if (b.x1 > area.x2 || b.x2 < area.x1 || b.y1 > area.y2 || b.y2 < area.y1) continue;
           take(k);
@@ -226,7 +247,10 @@ const Index* For(const list_db* db) {
     bool ok = true;
     // Only adds at the head since: each counted one list change, and the
     // old head follows right after the added pairs.
-    if (lists != held.lists) {
+    bool reversed = false;
+    if (lists != held.lists && vxpl_was_reversal(db, held.lists, lists)) {
+      reversed = true;
+    } else if (lists != held.lists) {
       const std::uint64_t added = lists - held.lists;
       std::vector<obj_handle> fresh;
       obj_handle pair = db->head;
@@ -251,6 +275,8 @@ const Index* For(const list_db* db) {
       }
       ok = ok && held.index.follow(changed);
     }
+    // The compaction after the changes it dropped the deleted ones of.
+    if (ok && reversed) held.index.reverse();
     if (ok) {
       held.head = db->head;
       held.lists = lists;

@@ -132,6 +132,21 @@ uint64_t vxpl_changes(void) { return g_geometry_changes + vx_list_changes(); }
 
 uint64_t vxpl_item_changes(void) { return g_geometry_changes; }
 
+namespace {
+struct Reversal {
+  const list_db* db = nullptr;
+  uint64_t from = 0, to = 0;
+} g_reversal;
+} // namespace
+
+void vxpl_note_reversal(const list_db* db, uint64_t lists_before) {
+  g_reversal = Reversal{db, lists_before, vx_list_changes()};
+}
+
+int32_t vxpl_was_reversal(const list_db* db, uint64_t from, uint64_t to) {
+  return db && g_reversal.db == db && g_reversal.from == from && g_reversal.to == to;
+}
+
 int32_t vxpl_changed_item(uint64_t number, obj_handle* item, uint8_t* kind) {
   if (!item || !kind || number >= g_geometry_changes || g_geometry_changes - number > kChangeRing) return 0;
   *item = g_changed_items[number % kChangeRing].item;
