@@ -140,6 +140,12 @@ int main(int argc, char** argv) {
     plotindex::Index fresh;
     fresh.build(db);
     const double build = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    // What the index does when the commit's compaction reversed the list
+    // (the compaction's own cost is the commit's).
+    const auto r0 = std::chrono::steady_clock::now();
+    fresh.reverse();
+    const double turn = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - r0).count();
+    std::printf("  the index turned round after a compaction at %d: %.3f ms, a build %.1f ms\n", n, turn, build);
     double worst = 0;
     for (int mode = 1; mode <= 5; ++mode) {
       // Mode 5 stands for the vertex pick in its nearest-point mode.
