@@ -4,7 +4,8 @@
 // nearest search over a flat array of the mode's candidates made before the
 // clock starts (the raw cost of one search without an index), and beside
 // the walk of the whole drawing the index replaces. Also the building of the
-// index, which the first snap after a change pays.
+// index, which the first snap after a change it cannot follow pays, and the
+// first snap after an add, a move and a delete, which it follows.
 // Goal: a mouse move (up to three snaps) within 5 ms at 100,000 entities and
 // 16 ms at 1,000,000.
 // Usage: ./snap_bench [entities...]
@@ -139,6 +140,12 @@ int main(int argc, char** argv) {
     plotindex::Index fresh;
     fresh.build(db);
     const double build = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    // What the index does when the commit's compaction reversed the list
+    // (the compaction's own cost is the commit's).
+    const auto r0 = std::chrono::steady_clock::now();
+    fresh.reverse();
+    const double turn = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - r0).count();
+    std::printf("  the index turned round after a compaction at %d: %.3f ms, a build %.1f ms\n", n, turn, build);
     double worst = 0;
     for (int mode = 1; mode <= 5; ++mode) {
       // Mode 5 stands for the vertex pick in its nearest-point mode.
@@ -187,6 +194,43 @@ int main(int argc, char** argv) {
       afterAdd = runs[runs.size() / 2];
       std::printf("  the first snap after an add at %d: %.3f ms (%s), a build %.1f ms\n", n, afterAdd,
                   plotindex::Builds() == before ? "no build" : "BUILT AGAIN", build);
+    }
+    // The first snap after a command moved an entity in place (Move writes
+    // its geometry back) and after one deleted an entity in place: the
+    // index follows the store's log of changed items without a build.
+    double afterMove = 0, afterDelete = 0;
+    {
+      std::vector<obj_handle> segments;
+      obj_handle cursor = db->head;
+      for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_SEGMENT)); !vx_is_null(item);
+           item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_SEGMENT)))
+        segments.push_back(item);
+      auto firstSnap = [&](int run) {
+        const auto a0 = std::chrono::steady_clock::now();
+        std::int32_t q[2] = {cursors[run].first, cursors[run].second};
+        modes[1](db, dc, q, 1);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a0).count();
+      };
+      std::int32_t p[2] = {cursors[0].first, cursors[0].second};
+      modes[1](db, dc, p, 1); // the index as it stands
+      const std::uint64_t before = plotindex::Builds();
+      std::vector<double> moves, deletes;
+      for (int run = 0; run < 5; ++run) {
+        // A segment from the middle of the list moved by 3 mm.
+        const obj_handle item = segments[segments.size() / 2 + static_cast<std::size_t>(run)];
+        auto e = vxpl_get<plot_segment>(item);
+        e.s.p1.x += 3000, e.s.p2.x += 3000;
+        vxpl_put(item, e);
+        moves.push_back(firstSnap(run));
+        vxpl_delete_entity(segments[segments.size() / 3 + static_cast<std::size_t>(run)]);
+        deletes.push_back(firstSnap(run));
+      }
+      std::sort(moves.begin(), moves.end());
+      std::sort(deletes.begin(), deletes.end());
+      afterMove = moves[moves.size() / 2];
+      afterDelete = deletes[deletes.size() / 2];
+      std::printf("  the first snap after a move at %d: %.3f ms, after a delete %.3f ms (%s), a build %.1f ms\n", n,
+                  afterMove, afterDelete, plotindex::Builds() == before ? "no build" : "BUILT AGAIN", build);
     }
     const double move = 3 * worst; // the most snaps one move makes
     const double goal = n >= 1000000 ? 16.0 : 5.0;

@@ -631,6 +631,13 @@ public:
     return true;
   }
 
+  // True when every live item was moved as itself, none copied.
+  bool movedAll() const {
+    for (const Aside& a : aside_)
+      if (a.copied) return false;
+    return true;
+  }
+
   // The copies become the list; what was kept aside is released.
   void commit() {
     const obj_handle rest = db_->head;
@@ -747,6 +754,7 @@ bool CompactPlotDb() {
   }
   // A file that cannot be written whole, or a copy the store refuses, leaves
   // the drawing as it was.
+  const std::uint64_t listsBefore = vx_list_changes();
   StreamingCompaction move(g_doc.PlotDb);
   DumpOut out(fd);
   const bool copied = move.run(out);
@@ -769,7 +777,10 @@ bool CompactPlotDb() {
                     ").");
     return false;
   }
+  // Those who keep an index of the list by place may turn it round.
+  const bool asThemselves = move.movedAll();
   move.commit();
+  if (asThemselves) vxpl_note_reversal(g_doc.PlotDb, listsBefore);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "objects/quorn/quorn.h"
 #include "objects/tessary/tessary.h"
 
 namespace plotbytes {
@@ -130,9 +131,8 @@ struct StoredBytes {
   }
 };
 
-// Deletes the stored entity in place: kind byte 4.
-inline void MarkDeleted(obj_handle item) {
-  if (obj_cell* cell = vx_get_obj_ptr(item)) cell->type = vx_make_type(vx_type_family(cell->type), kDeleted);
-}
+// Deletes the stored entity in place: kind byte 4, through the store, so
+// that its log of changed items has it (the snap index follows that log).
+inline void MarkDeleted(obj_handle item) { vxpl_delete_entity(item); }
 
 } // namespace plotbytes

@@ -87,7 +87,8 @@ void Index::build(const list_db* db) {
   }
   seen_.assign(entries_.size(), 0);
   query_ = 0;
-  shift_ = 0;
+  sign_ = 1;
+  offset_ = 0;
   front_.clear();
 }
 
@@ -101,12 +102,80 @@ bool Index::prepend(const std::vector<obj_handle>& items) {
   if (front_.size() + fresh.size() > limit) return false;
   const auto m = static_cast<std::uint32_t>(fresh.size());
   entries_.insert(entries_.begin(), fresh.begin(), fresh.end());
-  shift_ += m;
+  offset_ += m;
   for (std::uint32_t& k : front_) k += m;
   for (std::uint32_t k = 0; k < m; ++k) front_.push_back(k);
   seen_.assign(entries_.size(), 0);
   query_ = 0;
   return true;
+}
+
+namespace {
+std::uint64_t Key(obj_handle h) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(h.page)) << 32) | h.offset;
+}
+bool SameBox(const xy_rect& a, const xy_rect& b) {
+  return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+}
+} // namespace
+
+bool Index::follow(const std::vector<std::pair<obj_handle, std::uint8_t>>& changed) {
+  // The items that may have moved, and whether an entry holds each.
+  std::vector<std::uint64_t> keys;
+  for (const auto& [item, kind] : changed) keys.push_back(Key(item));
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  // The deleted ones: nothing brings an entity back, and a compaction may
+  // have released its item since, so its entry dies unread.
+  std::vector<std::uint64_t> gone;
+  for (const auto& [item, kind] : changed)
+    if (kind == VXPL_DELETED) gone.push_back(Key(item));
+  std::sort(gone.begin(), gone.end());
+  std::vector<bool> held(keys.size(), false);
+  std::vector<std::uint32_t> moved;
+  snap::Object o;
+  for (std::uint32_t k = 0; k < entries_.size(); ++k) {
+    if (entries_[k].kind == VXPL_DELETED) continue; // its item may be another's now
+    const auto at = std::lower_bound(keys.begin(), keys.end(), Key(entries_[k].item));
+    if (at == keys.end() || *at != Key(entries_[k].item)) continue;
+    held[static_cast<std::size_t>(at - keys.begin())] = true;
+    if (std::binary_search(gone.begin(), gone.end(), Key(entries_[k].item))) {
+      entries_[k].kind = VXPL_DELETED; // no query takes it, no walk meets it
+      continue;
+    }
+    // An entity the walk now passes over (a polyline of fewer than two
+    // points) keeps its entry: every query loads it again and passes over it
+    // as the walk does.
+    if (!snap::Load(entries_[k].item, o)) continue;
+    const xy_rect box = snap::ObjectBox(o);
+    if (SameBox(box, entries_[k].box) && o.kind == entries_[k].kind) continue;
+    entries_[k].box = box;
+    entries_[k].kind = o.kind;
+    moved.push_back(k);
+  }
+  // An item no entry holds: nothing to snapping when it is of another kind
+  // now (a text, a deleted entity); otherwise it may be an entity the walk
+  // now meets and the index has no place for.
+  for (const auto& [item, kind] : changed) {
+    if (!(kSnapKinds & VXPL_KIND_BIT(kind))) continue;
+    const auto at = std::lower_bound(keys.begin(), keys.end(), Key(item));
+    if (!held[static_cast<std::size_t>(at - keys.begin())]) return false;
+  }
+  const std::size_t limit = std::max<std::size_t>(256, entries_.size() / 32);
+  if (front_.size() + moved.size() > limit) return false;
+  front_.insert(front_.end(), moved.begin(), moved.end());
+  std::sort(front_.begin(), front_.end());
+  front_.erase(std::unique(front_.begin(), front_.end()), front_.end());
+  return true;
+}
+
+void Index::reverse() {
+  const auto n = static_cast<std::int64_t>(entries_.size());
+  std::reverse(entries_.begin(), entries_.end());
+  sign_ = -sign_;
+  offset_ = n - 1 - offset_;
+  for (std::uint32_t& k : front_) k = static_cast<std::uint32_t>(n - 1 - k);
+  std::sort(front_.begin(), front_.end());
 }
 
 void Index::query(const xy_rect& area, std::uint32_t kinds, std::uint32_t from, std::vector<std::uint32_t>& out) const {
@@ -120,7 +189,7 @@ void Index::query(const xy_rect& area, std::uint32_t kinds, std::uint32_t from, 
     seen_[k] = query_;
     if (kinds & VXPL_KIND_BIT(entries_[k].kind)) out.push_back(k);
   };
-  for (std::uint32_t k : wide_) take(k + shift_);
+  for (std::uint32_t k : wide_) take(place(k));
   for (std::uint32_t k : front_) {
     const xy_rect& b = entries_[k].box;
     // As on the grid: a box that is not finite always, another where it meets.
@@ -136,7 +205,7 @@ void Index::query(const xy_rect& area, std::uint32_t kinds, std::uint32_t from, 
       for (std::int64_t i = i1; i <= i2; ++i) {
         const std::size_t c = static_cast<std::size_t>(j * nx_ + i);
         for (std::uint32_t at = cellStart_[c]; at < cellStart_[c + 1]; ++at) {
-          const std::uint32_t k = cellItems_[at] + shift_;
+          const std::uint32_t k = place(cellItems_[at]);
           const xy_rect& b = entries_[k].box;
           if (b.x1 > area.x2 || b.x2 < area.x1 || b.y1 > area.y2 || b.y2 < area.y1) continue;
           take(k);
@@ -166,28 +235,52 @@ const Index* For(const list_db* db) {
     Index index;
     const list_db* db = nullptr;
     obj_handle head{};
-    std::uint64_t changes = 0;
+    std::uint64_t lists = 0; // vx_list_changes as the index follows it
+    std::uint64_t items = 0; // vxpl_item_changes as the index follows it
     bool built = false;
   };
   static Held held;
-  const std::uint64_t changes = vxpl_changes();
-  const bool same = held.built && held.db == db && held.changes == changes && held.head.page == db->head.page &&
-                    held.head.offset == db->head.offset;
-  // Only adds at the head since: each counted one change, and the old head
-  // follows right after the added pairs.
-  if (!same && held.built && held.db == db && changes > held.changes && changes - held.changes <= kMostAdds) {
-    const std::uint64_t added = changes - held.changes;
-    std::vector<obj_handle> items;
-    obj_handle pair = db->head;
-    for (std::uint64_t i = 0; i < added && !vx_is_null(pair) && vx_type_eq(vx_get_obj_type(pair), db->pair_type);
-         ++i) {
-      items.push_back(vx_get_first_obj(pair));
-      pair = vx_get_second_obj(pair);
+  const std::uint64_t lists = vx_list_changes(), items = vxpl_item_changes();
+  const bool sameHead = held.head.page == db->head.page && held.head.offset == db->head.offset;
+  const bool same = held.built && held.db == db && held.lists == lists && held.items == items && sameHead;
+  if (!same && held.built && held.db == db && lists >= held.lists && items >= held.items) {
+    bool ok = true;
+    // Only adds at the head since: each counted one list change, and the
+    // old head follows right after the added pairs.
+    bool reversed = false;
+    if (lists != held.lists && vxpl_was_reversal(db, held.lists, lists)) {
+      reversed = true;
+    } else if (lists != held.lists) {
+      const std::uint64_t added = lists - held.lists;
+      std::vector<obj_handle> fresh;
+      obj_handle pair = db->head;
+      for (std::uint64_t i = 0;
+           i < added && i < kMostAdds && !vx_is_null(pair) && vx_type_eq(vx_get_obj_type(pair), db->pair_type); ++i) {
+        fresh.push_back(vx_get_first_obj(pair));
+        pair = vx_get_second_obj(pair);
+      }
+      ok = fresh.size() == added && pair.page == held.head.page && pair.offset == held.head.offset &&
+           held.index.prepend(fresh);
+    } else {
+      ok = sameHead;
     }
-    if (items.size() == added && pair.page == held.head.page && pair.offset == held.head.offset &&
-        held.index.prepend(items)) {
+    // Then the entities written or deleted in place, all of them still in
+    // the store's log.
+    if (ok && items != held.items) {
+      std::vector<std::pair<obj_handle, std::uint8_t>> changed;
+      for (std::uint64_t n = held.items; ok && n < items; ++n) {
+        std::pair<obj_handle, std::uint8_t> c;
+        ok = vxpl_changed_item(n, &c.first, &c.second) != 0;
+        changed.push_back(c);
+      }
+      ok = ok && held.index.follow(changed);
+    }
+    // The compaction after the changes it dropped the deleted ones of.
+    if (ok && reversed) held.index.reverse();
+    if (ok) {
       held.head = db->head;
-      held.changes = changes;
+      held.lists = lists;
+      held.items = items;
       return &held.index;
     }
   }
@@ -196,7 +289,8 @@ const Index* For(const list_db* db) {
     held.index.build(db);
     held.db = db;
     held.head = db->head;
-    held.changes = changes;
+    held.lists = lists;
+    held.items = items;
     held.built = true;
   }
   return &held.index;

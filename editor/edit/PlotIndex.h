@@ -5,13 +5,19 @@
 // list, so that the objects found are taken in the order a walk from the
 // head meets them and ties resolve as that walk resolves them.
 //
-// The index is built on first use and built again as soon as the store
-// counts a change to the database's list or to an entity's geometry
-// (vxpl_changes), or the database is another one; entities only added at
-// the head since (each add counts one change) are taken in without a build.
+// The index is built on first use and follows the store's changes after:
+// entities only added at the head (each add counts one list change) are
+// taken in, and entities written or deleted in place are looked up again by
+// the items the store logged for them (vxpl_changed_item); a compaction the
+// store was told kept every item as itself (vxpl_was_reversal) turns the
+// entries round. Anything else — another database, any other change to a
+// list (a reload, a compaction that copied), a log that no longer reaches
+// back far enough, a changed item the index cannot place — builds it again
+// whole.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "objects/quorn/quorn.h"
@@ -37,6 +43,14 @@ public:
   // head; false when there are too many of them since the build, and the
   // index must be built again.
   bool prepend(const std::vector<obj_handle>& items);
+  // Takes in entities written or deleted in place since, given by their
+  // items and their kinds right after each change; false when a changed
+  // item that snapping looks at is not among the entries (it cannot be
+  // placed), or too many have changed, and the index must be built again.
+  bool follow(const std::vector<std::pair<obj_handle, std::uint8_t>>& changed);
+  // The list was compacted: its deleted entities dropped (their entries are
+  // dead already, see follow) and the rest, the same items, reversed.
+  void reverse();
 
 private:
   std::vector<Entry> entries_;
@@ -44,9 +58,15 @@ private:
   std::vector<std::uint32_t> cellItems_;
   std::vector<std::uint32_t> wide_; // boxes over too many cells, or not finite
   // The grid and wide_ hold places as they were at the build; entities added
-  // at the head since then come first and move those places on by shift_.
-  // The added ones are not on the grid: front_ holds their places.
-  std::uint32_t shift_ = 0;
+  // at the head since then come first and move those places on, and a
+  // compaction turns them round: a place now is sign_ * stored + offset_.
+  // The added ones are not on the grid: front_ holds their places, and those
+  // of entries whose boxes changed since (the grid may still hold them where
+  // they were; the box test there keeps them out).
+  std::int64_t sign_ = 1, offset_ = 0;
+  std::uint32_t place(std::uint32_t stored) const {
+    return static_cast<std::uint32_t>(sign_ * static_cast<std::int64_t>(stored) + offset_);
+  }
   std::vector<std::uint32_t> front_;
   double x0_ = 0, y0_ = 0, side_ = 1;
   std::int64_t nx_ = 0, ny_ = 0;

@@ -156,6 +156,20 @@ uint32_t vxpl_write_entity(obj_handle item, const void* in, uint32_t size);
 // and every write through vxpl_write_entity beyond the header and every
 // vxpl_delete_entity. Writes through a data pointer are not counted.
 uint64_t vxpl_changes(void);
+// The part of vxpl_changes that writes and deletes make (the lists' changes
+// left out), and the item of change number `number` (from 0) with its kind
+// right after the change (4 for a delete): 0 when the store no longer
+// remembers it (only the latest 4096 are kept). The item may have been
+// released since; only its kind at the time is safe to read here.
+uint64_t vxpl_item_changes(void);
+int32_t vxpl_changed_item(uint64_t number, obj_handle* item, uint8_t* kind);
+// Told by the compaction that the lists' changes from `lists_before` to now
+// did nothing but drop db's deleted entities and reverse the order of the
+// rest, every one kept as the same item; the latest such note is kept.
+void vxpl_note_reversal(const list_db* db, uint64_t lists_before);
+// 1 when the latest note says exactly that of db's lists' changes from
+// `from` to `to`.
+int32_t vxpl_was_reversal(const list_db* db, uint64_t from, uint64_t to);
 
 // Typed walker. Start with *cursor = db->head; each call returns the next
 // item whose kind bit is in kind_mask (newest first) and moves the cursor

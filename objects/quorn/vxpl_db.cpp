@@ -7,8 +7,22 @@
 
 namespace {
 
-// Writes that may have moved an entity or changed its kind.
+// Writes that may have moved an entity or changed its kind, and the items
+// of the latest of them, by number: those who keep something worked out
+// from the entities follow the changes item by item while the ring still
+// holds them.
 uint64_t g_geometry_changes = 0;
+constexpr uint64_t kChangeRing = 4096;
+struct Changed {
+  obj_handle item;
+  uint8_t kind; // after the change
+};
+Changed g_changed_items[kChangeRing];
+
+void note_geometry_change(obj_handle item, uint8_t kind) {
+  g_changed_items[g_geometry_changes % kChangeRing] = Changed{item, kind};
+  ++g_geometry_changes;
+}
 
 // The object gets a boxed copy of the entity and goes to the head; the pair
 // holds its only reference.
@@ -93,7 +107,7 @@ uint8_t vxpl_entity_kind(obj_handle item) {
 void vxpl_delete_entity(obj_handle item) {
   obj_cell* c = vx_get_obj_ptr(item);
   if (c) reinterpret_cast<uint8_t*>(c)[1] = VXPL_DELETED;
-  ++g_geometry_changes;
+  note_geometry_change(item, VXPL_DELETED);
 }
 
 uint32_t vxpl_read_entity(obj_handle item, void* out, uint32_t size) {
@@ -110,11 +124,35 @@ uint32_t vxpl_write_entity(obj_handle item, const void* in, uint32_t size) {
   if (n > size) n = size;
   std::memcpy(vx_get_obj_data_ptr(item), in, n);
   // A write of the header alone (marks, pens, owners) moves nothing.
-  if (n > sizeof(entity_header)) ++g_geometry_changes;
+  if (n > sizeof(entity_header)) note_geometry_change(item, vxpl_entity_kind(item));
   return n;
 }
 
 uint64_t vxpl_changes(void) { return g_geometry_changes + vx_list_changes(); }
+
+uint64_t vxpl_item_changes(void) { return g_geometry_changes; }
+
+namespace {
+struct Reversal {
+  const list_db* db = nullptr;
+  uint64_t from = 0, to = 0;
+} g_reversal;
+} // namespace
+
+void vxpl_note_reversal(const list_db* db, uint64_t lists_before) {
+  g_reversal = Reversal{db, lists_before, vx_list_changes()};
+}
+
+int32_t vxpl_was_reversal(const list_db* db, uint64_t from, uint64_t to) {
+  return db && g_reversal.db == db && g_reversal.from == from && g_reversal.to == to;
+}
+
+int32_t vxpl_changed_item(uint64_t number, obj_handle* item, uint8_t* kind) {
+  if (!item || !kind || number >= g_geometry_changes || g_geometry_changes - number > kChangeRing) return 0;
+  *item = g_changed_items[number % kChangeRing].item;
+  *kind = g_changed_items[number % kChangeRing].kind;
+  return 1;
+}
 
 obj_handle vxpl_next_entity(const list_db* db, obj_handle* cursor, uint32_t kind_mask) {
   if (!db || !cursor) return vx_null_handle();

@@ -9,12 +9,16 @@
 #include <cmath>
 
 #include "editor/document/Dump.h"
+#include "editor/document/PlotEntityBytes.h"
+#include "editor/edit/PlotIndex.h"
+#include "editor/interact/Privyazka.h"
 #include "editor/render/KeptPicture.h"
 #include "editor/render/PaintCycle.h"
 #include "editor/render/QtPictureSurface.h"
 #include "editor/forms/Curp.h"
 #include "editor/forms/Edrot.h"
 #include "editor/forms/Edscale.h"
+#include "platform/gdi/recording_device_context.h"
 
 namespace {
 
@@ -485,6 +489,133 @@ TEST_F(EditCommand, MirroredCopyInAVerticalAxis) {
   EXPECT_NEAR(lefts[0], 100000, 1e-6);
   EXPECT_NEAR(lefts[1], 260000, 1e-6);
   expectWritten();
+}
+
+} // namespace
+
+namespace {
+
+// A Move made with the mouse writes the entities back in place: the snap
+// index follows it without a build, and the first snap after it finds the
+// moved segment's end where it now lies, as the walk does.
+TEST_F(EditCommand, TheSnapIndexFollowsAMoveWithoutABuild) {
+  // The moved segment is not the first the walk meets (that one is the
+  // provisional best wherever it lies), and lies among others on a lattice
+  // finer than the move: only an index that follows it finds it.
+  std::vector<segment> list = {{{300000, 60000}, {300000, 90000}}};
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j) list.push_back({{20000.0 * i, 20000.0 * j}, {20000.0 * i + 1000, 20000.0 * j}});
+  list.push_back({{110000, 150000}, {112000, 150000}});
+  segments(list);
+  // 50 micrometres a pixel: the aperture reaches about 350.
+  gdi::RecordingDeviceContext dc;
+  dc.set_map_mode(gdi::MapMode::Anisotropic);
+  dc.set_window_ext(50, 50);
+  dc.set_viewport_ext(1, -1);
+  std::int32_t p[2] = {300000, 60000};
+  SnapToEndPoint(g_doc.PlotDb, dc, p, 2); // the index as it stands
+  const std::uint64_t builds = plotindex::Builds();
+  arm(MainForm->Move1);
+  pick(device(111000, 150000));
+  ASSERT_NE(g_ed.PickFound, 0);
+  drag(QPoint(300, 300), QPoint(400, 300));
+  const segment moved = numbered(102);
+  ASSERT_GT(moved.p2.x, 112000 + 30000.0); // beyond the cells it lay in
+  std::int32_t q[2] = {static_cast<std::int32_t>(moved.p2.x) + 100, 150100};
+  SnapToEndPoint(g_doc.PlotDb, dc, q, 2);
+  EXPECT_EQ(plotindex::Builds(), builds);
+  EXPECT_EQ(q[0], static_cast<std::int32_t>(moved.p2.x));
+  EXPECT_EQ(q[1], 150000);
+}
+
+} // namespace
+
+namespace {
+
+// The commit's compaction drops the deleted entities and turns the list
+// round: the snap index turns with it, without a build, and snaps at every
+// lattice point as the walk does, in every mode (the lattice's ties resolve
+// by the order of the walk, which the compaction reversed).
+TEST_F(EditCommand, TheSnapIndexFollowsTheCommitsCompactionWithoutABuild) {
+  std::vector<segment> list;
+  for (int i = 0; i < 12; ++i)
+    for (int j = 0; j < 12; ++j)
+      list.push_back({{1000.0 * i, 1000.0 * j}, {1000.0 * i + 1000 * ((i + j) % 3), 1000.0 * j + 1000 * (j % 2)}});
+  segments(list);
+  gdi::RecordingDeviceContext dc; // 10 micrometres a pixel: the aperture reaches about 70
+  dc.set_map_mode(gdi::MapMode::Anisotropic);
+  dc.set_window_ext(10, 10);
+  dc.set_viewport_ext(1, -1);
+  using SnapFn = void (*)(list_db*, gdi::DeviceContext&, std::int32_t*, std::int32_t);
+  const SnapFn modes[] = {SnapToNearestPoint, SnapToEndPoint, SnapToMiddle, SnapToCentre};
+  auto expectAsWalk = [&](const char* what) {
+    int snapped = 0;
+    for (int x = -500; x <= 13000; x += 500)
+      for (int y = -500; y <= 13000; y += 500)
+        for (int m = 0; m < 4; ++m) {
+          std::int32_t viaIndex[2] = {x + 30, y + 20}, viaWalk[2] = {x + 30, y + 20};
+          modes[m](g_doc.PlotDb, dc, viaIndex, m + 1);
+          const bool was = plotindex::SetEnabled(false);
+          modes[m](g_doc.PlotDb, dc, viaWalk, m + 1);
+          plotindex::SetEnabled(was);
+          ASSERT_EQ(viaIndex[0], viaWalk[0]) << what << ", mode " << m + 1 << " at " << x << ", " << y;
+          ASSERT_EQ(viaIndex[1], viaWalk[1]) << what << ", mode " << m + 1 << " at " << x << ", " << y;
+          snapped += viaWalk[0] != x + 30;
+        }
+    EXPECT_GT(snapped, 100) << what;
+    // The entries the index still offers are the walk's objects, in its
+    // order: none stands for an item a compaction released.
+    std::vector<obj_handle> offered, walked;
+    for (const plotindex::Entry& e : plotindex::For(g_doc.PlotDb)->entries())
+      if (e.kind != VXPL_DELETED) offered.push_back(e.item);
+    obj_handle at = g_doc.PlotDb->head;
+    for (obj_handle item = vxpl_next_entity(g_doc.PlotDb, &at, VXPL_LIVE_KINDS); !vx_is_null(item);
+         item = vxpl_next_entity(g_doc.PlotDb, &at, VXPL_LIVE_KINDS))
+      walked.push_back(item);
+    ASSERT_EQ(offered.size(), walked.size()) << what;
+    for (std::size_t k = 0; k < walked.size(); ++k)
+      ASSERT_TRUE(vx_handle_eq(offered[k], walked[k])) << what << ", entry " << k;
+  };
+  expectAsWalk("as committed");
+  const std::uint64_t builds = plotindex::Builds();
+  std::vector<obj_handle> items;
+  obj_handle cursor = g_doc.PlotDb->head;
+  for (obj_handle item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+       item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_LIVE_KINDS))
+    items.push_back(item);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    // Some deleted by the store, some as the writer and the snapshot delete
+    // them, some moved onto others.
+    for (std::size_t k = static_cast<std::size_t>(round); k < items.size(); k += 7) {
+      if (vxpl_entity_kind(items[k]) == VXPL_DELETED) continue;
+      if (k % 3 == 0) {
+        vxpl_delete_entity(items[k]);
+      } else if (k % 3 == 1) {
+        plotbytes::MarkDeleted(items[k]);
+      } else {
+        plot_segment e = vxpl_get<plot_segment>(items[k]);
+        e.s.p1.x += 1000, e.s.p2.x += 1000;
+        vxpl_put(items[k], e);
+      }
+    }
+    expectAsWalk("before the compaction");
+    ASSERT_TRUE(CompactPlotDb());
+    expectAsWalk("after the compaction");
+    EXPECT_EQ(plotindex::Builds(), builds);
+    // New entities at the head after it, one moved at once.
+    plot_segment e = fx::Segment(fx::Header(0, 0, 0.0, 500 + round), 500, 500, 2500, 500);
+    ASSERT_TRUE(vxpl_add_segment(g_doc.PlotDb, &e));
+    e.s.p1.y += 1000 * round;
+    vxpl_put(vx_get_first_obj(g_doc.PlotDb->head), e);
+    expectAsWalk("after an add");
+    EXPECT_EQ(plotindex::Builds(), builds);
+    items.clear();
+    cursor = g_doc.PlotDb->head;
+    for (obj_handle item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+         item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_LIVE_KINDS))
+      items.push_back(item);
+  }
 }
 
 } // namespace
