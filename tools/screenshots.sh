@@ -2,8 +2,9 @@
 # Screenshots of Dorvik under Xvfb: the main window after start, with the
 # Draw menu open, one primitive of each kind, a rectangle and an ellipse
 # being dragged, a new drawing made with the mouse, a circle moved with
-# Edit > Move, the component viewer, the README's first steps on the sample
-# model, a numbered scheme and a specification sheet. Needs xvfb, xdotool,
+# Edit > Move, a circle picked and highlighted, the component viewer, the
+# README's first steps on the sample model, a numbered scheme and a
+# specification sheet. Needs xvfb, xdotool,
 # imagemagick and poppler-utils.
 # Usage: tools/screenshots.sh [output folder]   (default docs/screenshots)
 set -euo pipefail
@@ -99,3 +100,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   xdotool mousemove 800 600; sleep 0.5
   import -window root -crop 1024x720+0+0 "$1"
   kill $pid' _ "$out/dorvik-edit-move.png"
+
+# Edit > Move's pick on one of three circles, repainted from the picture kept
+# between paints: only the picked circle turns to the highlight colour.
+KEEP_PICK_SHOT="$out/dorvik-pick-highlight.png" bash tests/xvfb/kept_pick.sh build >/dev/null

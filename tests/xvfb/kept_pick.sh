@@ -5,7 +5,8 @@
 # differ from the screen before the pick only where the picked circle now
 # shows in the highlight colour, and equal a fresh paint of the whole window
 # (made by resizing the window away and back) pixel for pixel.
-# Usage: tests/xvfb/kept_pick.sh [build folder]
+# Usage: tests/xvfb/kept_pick.sh [build folder]; with KEEP_PICK_SHOT=file the
+# screen after the pick is kept there.
 # Exit 0 passed, 1 failed, 77 skipped (no xvfb-run, xdotool, ImageMagick or
 # Python's PIL).
 set -euo pipefail
@@ -96,6 +97,8 @@ olive=$(measure count "$work/picked.png" olive 200 200 460 400)
 other=$(measure changed "$work/before.png" "$work/picked.png" 0 60 1010 680 olive)
 [ "$other" = 0 ] || fail "the pick changed $other pixels that are not the highlight"
 echo "kept_pick: the pick turned $olive pixels olive and changed nothing else"
+# tools/screenshots.sh keeps this screen for the docs.
+if [ -n "${KEEP_PICK_SHOT:-}" ]; then convert "$work/picked.png" -crop 1024x720+0+0 +repage "$KEEP_PICK_SHOT"; fi
 
 # A fresh paint of the whole window.
 repaint_whole
