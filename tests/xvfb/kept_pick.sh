@@ -30,37 +30,10 @@ fail() {
 measure() { /usr/bin/python3 "$here/picture.py" "$@"; }
 shot() { sleep 0.8; import -window root "$work/$1.png"; }
 
-menu() {
-  xdotool mousemove "$1" 8 click 1
-  sleep 0.5
-  xdotool mousemove "$1" $((29 + 22 * $2)) click 1
-  sleep 0.7
-}
+# The menus by their place on the menu bar (menu and drag: xvfb_lib.sh).
 FILE=20 DRAW=164 EDIT=253
 
-drag() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.2
-  xdotool mousedown 1
-  sleep 0.2
-  local steps=6 i
-  for i in $(seq $steps); do
-    xdotool mousemove $(($1 + ($3 - $1) * i / steps)) $(($2 + ($4 - $2) * i / steps))
-    sleep 0.1
-  done
-  xdotool mouseup 1
-  sleep 0.7
-}
-
-export QT_QPA_PLATFORM=xcb
-start="$work/start"
-cp -r "$build/start/." "$start"
-rm -rf "$start/Model" && mkdir "$start/Model"
-cd "$start"
-./dorvik </dev/null >"$work/dorvik.log" 2>&1 &
-pid=$!
-main=$(window Orvalen) || fail "the main window did not appear"
-sleep 2
+xvfb_start_dorvik
 
 menu $FILE 0
 xdotool key Return 2>/dev/null || true

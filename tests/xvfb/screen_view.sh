@@ -54,31 +54,11 @@ fail() {
 measure() { /usr/bin/python3 "$here/picture.py" "$@"; }
 shot() { sleep 0.6; import -window root "$work/$1.png"; }
 
-# window and gone, shared with the other scripts.
+# window, gone, menu, drag and the start, shared with the other scripts.
 . "$here/xvfb_lib.sh"
 
-# A menu item by the menu's place on the menu bar and the item's row.
-menu() {
-  xdotool mousemove "$1" 8 click 1
-  sleep 0.5
-  xdotool mousemove "$1" $((29 + 22 * $2)) click 1
-  sleep 0.7
-}
+# The menus by their place on the menu bar.
 FILE=20 VIEW=59 DRAW=164 EDIT=253
-
-drag() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.2
-  xdotool mousedown 1
-  sleep 0.2
-  local steps=6 i
-  for i in $(seq $steps); do
-    xdotool mousemove $(($1 + ($3 - $1) * i / steps)) $(($2 + ($4 - $2) * i / steps))
-    sleep 0.1
-  done
-  xdotool mouseup 1
-  sleep 0.7
-}
 
 click() {
   xdotool mousemove "$1" "$2"
@@ -103,15 +83,7 @@ round() {
   last_w=$w
 }
 
-export QT_QPA_PLATFORM=xcb
-start="$work/start"
-cp -r "$build/start/." "$start"
-rm -rf "$start/Model" && mkdir "$start/Model"
-cd "$start"
-./dorvik </dev/null >"$work/dorvik.log" 2>&1 &
-pid=$!
-main=$(window Orvalen) || fail "the main window did not appear"
-sleep 2
+xvfb_start_dorvik
 
 # File > NewPelmora, then the picture before anything is drawn.
 menu $FILE 0

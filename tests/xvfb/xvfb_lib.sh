@@ -57,3 +57,41 @@ xvfb_cleanup() {
   if [ -n "${ORV_XVFB_OUT:-}" ]; then mkdir -p "$ORV_XVFB_OUT" && cp "$work"/*.png "$ORV_XVFB_OUT"/ 2>/dev/null || true; fi
   rm -rf "$work"
 }
+
+# A menu item by the menu's place on the menu bar and the item's row.
+menu() {
+  xdotool mousemove "$1" 8 click 1
+  sleep 0.5
+  xdotool mousemove "$1" $((29 + 22 * $2)) click 1
+  sleep 0.7
+}
+
+# A drag with the left button from (x1, y1) to (x2, y2) in six steps.
+drag() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.2
+  local steps=6 i
+  for i in $(seq $steps); do
+    xdotool mousemove $(($1 + ($3 - $1) * i / steps)) $(($2 + ($4 - $2) * i / steps))
+    sleep 0.1
+  done
+  xdotool mouseup 1
+  sleep 0.7
+}
+
+# Dorvik started in a copy of the build's start folder with an empty model
+# folder, its output in $work/dorvik.log; sets start, pid and main (the main
+# window's id). The script's own fail reports a window that never came.
+xvfb_start_dorvik() {
+  export QT_QPA_PLATFORM=xcb
+  start="$work/start"
+  cp -r "$build/start/." "$start"
+  rm -rf "$start/Model" && mkdir "$start/Model"
+  cd "$start"
+  ./dorvik </dev/null >"$work/dorvik.log" 2>&1 &
+  pid=$!
+  main=$(window Orvalen) || fail "the main window did not appear"
+  sleep 2
+}
