@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/editor_window.h"
 #include "bench/common/mixed_entities.h"
 #include "bench/common/stroke_font.h"
 #include "editor/document/Dump.h"
@@ -44,11 +45,7 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
   const int entities = argc > 1 ? std::atoi(argv[1]) : 100000;
   QApplication app(argc, argv);
-  benchmix::LoadStrokeFont();
-  CreateForms();
-  MainForm->resize(1000, 700);
-  MainForm->show();
-  QApplication::processEvents();
+  benchmix::ShowMainWindow();
 
   char tmpl[] = "/tmp/orv_draw_bench_XXXXXX";
   if (!mkdtemp(tmpl)) return 1;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/editor_window.h"
 #include "bench/common/mixed_entities.h"
 #include "bench/common/stroke_font.h"
 #include "companions/common/drawing_records.h"
@@ -37,20 +38,6 @@
 #include "platform/sys/sys.h"
 
 namespace {
-
-// The open dialog chooses the drawing with the filter "Draft"; message
-// boxes are answered at once.
-struct Answer : forms::DialogDriver {
-  std::string file;
-  int messageBox(const std::string&, const std::string&, int) override { return forms::mrOk; }
-  int modal(QDialog&) override { return forms::mrOk; }
-  bool fileDialog(forms::FileDialog& d) override {
-    d.FileName = file;
-    d.FilterIndex = 3;
-    return true;
-  }
-  bool colorDialog(unsigned&) override { return false; }
-};
 
 // Every number of the drawing file decoded: the record pairs read and each
 // entry's two floats turned into doubles, and the texts' companion read
@@ -99,17 +86,13 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {1000, 10000, 100000, 1000000};
   QApplication app(argc, argv);
-  benchmix::LoadStrokeFont();
-  CreateForms();
-  MainForm->resize(1000, 700);
-  MainForm->show();
-  QApplication::processEvents();
+  benchmix::ShowMainWindow();
 
   char tmpl[] = "/tmp/orv_open_bench_XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   const std::string dir = tmpl, drawing = dir + "/Big.i";
   g_doc.StartFolder = dir + "/";
-  Answer answer;
+  benchmix::OpenDraftAnswers answer;
   answer.file = drawing;
   std::printf("%9s %10s %12s %9s %10s %7s %14s %7s %5s\n", "entities", "decode ms", "ReadDrawing", "files ms",
               "Open ms", "ratio", "to painted ms", "ratio", "goal");

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/editor_window.h"
 #include "bench/common/mixed_entities.h"
 #include "bench/common/stroke_font.h"
 #include "bench/common/timing.h"
@@ -36,18 +37,6 @@
 #include "platform/gdi/qt_device_context.h"
 
 namespace {
-
-struct Answer : forms::DialogDriver {
-  std::string file;
-  int messageBox(const std::string&, const std::string&, int) override { return forms::mrOk; }
-  int modal(QDialog&) override { return forms::mrOk; }
-  bool fileDialog(forms::FileDialog& d) override {
-    d.FileName = file;
-    d.FilterIndex = 3;
-    return true;
-  }
-  bool colorDialog(unsigned&) override { return false; }
-};
 
 void Mouse(QEvent::Type type, int x, int y, Qt::MouseButtons held) {
   QWidget* w = MainForm->Client;
@@ -157,18 +146,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {1000, 10000, 100000, 1000000};
   QApplication app(argc, argv);
-  benchmix::LoadStrokeFont();
-  CreateForms();
-  MainForm->resize(1000, 700);
-  MainForm->show();
-  QApplication::processEvents();
+  benchmix::ShowMainWindow();
   MainForm->ComputeDrawAreaRect();
 
   char tmpl[] = "/tmp/orv_pick_bench_XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   const std::string dir = tmpl, drawing = dir + "/Big.i";
   g_doc.StartFolder = dir + "/";
-  Answer answer;
+  benchmix::OpenDraftAnswers answer;
   answer.file = drawing;
   bool ok = true;
   std::printf("%9s | %9s %9s %6s | %9s %9s %6s %6s | %9s %9s %6s\n", "entities", "pick ms", "full ms", "ratio",
