@@ -210,6 +210,20 @@ bool dump_walk(const list_db* db, int& limit, DumpOut& out, bool purge) {
 
 void dump_db(const list_db* db, int maxEntities, DumpOut& out) { dump_walk(db, maxEntities, out, false); }
 
+// The end mark written, the dump flushed and its file closed; false with the
+// errno of the first failure when any of them failed.
+bool EndDumpFile(DumpOut& out, int fd, int& error) {
+  const std::uint8_t end = 0xFF;
+  out.put(&end, 1);
+  bool written = out.finish();
+  error = out.error();
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  return written;
+}
+
 // Where a dump is read from: a string, or a file read a block at a time.
 // take(n) hands out the next n bytes in one piece (null when the stream ends
 // first); they stay valid until the next take.
@@ -758,14 +772,8 @@ bool CompactPlotDb() {
   StreamingCompaction move(g_doc.PlotDb);
   DumpOut out(fd);
   const bool copied = move.run(out);
-  const std::uint8_t end = 0xFF;
-  out.put(&end, 1);
-  bool written = out.finish();
-  int error = out.error();
-  if (::close(fd) != 0 && written) {
-    written = false;
-    error = errno;
-  }
+  int error = 0;
+  const bool written = EndDumpFile(out, fd, error);
   if (!copied) {
     move.restore();
     ShowCoreMessage("The drawing cannot be rebuilt from \"" + path + "\": out of memory.");
@@ -867,14 +875,8 @@ bool ReplacePlotDbAndCompact(const std::string& path, int maxEntities, DumpLoadR
   DumpOut out(fd);
   const bool copied = dump_items_reversed(src, places, out);
   ::close(src);
-  const std::uint8_t end = 0xFF;
-  out.put(&end, 1);
-  bool written = out.finish();
-  int error = out.error();
-  if (::close(fd) != 0 && written) {
-    written = false;
-    error = errno;
-  }
+  int error = 0;
+  const bool written = EndDumpFile(out, fd, error);
   if (!copied) {
     *compacted = CompactPlotDb();
     return read;
