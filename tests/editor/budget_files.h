@@ -15,19 +15,9 @@
 #include "companions/common/drawing_records.h"
 #include "companions/common/record_files.h"
 #include "editor/exchange/ReadBudget.h"
+#include "exchange_support.h"
 
 namespace budgetfx {
-
-inline std::string Fixture(const std::string& name) {
-  std::string out;
-  if (std::FILE* f = std::fopen((std::string(ORV_FIXTURE_DIR) + "/" + name).c_str(), "rb")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-  }
-  return out;
-}
 
 // HPGL arcs of 36 chords each, one more than the entities allow.
 inline std::string HpglArcs() {
@@ -88,9 +78,9 @@ struct File {
 inline std::vector<File> Files() {
   return {{"arcs.plt", HpglArcs()},
           {"path.plt", HpglPath()},
-          {"blocks.dxf", Fixture("repro/dxf_nested_blocks.dxf")},
+          {"blocks.dxf", xt::ReadFixture("repro/dxf_nested_blocks.dxf")},
           {"circles.gbr", GerberCircles()},
-          {"rectangles.grf", Fixture("repro/grf_million_rectangles.grf")},
+          {"rectangles.grf", xt::ReadFixture("repro/grf_million_rectangles.grf")},
           {"segments.i", DrawingOfTooManySegments()},
           {"segments.b", DrawingOfTooManySegments()}};
 }
