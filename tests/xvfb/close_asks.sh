@@ -29,9 +29,7 @@ mkdir -p "$start/Model"
 
 export QT_QPA_PLATFORM=xcb
 cd "$start"
-./dorvik </dev/null >"$work/dorvik.log" 2>&1 &
-pid=$!
-main=$(window Orvalen) || fail "the main window did not appear"
+xvfb_launch_dorvik
 sleep 1
 
 focus_main() {

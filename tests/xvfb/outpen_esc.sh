@@ -34,9 +34,7 @@ open_outpen() {
 
 export QT_QPA_PLATFORM=xcb
 cd "$build/start"
-./dorvik </dev/null >"$work/dorvik.log" 2>&1 &
-pid=$!
-main=$(window Orvalen) || fail "the main window did not appear"
+xvfb_launch_dorvik
 sleep 1
 
 dialog=$(open_outpen)

@@ -90,8 +90,29 @@ xvfb_start_dorvik() {
   cp -r "$build/start/." "$start"
   rm -rf "$start/Model" && mkdir "$start/Model"
   cd "$start"
-  ./dorvik </dev/null >"$work/dorvik.log" 2>&1 &
-  pid=$!
-  main=$(window Orvalen) || fail "the main window did not appear"
+  xvfb_launch_dorvik
   sleep 2
+}
+
+# ./dorvik of the current folder started, its output in $work/dorvik.log;
+# sets pid and main. A program that ended before its window came is started
+# once more, saying so with the end of its output (an X server that is not
+# yet ready for a new client aborts Qt's start); one that never shows its
+# window fails with its output.
+xvfb_launch_dorvik() {
+  local try
+  for try in 1 2; do
+    ./dorvik </dev/null >"$work/dorvik.log" 2>&1 &
+    pid=$!
+    if main=$(window Orvalen); then return 0; fi
+    if kill -0 "$pid" 2>/dev/null; then
+      echo "dorvik runs without its window; its output ends:"
+    else
+      wait "$pid" 2>/dev/null || true
+      echo "dorvik ended before its window appeared (try $try); its output ends:"
+    fi
+    tail -n 5 "$work/dorvik.log" | sed 's/^/  /'
+    kill -0 "$pid" 2>/dev/null && break
+  done
+  fail "the main window did not appear"
 }
