@@ -12,12 +12,21 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "objects/quorn/quorn.h"
 
 namespace benchmix {
+
+// The drawing sizes a bench runs: those on its command line, or 1k to 1M.
+inline std::vector<int> SizesFromArgs(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {1000, 10000, 100000, 1000000};
+  return sizes;
+}
 
 constexpr int kKinds = 7;
 constexpr int kColumns = 400, kRows = 280;

@@ -82,9 +82,7 @@ void WriteRaw(const std::string& path, const std::string& bytes, bool beside) {
 } // namespace
 
 int main(int argc, char** argv) {
-  std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-  if (sizes.empty()) sizes = {1000, 10000, 100000, 1000000};
+  const std::vector<int> sizes = benchmix::SizesFromArgs(argc, argv);
   QApplication app(argc, argv);
   benchmix::ShowMainWindow();
 

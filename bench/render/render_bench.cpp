@@ -200,9 +200,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   benchmix::LoadStrokeFont();
   benchmix::SheetView();
-  std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-  if (sizes.empty()) sizes = {1000, 10000, 100000, 1000000};
+  const std::vector<int> sizes = benchmix::SizesFromArgs(argc, argv);
   QImage image(1920, 1080, QImage::Format_RGB32);
   std::vector<Row> rows;
   bool ok = true;

@@ -115,9 +115,7 @@ double MsPerCall(int calls, F f) {
 } // namespace
 
 int main(int argc, char** argv) {
-  std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-  if (sizes.empty()) sizes = {1000, 10000, 100000, 1000000};
+  const std::vector<int> sizes = benchmix::SizesFromArgs(argc, argv);
   gdi::RecordingDeviceContext dc;
   dc.set_map_mode(gdi::MapMode::Anisotropic);
   dc.set_window_ext(50, 50);
