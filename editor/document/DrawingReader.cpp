@@ -193,8 +193,12 @@ void number_contact(entity_header& h, int kind, std::int32_t flag) {
   if (flag != 0) g_lastContactOwner = h.owner;
 }
 
-bool added(int ok) {
+DrawingReadSink* g_sink = nullptr; // of the read under way
+
+// The entity the adder just put at the head of db.
+bool added(list_db* db, int ok) {
   if (!ok) note_problem("The drawing does not fit into memory; it was read only in part.");
+  else if (g_sink) g_sink->added(db);
   return ok != 0;
 }
 
@@ -229,7 +233,7 @@ bool convert_item(std::FILE* companion, std::span<const rec::DrawingEntry> item,
     e->pl.closed = head.closed ? 1 : 0;
     e->pl.n = static_cast<std::uint32_t>(p);
     for (size_t i = 0; i < p; ++i) e->pl.p[i] = pt(i);
-    return added(vxpl_add_polyline(db, e));
+    return added(db, vxpl_add_polyline(db, e));
   }
   if (kind == 14 || kind == 15) {
     if (!companion) return true;
@@ -252,7 +256,7 @@ bool convert_item(std::FILE* companion, std::span<const rec::DrawingEntry> item,
     e->t.origin.y = coord_y(static_cast<float>(e->t.origin.y));
     e->t.height = ko_get_lunits(e->t.height, KO_LU_MM);
     e->t.len = len; // the record's own count must agree with the bytes read
-    return added(vxpl_add_text(db, e));
+    return added(db, vxpl_add_text(db, e));
   }
   if (kind == 1) {
     if (p < 3) return true;
@@ -261,7 +265,7 @@ bool convert_item(std::FILE* companion, std::span<const rec::DrawingEntry> item,
     e.chord_angle = 1.0;
     e.c.centre = pt(2);
     e.c.r = std::hypot(length_um(fx(item[0])), length_um(fy(item[0])));
-    return added(vxpl_add_circle(db, &e));
+    return added(db, vxpl_add_circle(db, &e));
   }
   if (kind == 2) {
     if (p < 4) return true;
@@ -274,7 +278,7 @@ bool convert_item(std::FILE* companion, std::span<const rec::DrawingEntry> item,
     const bool inOrder = fx(item[1]) > 0.0f;
     e.arc.start = (inOrder ? fx(item[0]) : fy(item[0])) * kDegToRad;
     e.arc.end = (inOrder ? fy(item[0]) : fx(item[0])) * kDegToRad;
-    return added(vxpl_add_arc(db, &e));
+    return added(db, vxpl_add_arc(db, &e));
   }
   if (kind == 3) {
     for (size_t i = 0; i + 1 < p; i += 2) { // an odd last point has no partner
@@ -282,7 +286,7 @@ bool convert_item(std::FILE* companion, std::span<const rec::DrawingEntry> item,
       fill_header(e.h, counter, head, kind, flag);
       e.s.p1 = pt(i);
       e.s.p2 = pt(i + 1);
-      if (!added(vxpl_add_segment(db, &e))) return false;
+      if (!added(db, vxpl_add_segment(db, &e))) return false;
     }
     return true;
   }
@@ -299,14 +303,14 @@ bool convert_item(std::FILE* companion, std::span<const rec::DrawingEntry> item,
       plot_ellip e{};
       fill_header(e.h, counter, head, kind, flag);
       fillEllipse(e.e);
-      return added(vxpl_add_ellip(db, &e));
+      return added(db, vxpl_add_ellip(db, &e));
     }
     plot_trellip e{};
     fill_header(e.h, counter, head, kind, flag);
     fillEllipse(e.e.e);
     e.e.start = fx(item[3]) * kDegToRad;
     e.e.end = fy(item[3]) * kDegToRad;
-    return added(vxpl_add_trellip(db, &e));
+    return added(db, vxpl_add_trellip(db, &e));
   }
   if (IsContactKind(kind)) {
     if (p < 1) return true;
@@ -316,7 +320,7 @@ bool convert_item(std::FILE* companion, std::span<const rec::DrawingEntry> item,
     e.h.width = kContactWidth;
     e.s.p1 = e.s.p2 = pt(p - 1);
     number_contact(e.h, kind, flag);
-    return added(vxpl_add_segment(db, &e));
+    return added(db, vxpl_add_segment(db, &e));
   }
   return true; // kinds the editor does not draw
 }
@@ -481,7 +485,7 @@ bool DrawingFileWithinBudget(std::FILE* file) {
   return !budget.Exceeded();
 }
 
-int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int32_t flag) {
+int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int32_t flag, DrawingReadSink* sink) {
   g_problem.clear();
   if (!file) return kDrawingNoStream;
   if (!DrawingFileWithinBudget(file)) {
@@ -523,6 +527,7 @@ int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int
   g_oy = g_ed.PlacingState == 1 ? g_ed.CurrentPoint.y : 0.0;
 
   g_ctx = &ctx;
+  g_sink = sink;
   rec::DrawingRecordReader reader;
   rec::DrawingItemSplitter splitter;
   std::vector<rec::DrawingEntry> entries;
@@ -553,6 +558,7 @@ int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int
     note_problem("The drawing file is damaged (" + std::string(rec::error_text(rc)) + ").");
   reader.close();
   g_ctx = nullptr;
+  g_sink = nullptr;
   g_doc.EntityCount = counter;
 
   if (!complete) return kDrawingDamaged;

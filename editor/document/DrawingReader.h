@@ -25,12 +25,24 @@ enum DrawingReadResult : int {
   kDrawingDamaged = 2, // reading stopped at damage; what was read whole was added
 };
 
+// Told of every entity a read adds, right after it was put at the head of
+// the database, while its bytes are still in the cache.
+class DrawingReadSink {
+public:
+  virtual void added(list_db* db) = 0;
+
+protected:
+  ~DrawingReadSink() = default;
+};
+
 // Reads the drawing from `file` (positioned at its first byte) and the texts'
 // records from `companion` (may be null: texts are left out). Both stay open.
 // A file past the reading budget is damaged, and nothing of it is read.
 // While an element is placed in a model, its record is appended to
 // Serv\Zapis.ink once the file was read whole.
-int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int32_t flag);
+// `sink`, when given, is told of each entity added.
+int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int32_t flag,
+                    DrawingReadSink* sink = nullptr);
 
 // Whether the stream holds a whole drawing file (every record framed, within
 // the 512 entries a record may hold, and its end byte), read from its

@@ -289,6 +289,19 @@ std::uint64_t entity_size(std::uint8_t kind, const char* e) {
   return kTextRecord + kTextRecordFixed + std::uint64_t{n};
 }
 
+// True when the reload would make of the item's dump an entity of the same
+// type and the same bytes, and nothing but the list holds the item.
+bool reloadsAsItself(obj_handle pair, obj_handle item, std::uint8_t kind) {
+  if (vx_get_obj_ptr(pair)->refcount != 1) return false;
+  const obj_cell* c = vx_get_obj_ptr(item);
+  if (c->refcount != 1 || c->form != VX_BOXED || c->type != vx_make_type(VXPL_FAMILY, kind)) return false;
+  const std::uint64_t size = c->payload.boxed.size;
+  if (std::size_t fixed = FixedSize(kind)) return size == fixed;
+  // A polyline or a text holding exactly its points or characters.
+  const char* e = static_cast<const char*>(vx_get_obj_data_ptr(item));
+  return e && size >= (kind == kPolyline ? kPolyPoints : kTextChars) && size == entity_size(kind, e);
+}
+
 // The drawing an Undo replaces: its items are written over by the
 // snapshot's entities of the same size, so that the snapshot takes the
 // memory the drawing leaves, while that is still in the cache, and costs no
@@ -690,19 +703,6 @@ private:
     bool copied;     // a copy of the item is among the copies
   };
 
-  // True when the reload would make of the item's dump an entity of the same
-  // type and the same bytes, and nothing but the list holds the item.
-  static bool reloadsAsItself(obj_handle pair, obj_handle item, std::uint8_t kind) {
-    if (vx_get_obj_ptr(pair)->refcount != 1) return false;
-    const obj_cell* c = vx_get_obj_ptr(item);
-    if (c->refcount != 1 || c->form != VX_BOXED || c->type != vx_make_type(VXPL_FAMILY, kind)) return false;
-    const std::uint64_t size = c->payload.boxed.size;
-    if (std::size_t fixed = FixedSize(kind)) return size == fixed;
-    // A polyline or a text holding exactly its points or characters.
-    const char* e = static_cast<const char*>(vx_get_obj_data_ptr(item));
-    return e && size >= (kind == kPolyline ? kPolyPoints : kTextChars) && size == entity_size(kind, e);
-  }
-
   // The head item is out already; the ones after it follow, so that the
   // file is still the whole drawing's dump.
   void dumpRest(DumpOut& out) const {
@@ -897,6 +897,88 @@ bool ReplacePlotDbAndCompact(const std::string& path, int maxEntities, DumpLoadR
   vx_untie_obj(rest);
   *compacted = true;
   return read;
+}
+
+CompactionWhileReading::CompactionWhileReading(list_db* db, std::uint64_t fileBytes)
+    : db_(db), usable_(db && !vx_is_null(db->head) && vx_get_obj_type(db->head) != db->pair_type) {
+  // An entity's dump is about three times its entries in the drawing file.
+  if (usable_) bytes_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(3 * fileBytes + 64, 1ull << 32)));
+}
+
+void CompactionWhileReading::added(list_db* db) {
+  if (!usable_) return;
+  const obj_handle pair = db->head;
+  const obj_handle item = vx_get_first_obj(pair);
+  const std::uint8_t kind = vx_type_kind(vx_get_obj_type(item));
+  if (db != db_ || !is_live(kind) || !reloadsAsItself(pair, item, kind)) {
+    usable_ = false;
+    std::string().swap(bytes_);
+    std::vector<std::uint64_t>().swap(starts_);
+    return;
+  }
+  starts_.push_back(bytes_.size());
+  DumpOut out(&bytes_);
+  out.put(&kind, 1);
+  dump_entity(out, item, kind);
+}
+
+namespace {
+
+// Turns the list of db round by relinking its pairs; the number of items.
+std::size_t reverse_list(list_db* db) {
+  list_db back = *db;
+  back.head = db->nil;
+  vx_tie_obj(back.head);
+  std::size_t n = 0;
+  for (; !vx_is_null(db->head) && vx_get_obj_type(db->head) == db->pair_type; ++n)
+    vx_list_db_push_pair(&back, vx_list_db_take_head(db));
+  const obj_handle rest = db->head;
+  db->head = back.head;
+  vx_untie_obj(rest);
+  return n;
+}
+
+} // namespace
+
+bool CompactionWhileReading::finish() {
+  if (!usable_ || g_doc.PlotDb != db_) return CompactPlotDb();
+  usable_ = false;
+  std::string path = HandlerPath();
+  if (path.empty()) {
+    ShowCoreMessage("The drawing cannot be saved: the folder of \"" + g_doc.DrawingPath + "\" does not exist.");
+    return false;
+  }
+  int fd = open_for_writing(path);
+  if (fd < 0) {
+    ShowCoreMessage("The drawing cannot be saved: \"" + path + "\" could not be written (" + errno_text() + ").");
+    return false;
+  }
+  // The list must hold exactly the items told of: turned round, it is what
+  // the reload of their dump gives.
+  const std::uint64_t listsBefore = vx_list_changes();
+  if (reverse_list(db_) != starts_.size()) {
+    reverse_list(db_);
+    ::close(fd);
+    return CompactPlotDb();
+  }
+  // The dump walks the list from its head: the newest item first.
+  DumpOut out(fd);
+  for (std::size_t i = starts_.size(); i-- > 0;) {
+    const std::uint64_t end = i + 1 < starts_.size() ? starts_[i + 1] : bytes_.size();
+    out.put(bytes_.data() + starts_[i], static_cast<std::size_t>(end - starts_[i]));
+  }
+  std::string().swap(bytes_);
+  std::vector<std::uint64_t>().swap(starts_);
+  int error = 0;
+  if (!EndDumpFile(out, fd, error)) {
+    reverse_list(db_); // the items as they were read
+    ShowCoreMessage("The drawing cannot be saved: \"" + path + "\" could not be written (" + errno_text(error) +
+                    ").");
+    return false;
+  }
+  // Those who keep an index of the list by place may turn it round.
+  vxpl_note_reversal(db_, listsBefore);
+  return true;
 }
 
 bool CommitPlotDb() {

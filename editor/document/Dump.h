@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "editor/document/DrawingReader.h"
 
 struct list_db;
 
@@ -75,6 +78,26 @@ bool LoadDbFromHandler(list_db* db);
 // bytes, exactly as reading the file back would. On any failure PlotDb holds
 // its items as it did, in their order, and the failure is reported.
 bool CompactPlotDb();
+// The compaction of a drawing read into an empty PlotDb, taken while it is
+// read: each entity's dump is kept as the reader adds it, so that Handler.dat
+// is written from memory and the list turned round by relinking, without
+// walking the store again. finish() leaves the file, the list, the messages
+// and the result CompactPlotDb() would leave; where an item would not reload
+// as itself, or the database did not start empty, it is CompactPlotDb().
+class CompactionWhileReading final : public DrawingReadSink {
+public:
+  // `fileBytes`: the drawing file's size, to reserve the dump's room.
+  CompactionWhileReading(list_db* db, std::uint64_t fileBytes);
+  void added(list_db* db) override;
+  bool finish();
+
+private:
+  list_db* db_;
+  bool usable_;
+  std::string bytes_;                // the items' dumps, the first read first
+  std::vector<std::uint64_t> starts_; // where each begins in bytes_
+};
+
 // Commit: the compaction, then the working drawing rewritten from PlotDb.
 // Nothing is written when the compaction failed.
 bool CommitPlotDb();

@@ -2,6 +2,9 @@
 // its kind, with the controls, view and caption of that kind.
 #include "editor/shell/FileOpen.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -11,6 +14,7 @@
 #include <QPixmap>
 
 #include "editor/document/DrawingReader.h"
+#include "editor/document/DrawingWriter.h"
 #include "editor/document/Dump.h"
 #include "editor/document/Open.h"
 #include "editor/document/SaveAs.h"
@@ -45,6 +49,11 @@ std::string companion_of(const std::string& path) {
 }
 
 void message(TMainForm& f, const char* text) { forms::messageBox(&f, text, "Dorvik"); }
+
+std::uint64_t stream_bytes(std::FILE* file) {
+  struct stat st {};
+  return ::fstat(fileno(file), &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
 
 } // namespace
 
@@ -224,6 +233,8 @@ void TMainForm::FileOpenItemClick() {
   if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
   g_doc.PlotDb = vxpl_create_db();
   bool commit = false;
+  // A drawing file's commit is taken while it is read.
+  std::unique_ptr<CompactionWhileReading> compaction;
   std::string damage;
   switch (kind.reader) {
   case OpenReader::Gerber:
@@ -278,7 +289,9 @@ void TMainForm::FileOpenItemClick() {
       SetCursorShape(crHourGlass);
       std::FILE* companion = psys::open_file(companion_of(chosen), "rb");
       const std::int32_t before = g_doc.EntityCount;
-      if (ReadDrawingFile(g_doc.DocumentFile, companion, g_doc.PlotDb, g_doc.ModelRegime) == kDrawingDamaged)
+      compaction = std::make_unique<CompactionWhileReading>(g_doc.PlotDb, stream_bytes(g_doc.DocumentFile));
+      if (ReadDrawingFile(g_doc.DocumentFile, companion, g_doc.PlotDb, g_doc.ModelRegime, compaction.get()) ==
+          kDrawingDamaged)
         damage = DamageMessage(chosen, DrawingReadProblem(), g_doc.EntityCount != before);
       if (companion) std::fclose(companion);
       close_stream(g_doc.DocumentFile);
@@ -286,7 +299,12 @@ void TMainForm::FileOpenItemClick() {
     }
   }
   }
-  if (commit) CommitPlotDb();
+  if (compaction) {
+    if (compaction->finish()) WriteDrawingFile(g_doc.PlotDb, 0);
+    compaction.reset();
+  } else if (commit) {
+    CommitPlotDb();
+  }
   if (!damage.empty()) message(*this, damage.c_str());
   // What the exchange reader left out, said once.
   if (const std::string left = exchange::TakeReportMessage(); !left.empty()) message(*this, left.c_str());

@@ -4,17 +4,26 @@
 #include "doc_file_support.h"
 
 #include "budget_files.h"
+#include "core_plot_fixtures.h"
 
 #include <QAction>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "editor/document/DrawingReader.h"
+#include "editor/document/DrawingWriter.h"
+#include "editor/document/Dump.h"
+
 #include "editor/document/Open.h"
+#include "editor/state/CoreMessages.h"
 #include "editor/shell/Controls.h"
 #include "editor/shell/Main.h"
 #include "editor/shell/StartUp.h"
@@ -245,4 +254,143 @@ TEST_F(DocOpen, KoTextFilter) {
   EXPECT_EQ(open[9].pattern, "*.*");
 }
 
+
+// A drawing file of every kind the reader makes: segments over several of
+// the writer's buffers, arcs (one written with its ends swapped), a circle,
+// an ellipse, an elliptic arc, polylines of one point, of a chunk and of
+// more points than a buffer holds, contacts and texts of both fonts.
+void WriteEveryKindDrawing(const std::string& path) {
+  using namespace fx;
+  list_db* db = vxpl_create_db();
+  int n = 0;
+  auto hdr = [&](int pen, int lt, double width) { return Header(pen, lt, width, ++n); };
+  for (int i = 0; i < 140; ++i) {
+    plot_segment s = Segment(hdr(i % 8, i % 7, 250.0 + i), 1000.0 * i, -500.0 * i, 1000.0 * i + 777.5, 123.25 * i);
+    vxpl_add_segment(db, &s);
+  }
+  plot_arc arc = Arc(hdr(1, 2, 300.0), 10000, 20000, 5000, 0.5, 1.5);
+  plot_arc back = Arc(hdr(2, 0, 0.0), -10000, 5000, 5000, 5.5, 0.5);
+  plot_circle c = Circle(hdr(3, 1, 500.0), 40000, 30000, 2500);
+  plot_ellip el = Ellipse(hdr(4, 3, 0.0), 1000, 2000, 0.6, 0.8, 30000, 20000);
+  plot_trellip ea = EllArc(hdr(5, 4, 100.0), -3000, 4000, 0.0, 1.0, 30000, 20000, 0.1, 3.0);
+  vxpl_add_arc(db, &arc);
+  vxpl_add_arc(db, &back);
+  vxpl_add_circle(db, &c);
+  vxpl_add_ellip(db, &el);
+  vxpl_add_trellip(db, &ea);
+  entity_header contact = hdr(1, 0, 1016.0);
+  contact.role = 2;
+  plot_segment marker = Segment(contact, 5000, 6000, 5000, 6000);
+  vxpl_add_segment(db, &marker);
+  contact.ref1 = 1;
+  plot_segment pin = Segment(contact, 7000, 8000, 7000, 8000);
+  vxpl_add_segment(db, &pin);
+  for (int count : {1, 20, 509, 600}) {
+    std::vector<std::pair<double, double>> pts;
+    for (int k = 0; k < count; ++k) pts.push_back({2500.0 * std::cos(0.01 * k) + 3.5 * k, 40.0 * k - 1.25});
+    Buffer pl = Polyline(hdr(count % 8, 0, 0.0), count > 20, pts);
+    vxpl_add_polyline(db, pl.as<plot_polyline>());
+  }
+  Buffer outline = Text(hdr(0, 0, 0.0), "Plan A", 12000, 9000, 3500);
+  Buffer stroke = Text(hdr(0, 0, 0.0), "\xd1\xd5\xc5\xcc\xc0 2", -4000, 2000, 5000, -2500);
+  std::memcpy(reinterpret_cast<char*>(&stroke.as<plot_text>()->font) + 28, "Redarazi", 9);
+  vxpl_add_text(db, outline.as<plot_text>());
+  vxpl_add_text(db, stroke.as<plot_text>());
+  const std::string saved = g_doc.DrawingPath;
+  psys::create_dir(psys::folder_of(path));
+  g_doc.DrawingPath = path;
+  WriteDrawingFile(db, kWriteWorking);
+  g_doc.DrawingPath = saved;
+  vxpl_destroy_db(db);
+}
+
+// What Open's commit must give: the drawing read into an empty database,
+// then the commit (dump, reload, working drawing) run on it, in `folder`.
+struct CommitAfterReading {
+  std::vector<std::string> list; // the database from its head
+  std::string handler, drawing, texts;
+  std::vector<std::string> messages;
+};
+CommitAfterReading ReadThenCommit(const std::string& file, const std::string& folder) {
+  CommitAfterReading out;
+  psys::create_dir(folder);
+  g_doc.DrawingPath = folder + "/Untitl.i";
+  g_doc.PlotDb = vxpl_create_db();
+  g_doc.EntityCount = 0;
+  ResetContactNumbering(); // the pin before its marker takes the count on
+  std::FILE* f = psys::open_file(file, "rb");
+  std::FILE* c = psys::open_file(file.substr(0, file.size() - 2) + ".ppb", "rb");
+  EXPECT_EQ(ReadDrawingFile(f, c, g_doc.PlotDb, 0), kDrawingRead);
+  std::fclose(f);
+  if (c) std::fclose(c);
+  auto old = SetCoreMessageHandler([&](std::string_view t) { out.messages.emplace_back(t); });
+  if (CompactPlotDb()) WriteDrawingFile(g_doc.PlotDb, kWriteWorking);
+  SetCoreMessageHandler(old);
+  out.list = fx::Walk(g_doc.PlotDb);
+  psys::read_file(folder + "/Handler.dat", out.handler);
+  psys::read_file(folder + "/Untitl.i", out.drawing);
+  psys::read_file(folder + "/Untitl.ppb", out.texts);
+  vxpl_destroy_db(g_doc.PlotDb);
+  g_doc.PlotDb = nullptr;
+  g_doc.DrawingPath.clear();
+  g_doc.EntityCount = 0;
+  return out;
+}
+
+} // namespace
+
+// Open commits what it reads as the commit after the reading would: the
+// same Handler.dat, working drawing and texts, byte for byte, and the
+// database in the same order with the same bytes; opened twice, so that the
+// second Open replaces the first one's files. Where Handler.dat cannot be
+// written (a folder in its place, a full device behind it), the user is told
+// once, the old working drawing keeps its bytes and the database holds the
+// items as they were read.
+TEST_F(DocOpen, CommitsWhatItReadsAsTheCommitAfterTheReadingDoes) {
+  WriteEveryKindDrawing(p("src/every.i"));
+  ASSERT_TRUE(has("src/every.ppb"));
+  const CommitAfterReading want = ReadThenCommit(p("src/every.i"), p("ref"));
+  ASSERT_TRUE(want.messages.empty());
+  ASSERT_GT(want.list.size(), 150u);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    put("d/every.i", get("src/every.i"));
+    put("d/every.ppb", get("src/every.ppb"));
+    g_doc.EntityCount = 0; // as Close leaves it
+    ResetContactNumbering();
+    open("d/every.i", 3);
+    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Regime - DRAFT"});
+    EXPECT_TRUE(fx::Walk(g_doc.PlotDb) == want.list);
+    EXPECT_TRUE(get("d/Handler.dat") == want.handler);
+    EXPECT_TRUE(get("d/Untitl.i") == want.drawing);
+    EXPECT_TRUE(get("d/Untitl.ppb") == want.texts);
+    if (round == 0) MainForm->FileCloseItem->trigger();
+  }
+
+  enum How { FolderInItsPlace, FullDevice };
+  for (How how : {FolderInItsPlace, FullDevice}) {
+    SCOPED_TRACE(how);
+    MainForm->FileCloseItem->trigger();
+    const std::string folder = "f" + std::to_string(how);
+    put(folder + "/every.i", get("src/every.i"));
+    put(folder + "/every.ppb", get("src/every.ppb"));
+    put(folder + "/Untitl.i", "old drawing");
+    put(folder + "/Untitl.ppb", "old texts");
+    if (how == FolderInItsPlace) ASSERT_TRUE(psys::create_dir(p(folder + "/Handler.dat")));
+    else ASSERT_EQ(symlink("/dev/full", p(folder + "/Handler.dat").c_str()), 0);
+    g_doc.EntityCount = 0;
+    ResetContactNumbering();
+    open(folder + "/every.i", 3);
+    ASSERT_EQ(dialogs_.messages.size(), 2u);
+    EXPECT_EQ(dialogs_.messages[0], "Regime - DRAFT");
+    EXPECT_EQ(dialogs_.messages[1].rfind("The drawing cannot be saved: \"" + p(folder + "/Handler.dat") + "\"", 0), 0u)
+        << dialogs_.messages[1];
+    EXPECT_EQ(get(folder + "/Untitl.i"), "old drawing");
+    EXPECT_EQ(get(folder + "/Untitl.ppb"), "old texts");
+    // As read: the newest item at the head.
+    EXPECT_TRUE(fx::Walk(g_doc.PlotDb) == std::vector<std::string>(want.list.rbegin(), want.list.rend()));
+  }
+}
+
+namespace {
 } // namespace
