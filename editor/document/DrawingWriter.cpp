@@ -69,6 +69,26 @@ std::string with_extension(const std::string& path, const char* ext) {
   return base + ext;
 }
 
+} // namespace
+
+// The drawing library's calls of a write, and the companion's bytes, kept
+// to be made when the write is finished.
+struct WorkingDrawingWrite::Recording {
+  struct Call {
+    std::size_t at; // first point in xy
+    std::int16_t count, n, kind;
+    std::int32_t pen, ltype;
+    double width;
+  };
+  std::vector<float> x, y;
+  std::vector<Call> calls;
+  std::string companion;
+  bool companionWritten = false;
+  bool spoiled = false; // an entity needed a change of the store: written as ever
+};
+
+namespace {
+
 class Writer {
 public:
   Writer(const CompanionCalls& calls, std::int32_t mode, bool bloc, bool board, workfiles::FileReplacement* companion)
@@ -82,7 +102,18 @@ public:
   bool failed() const { return failed_; }
   bool companionWritten() const { return companionWritten_; }
 
+  // Entities taken while recording are not written but kept in `r`; the
+  // store is never changed then: an entity that would need it spoils `r`.
+  void record(WorkingDrawingWrite::Recording* r) { rec_ = r; }
+  // Makes the calls and writes the companion's bytes kept in `r`.
+  void replay(const WorkingDrawingWrite::Recording& r) {
+    for (const auto& c : r.calls) emit(r.x.data() + c.at, r.y.data() + c.at, c.count, c.kind, c.pen, c.ltype, c.width, c.n);
+    if (companion_ && !r.companion.empty()) companion_->write(r.companion);
+    companionWritten_ = r.companionWritten;
+  }
+
   void entity(obj_handle item, std::uint8_t kind) {
+    if (rec_ && rec_->spoiled) return;
     switch (kind) {
     case kSegment: onSegment(item); break;
     case kPolyline: onPolyline(item); break;
@@ -112,6 +143,12 @@ private:
             double width, std::int16_t n = -1) {
     if (failed_ || count <= 0) return;
     if (n < 0) n = static_cast<std::int16_t>(count);
+    if (rec_) {
+      rec_->calls.push_back({rec_->x.size(), static_cast<std::int16_t>(count), n, kind, pen, ltype, width});
+      rec_->x.insert(rec_->x.end(), x, x + count);
+      rec_->y.insert(rec_->y.end(), y, y + count);
+      return;
+    }
     if (calls_.perev(x, y, n, kind, static_cast<std::int16_t>(pen), static_cast<std::int16_t>(ltype), mm(width)) != 0)
       failed_ = true;
   }
@@ -127,7 +164,9 @@ private:
 
   bool skipUnpicked(std::string_view e) const { return bloc_ && Get<std::int32_t>(e, kMark) == 1; }
   void setMark(const StoredBytes& e) const {
-    if (g_ed.CopyKind != 2) e.put(kMark, 1);
+    if (g_ed.CopyKind == 2) return;
+    if (rec_ && Get<std::int32_t>(e, kMark) != 1) rec_->spoiled = true;
+    else e.put(kMark, 1);
   }
   // Temporary markers go as they are met; a Save as leaves them in the
   // document, and a draft takes them as drawing (true: not written here).
@@ -135,6 +174,10 @@ private:
     if (Get<std::int32_t>(e, kRole) != kRoleMarker) return false;
     if (g_markers == MarkerWriting::kWriteAsDrawing && mode_ == kWriteWorking) return false;
     if (g_markers != MarkerWriting::kPurge) return true;
+    if (rec_) {
+      rec_->spoiled = true;
+      return true;
+    }
     MarkDeleted(item);
     --g_doc.EntityCount;
     return true;
@@ -263,12 +306,18 @@ private:
     }
     emit(x, y, Get<std::int32_t>(e, kOwnerIndex) == 1 ? 15 : 14, 0, 2, Get<double>(e, kWidth));
 
-    if (!companion_) return;
+    if (!companion_ && !rec_) return;
     const double origin[2] = {(t->origin.x - baseX_) * 0.001, (t->origin.y - baseY_) * 0.001};
     const double height = t->height * 0.001;
     e.resize(kTextRecord + kTextRecordFixed + len);
     std::memcpy(e.data() + kTextRecord, origin, sizeof origin);
     std::memcpy(e.data() + kTextRecord + 40, &height, sizeof height);
+    if (rec_) {
+      rec_->companion.append(reinterpret_cast<const char*>(&len), 4);
+      rec_->companion.append(e);
+      rec_->companionWritten = true;
+      return;
+    }
     companion_->write(std::string_view(reinterpret_cast<const char*>(&len), 4));
     companion_->write(e);
     companionWritten_ = true;
@@ -283,6 +332,7 @@ private:
   bool failed_ = false;
   bool companionWritten_ = false;
   std::string e_;
+  WorkingDrawingWrite::Recording* rec_ = nullptr;
 };
 
 // Every compaction reverses the list, so after an odd number of them the
@@ -318,7 +368,11 @@ TextMeasureFn SetTextMeasure(TextMeasureFn fn) {
   return old;
 }
 
-bool WriteDrawingFile(list_db* db, std::int32_t mode) {
+namespace {
+
+// The write, its entities walked from db or, with `replay`, taken from what
+// was recorded of them.
+bool write_drawing(list_db* db, std::int32_t mode, const WorkingDrawingWrite::Recording* replay) {
   if (mode < kWriteWorking || mode > kWriteRispr) return false;
   // The graph view names the routing task as its drawing: the task is no
   // drawing and must not be written over by one.
@@ -391,7 +445,9 @@ bool WriteDrawingFile(list_db* db, std::int32_t mode) {
   const bool haveCompanion = !companionPath.empty() && companion.open(companionPath);
   const bool bloc = g_ed.SaveBlocState == 4;
   Writer w(calls, mode, bloc, board, haveCompanion ? &companion : nullptr);
-  if (mode == kWriteWorking && !bloc && (g_doc.ModelRegime == 1 || g_doc.ModelFilesActive == 1))
+  if (replay)
+    w.replay(*replay);
+  else if (mode == kWriteWorking && !bloc && (g_doc.ModelRegime == 1 || g_doc.ModelFilesActive == 1))
     write_in_number_order(db, w);
   else
     plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t kind) { w.entity(item, kind); });
@@ -419,4 +475,34 @@ bool WriteDrawingFile(list_db* db, std::int32_t mode) {
     }
   }
   return ok;
+}
+
+} // namespace
+
+bool WriteDrawingFile(list_db* db, std::int32_t mode) { return write_drawing(db, mode, nullptr); }
+
+struct WorkingDrawingWrite::State {
+  Recording rec;
+  bool bloc = g_ed.SaveBlocState == 4;
+  MarkerWriting markers = g_markers;
+  Writer writer{g_companions, kWriteWorking, bloc, false, nullptr};
+};
+
+WorkingDrawingWrite::WorkingDrawingWrite() : s_(std::make_unique<State>()) { s_->writer.record(&s_->rec); }
+WorkingDrawingWrite::~WorkingDrawingWrite() = default;
+
+void WorkingDrawingWrite::entity(obj_handle item, std::uint8_t kind) {
+  if (s_) s_->writer.entity(item, kind);
+}
+
+void WorkingDrawingWrite::spoil() {
+  if (s_) s_->rec.spoiled = true;
+}
+
+bool WorkingDrawingWrite::finish(list_db* db) {
+  const std::unique_ptr<State> s = std::move(s_);
+  // Kept only while nothing that shapes the write changed since.
+  if (!s || s->rec.spoiled || s->bloc != (g_ed.SaveBlocState == 4) || s->markers != g_markers)
+    return WriteDrawingFile(db, kWriteWorking);
+  return write_drawing(db, kWriteWorking, &s->rec);
 }

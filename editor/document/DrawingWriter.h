@@ -8,9 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
-struct list_db;
+#include "objects/quorn/quorn.h"
 
 enum DrawingWriteMode : std::int32_t {
   kWriteWorking = 0,  // DrawingPath (a bloc while SaveBlocState is 4)
@@ -34,6 +35,30 @@ TextMeasureFn SetTextMeasure(TextMeasureFn fn);
 // in file order, and the element records and the net index name entities by
 // those numbers.
 bool WriteDrawingFile(list_db* db, std::int32_t mode);
+
+// WriteDrawingFile(db, kWriteWorking) with its entities handed over one by
+// one before it is finished, in the order its walk of db would meet them
+// (Open hands each over as it reads it, while it is in the cache). Nothing
+// is written and the store is not changed before finish(), which writes
+// what WriteDrawingFile would write then and returns what it would return.
+// An entity the write would change (a temporary marker, a picked entity)
+// spoils the taking, and so does spoil(): finish() then is WriteDrawingFile.
+// Dropped without finish(), nothing is written.
+class WorkingDrawingWrite {
+public:
+  struct Recording;
+  WorkingDrawingWrite();
+  ~WorkingDrawingWrite();
+  WorkingDrawingWrite(const WorkingDrawingWrite&) = delete;
+  WorkingDrawingWrite& operator=(const WorkingDrawingWrite&) = delete;
+  void entity(obj_handle item, std::uint8_t kind);
+  void spoil();
+  bool finish(list_db* db);
+
+private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
 
 // What a write does with the temporary markers it meets (the router's traces
 // among them). Every write purges them, except while one of these lives: a

@@ -899,8 +899,8 @@ bool ReplacePlotDbAndCompact(const std::string& path, int maxEntities, DumpLoadR
   return read;
 }
 
-CompactionWhileReading::CompactionWhileReading(list_db* db, std::uint64_t fileBytes)
-    : db_(db), usable_(db && !vx_is_null(db->head) && vx_get_obj_type(db->head) != db->pair_type) {
+CompactionWhileReading::CompactionWhileReading(list_db* db, std::uint64_t fileBytes, WorkingDrawingWrite* write)
+    : db_(db), write_(write), usable_(db && !vx_is_null(db->head) && vx_get_obj_type(db->head) != db->pair_type) {
   // An entity's dump is about three times its entries in the drawing file.
   if (usable_) bytes_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(3 * fileBytes + 64, 1ull << 32)));
 }
@@ -912,6 +912,7 @@ void CompactionWhileReading::added(list_db* db) {
   const std::uint8_t kind = vx_type_kind(vx_get_obj_type(item));
   if (db != db_ || !is_live(kind) || !reloadsAsItself(pair, item, kind)) {
     usable_ = false;
+    if (write_) write_->spoil();
     std::string().swap(bytes_);
     std::vector<std::uint64_t>().swap(starts_);
     return;
@@ -920,6 +921,12 @@ void CompactionWhileReading::added(list_db* db) {
   DumpOut out(&bytes_);
   out.put(&kind, 1);
   dump_entity(out, item, kind);
+  if (write_) write_->entity(item, kind);
+}
+
+bool CompactionWhileReading::fallBack() {
+  if (write_) write_->spoil();
+  return CompactPlotDb();
 }
 
 namespace {
@@ -941,7 +948,7 @@ std::size_t reverse_list(list_db* db) {
 } // namespace
 
 bool CompactionWhileReading::finish() {
-  if (!usable_ || g_doc.PlotDb != db_) return CompactPlotDb();
+  if (!usable_ || g_doc.PlotDb != db_) return fallBack();
   usable_ = false;
   std::string path = HandlerPath();
   if (path.empty()) {
@@ -959,7 +966,7 @@ bool CompactionWhileReading::finish() {
   if (reverse_list(db_) != starts_.size()) {
     reverse_list(db_);
     ::close(fd);
-    return CompactPlotDb();
+    return fallBack();
   }
   // The dump walks the list from its head: the newest item first.
   DumpOut out(fd);

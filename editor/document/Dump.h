@@ -19,6 +19,7 @@
 #include "editor/document/DrawingReader.h"
 
 struct list_db;
+class WorkingDrawingWrite;
 
 inline constexpr int kNoEntityLimit = -1;
 
@@ -86,13 +87,18 @@ bool CompactPlotDb();
 // as itself, or the database did not start empty, it is CompactPlotDb().
 class CompactionWhileReading final : public DrawingReadSink {
 public:
-  // `fileBytes`: the drawing file's size, to reserve the dump's room.
-  CompactionWhileReading(list_db* db, std::uint64_t fileBytes);
+  // `fileBytes`: the drawing file's size, to reserve the dump's room. Each
+  // entity is handed on to `write` too, once its dump is taken; `write` is
+  // spoiled when the list ends otherwise than as the entities came.
+  CompactionWhileReading(list_db* db, std::uint64_t fileBytes, WorkingDrawingWrite* write = nullptr);
   void added(list_db* db) override;
   bool finish();
 
 private:
+  bool fallBack(); // CompactPlotDb(), the write spoiled
+
   list_db* db_;
+  WorkingDrawingWrite* write_;
   bool usable_;
   std::string bytes_;                // the items' dumps, the first read first
   std::vector<std::uint64_t> starts_; // where each begins in bytes_

@@ -234,6 +234,7 @@ void TMainForm::FileOpenItemClick() {
   g_doc.PlotDb = vxpl_create_db();
   bool commit = false;
   // A drawing file's commit is taken while it is read.
+  std::unique_ptr<WorkingDrawingWrite> write;
   std::unique_ptr<CompactionWhileReading> compaction;
   std::string damage;
   switch (kind.reader) {
@@ -289,7 +290,9 @@ void TMainForm::FileOpenItemClick() {
       SetCursorShape(crHourGlass);
       std::FILE* companion = psys::open_file(companion_of(chosen), "rb");
       const std::int32_t before = g_doc.EntityCount;
-      compaction = std::make_unique<CompactionWhileReading>(g_doc.PlotDb, stream_bytes(g_doc.DocumentFile));
+      write = std::make_unique<WorkingDrawingWrite>();
+      compaction =
+          std::make_unique<CompactionWhileReading>(g_doc.PlotDb, stream_bytes(g_doc.DocumentFile), write.get());
       if (ReadDrawingFile(g_doc.DocumentFile, companion, g_doc.PlotDb, g_doc.ModelRegime, compaction.get()) ==
           kDrawingDamaged)
         damage = DamageMessage(chosen, DrawingReadProblem(), g_doc.EntityCount != before);
@@ -300,8 +303,9 @@ void TMainForm::FileOpenItemClick() {
   }
   }
   if (compaction) {
-    if (compaction->finish()) WriteDrawingFile(g_doc.PlotDb, 0);
+    if (compaction->finish()) write->finish(g_doc.PlotDb);
     compaction.reset();
+    write.reset();
   } else if (commit) {
     CommitPlotDb();
   }

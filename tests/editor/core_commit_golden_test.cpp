@@ -15,6 +15,7 @@
 
 #include "editor/document/Dump.h"
 #include "editor/document/DrawingWriter.h"
+#include "editor/document/PlotEntityBytes.h"
 
 using namespace fx;
 
@@ -148,3 +149,52 @@ TEST_F(CoreCommitGolden, TwoCommitsOfEveryKindGiveTheSameFiles) {
   // Only the deleted entity and the temporary marker are gone.
   EXPECT_EQ(Walk(g_doc.PlotDb).size(), 140u + 5 + 2 + 1 + 5 + 3 + 130);
 }
+
+// The working drawing's write with its entities handed over one by one
+// writes what the walk writes and leaves the store as the walk leaves it:
+// recorded where no entity needs a change, and as ever where the temporary
+// marker must be purged or the picked entity marked.
+TEST_F(CoreCommitGolden, AWriteTakenEntityByEntityIsTheWalksWrite) {
+  for (bool withChanges : {true, false}) {
+    SCOPED_TRACE(withChanges);
+    struct Result {
+      std::vector<std::string> walk;
+      std::string drawing, texts;
+      int entities;
+      bool ok;
+    } result[2];
+    for (int taken = 0; taken < 2; ++taken) {
+      list_db* db = vxpl_create_db();
+      FillEveryKind(db);
+      if (!withChanges)
+        plotbytes::ForEachItem(db, [](obj_handle item, std::uint8_t kind) {
+          if (kind == plotbytes::kDeleted) return;
+          if (plotbytes::GetHeaderWord(item, plotbytes::kRole) == plotbytes::kRoleMarker) plotbytes::MarkDeleted(item);
+          else plotbytes::StoredBytes::Of(item).put(plotbytes::kMark, 1);
+        });
+      g_doc.EntityCount = 300;
+      psys::delete_file(path("Untitl.i"));
+      psys::delete_file(path("Untitl.ppb"));
+      if (taken) {
+        WorkingDrawingWrite write;
+        plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t kind) { write.entity(item, kind); });
+        result[taken].ok = write.finish(db);
+      } else {
+        result[taken].ok = WriteDrawingFile(db, kWriteWorking);
+      }
+      result[taken].walk = Walk(db);
+      result[taken].drawing = read("Untitl.i");
+      result[taken].texts = read("Untitl.ppb");
+      result[taken].entities = g_doc.EntityCount;
+      vxpl_destroy_db(db);
+    }
+    EXPECT_TRUE(result[0].ok && result[1].ok);
+    EXPECT_GT(result[0].drawing.size(), 1000u);
+    EXPECT_TRUE(result[1].drawing == result[0].drawing);
+    EXPECT_TRUE(result[1].texts == result[0].texts);
+    EXPECT_TRUE(result[1].walk == result[0].walk);
+    EXPECT_EQ(result[1].entities, result[0].entities);
+    EXPECT_EQ(result[0].entities, withChanges ? 299 : 300);
+  }
+}
+
