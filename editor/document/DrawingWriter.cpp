@@ -481,14 +481,52 @@ bool write_drawing(list_db* db, std::int32_t mode, const WorkingDrawingWrite::Re
 
 bool WriteDrawingFile(list_db* db, std::int32_t mode) { return write_drawing(db, mode, nullptr); }
 
+namespace {
+
+// The room of the last recording, kept for the next one while it is not
+// large: reopening a drawing then costs no fresh pages.
+WorkingDrawingWrite::Recording g_keptRoom;
+constexpr std::size_t kKeptRoomBytes = 32u << 20;
+
+} // namespace
+
 struct WorkingDrawingWrite::State {
+  explicit State(std::uint64_t fileBytes) {
+    std::swap(rec.x, g_keptRoom.x);
+    std::swap(rec.y, g_keptRoom.y);
+    std::swap(rec.calls, g_keptRoom.calls);
+    std::swap(rec.companion, g_keptRoom.companion);
+    // A drawing file's entry is 8 bytes: a point, or one of an item's two
+    // closing entries.
+    const std::size_t entries = static_cast<std::size_t>(std::min<std::uint64_t>(fileBytes / 8, 1u << 28));
+    rec.x.reserve(entries);
+    rec.y.reserve(entries);
+    rec.calls.reserve(entries / 4);
+    writer.record(&rec);
+  }
+  ~State() {
+    const std::size_t room = 4 * (rec.x.capacity() + rec.y.capacity()) + sizeof(Recording::Call) * rec.calls.capacity() +
+                             rec.companion.capacity();
+    if (room > kKeptRoomBytes) return;
+    rec.x.clear();
+    rec.y.clear();
+    rec.calls.clear();
+    rec.companion.clear();
+    std::swap(rec.x, g_keptRoom.x);
+    std::swap(rec.y, g_keptRoom.y);
+    std::swap(rec.calls, g_keptRoom.calls);
+    std::swap(rec.companion, g_keptRoom.companion);
+  }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
   Recording rec;
   bool bloc = g_ed.SaveBlocState == 4;
   MarkerWriting markers = g_markers;
   Writer writer{g_companions, kWriteWorking, bloc, false, nullptr};
 };
 
-WorkingDrawingWrite::WorkingDrawingWrite() : s_(std::make_unique<State>()) { s_->writer.record(&s_->rec); }
+WorkingDrawingWrite::WorkingDrawingWrite(std::uint64_t fileBytes) : s_(std::make_unique<State>(fileBytes)) {}
 WorkingDrawingWrite::~WorkingDrawingWrite() = default;
 
 void WorkingDrawingWrite::entity(obj_handle item, std::uint8_t kind) {

@@ -47,7 +47,8 @@ bool WriteDrawingFile(list_db* db, std::int32_t mode);
 class WorkingDrawingWrite {
 public:
   struct Recording;
-  WorkingDrawingWrite();
+  // `fileBytes`: the size of the drawing file read, to reserve room.
+  explicit WorkingDrawingWrite(std::uint64_t fileBytes = 0);
   ~WorkingDrawingWrite();
   WorkingDrawingWrite(const WorkingDrawingWrite&) = delete;
   WorkingDrawingWrite& operator=(const WorkingDrawingWrite&) = delete;

@@ -899,10 +899,31 @@ bool ReplacePlotDbAndCompact(const std::string& path, int maxEntities, DumpLoadR
   return read;
 }
 
+namespace {
+
+// The room of the last dump taken while reading, kept for the next one
+// while it is not large: reopening a drawing then costs no fresh pages.
+std::string g_keptBytes;
+std::vector<std::uint64_t> g_keptStarts;
+constexpr std::size_t kKeptRoomBytes = 32u << 20;
+
+} // namespace
+
 CompactionWhileReading::CompactionWhileReading(list_db* db, std::uint64_t fileBytes, WorkingDrawingWrite* write)
     : db_(db), write_(write), usable_(db && !vx_is_null(db->head) && vx_get_obj_type(db->head) != db->pair_type) {
+  if (!usable_) return;
+  std::swap(bytes_, g_keptBytes);
+  std::swap(starts_, g_keptStarts);
+  bytes_.clear();
+  starts_.clear();
   // An entity's dump is about three times its entries in the drawing file.
-  if (usable_) bytes_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(3 * fileBytes + 64, 1ull << 32)));
+  bytes_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(3 * fileBytes + 64, 1ull << 32)));
+}
+
+CompactionWhileReading::~CompactionWhileReading() {
+  if (bytes_.capacity() + 8 * starts_.capacity() > kKeptRoomBytes) return;
+  std::swap(bytes_, g_keptBytes);
+  std::swap(starts_, g_keptStarts);
 }
 
 void CompactionWhileReading::added(list_db* db) {
@@ -974,8 +995,6 @@ bool CompactionWhileReading::finish() {
     const std::uint64_t end = i + 1 < starts_.size() ? starts_[i + 1] : bytes_.size();
     out.put(bytes_.data() + starts_[i], static_cast<std::size_t>(end - starts_[i]));
   }
-  std::string().swap(bytes_);
-  std::vector<std::uint64_t>().swap(starts_);
   int error = 0;
   if (!EndDumpFile(out, fd, error)) {
     reverse_list(db_); // the items as they were read

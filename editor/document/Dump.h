@@ -91,6 +91,9 @@ public:
   // entity is handed on to `write` too, once its dump is taken; `write` is
   // spoiled when the list ends otherwise than as the entities came.
   CompactionWhileReading(list_db* db, std::uint64_t fileBytes, WorkingDrawingWrite* write = nullptr);
+  ~CompactionWhileReading();
+  CompactionWhileReading(const CompactionWhileReading&) = delete;
+  CompactionWhileReading& operator=(const CompactionWhileReading&) = delete;
   void added(list_db* db) override;
   bool finish();
 
