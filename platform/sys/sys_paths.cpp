@@ -54,6 +54,21 @@ bool find_in_dir(const std::string& dir, const std::string& name, std::string& f
 std::string resolve_native(std::string_view path) {
   std::string p = to_slashes(path);
   if (p.empty()) return p;
+  // Most paths exist as spelled: every component is then its own exact
+  // match, which one look-up of the whole path shows.
+  {
+    std::string plain = p[0] == '/' ? "/" : "";
+    for (size_t pos = 0; pos <= p.size();) {
+      size_t next = p.find('/', pos);
+      if (next == std::string::npos) next = p.size();
+      if (next > pos) {
+        if (!plain.empty() && plain.back() != '/') plain += '/';
+        plain += cp1251_to_utf8(std::string_view(p).substr(pos, next - pos));
+      }
+      pos = next + 1;
+    }
+    if (exists_exact(plain)) return plain;
+  }
   std::string out;
   size_t pos = 0;
   if (p[0] == '/') {
