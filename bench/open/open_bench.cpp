@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -112,6 +113,9 @@ int main(int argc, char** argv) {
       (void)sink;
       decode.push_back(benchtime::SecondsSince(t0));
 
+      // Changed, as a file just written is: the reading's look at its size
+      // is not spared by an earlier look at the same bytes.
+      ::utimensat(AT_FDCWD, drawing.c_str(), nullptr, 0);
       t0 = std::chrono::steady_clock::now();
       {
         list_db* db = vxpl_create_db();
@@ -127,6 +131,7 @@ int main(int argc, char** argv) {
       if (g_doc.EntityCount != entities) std::printf("the drawing was not read whole: %d\n", g_doc.EntityCount);
 
       g_doc.EntityCount = 0;
+      ::utimensat(AT_FDCWD, drawing.c_str(), nullptr, 0);
       t0 = std::chrono::steady_clock::now();
       MainForm->FileOpenItemClick();
       open.push_back(benchtime::SecondsSince(t0));

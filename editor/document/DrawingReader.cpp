@@ -1,6 +1,9 @@
 #include "editor/document/DrawingReader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -469,6 +472,28 @@ bool DrawingFileWithinBudget(std::FILE* file) {
   if (bytes <= 16.0 * static_cast<double>(exchange::kFileEntityBudget) &&
       bytes <= 8.0 * static_cast<double>(exchange::kFilePointBudget))
     return true;
+  // Open looks before it changes the document and the read looks again: a
+  // file read through once is not read through again while it stays as it
+  // was.
+  struct Seen {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    timespec mtime, ctime;
+    long start;
+    bool within;
+    bool operator==(const Seen& o) const {
+      return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+             mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+             ctime.tv_nsec == o.ctime.tv_nsec && start == o.start;
+    }
+  };
+  static Seen last{};
+  static bool haveLast = false;
+  struct stat st {};
+  const bool known = ::fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+  const Seen now{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, start, false};
+  if (known && haveLast && last == now) return last.within;
   rec::DrawingRecordReader reader;
   std::vector<rec::DrawingEntry> entries;
   exchange::ReadBudget budget;
@@ -482,7 +507,16 @@ bool DrawingFileWithinBudget(std::FILE* file) {
   reader.close();
   std::clearerr(file);
   std::fseek(file, start, SEEK_SET);
-  return !budget.Exceeded();
+  // Kept only for a file last changed well before this look ended: a change
+  // after it gets a later time, even on a clock that ticks coarsely.
+  timespec ended{};
+  ::clock_gettime(CLOCK_REALTIME, &ended);
+  const double age = static_cast<double>(ended.tv_sec - st.st_ctim.tv_sec) +
+                     1e-9 * static_cast<double>(ended.tv_nsec - st.st_ctim.tv_nsec);
+  haveLast = known && age > 0.05;
+  last = now;
+  last.within = !budget.Exceeded();
+  return last.within;
 }
 
 int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int32_t flag, DrawingReadSink* sink) {

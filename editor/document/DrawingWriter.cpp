@@ -75,7 +75,7 @@ std::string with_extension(const std::string& path, const char* ext) {
 // to be made when the write is finished.
 struct WorkingDrawingWrite::Recording {
   struct Call {
-    std::size_t at; // first point in xy
+    std::size_t at; // first point in x and y
     std::int16_t count, n, kind;
     std::int32_t pen, ltype;
     double width;
@@ -107,7 +107,8 @@ public:
   void record(WorkingDrawingWrite::Recording* r) { rec_ = r; }
   // Makes the calls and writes the companion's bytes kept in `r`.
   void replay(const WorkingDrawingWrite::Recording& r) {
-    for (const auto& c : r.calls) emit(r.x.data() + c.at, r.y.data() + c.at, c.count, c.kind, c.pen, c.ltype, c.width, c.n);
+    for (const auto& c : r.calls)
+      emit(r.x.data() + c.at, r.y.data() + c.at, c.count, c.kind, c.pen, c.ltype, c.width, c.n);
     if (companion_ && !r.companion.empty()) companion_->write(r.companion);
     companionWritten_ = r.companionWritten;
   }

@@ -11,7 +11,8 @@
 #include <memory>
 #include <string_view>
 
-#include "objects/quorn/quorn.h"
+struct list_db;
+struct obj_handle;
 
 enum DrawingWriteMode : std::int32_t {
   kWriteWorking = 0,  // DrawingPath (a bloc while SaveBlocState is 4)

@@ -41,16 +41,16 @@ inline std::string GerberCircles() {
   return s + "M02*";
 }
 
-// A drawing file of one segment more than the entities allow, 128 to a
-// record pair.
-inline std::string DrawingOfTooManySegments() {
+// A drawing file of one segment more than the entities allow (or of
+// `segments`), 128 to a record pair.
+inline std::string DrawingOfTooManySegments(std::uint64_t segments = exchange::kFileEntityBudget + 1) {
   auto bits = [](float f) {
     std::uint32_t u;
     std::memcpy(&u, &f, 4);
     return u;
   };
   std::string out = "\x4B";
-  const std::uint64_t want = exchange::kFileEntityBudget + 1;
+  const std::uint64_t want = segments;
   for (std::uint64_t done = 0; done < want;) {
     const std::uint64_t items = std::min<std::uint64_t>(128, want - done);
     std::string count, data;

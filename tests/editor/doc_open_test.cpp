@@ -13,9 +13,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor/document/DrawingReader.h"
@@ -164,6 +166,26 @@ TEST_F(DocOpen, AFilePastTheReadingBudgetOpensNothing) {
       EXPECT_FALSE(has("d/Untitl.i") || has("m/Untitl.i") || has("start/Model/Untitl.i"));
       EXPECT_TRUE(psys::list_dir(p("start/Model"), "*").empty());
       psys::delete_file(p(rel));
+    }
+  }
+}
+
+// A drawing file long enough to be read through for the budget is not read
+// through twice by one Open, yet a file changed since its last look (the
+// same name written again) is looked at again: its verdict follows it.
+TEST_F(DocOpen, ABudgetVerdictFollowsTheFileItWasGivenFor) {
+  const std::string within = budgetfx::DrawingOfTooManySegments(exchange::kFileEntityBudget);
+  const std::string over = budgetfx::DrawingOfTooManySegments();
+  for (const std::string* bytes : {&within, &over, &within}) {
+    put("d/big.i", *bytes);
+    // Old enough for its verdict to be kept: only a file changed in the
+    // last moments is looked at anew every time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int look = 0; look < 2; ++look) {
+      std::FILE* f = psys::open_file(p("d/big.i"), "rb");
+      ASSERT_NE(f, nullptr);
+      EXPECT_EQ(DrawingFileWithinBudget(f), bytes == &within) << look;
+      std::fclose(f);
     }
   }
 }
