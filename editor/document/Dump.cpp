@@ -920,6 +920,8 @@ CompactionWhileReading::CompactionWhileReading(list_db* db, std::uint64_t fileBy
   bytes_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(3 * fileBytes + 64, 1ull << 32)));
 }
 
+bool CompactionWhileReading::Pays(std::uint64_t fileBytes) { return 3 * fileBytes + 64 <= kKeptRoomBytes; }
+
 CompactionWhileReading::~CompactionWhileReading() {
   if (bytes_.capacity() + 8 * starts_.capacity() > kKeptRoomBytes) return;
   std::swap(bytes_, g_keptBytes);

@@ -91,6 +91,10 @@ public:
   // entity is handed on to `write` too, once its dump is taken; `write` is
   // spoiled when the list ends otherwise than as the entities came.
   CompactionWhileReading(list_db* db, std::uint64_t fileBytes, WorkingDrawingWrite* write = nullptr);
+  // Whether taking the commit while reading a drawing file of that size
+  // costs less than the walks it spares: its copies must fit the room kept
+  // from one Open to the next, fresh pages for them cost more.
+  static bool Pays(std::uint64_t fileBytes);
   ~CompactionWhileReading();
   CompactionWhileReading(const CompactionWhileReading&) = delete;
   CompactionWhileReading& operator=(const CompactionWhileReading&) = delete;
