@@ -8,7 +8,8 @@
 // writes (their bytes written with plain calls, the drawing and its texts
 // beside their old copies and renamed over them, as the commit does): no
 // Open can cost less than the decoding plus that. Prints the median of five
-// runs (three at 1,000,000).
+// runs (three at 1,000,000). A drawing past the reading budget is refused
+// by Open, and is not measured.
 // Goal: Open within 3x of the decoding.
 // Usage: QT_QPA_PLATFORM=offscreen ./open_bench [entities...]
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include "bench/common/timing.h"
 #include "editor/document/DrawingReader.h"
 #include "editor/document/DrawingWriter.h"
+#include "editor/exchange/ReadBudget.h"
 #include "editor/shell/Main.h"
 #include "editor/shell/StartUp.h"
 #include "editor/state/DocumentState.h"
@@ -96,6 +98,11 @@ int main(int argc, char** argv) {
   std::printf("%9s %10s %12s %9s %10s %7s %14s %7s %5s\n", "entities", "decode ms", "ReadDrawing", "files ms",
               "Open ms", "ratio", "to painted ms", "ratio", "goal");
   for (int entities : sizes) {
+    if (static_cast<std::uint64_t>(entities) > exchange::kFileEntityBudget) {
+      std::printf("%9d  refused: past the reading budget of %llu entities\n", entities,
+                  static_cast<unsigned long long>(exchange::kFileEntityBudget));
+      continue;
+    }
     {
       list_db* db = benchmix::MixedDrawing(entities);
       g_doc.DrawingPath = drawing;
