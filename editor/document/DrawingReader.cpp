@@ -1,9 +1,6 @@
 #include "editor/document/DrawingReader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -469,34 +466,12 @@ bool DrawingFileWithinBudget(std::FILE* file) {
   // An entity takes two entries of 8 bytes besides its points, a point one:
   // a shorter file cannot pass the budget, and Open does not read it twice.
   const double bytes = static_cast<double>(end - start);
-  if (bytes <= 16.0 * static_cast<double>(exchange::kFileEntityBudget) &&
-      bytes <= 8.0 * static_cast<double>(exchange::kFilePointBudget))
+  if (bytes <= 16.0 * static_cast<double>(exchange::kDrawingEntityBudget) &&
+      bytes <= 8.0 * static_cast<double>(exchange::kDrawingPointBudget))
     return true;
-  // Open looks before it changes the document and the read looks again: a
-  // file read through once is not read through again while it stays as it
-  // was.
-  struct Seen {
-    dev_t dev;
-    ino_t ino;
-    off_t size;
-    timespec mtime, ctime;
-    long start;
-    bool within;
-    bool operator==(const Seen& o) const {
-      return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-             mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
-             ctime.tv_nsec == o.ctime.tv_nsec && start == o.start;
-    }
-  };
-  static Seen last{};
-  static bool haveLast = false;
-  struct stat st {};
-  const bool known = ::fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
-  const Seen now{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, start, false};
-  if (known && haveLast && last == now) return last.within;
   rec::DrawingRecordReader reader;
   std::vector<rec::DrawingEntry> entries;
-  exchange::ReadBudget budget;
+  exchange::ReadBudget budget(exchange::kDrawingEntityBudget, exchange::kDrawingPointBudget);
   int rc = reader.attach(file, "drawing");
   while (rc == rec::kOk && !budget.Exceeded()) {
     rc = reader.next(entries);
@@ -507,23 +482,18 @@ bool DrawingFileWithinBudget(std::FILE* file) {
   reader.close();
   std::clearerr(file);
   std::fseek(file, start, SEEK_SET);
-  // Kept only for a file last changed well before this look ended: a change
-  // after it gets a later time, even on a clock that ticks coarsely.
-  timespec ended{};
-  ::clock_gettime(CLOCK_REALTIME, &ended);
-  const double age = static_cast<double>(ended.tv_sec - st.st_ctim.tv_sec) +
-                     1e-9 * static_cast<double>(ended.tv_nsec - st.st_ctim.tv_nsec);
-  haveLast = known && age > 0.05;
-  last = now;
-  last.within = !budget.Exceeded();
-  return last.within;
+  return !budget.Exceeded();
+}
+
+std::string DrawingBudgetMessage() {
+  return exchange::ReadBudget::Message(exchange::kDrawingEntityBudget, exchange::kDrawingPointBudget);
 }
 
 int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int32_t flag, DrawingReadSink* sink) {
   g_problem.clear();
   if (!file) return kDrawingNoStream;
   if (!DrawingFileWithinBudget(file)) {
-    note_problem(exchange::ReadBudget::Message());
+    note_problem(DrawingBudgetMessage());
     return kDrawingDamaged;
   }
   std::int32_t counter = g_doc.EntityCount;

@@ -51,9 +51,12 @@ int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int
 bool DrawingFileWhole(std::FILE* file, std::string* why = nullptr);
 
 // Whether the drawing in the stream, from its current position (given back),
-// makes no more than the reading budget allows (exchange::ReadBudget). Only
-// a file too long to be sure of is read through for it.
+// makes no more than the drawing files' reading budget allows
+// (exchange::kDrawingEntityBudget). Only a file too long to be sure of is
+// read through for it.
 bool DrawingFileWithinBudget(std::FILE* file);
+// The one message of a drawing or bloc file past that budget.
+std::string DrawingBudgetMessage();
 
 // While one lives, the reads share what they look up in the model folder
 // (the folder, which work files exist, the element records and the net

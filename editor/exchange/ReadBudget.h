@@ -19,8 +19,19 @@ namespace exchange {
 inline constexpr std::uint64_t kFileEntityBudget = 500000;
 inline constexpr std::uint64_t kFilePointBudget = 5000000;
 
+// The editor's own drawing and bloc files. Every entity and point in them
+// takes bytes of the file, so no few bytes can ask for millions of them: the
+// budget guards memory only, and stands well above the largest drawings the
+// editor is built to handle (a million entities), so it always opens what it
+// saved.
+inline constexpr std::uint64_t kDrawingEntityBudget = 4000000;
+inline constexpr std::uint64_t kDrawingPointBudget = 40000000;
+
 class ReadBudget {
 public:
+  ReadBudget() = default;
+  ReadBudget(std::uint64_t entities, std::uint64_t points) : maxEntities_(entities), maxPoints_(points) {}
+
   // Counts `entities` entities of `points` points in all (counts as reals, so
   // products of a file's repeat counts cannot overflow); false once the
   // file has asked for more than the budget, and from then on.
@@ -28,19 +39,19 @@ public:
     if (!(entities >= 0) || !(points >= 0)) exceeded_ = true;
     entities_ += entities;
     points_ += points;
-    if (entities_ > static_cast<double>(kFileEntityBudget) || points_ > static_cast<double>(kFilePointBudget))
-      exceeded_ = true;
+    if (entities_ > static_cast<double>(maxEntities_) || points_ > static_cast<double>(maxPoints_)) exceeded_ = true;
     return !exceeded_;
   }
   bool Exceeded() const { return exceeded_; }
 
   // The one message of a file past the budget.
-  static std::string Message() {
-    return "The file makes more than " + std::to_string(kFileEntityBudget) + " entities or " +
-           std::to_string(kFilePointBudget) + " points: it is probably damaged, and nothing of it was read.";
+  static std::string Message(std::uint64_t entities = kFileEntityBudget, std::uint64_t points = kFilePointBudget) {
+    return "The file makes more than " + std::to_string(entities) + " entities or " + std::to_string(points) +
+           " points: it is probably damaged, and nothing of it was read.";
   }
 
 private:
+  std::uint64_t maxEntities_ = kFileEntityBudget, maxPoints_ = kFilePointBudget;
   double entities_ = 0, points_ = 0;
   bool exceeded_ = false;
 };

@@ -102,7 +102,7 @@ bool add_drawing(TMainForm& f, const std::string& path, bool bloc) {
   }
   if (!DrawingFileWithinBudget(file)) {
     std::fclose(file);
-    forms::messageBox(&f, "\"" + path + "\": " + exchange::ReadBudget::Message(), "Dorvik");
+    forms::messageBox(&f, "\"" + path + "\": " + DrawingBudgetMessage(), "Dorvik");
     return false;
   }
   if (modelBloc && !BeginElementListLine(path)) {

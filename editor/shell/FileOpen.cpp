@@ -147,7 +147,7 @@ void TMainForm::FileOpenItemClick() {
   case OpenReader::Bloc:
     if (!DrawingFileWithinBudget(file)) {
       std::fclose(file);
-      message(*this, ("\"" + chosen + "\": " + exchange::ReadBudget::Message()).c_str());
+      message(*this, ("\"" + chosen + "\": " + DrawingBudgetMessage()).c_str());
       return;
     }
     break;

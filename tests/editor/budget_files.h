@@ -14,6 +14,7 @@
 
 #include "companions/common/drawing_records.h"
 #include "companions/common/record_files.h"
+#include "editor/document/DrawingReader.h"
 #include "editor/exchange/ReadBudget.h"
 #include "exchange_support.h"
 
@@ -41,36 +42,40 @@ inline std::string GerberCircles() {
   return s + "M02*";
 }
 
-// A drawing file of one segment more than the entities allow (or of
-// `segments`), 128 to a record pair.
-inline std::string DrawingOfTooManySegments(std::uint64_t segments = exchange::kFileEntityBudget + 1) {
+// A drawing file of one segment more than the drawing files' entities allow
+// (or of `segments`), 128 to a record pair; the full pairs are one pair
+// repeated, so the file is quick to make however long it is.
+inline std::string DrawingOfTooManySegments(std::uint64_t segments = exchange::kDrawingEntityBudget + 1) {
   auto bits = [](float f) {
     std::uint32_t u;
     std::memcpy(&u, &f, 4);
     return u;
   };
-  std::string out = "\x4B";
-  const std::uint64_t want = segments;
-  for (std::uint64_t done = 0; done < want;) {
-    const std::uint64_t items = std::min<std::uint64_t>(128, want - done);
+  auto pairOf = [&](std::uint64_t items) {
     std::string count, data;
     rec::put_i16(count, static_cast<std::int16_t>(items * 4));
-    for (std::uint64_t i = 0; i < items; ++i, ++done) {
-      const float x = static_cast<float>(done % 1000);
+    for (std::uint64_t i = 0; i < items; ++i) {
+      const float x = static_cast<float>(i);
       for (const auto& [ex, ey] : {std::pair{bits(x), bits(0.0f)}, std::pair{bits(x + 1), bits(1.0f)},
                                    std::pair{bits(0.0f), 0x01000001u}, std::pair{rec::kDrawingEndMark, bits(0.0f)}}) {
         rec::put_u32(data, ex);
         rec::put_u32(data, ey);
       }
     }
-    out += rec::frame_record(count.data(), count.size()) + rec::frame_record(data.data(), data.size());
-  }
+    return rec::frame_record(count.data(), count.size()) + rec::frame_record(data.data(), data.size());
+  };
+  const std::string full = pairOf(128);
+  std::string out = "\x4B";
+  out.reserve(segments / 128 * full.size() + full.size() + 2);
+  for (std::uint64_t k = 0; k < segments / 128; ++k) out += full;
+  if (segments % 128) out += pairOf(segments % 128);
   return out + "\x82";
 }
 
 struct File {
   const char* name;
   std::string bytes;
+  std::string message = exchange::ReadBudget::Message(); // what the refusal says
 };
 
 // Every reader's file past the budget: HPGL, DXF, Gerber, text graphics, the
@@ -81,8 +86,8 @@ inline std::vector<File> Files() {
           {"blocks.dxf", xt::ReadFixture("repro/dxf_nested_blocks.dxf")},
           {"circles.gbr", GerberCircles()},
           {"rectangles.grf", xt::ReadFixture("repro/grf_million_rectangles.grf")},
-          {"segments.i", DrawingOfTooManySegments()},
-          {"segments.b", DrawingOfTooManySegments()}};
+          {"segments.i", DrawingOfTooManySegments(), DrawingBudgetMessage()},
+          {"segments.b", DrawingOfTooManySegments(), DrawingBudgetMessage()}};
 }
 
 } // namespace budgetfx

@@ -308,7 +308,7 @@ TEST_F(DocAdd, AFilePastTheReadingBudgetChangesNothing) {
     std::vector<std::string> said = dialogs_.messages;
     said.insert(said.end(), messages_.begin(), messages_.end());
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_NE(said[0].find(exchange::ReadBudget::Message()), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find(file.message), std::string::npos) << said[0];
     EXPECT_EQ(live(g_doc.PlotDb), drawing);
     EXPECT_EQ(g_doc.EntityCount, counter);
     EXPECT_EQ(g_doc.DocumentChanged, changed);

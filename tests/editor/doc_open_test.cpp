@@ -13,11 +13,9 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "editor/document/DrawingReader.h"
@@ -154,7 +152,7 @@ TEST_F(DocOpen, AFilePastTheReadingBudgetOpensNothing) {
       put(rel, file.bytes);
       open(rel, filter);
       ASSERT_EQ(dialogs_.messages.size(), 1u);
-      EXPECT_NE(dialogs_.messages[0].find(exchange::ReadBudget::Message()), std::string::npos);
+      EXPECT_NE(dialogs_.messages[0].find(file.message), std::string::npos);
       EXPECT_EQ(g_doc.PlotDb, nullptr);
       EXPECT_EQ(g_doc.DocumentFile, nullptr);
       EXPECT_EQ(g_doc.DocumentKind, kind);
@@ -170,24 +168,16 @@ TEST_F(DocOpen, AFilePastTheReadingBudgetOpensNothing) {
   }
 }
 
-// A drawing file long enough to be read through for the budget is not read
-// through twice by one Open, yet a file changed since its last look (the
-// same name written again) is looked at again: its verdict follows it.
-TEST_F(DocOpen, ABudgetVerdictFollowsTheFileItWasGivenFor) {
-  const std::string within = budgetfx::DrawingOfTooManySegments(exchange::kFileEntityBudget);
-  const std::string over = budgetfx::DrawingOfTooManySegments();
-  for (const std::string* bytes : {&within, &over, &within}) {
-    put("d/big.i", *bytes);
-    // Old enough for its verdict to be kept: only a file changed in the
-    // last moments is looked at anew every time.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (int look = 0; look < 2; ++look) {
-      std::FILE* f = psys::open_file(p("d/big.i"), "rb");
-      ASSERT_NE(f, nullptr);
-      EXPECT_EQ(DrawingFileWithinBudget(f), bytes == &within) << look;
-      std::fclose(f);
-    }
-  }
+// The editor opens the drawings it saves at the sizes it is built for: a
+// drawing of more entities than a foreign file may make is no damaged file.
+TEST_F(DocOpen, ADrawingLargerThanAForeignFileMayMakeOpens) {
+  const std::uint64_t segments = exchange::kFileEntityBudget + 1;
+  put("d/large.i", budgetfx::DrawingOfTooManySegments(segments));
+  g_doc.EntityCount = 0;
+  open("d/large.i", 3);
+  for (const std::string& said : dialogs_.messages) EXPECT_EQ(said.find("probably damaged"), std::string::npos) << said;
+  ASSERT_NE(g_doc.PlotDb, nullptr);
+  EXPECT_EQ(static_cast<std::uint64_t>(g_doc.EntityCount), segments);
 }
 
 TEST_F(DocOpen, ModelImportsItsFiles) {
