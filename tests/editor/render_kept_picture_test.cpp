@@ -160,12 +160,14 @@ protected:
   // A fresh paint and a kept one from the same state: the same pixels and
   // the same marks left behind.
   void expectAsFresh(const std::string& what) {
+    // The kept paint first: the fresh one writes marks the store is told of,
+    // which must not help the kept one.
     const std::vector<std::int32_t> before = Marks(g_doc.PlotDb);
-    const QImage fresh = paintFresh();
-    const std::vector<std::int32_t> afterFresh = Marks(g_doc.PlotDb);
-    SetMarks(g_doc.PlotDb, before);
     const QImage kept = paintKept();
-    EXPECT_EQ(Marks(g_doc.PlotDb), afterFresh) << what;
+    const std::vector<std::int32_t> afterKept = Marks(g_doc.PlotDb);
+    SetMarks(g_doc.PlotDb, before);
+    const QImage fresh = paintFresh();
+    EXPECT_EQ(afterKept, Marks(g_doc.PlotDb)) << what;
     ASSERT_EQ(kept.size(), fresh.size()) << what;
     int differ = 0;
     for (int y = 0; y < kept.height(); ++y)
@@ -405,9 +407,9 @@ TEST_F(KeptPictureTest, WhatTheStoreTellsRepaintsRoundItAndTheRestPaintsEverythi
       {"an entity deleted and two added",
        [&] {
          vxpl_delete_entity(nthSegment(3));
-         auto e = fx::Segment(fx::Header(1, 0, 300.0, 700), 90000, 90000, 120000, 95000);
+         auto e = fx::Segment(fx::Header(1, 0, 300.0, 700), 60000, 70000, 100000, 72000);
          vxpl_add_segment(g_doc.PlotDb, &e);
-         auto c = fx::Circle(fx::Header(2, 0, 300.0, 701), 100000, 100000, 9000);
+         auto c = fx::Circle(fx::Header(2, 0, 300.0, 701), 120000, 80000, 5000);
          vxpl_add_circle(g_doc.PlotDb, &c);
        },
        0},
