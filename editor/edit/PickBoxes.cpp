@@ -83,6 +83,7 @@ bool Apart(const Box& box, const xy_rect& rect, double pixel) {
 namespace {
 
 std::uint64_t g_builds = 0;
+bool g_enabled = true;
 
 std::uint64_t HandleKey(const obj_handle& h) {
   return static_cast<std::uint64_t>(static_cast<std::uint32_t>(h.page)) << 32 | h.offset;
@@ -178,7 +179,7 @@ struct Held {
 
 const std::vector<Entry>* For(const list_db* db) {
   static Held held;
-  if (!db) return nullptr;
+  if (!db || !g_enabled) return nullptr;
   const std::uint64_t lists = vx_list_changes(), drawn = vxpl_drawn_changes();
   if (!held.follow(db, lists, drawn)) {
     held.build(db);
@@ -192,5 +193,11 @@ const std::vector<Entry>* For(const list_db* db) {
 }
 
 std::uint64_t Builds() { return g_builds; }
+
+bool SetEnabled(bool on) {
+  const bool old = g_enabled;
+  g_enabled = on;
+  return old;
+}
 
 } // namespace pickboxes

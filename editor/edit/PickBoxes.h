@@ -46,5 +46,8 @@ struct Entry {
 const std::vector<Entry>* For(const list_db* db);
 // How many times the entries were built whole, for the tests.
 std::uint64_t Builds();
+// Whether picks use the kept boxes (on by default; off, the walk reads and
+// tests every entity's record); returns the previous setting.
+bool SetEnabled(bool on);
 
 } // namespace pickboxes
