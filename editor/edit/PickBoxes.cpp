@@ -98,6 +98,7 @@ Entry Look(obj_handle item, EntityRecord& r) {
   if (!e.read) return e;
   const entity_header& h = r.h();
   e.role = h.role;
+  e.number = h.number;
   e.marked = h.mark == 0;
   e.grouped = h.grouped == 1;
   e.firstOfOwner = h.owner_index == 1;

@@ -1,4 +1,5 @@
-// The boxes the pick's walk tests before it classifies an entity, kept in
+// The boxes the pick's walk tests before it classifies an entity (and the
+// entities' numbers, whose order every pick checks first), kept in
 // list order between picks and brought up to date from the store (adds at
 // the head, and its notes of the entities written, deleted or re-marked in
 // place), so that a pick reads from the store only the entities its aperture
@@ -33,6 +34,7 @@ struct Entry {
   obj_handle item;
   Box box;
   std::int32_t role = 0;
+  std::int32_t number = 0;
   std::uint8_t kind = VXPL_DELETED; // 4 for a null or deleted item
   bool read = false;                // the record could be read
   bool boxed = false;               // it has a box

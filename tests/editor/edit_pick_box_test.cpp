@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "editor/document/PlotEntityBytes.h"
+#include "editor/edit/EditDelete.h"
+#include "editor/edit/NumberOrder.h"
 #include "editor/edit/PickBoxes.h"
+#include "editor/state/DocumentState.h"
 #include "editor/render/ViewSettings.h"
 #include "editor/state/EditorState.h"
 #include "platform/gdi/recording_device_context.h"
@@ -276,6 +279,13 @@ TEST_F(PickBoxTest, TheKeptBoxesFollowEveryChangeAsThePlainWalkSeesIt) {
            plotbytes::StoredBytes::Of(nth(db, static_cast<int>(r() % 100))).put(plotbytes::kMark, 0);
        },
        false},
+      {"renumbered in place, as a plain drawing's pick does",
+       [](list_db*& db, std::mt19937&) { RenumberEntities(db); }, false},
+      {"one number written through the stored bytes",
+       [&](list_db*& db, std::mt19937& r) {
+         plotbytes::StoredBytes::Of(nth(db, static_cast<int>(r() % 100))).put(plotbytes::kNumber, 9999);
+       },
+       false},
       {"entities deleted in place",
        [&](list_db*& db, std::mt19937& r) {
          for (int k = 0; k < 10; ++k) vxpl_delete_entity(nth(db, static_cast<int>(r() % 100)));
@@ -299,7 +309,7 @@ TEST_F(PickBoxTest, TheKeptBoxesFollowEveryChangeAsThePlainWalkSeesIt) {
        },
        true},
   };
-  int compared = 0;
+  int compared = 0, ordered = 0;
   for (const Case& c : cases) {
     // The copy picked through the boxes changes first and is picked at
     // once: the other copy's list changes would look like changes of its
@@ -320,6 +330,14 @@ TEST_F(PickBoxTest, TheKeptBoxesFollowEveryChangeAsThePlainWalkSeesIt) {
         const Outcome viaBoxes = PickOn(twins[0], m, x, y, w, true);
         if (first) {
           EXPECT_EQ(pickboxes::Builds() - builds, c.build ? 1u : 0u) << c.what;
+          // The order of the numbers, which every pick checks first, read
+          // from the kept boxes and from the store.
+          g_doc.EntityCount = static_cast<std::int32_t>(Items(twins[0]).size());
+          const NumberOrder kept = ReadNumberOrder(twins[0]);
+          const bool was = pickboxes::SetEnabled(false);
+          EXPECT_EQ(kept, ReadNumberOrder(twins[0])) << c.what;
+          pickboxes::SetEnabled(was);
+          ordered += kept != NumberOrder::Broken;
         }
         if (first) c.change(twins[1], r1);
         const Outcome viaWalk = PickOn(twins[1], m, x, y, w, false);
@@ -328,6 +346,7 @@ TEST_F(PickBoxTest, TheKeptBoxesFollowEveryChangeAsThePlainWalkSeesIt) {
       }
   }
   EXPECT_GT(compared, 100);
+  EXPECT_GT(ordered, 1);
   for (list_db* db : twins) vxpl_destroy_db(db);
 }
 
