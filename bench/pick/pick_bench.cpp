@@ -5,8 +5,9 @@
 // drawing), timed from the press until the window has painted. Baseline, in
 // the same run: the same with the kept picture switched off, that is with
 // the full redraw every repaint made before it. Beside them, the pick
-// engine's walk for a click that hits nothing (the whole list walked)
-// against the plain walk that classifies every entity.
+// engine's walk for a click that hits nothing (the whole list walked) with
+// the boxes kept between picks, with the box test on every entity's record
+// read from the store, and the plain walk that classifies every entity.
 // Goal: a pick from click to painted within 50 ms at 100,000 entities.
 // Prints the median of five runs (three at 1,000,000).
 #include <QApplication>
@@ -25,6 +26,8 @@
 #include "bench/common/stroke_font.h"
 #include "bench/common/timing.h"
 #include "editor/document/DrawingWriter.h"
+#include "editor/edit/PickBoxes.h"
+#include "editor/exchange/ReadBudget.h"
 #include "editor/edit/PickEngine.h"
 #include "editor/render/KeptPicture.h"
 #include "editor/render/QtPictureSurface.h"
@@ -121,8 +124,8 @@ double WindowToPainted(QPoint beside, QPoint a, QPoint b, int* marked) {
 }
 
 // The pick engine alone for a click that hits nothing.
-double MissWalk(bool boxes) {
-  const bool was = SetPickBoxTest(boxes);
+double MissWalk(bool boxes, bool kept) {
+  const bool was = SetPickBoxTest(boxes), wasKept = pickboxes::SetEnabled(kept);
   QImage img(1000, 700, QImage::Format_RGB32);
   std::vector<double> t;
   for (int run = 0; run < 3; ++run) {
@@ -136,6 +139,7 @@ double MissWalk(bool boxes) {
     t.push_back(Ms(t0));
   }
   SetPickBoxTest(was);
+  pickboxes::SetEnabled(wasKept);
   return benchtime::Median(t);
 }
 
@@ -154,8 +158,8 @@ int main(int argc, char** argv) {
   benchmix::OpenDraftAnswers answer;
   answer.file = drawing;
   bool ok = true;
-  std::printf("%9s | %9s %9s %6s | %9s %9s %6s %6s | %9s %9s %6s\n", "entities", "pick ms", "full ms", "ratio",
-              "window ms", "full ms", "ratio", "marked", "miss ms", "walk ms", "ratio");
+  std::printf("%9s | %9s %9s %6s | %9s %9s %6s %6s | %9s %9s %9s %6s\n", "entities", "pick ms", "full ms", "ratio",
+              "window ms", "full ms", "ratio", "marked", "miss ms", "read ms", "walk ms", "ratio");
   for (int entities : sizes) {
     {
       list_db* db = benchmix::MixedDrawing(entities);
@@ -163,10 +167,28 @@ int main(int argc, char** argv) {
       WriteDrawingFile(db, 0);
       vxpl_destroy_db(db);
     }
+    // File > Open refuses a drawing past the readers' whole-file budget:
+    // such a drawing goes into the document that the Open of a small one
+    // made (its folder, its undo copies), as a command would have built it.
+    const bool opened = entities <= static_cast<int>(exchange::kFileEntityBudget);
+    if (!opened) {
+      list_db* db = benchmix::MixedDrawing(1000);
+      WriteDrawingFile(db, 0);
+      vxpl_destroy_db(db);
+    }
     forms::setDialogDriver(&answer);
     MainForm->FileOpenItemClick();
     Settle();
     forms::setDialogDriver(nullptr);
+    if (!opened) {
+      vxpl_destroy_db(g_doc.PlotDb);
+      g_doc.PlotDb = benchmix::MixedDrawing(entities);
+      g_doc.EntityCount = entities;
+      MainForm->Invalidate();
+      Settle();
+      std::printf("(%d entities put into the document: past the readers' budget of %llu)\n", entities,
+                  static_cast<unsigned long long>(exchange::kFileEntityBudget));
+    }
     if (g_doc.EntityCount != entities) std::printf("Open did not read the drawing whole: %d\n", g_doc.EntityCount);
 
     // On the middle of the segment halfway down the list; beside the
@@ -192,11 +214,11 @@ int main(int argc, char** argv) {
       MainForm->Invalidate();
       Settle();
     }
-    const double miss = MissWalk(true), walk = MissWalk(false);
+    const double miss = MissWalk(true, true), read = MissWalk(true, false), walk = MissWalk(false, false);
     const double p = benchtime::Median(pick), f = benchtime::Median(full), w = benchtime::Median(window),
                  wf = benchtime::Median(windowFull);
-    std::printf("%9d | %9.1f %9.1f %6.2f | %9.1f %9.1f %6.2f %6d | %9.2f %9.2f %6.3f %s\n", entities, p, f, p / f, w,
-                wf, w / wf, marked, miss, walk, miss / walk,
+    std::printf("%9d | %9.1f %9.1f %6.2f | %9.1f %9.1f %6.2f %6d | %9.2f %9.2f %9.2f %6.3f %s\n", entities, p, f, p / f,
+                w, wf, w / wf, marked, miss, read, walk, miss / walk,
                 entities == 100000 ? (p <= 50.0 ? "pick ok" : "pick OVER 50 ms") : "");
     if (entities == 100000) ok = ok && p <= 50.0;
     MainForm->FileCloseItemClick();

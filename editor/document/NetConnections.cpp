@@ -337,6 +337,7 @@ bool NextStored(const list_db* db, obj_handle& pair, obj_handle& item, StoredEnt
     const bool boxed = c->form == VX_BOXED;
     e.size = boxed ? c->payload.boxed.size : 0;
     e.data = boxed ? static_cast<char*>(vx_get_obj_data_ptr(item)) : nullptr;
+    e.item = item;
     if (!e.data) e.size = 0;
     return true;
   }

@@ -94,11 +94,14 @@ inline std::string CopyEntity(obj_handle item) {
   return std::string(static_cast<const char*>(data), size);
 }
 
-// Writes one 32-bit header word of the stored entity in place.
+// Writes one 32-bit header word of the stored entity in place; a word that
+// changes is told to the store (the kept picture repaints round it).
 inline void PutHeaderWord(obj_handle item, size_t offset, std::int32_t v) {
   if (vx_get_boxed_obj_size(item) < offset + 4) return;
-  void* data = vx_get_obj_data_ptr(item);
-  if (data) std::memcpy(static_cast<char*>(data) + offset, &v, 4);
+  char* data = static_cast<char*>(vx_get_obj_data_ptr(item));
+  if (!data || std::memcmp(data + offset, &v, 4) == 0) return;
+  std::memcpy(data + offset, &v, 4);
+  vxpl_note_drawn_change(item);
 }
 
 // Reads one 32-bit header word of the stored entity in place (0 when the
@@ -116,18 +119,23 @@ inline std::int32_t GetHeaderWord(obj_handle item, size_t offset) {
 struct StoredBytes {
   char* data = nullptr;
   std::uint32_t size = 0;
+  obj_handle item{};
 
   static StoredBytes Of(obj_handle item) {
     StoredBytes b;
     b.size = vx_get_boxed_obj_size(item); // before the address: it may lock another page
     b.data = static_cast<char*>(vx_get_obj_data_ptr(item));
+    b.item = item;
     if (!b.data) b.size = 0;
     return b;
   }
   operator std::string_view() const { return std::string_view(data, size); }
   std::int32_t word(size_t offset) const { return Get<std::int32_t>(*this, offset); }
+  // A word that changes is told to the store, as PutHeaderWord does.
   void put(size_t offset, std::int32_t v) const {
-    if (offset + 4 <= size) std::memcpy(data + offset, &v, 4);
+    if (offset + 4 > size || std::memcmp(data + offset, &v, 4) == 0) return;
+    std::memcpy(data + offset, &v, 4);
+    vxpl_note_drawn_change(item);
   }
 };
 

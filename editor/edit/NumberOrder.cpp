@@ -2,6 +2,7 @@
 
 #include "editor/document/Dump.h"
 #include "editor/edit/EditDelete.h"
+#include "editor/edit/PickBoxes.h"
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
 #include "objects/quorn/quorn.h"
@@ -25,6 +26,20 @@ void Runs(const list_db* db, bool& up, bool& down) {
   if (!db) return;
   std::int32_t position = 0;
   const std::int32_t count = g_doc.EntityCount;
+  // Every pick asks first: the numbers kept with the pick's boxes answer
+  // without reading every entity from the store.
+  if (const std::vector<pickboxes::Entry>* boxes = pickboxes::For(db)) {
+    for (auto e = boxes->rbegin(); e != boxes->rend(); ++e) {
+      if (e->kind >= 32 || !(VXPL_LIVE_KINDS & (1u << e->kind))) continue;
+      ++position;
+      const std::int32_t number = e->read ? e->number : vxpl_get<entity_header>(e->item).number;
+      up = up && number == position;
+      down = down && number == count + 1 - position;
+      if (!up && !down) return;
+    }
+    if (position != count) up = down = false;
+    return;
+  }
   obj_handle cursor = db->head;
   for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
        item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS)) {

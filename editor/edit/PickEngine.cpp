@@ -13,6 +13,7 @@
 #include "editor/edit/ModelCopy.h"
 #include "editor/edit/NodeEdit.h"
 #include "editor/edit/NumberOrder.h"
+#include "editor/edit/PickBoxes.h"
 #include "editor/edit/SelectElement.h"
 #include "editor/edit/HitTests.h"
 #include "editor/render/EntityRenderer.h"
@@ -186,70 +187,10 @@ std::uint8_t Classify(Record& r, std::uint8_t kind, xy_rect rect, gdi::DeviceCon
 }
 
 // True when the entity surely lies apart from the rectangle, so that its
-// classification could only say "outside": a box round what the record
-// holds, wide enough for the tolerance of the layout functions. A text's box
-// is a disc round its origin that no measure of its characters can leave:
-// fonts are made at the size asked, and no character runs further than 1.25
-// cells (three average widths of a stretched font), two pixels more for a
-// font the device cannot make as small, 20 for the device's default font
-// that a height of 0 asks for. Anything not finite is classified.
+// classification could only say "outside".
 bool ApartFrom(Record& r, std::uint8_t kind, const xy_rect& rect, double pixel) {
-  xy_rect b{};
-  auto around = [&](const cpoint& c, double rx, double ry) { b = xy_rect{c.x - rx, c.y - ry, c.x + rx, c.y + ry}; };
-  auto points = [&](const cpoint* p, std::uint32_t n) {
-    b = xy_rect{p[0].x, p[0].y, p[0].x, p[0].y};
-    for (std::uint32_t i = 1; i < n; ++i) {
-      b.x1 = std::min(b.x1, p[i].x), b.y1 = std::min(b.y1, p[i].y);
-      b.x2 = std::max(b.x2, p[i].x), b.y2 = std::max(b.y2, p[i].y);
-    }
-  };
-  auto ellipse = [&](const ellip& e) {
-    const double reach = (std::fabs(e.a) + std::fabs(e.b)) * std::max(1.0, std::hypot(e.axis.sin, e.axis.cos));
-    around(e.centre, reach, reach);
-  };
-  switch (kind) {
-  case VXPL_SEGMENT:
-    if (auto* e = r.as<plot_segment>()) points(&e->s.p1, 2);
-    else return false;
-    break;
-  case VXPL_POLYLINE:
-    if (auto* e = r.polyline(); e && e->pl.n > 0) points(e->pl.p, e->pl.n);
-    else return false;
-    break;
-  case VXPL_CIRCLE:
-    if (auto* e = r.as<plot_circle>()) around(e->c.centre, std::fabs(e->c.r), std::fabs(e->c.r));
-    else return false;
-    break;
-  case VXPL_ARC:
-    if (auto* e = r.as<plot_arc>()) around(e->arc.centre, std::fabs(e->arc.r), std::fabs(e->arc.r));
-    else return false;
-    break;
-  case VXPL_ELLIP:
-    if (auto* e = r.as<plot_ellip>()) ellipse(e->e);
-    else return false;
-    break;
-  case VXPL_TRELLIP:
-    if (auto* e = r.as<plot_trellip>()) ellipse(e->e.e);
-    else return false;
-    break;
-  case VXPL_TEXT:
-    if (auto* e = r.text()) {
-      const double size = std::max({std::fabs(static_cast<double>(e->font.lfHeight)),
-                                    3.0 * std::fabs(static_cast<double>(e->font.lfWidth)), std::fabs(e->t.height)});
-      const double perChar = 1.25 * size + (e->font.lfHeight == 0 ? 20.0 : 2.0) * pixel;
-      const double width = (static_cast<double>(e->t.len) + 1.0) * perChar;
-      const double reach = 2.0 * width + 2.0 * std::fabs(e->t.height) + perChar;
-      around(e->t.origin, reach, reach);
-    } else {
-      return false;
-    }
-    break;
-  default: return false;
-  }
-  const double slack = 1.0 + 1e-9 * (std::fabs(b.x1) + std::fabs(b.x2) + std::fabs(b.y1) + std::fabs(b.y2));
-  const double x1 = std::min(rect.x1, rect.x2), x2 = std::max(rect.x1, rect.x2);
-  const double y1 = std::min(rect.y1, rect.y2), y2 = std::max(rect.y1, rect.y2);
-  return b.x1 - slack > x2 || b.x2 + slack < x1 || b.y1 - slack > y2 || b.y2 + slack < y1;
+  pickboxes::Box box;
+  return pickboxes::BoxOf(r, kind, &box) && pickboxes::Apart(box, rect, pixel);
 }
 
 bool IsHit(std::uint8_t kind, std::uint8_t code, bool window) {
@@ -490,19 +431,15 @@ void PickTransformDb(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* v
   std::int32_t position = 0;
   bool elementPicked = false;
   bool takingSet = false;
+  // Set when the pick marked other entities than the one it visits: the
+  // kept boxes no longer say what their marks are.
+  bool othersMarked = false;
   Record r;
-  obj_handle cursor = db->head;
-  for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
-       item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS)) {
-    const std::uint8_t kind = vxpl_entity_kind(item);
-    if (!r.read(item)) continue;
-    const EnginePass pass = Prefilter(kind, r.h());
-    if (pass == EnginePass::SkipUncounted) continue;
+  // One entity after the prefilter let it take a position: true to end the
+  // walk.
+  auto visit = [&](obj_handle item, std::uint8_t kind, EnginePass pass) {
     ++position;
-    if (pass == EnginePass::SkipCounted) {
-      if (g_ed.PickFound != 0 && aperture && position == g_ed.PickFound) break;
-      continue;
-    }
+    if (pass == EnginePass::SkipCounted) return g_ed.PickFound != 0 && aperture && position == g_ed.PickFound;
     entity_header& h = r.h();
     const double width = DrawWidth(kind, h, dc, vs);
     const bool contact = kind == VXPL_SEGMENT && h.role == kRoleContact;
@@ -529,10 +466,12 @@ void PickTransformDb(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* v
         std::int32_t first = 0, last = 0;
         SelectElement(db, dc, h.owner, &first, &last);
         handled = true;
+        othersMarked = true;
       } else if (kind == VXPL_POLYLINE && h.role == kRoleConnection && g_ed.PenChangeState == 1) {
         r.writeHeader(item);
         SelectConnectionLines(db, h.owner_index);
         handled = true;
+        othersMarked = true;
       } else if (contact && h.ref1 == 0) {
         // The set's head hands the pick on to the member after it.
         if (aperture) ++g_ed.PickFound;
@@ -558,7 +497,53 @@ void PickTransformDb(list_db*& db, gdi::DeviceContext& dc, const ViewSettings* v
         DrawInColour(r, kind, dc, width, colour);
       }
     }
-    if (g_ed.PickFound != 0 && aperture && position == g_ed.PickFound) break;
+    return g_ed.PickFound != 0 && aperture && position == g_ed.PickFound;
+  };
+  // An entity read from the store.
+  auto readAndVisit = [&](obj_handle item, std::uint8_t kind) {
+    if (!r.read(item)) return false;
+    const EnginePass pass = Prefilter(kind, r.h());
+    return pass != EnginePass::SkipUncounted && visit(item, kind, pass);
+  };
+
+  const std::vector<pickboxes::Entry>* boxes = boxTest ? pickboxes::For(db) : nullptr;
+  if (!boxes) {
+    obj_handle cursor = db->head;
+    for (obj_handle item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+         item = vxpl_next_entity(db, &cursor, VXPL_LIVE_KINDS))
+      if (readAndVisit(item, vxpl_entity_kind(item))) break;
+    return;
+  }
+  // The kept boxes in list order: an entity that takes a position, is not
+  // marked, is not where an earlier pick was found, and surely lies apart
+  // from the aperture or window (or is no candidate) would be visited with
+  // no effect but its position, and is not read.
+  for (auto e = boxes->rbegin(); e != boxes->rend(); ++e) {
+    if (othersMarked) {
+      const std::uint8_t kind = vxpl_entity_kind(e->item);
+      if (kind < 32 && (VXPL_LIVE_KINDS & (1u << kind)) && readAndVisit(e->item, kind)) break;
+      continue;
+    }
+    if (e->kind >= 32 || !(VXPL_LIVE_KINDS & (1u << e->kind)) || !e->read) continue;
+    entity_header h{};
+    h.role = e->role;
+    h.grouped = e->grouped ? 1 : 0;
+    h.owner_index = e->firstOfOwner ? 1 : 0;
+    h.mark = e->marked ? 0 : 1;
+    const EnginePass pass = Prefilter(e->kind, h);
+    if (pass == EnginePass::SkipUncounted) continue;
+    if (pass == EnginePass::SkipCounted) {
+      ++position;
+      if (g_ed.PickFound != 0 && aperture && position == g_ed.PickFound) break;
+      continue;
+    }
+    const bool contact = e->kind == VXPL_SEGMENT && e->role == kRoleContact;
+    if (pass == EnginePass::Work && !e->marked && position + 1 != g_ed.PickFound && !(windowDelete && contact) &&
+        e->boxed && (!IsCandidate(e->kind, h) || pickboxes::Apart(e->box, rect, pixel))) {
+      ++position;
+      continue;
+    }
+    if (readAndVisit(e->item, e->kind)) break;
   }
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #include "editor/document/CompanionBinding.h"
 #include "editor/document/PlotEntityBytes.h"
@@ -224,6 +223,36 @@ bool KeptPicture::Enabled() { return g_enabled; }
 void KeptPicture::forget() {
   valid_ = false;
   items_.clear();
+  sorted_.clear();
+  added_.clear();
+  marked_.clear();
+}
+
+template <typename F>
+void KeptPicture::placesOf(std::uint64_t handle, F&& f) const {
+  auto at = std::lower_bound(sorted_.begin(), sorted_.end(), std::make_pair(handle, std::uint32_t{0}));
+  for (; at != sorted_.end() && at->first == handle; ++at) f(at->second);
+  for (const auto& a : added_)
+    if (a.first == handle) f(a.second);
+}
+
+void KeptPicture::rebuild(list_db* db, const std::function<gdi::Rect(obj_handle, bool&)>& look) {
+  items_.clear();
+  marked_.clear();
+  plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t) {
+    Item it{item, gdi::Rect{}, false};
+    it.box = look(item, it.marked);
+    items_.push_back(it);
+  });
+  std::reverse(items_.begin(), items_.end());
+  sorted_.clear();
+  added_.clear();
+  sorted_.reserve(items_.size());
+  for (std::uint32_t i = 0; i < items_.size(); ++i) {
+    sorted_.emplace_back(HandleKey(items_[i].handle), i);
+    if (items_[i].marked) marked_.push_back(i);
+  }
+  std::sort(sorted_.begin(), sorted_.end());
 }
 
 void KeptPicture::paint(gdi::DeviceContext& dc, PictureSurface& surface, list_db* db, const ViewSettings* vs,
@@ -232,77 +261,97 @@ void KeptPicture::paint(gdi::DeviceContext& dc, PictureSurface& surface, list_db
   const gdi::Size size = surface.size();
   const std::uint64_t key = KeyOf(dc, surface, db, vs);
 
-  // The entities as this paint will draw them: a mark that the renderer
-  // clears is taken as cleared.
+  // An entity as this paint will draw it: the marks the renderer would clear
+  // as it draws are cleared now, drawn again or not. A mark that stays is
+  // remembered while an edit goes on: it goes at the next paint after the
+  // edit ends.
   const bool clears = g_ed.EditStep == 0 && g_ed.SaveBlocState == 0 && g_ed.DeleteState != kDeleteAsking;
   const Reach reach(dc, vs, size);
-  const bool sameKey = valid_ && key == key_;
-  std::vector<Item> now;
-  now.reserve(items_.size());
-  plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t kind) {
-    if (kind > plotbytes::kEllArc || kind == 3 || kind == 4) return;
-    const char* data = static_cast<const char*>(vx_get_obj_data_ptr(item));
-    if (!data) return;
-    // The marks the renderer would clear as it draws, cleared now for every
-    // entity, drawn again or not.
+  auto look = [&](obj_handle item, bool& marked) -> gdi::Rect {
+    marked = false;
+    const std::uint8_t kind = vxpl_entity_kind(item);
+    if (kind > plotbytes::kEllArc || kind == plotbytes::kPair || kind == plotbytes::kDeleted) return gdi::Rect{};
+    if (!vx_get_obj_data_ptr(item)) return gdi::Rect{};
     ClearEndedMark(item, kind);
     const std::uint32_t n = vx_get_boxed_obj_size(item);
-    Hash hash;
-    hash.word(kind);
-    if (n >= plotbytes::kHeaderSize) {
-      entity_header h;
-      std::memcpy(&h, data, sizeof h);
-      if (clears && h.mark == 0) h.mark = 1;
-      hash.add(h);
-      hash.bytes(data + sizeof h, n - sizeof h);
-    } else {
-      hash.bytes(data, n);
-    }
-    // An entity that kept its bytes under the same key kept its box.
-    const std::uint64_t handle = HandleKey(item);
-    const std::size_t at = now.size();
-    const bool kept = sameKey && at < items_.size() && items_[at].item == handle && items_[at].bytes == hash.h;
-    now.push_back(Item{handle, hash.h, kept ? items_[at].box : reach.of(kind, data, n), item});
-  });
+    const char* data = static_cast<const char*>(vx_get_obj_data_ptr(item));
+    if (!data) return gdi::Rect{};
+    std::int32_t mark = 1;
+    if (n >= plotbytes::kHeaderSize) std::memcpy(&mark, data + plotbytes::kMark, 4);
+    marked = mark == 0 && !clears;
+    return reach.of(kind, data, n);
+  };
 
-  // What changed since the picture was kept.
+  // What the store says changed since the picture was kept: entities added
+  // at the head (each add is one list change, and the old head follows the
+  // added pairs), and the items written, deleted or re-marked in place.
+  const std::uint64_t lists = vx_list_changes(), drawn = vxpl_drawn_changes();
+  bool whole = !valid_ || key != key_ || db != db_ || !db || lists < lists_ || drawn < drawn_;
+  std::vector<obj_handle> fresh;
+  std::vector<obj_handle> changed;
+  if (!whole && lists != lists_) {
+    const std::uint64_t adds = lists - lists_;
+    obj_handle pair = db->head;
+    for (std::uint64_t i = 0; i < adds && i <= items_.size() && !vx_is_null(pair) &&
+                              vx_type_eq(vx_get_obj_type(pair), db->pair_type);
+         ++i) {
+      fresh.push_back(vx_get_first_obj(pair));
+      pair = vx_get_second_obj(pair);
+    }
+    whole = fresh.size() != adds || !vx_handle_eq(pair, head_);
+  } else if (!whole) {
+    whole = !vx_handle_eq(db->head, head_);
+  }
+  for (std::uint64_t n = drawn_; !whole && n < drawn; ++n) {
+    obj_handle item;
+    whole = vxpl_drawn_item(n, &item) == 0;
+    changed.push_back(item);
+  }
+
   std::vector<gdi::Rect> dirty;
-  bool whole = !valid_ || key != key_;
+  auto dirt = [&](const gdi::Rect& r) {
+    if (Area(r) > 0) dirty.push_back(r);
+  };
   if (!whole) {
-    auto changed = [&](const gdi::Rect& r) {
-      if (Area(r) > 0) dirty.push_back(r);
-    };
-    bool same = now.size() == items_.size();
-    for (std::size_t i = 0; same && i < now.size(); ++i) same = now[i].item == items_[i].item;
-    if (same) {
-      for (std::size_t i = 0; i < now.size(); ++i)
-        if (now[i].bytes != items_[i].bytes) changed(items_[i].box), changed(now[i].box);
-    } else {
-      // Entities added or taken away: those that stayed must keep their
-      // order, or everything is painted again.
-      std::unordered_map<std::uint64_t, std::size_t> before;
-      before.reserve(items_.size());
-      for (std::size_t i = 0; i < items_.size(); ++i) before.emplace(items_[i].item, i);
-      std::vector<bool> stayed(items_.size(), false);
-      std::size_t next = 0;
-      for (const Item& it : now) {
-        const auto found = before.find(it.item);
-        if (found == before.end()) {
-          changed(it.box);
-          continue;
-        }
-        if (found->second < next) {
-          whole = true;
-          break;
-        }
-        next = found->second + 1;
-        stayed[found->second] = true;
-        if (items_[found->second].bytes != it.bytes) changed(items_[found->second].box), changed(it.box);
-      }
-      for (std::size_t i = 0; !whole && i < items_.size(); ++i)
-        if (!stayed[i]) changed(items_[i].box);
+    // Every place whose entity may be drawn otherwise now: its old box and
+    // its new one are painted again.
+    std::vector<std::uint32_t> again;
+    for (const obj_handle& item : changed) placesOf(HandleKey(item), [&](std::uint32_t at) { again.push_back(at); });
+    if (clears) again.insert(again.end(), marked_.begin(), marked_.end());
+    std::sort(again.begin(), again.end());
+    again.erase(std::unique(again.begin(), again.end()), again.end());
+    for (std::uint32_t at : again) {
+      Item& it = items_[at];
+      dirt(it.box);
+      it.box = look(it.handle, it.marked);
+      dirt(it.box);
+    }
+    for (auto f = fresh.rbegin(); f != fresh.rend(); ++f) {
+      Item it{*f, gdi::Rect{}, false};
+      it.box = look(it.handle, it.marked);
+      dirt(it.box);
+      added_.emplace_back(HandleKey(it.handle), static_cast<std::uint32_t>(items_.size()));
+      items_.push_back(it);
+    }
+    if (added_.size() > 1024) {
+      sorted_.insert(sorted_.end(), added_.begin(), added_.end());
+      std::sort(sorted_.begin(), sorted_.end());
+      added_.clear();
+    }
+    if (!again.empty() || !fresh.empty()) {
+      std::vector<std::uint32_t> still;
+      for (std::uint32_t at : marked_)
+        if (items_[at].marked) still.push_back(at);
+      for (std::uint32_t at : again)
+        if (items_[at].marked) still.push_back(at);
+      for (std::uint32_t at = static_cast<std::uint32_t>(items_.size() - fresh.size()); at < items_.size(); ++at)
+        if (items_[at].marked) still.push_back(at);
+      std::sort(still.begin(), still.end());
+      still.erase(std::unique(still.begin(), still.end()), still.end());
+      marked_.swap(still);
     }
   }
+
   // Keep to the surface; many small areas become their bounding box, and
   // a large part of the surface is painted whole.
   const gdi::Rect all{0, 0, size.cx, size.cy};
@@ -327,20 +376,22 @@ void KeptPicture::paint(gdi::DeviceContext& dc, PictureSurface& surface, list_db
   if (!whole && !surface.restore()) whole = true;
 
   if (whole) {
+    rebuild(db, look);
     surface.clipAndErase({});
     underlay();
     DrawPlotDb(db, dc, vs);
     surface.keep({});
     last_.whole = true;
-    last_.redrawn = now.size();
+    last_.redrawn = items_.size();
     last_.pixels = Area(all);
   } else {
     if (!dirty.empty()) {
+      // In list order: the head is at the back.
       std::vector<obj_handle> redraw;
-      for (const Item& it : now)
+      for (auto it = items_.rbegin(); it != items_.rend(); ++it)
         for (const gdi::Rect& r : dirty)
-          if (Meets(it.box, r)) {
-            redraw.push_back(it.handle);
+          if (Meets(it->box, r)) {
+            redraw.push_back(it->handle);
             break;
           }
       last_.redrawn = redraw.size();
@@ -353,7 +404,11 @@ void KeptPicture::paint(gdi::DeviceContext& dc, PictureSurface& surface, list_db
     last_.areas = dirty.size();
     for (const gdi::Rect& r : dirty) last_.pixels += Area(r);
   }
-  items_.swap(now);
   key_ = key;
-  valid_ = true;
+  db_ = db;
+  head_ = db ? db->head : obj_handle{};
+  lists_ = vx_list_changes();
+  // The marks this paint cleared are in the picture already.
+  drawn_ = vxpl_drawn_changes();
+  valid_ = db != nullptr;
 }

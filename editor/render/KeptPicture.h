@@ -3,11 +3,15 @@
 // went or changed since it was kept (a pick's marks, an edit, an add), so a
 // pick or a highlight costs what it changed, not the whole drawing.
 //
-// What the picture shows is decided by the entities' own bytes, compared
-// with what they were when it was kept, and by a key of everything else the
+// What changed in the drawing the store tells: the entities added at the
+// head of the list since (its count of list changes), and those written,
+// deleted or re-marked in place (its log of drawn changes). Whatever it
+// cannot account for (another list, any other list change such as a
+// compaction, an Undo or an Open, a log that no longer reaches back) paints
+// the whole picture anew, and so does a changed key of everything else the
 // grid, the sheet frame and the renderer read (the view mapping, the surface
 // size, the pens and colours, the grid, the document kind and sheet, the
-// snap markers, the node edit); a changed key paints the whole picture anew.
+// snap markers, the node edit).
 #pragma once
 
 #include <cstdint>
@@ -70,13 +74,24 @@ public:
 
 private:
   struct Item {
-    std::uint64_t item;  // the store's handle as one number
-    std::uint64_t bytes; // a hash of the entity's bytes as drawn
-    gdi::Rect box;       // device pixels the entity may touch
     obj_handle handle;
+    gdi::Rect box;       // device pixels the entity may touch; empty when not drawn
+    bool marked = false; // drawn marked at the last paint
   };
+  // The list's items, the tail first: adds at the head go to the back, and
+  // every place stays as it was.
+  std::vector<Item> items_;
+  // Places by item: sorted, and those added since unsorted.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted_, added_;
+  std::vector<std::uint32_t> marked_; // places drawn marked at the last paint
   bool valid_ = false;
   std::uint64_t key_ = 0;
-  std::vector<Item> items_;
+  const list_db* db_ = nullptr;
+  obj_handle head_{};
+  std::uint64_t lists_ = 0, drawn_ = 0; // the store's counts at the last paint
   Last last_;
+
+  void rebuild(list_db* db, const std::function<gdi::Rect(obj_handle, bool&)>& look);
+  template <typename F>
+  void placesOf(std::uint64_t handle, F&& f) const;
 };

@@ -163,6 +163,14 @@ uint64_t vxpl_changes(void);
 // released since; only its kind at the time is safe to read here.
 uint64_t vxpl_item_changes(void);
 int32_t vxpl_changed_item(uint64_t number, obj_handle* item, uint8_t* kind);
+// Every change that may alter how an entity is drawn: the item changes
+// above, every write through vxpl_write_entity (of the header alone too),
+// and the writes through a data pointer that their writers announce with
+// vxpl_note_drawn_change. The item of change `number` (from 0): 0 when the
+// store no longer remembers it (only the latest 16384 are kept).
+uint64_t vxpl_drawn_changes(void);
+int32_t vxpl_drawn_item(uint64_t number, obj_handle* item);
+void vxpl_note_drawn_change(obj_handle item);
 // Told by the compaction that the lists' changes from `lists_before` to now
 // did nothing but drop db's deleted entities and reverse the order of the
 // rest, every one kept as the same item; the latest such note is kept.

@@ -19,9 +19,21 @@ struct Changed {
 };
 Changed g_changed_items[kChangeRing];
 
+// Every change that may alter how an entity is drawn (its header too), by
+// item: the kept picture of the drawing repaints round these.
+uint64_t g_drawn_changes = 0;
+constexpr uint64_t kDrawnRing = 16384;
+obj_handle g_drawn_items[kDrawnRing];
+
+void note_drawn(obj_handle item) {
+  g_drawn_items[g_drawn_changes % kDrawnRing] = item;
+  ++g_drawn_changes;
+}
+
 void note_geometry_change(obj_handle item, uint8_t kind) {
   g_changed_items[g_geometry_changes % kChangeRing] = Changed{item, kind};
   ++g_geometry_changes;
+  note_drawn(item);
 }
 
 // The object gets a boxed copy of the entity and goes to the head; the pair
@@ -124,7 +136,10 @@ uint32_t vxpl_write_entity(obj_handle item, const void* in, uint32_t size) {
   if (n > size) n = size;
   std::memcpy(vx_get_obj_data_ptr(item), in, n);
   // A write of the header alone (marks, pens, owners) moves nothing.
-  if (n > sizeof(entity_header)) note_geometry_change(item, vxpl_entity_kind(item));
+  if (n > sizeof(entity_header))
+    note_geometry_change(item, vxpl_entity_kind(item));
+  else if (n > 0)
+    note_drawn(item);
   return n;
 }
 
@@ -145,6 +160,16 @@ void vxpl_note_reversal(const list_db* db, uint64_t lists_before) {
 
 int32_t vxpl_was_reversal(const list_db* db, uint64_t from, uint64_t to) {
   return db && g_reversal.db == db && g_reversal.from == from && g_reversal.to == to;
+}
+
+uint64_t vxpl_drawn_changes(void) { return g_drawn_changes; }
+
+void vxpl_note_drawn_change(obj_handle item) { note_drawn(item); }
+
+int32_t vxpl_drawn_item(uint64_t number, obj_handle* item) {
+  if (!item || number >= g_drawn_changes || g_drawn_changes - number > kDrawnRing) return 0;
+  *item = g_drawn_items[number % kDrawnRing];
+  return 1;
 }
 
 int32_t vxpl_changed_item(uint64_t number, obj_handle* item, uint8_t* kind) {

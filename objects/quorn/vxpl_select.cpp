@@ -12,7 +12,10 @@ constexpr uint32_t kMarkOffset = offsetof(entity_header, mark);
 void store_mark(obj_handle item, int32_t mark) {
   const obj_cell* c = vx_get_obj_ptr(item);
   if (!c || c->form != VX_BOXED || c->payload.boxed.size < kMarkOffset + 4) return;
-  std::memcpy(static_cast<uint8_t*>(vx_get_obj_data_ptr(item)) + kMarkOffset, &mark, 4);
+  uint8_t* at = static_cast<uint8_t*>(vx_get_obj_data_ptr(item)) + kMarkOffset;
+  if (std::memcmp(at, &mark, 4) == 0) return;
+  std::memcpy(at, &mark, 4);
+  vxpl_note_drawn_change(item);
 }
 
 // Copies the entity out (the stored bytes are only 4-byte aligned) and

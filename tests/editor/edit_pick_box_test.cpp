@@ -11,10 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "editor/document/PlotEntityBytes.h"
+#include "editor/edit/EditDelete.h"
+#include "editor/edit/NumberOrder.h"
+#include "editor/edit/PickBoxes.h"
+#include "editor/state/DocumentState.h"
 #include "editor/render/ViewSettings.h"
 #include "editor/state/EditorState.h"
 #include "platform/gdi/recording_device_context.h"
@@ -116,14 +122,13 @@ const Mode kModes[] = {
     {"node edit pick", 0, 0, 0, 2}, {"window", 3, 0, 0, 0},       {"window delete", 3, 2, 0, 0},
 };
 
-Outcome Pick(unsigned seed, int count, const Mode& m, double x, double y, const xy_rect& window, bool boxTest) {
+Outcome PickOn(list_db* db, const Mode& m, double x, double y, const xy_rect& window, bool boxTest) {
   ResetEditorState();
   g_ed.SaveBlocState = m.saveBloc;
   g_ed.DeleteState = m.deleteState;
   g_ed.PenChangeState = m.penChange;
   g_ed.NodeEditKind = m.nodeEdit;
   g_ed.WindowRect = window;
-  list_db* db = Drawing(seed, count);
   modelfx::EngineView v;
   const bool was = SetPickBoxTest(boxTest);
   const double p[2] = {x, y};
@@ -137,6 +142,12 @@ Outcome Pick(unsigned seed, int count, const Mode& m, double x, double y, const 
   o.q.assign(g_ed.NodeNeighbourPoints, g_ed.NodeNeighbourPoints + 4);
   o.entities = fx::Walk(db);
   o.drawn = v.dc.records();
+  return o;
+}
+
+Outcome Pick(unsigned seed, int count, const Mode& m, double x, double y, const xy_rect& window, bool boxTest) {
+  list_db* db = Drawing(seed, count);
+  Outcome o = PickOn(db, m, x, y, window, boxTest);
   vxpl_destroy_db(db);
   return o;
 }
@@ -197,6 +208,146 @@ TEST_F(PickBoxTest, RandomDrawingsPickAsThePlainWalkDoes) {
   EXPECT_GT(picked, 100);
   EXPECT_GT(highlighted, 100);
   EXPECT_GT(windowsMarked, 0);
+}
+
+
+std::vector<obj_handle> Items(list_db* db) {
+  std::vector<obj_handle> out;
+  plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t kind) {
+    if (kind != VXPL_DELETED) out.push_back(item);
+  });
+  return out;
+}
+
+// The boxes kept between picks follow what changed in the drawing: two
+// copies of one drawing get the same changes, one is picked through the
+// kept boxes and the other by the plain walk, pick after pick; the boxes
+// are built again only after a change the store cannot account for.
+TEST_F(PickBoxTest, TheKeptBoxesFollowEveryChangeAsThePlainWalkSeesIt) {
+  StrokeFontScope font;
+  list_db* twins[2] = {Drawing(9, 140), Drawing(9, 140)};
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> any(-500.0, 4500.0);
+  // The same change in both: f(db, the k-th entity, rng copy).
+  using Change = std::function<void(list_db*&, std::mt19937&)>;
+  auto nth = [](list_db* db, int k) { return Items(db).at(static_cast<std::size_t>(k)); };
+  struct Case {
+    const char* what;
+    Change change;
+    bool build; // the boxes are built again
+  };
+  const Case cases[] = {
+      {"the first pick", [](list_db*&, std::mt19937&) {}, true},
+      {"nothing changed", [](list_db*&, std::mt19937&) {}, false},
+      {"entities moved in place onto the lattice",
+       [&](list_db*& db, std::mt19937& r) {
+         for (int k = 0; k < 12; ++k) {
+           const obj_handle item = nth(db, static_cast<int>(r() % 100));
+           if (vxpl_entity_kind(item) != VXPL_SEGMENT) continue;
+           auto e = vxpl_get<plot_segment>(item);
+           e.s.p1.x = kStep * static_cast<double>(r() % 10), e.s.p2.y = kStep * static_cast<double>(r() % 10);
+           vxpl_put(item, e);
+         }
+       },
+       false},
+      {"texts moved and grown",
+       [&](list_db*& db, std::mt19937&) {
+         for (obj_handle item : Items(db))
+           if (vxpl_entity_kind(item) == VXPL_TEXT) {
+             std::vector<double> b((vx_get_boxed_obj_size(item) + 15) / 8, 0.0);
+             vxpl_read_entity(item, b.data(), vx_get_boxed_obj_size(item));
+             reinterpret_cast<plot_text*>(b.data())->t.origin.x += 3 * kStep;
+             reinterpret_cast<plot_text*>(b.data())->font.lfHeight *= 3;
+             vxpl_write_entity(item, b.data(), vx_get_boxed_obj_size(item));
+           }
+       },
+       false},
+      {"roles, groups and marks written in place",
+       [&](list_db*& db, std::mt19937& r) {
+         for (int k = 0; k < 30; ++k) {
+           const obj_handle item = nth(db, static_cast<int>(r() % 100));
+           plotbytes::PutHeaderWord(item, plotbytes::kRole, static_cast<std::int32_t>(r() % 4));
+           plotbytes::PutHeaderWord(item, plotbytes::kGrouped, static_cast<std::int32_t>(r() % 2));
+           plotbytes::PutHeaderWord(item, plotbytes::kOwnerIndex, 1 + static_cast<std::int32_t>(r() % 2));
+           plotbytes::PutHeaderWord(item, plotbytes::kMark, static_cast<std::int32_t>(r() % 2));
+         }
+       },
+       false},
+      {"marks written through the stored bytes",
+       [&](list_db*& db, std::mt19937& r) {
+         for (int k = 0; k < 20; ++k)
+           plotbytes::StoredBytes::Of(nth(db, static_cast<int>(r() % 100))).put(plotbytes::kMark, 0);
+       },
+       false},
+      {"renumbered in place, as a plain drawing's pick does",
+       [](list_db*& db, std::mt19937&) { RenumberEntities(db); }, false},
+      {"one number written through the stored bytes",
+       [&](list_db*& db, std::mt19937& r) {
+         plotbytes::StoredBytes::Of(nth(db, static_cast<int>(r() % 100))).put(plotbytes::kNumber, 9999);
+       },
+       false},
+      {"entities deleted in place",
+       [&](list_db*& db, std::mt19937& r) {
+         for (int k = 0; k < 10; ++k) vxpl_delete_entity(nth(db, static_cast<int>(r() % 100)));
+       },
+       false},
+      {"entities added at the head",
+       [&](list_db*& db, std::mt19937& r) {
+         for (int k = 0; k < 15; ++k) AddRandom(db, r, 500 + k);
+       },
+       false},
+      {"the list turned round, as the compaction does",
+       [](list_db*& db, std::mt19937&) {
+         list_db back = *db;
+         back.head = db->nil;
+         vx_tie_obj(back.head);
+         while (!vx_is_null(db->head) && vx_get_obj_type(db->head) == db->pair_type)
+           vx_list_db_push_pair(&back, vx_list_db_take_head(db));
+         const obj_handle rest = db->head;
+         db->head = back.head;
+         vx_untie_obj(rest);
+       },
+       true},
+  };
+  int compared = 0, ordered = 0;
+  for (const Case& c : cases) {
+    // The copy picked through the boxes changes first and is picked at
+    // once: the other copy's list changes would look like changes of its
+    // own list that the boxes cannot follow.
+    std::mt19937 r0 = rng, r1 = rng;
+    rng.discard(1000);
+    // Marks, groups and deletions the picks themselves leave go on into the
+    // next pick, in both copies alike.
+    for (int k = 0; k < 10; ++k)
+      for (const Mode& m : kModes) {
+        const double x = any(rng), y = any(rng);
+        const xy_rect w{x, y, x + 3 * kStep, y + 2 * kStep};
+        const std::string where = std::string(c.what) + ", " + m.what + " at " + std::to_string(x) + ", " +
+                                  std::to_string(y);
+        const bool first = k == 0 && &m == &kModes[0];
+        if (first) c.change(twins[0], r0);
+        const std::uint64_t builds = pickboxes::Builds();
+        const Outcome viaBoxes = PickOn(twins[0], m, x, y, w, true);
+        if (first) {
+          EXPECT_EQ(pickboxes::Builds() - builds, c.build ? 1u : 0u) << c.what;
+          // The order of the numbers, which every pick checks first, read
+          // from the kept boxes and from the store.
+          g_doc.EntityCount = static_cast<std::int32_t>(Items(twins[0]).size());
+          const NumberOrder kept = ReadNumberOrder(twins[0]);
+          const bool was = pickboxes::SetEnabled(false);
+          EXPECT_EQ(kept, ReadNumberOrder(twins[0])) << c.what;
+          pickboxes::SetEnabled(was);
+          ordered += kept != NumberOrder::Broken;
+        }
+        if (first) c.change(twins[1], r1);
+        const Outcome viaWalk = PickOn(twins[1], m, x, y, w, false);
+        ExpectSame(viaBoxes, viaWalk, where);
+        compared += viaWalk.pickFound != 0;
+      }
+  }
+  EXPECT_GT(compared, 100);
+  EXPECT_GT(ordered, 1);
+  for (list_db* db : twins) vxpl_destroy_db(db);
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/document/DrawingWriter.h"
+#include "editor/document/Dump.h"
 #include "editor/document/PlotEntityBytes.h"
 #include "editor/edit/ViewCommands.h"
 #include "editor/render/EntityRenderer.h"
@@ -23,6 +25,7 @@
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "platform/gdi/qt_device_context.h"
+#include "platform/sys/sys.h"
 #include "tests/editor/render_support.h"
 #include "tests/editor/shell_support.h"
 
@@ -157,12 +160,14 @@ protected:
   // A fresh paint and a kept one from the same state: the same pixels and
   // the same marks left behind.
   void expectAsFresh(const std::string& what) {
+    // The kept paint first: the fresh one writes marks the store is told of,
+    // which must not help the kept one.
     const std::vector<std::int32_t> before = Marks(g_doc.PlotDb);
-    const QImage fresh = paintFresh();
-    const std::vector<std::int32_t> afterFresh = Marks(g_doc.PlotDb);
-    SetMarks(g_doc.PlotDb, before);
     const QImage kept = paintKept();
-    EXPECT_EQ(Marks(g_doc.PlotDb), afterFresh) << what;
+    const std::vector<std::int32_t> afterKept = Marks(g_doc.PlotDb);
+    SetMarks(g_doc.PlotDb, before);
+    const QImage fresh = paintFresh();
+    EXPECT_EQ(afterKept, Marks(g_doc.PlotDb)) << what;
     ASSERT_EQ(kept.size(), fresh.size()) << what;
     int differ = 0;
     for (int y = 0; y < kept.height(); ++y)
@@ -334,6 +339,125 @@ TEST_F(KeptPictureTest, APaintWhoseBlockChangesTheGridPaintsEverything) {
   g_ed.DeleteState = 0;
   const QImage kept = paintKept();
   EXPECT_TRUE(kept == fresh);
+}
+
+
+// The picture learns what changed from the store: entities added at the
+// head, and those written, deleted or re-marked in place, told by whoever
+// writes them (the store's writes, the header words written in place, the
+// drawing writer's marks, the store's selection). What it cannot account
+// for paints everything; either way the picture equals a fresh paint.
+TEST_F(KeptPictureTest, WhatTheStoreTellsRepaintsRoundItAndTheRestPaintsEverything) {
+  StrokeFontScope font;
+  char tmpl[] = "/tmp/orv_kept_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl, was = psys::current_dir();
+  g_doc.DrawingPath = dir + "/Untitl.i";
+  auto other = [](int seed) {
+    list_db* db = vxpl_create_db();
+    std::mt19937 rng(seed);
+    for (int i = 0; i < 160; ++i) AddRandom(db, rng, i + 1);
+    return db;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int whole; // 1 painted whole, 0 only round the change, -1 either
+  };
+  const Case cases[] = {
+      {"the first paint", [] {}, 1},
+      {"a header written alone, as a pick marks",
+       [&] {
+         g_ed.EditStep = 1;
+         auto h = vxpl_get<entity_header>(nthSegment(0));
+         h.mark = 0;
+         vxpl_put<entity_header>(nthSegment(0), h);
+       },
+       0},
+      {"the drawing written, which clears the marks in place",
+       [&] {
+         // Without markers, which the writer deletes.
+         for (obj_handle item : Items(g_doc.PlotDb))
+           if (plotbytes::GetHeaderWord(item, plotbytes::kRole) == plotbytes::kRoleMarker) vxpl_delete_entity(item);
+         g_ed.EditStep = 1;
+         plotbytes::PutHeaderWord(nthSegment(2), plotbytes::kMark, 0);
+         paintKept();
+         ASSERT_TRUE(WriteDrawingFile(g_doc.PlotDb, 0));
+       },
+       0},
+      {"the store's selection by a rectangle marks in place",
+       [&] {
+         xy_rect r{45000, 55000, 110000, 70000};
+         vxpl_select_xy_rect_db(g_doc.PlotDb, &r);
+       },
+       -1},
+      {"the edit ends: the marks kept while it went on are cleared", [] { g_ed.EditStep = 0; }, -1},
+      {"a polyline cut to one point",
+       [&] {
+         for (obj_handle item : Items(g_doc.PlotDb))
+           if (vxpl_entity_kind(item) == VXPL_POLYLINE) {
+             std::vector<double> bytes((vx_get_boxed_obj_size(item) + 15) / 8, 0.0);
+             vxpl_read_entity(item, bytes.data(), vx_get_boxed_obj_size(item));
+             reinterpret_cast<plot_polyline*>(bytes.data())->pl.n = 1;
+             vxpl_write_entity(item, bytes.data(), vx_get_boxed_obj_size(item));
+             return;
+           }
+       },
+       -1},
+      {"an entity deleted and two added",
+       [&] {
+         vxpl_delete_entity(nthSegment(3));
+         auto e = fx::Segment(fx::Header(1, 0, 300.0, 700), 60000, 70000, 100000, 72000);
+         vxpl_add_segment(g_doc.PlotDb, &e);
+         auto c = fx::Circle(fx::Header(2, 0, 300.0, 701), 120000, 80000, 5000);
+         vxpl_add_circle(g_doc.PlotDb, &c);
+       },
+       0},
+      {"an entity of another drawing written",
+       [&] {
+         list_db* db = other(5);
+         auto h = vxpl_get<entity_header>(vx_get_first_obj(db->head));
+         h.pen = 6;
+         vxpl_put<entity_header>(vx_get_first_obj(db->head), h);
+         vxpl_destroy_db(db);
+       },
+       -1},
+      {"more changes than the store remembers, the first of them visible",
+       [&] {
+         plotbytes::PutHeaderWord(nthSegment(1), plotbytes::kPen, 7);
+         for (int k = 0; k < 20000; ++k) plotbytes::PutHeaderWord(nthSegment(4), plotbytes::kRef1, 1 + k % 2);
+       },
+       1},
+      {"the commit's compaction",
+       [&] {
+         vxpl_delete_entity(nthSegment(5));
+         ASSERT_TRUE(CompactPlotDb());
+       },
+       1},
+      {"nothing changed after it", [] {}, 0},
+      {"another drawing reloaded into the same list, as Undo does",
+       [&] {
+         list_db* db = other(6);
+         ASSERT_TRUE(WriteDumpFile(dir + "/reload.dat", DumpDb(db)));
+         vxpl_destroy_db(db);
+         ASSERT_TRUE(ReplaceDbFromDumpFile(g_doc.PlotDb, dir + "/reload.dat"));
+       },
+       1},
+      {"a drawing of as many entities made in place of it",
+       [&] {
+         vxpl_destroy_db(g_doc.PlotDb);
+         g_doc.PlotDb = other(7);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    expectAsFresh(c.what);
+    if (c.whole >= 0) EXPECT_EQ(picture_.last().whole, c.whole == 1) << c.what;
+    if (c.whole == 0) EXPECT_LT(picture_.last().pixels * 5, std::int64_t(buffer_.width()) * buffer_.height()) << c.what;
+  }
+  psys::set_current_dir(was);
+  (void)std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 } // namespace
