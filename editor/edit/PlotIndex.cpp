@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
+#include "editor/document/Undo.h"
 #include "editor/edit/SnapCandidates.h"
 
 namespace plotindex {
@@ -144,9 +147,13 @@ bool Index::follow(const std::vector<std::pair<obj_handle, std::uint8_t>>& chang
       continue;
     }
     // An entity the walk now passes over (a polyline of fewer than two
-    // points) keeps its entry: every query loads it again and passes over it
-    // as the walk does.
-    if (!snap::Load(entries_[k].item, o)) continue;
+    // points): its entry dies, as the snapshot an Undo restores would have
+    // none for it; should it get its points back, no live entry holds it and
+    // the index is built again.
+    if (!snap::Load(entries_[k].item, o)) {
+      entries_[k].kind = VXPL_DELETED;
+      continue;
+    }
     const xy_rect box = snap::ObjectBox(o);
     if (SameBox(box, entries_[k].box) && o.kind == entries_[k].kind) continue;
     entries_[k].box = box;
@@ -229,17 +236,25 @@ bool SetEnabled(bool on) {
   return old;
 }
 
-const Index* For(const list_db* db) {
-  if (!db || !g_enabled) return nullptr;
-  struct Held {
-    Index index;
-    const list_db* db = nullptr;
-    obj_handle head{};
-    std::uint64_t lists = 0; // vx_list_changes as the index follows it
-    std::uint64_t items = 0; // vxpl_item_changes as the index follows it
-    bool built = false;
-  };
-  static Held held;
+namespace {
+
+struct Held {
+  Index index;
+  const list_db* db = nullptr;
+  obj_handle head{};
+  std::uint64_t lists = 0; // vx_list_changes as the index follows it
+  std::uint64_t items = 0; // vxpl_item_changes as the index follows it
+  bool built = false;
+};
+Held& TheHeld() {
+  static Held* held = new Held; // never destroyed: used up to the end
+  return *held;
+}
+
+// Brings the index up to db as it stands; false, the index left as it was
+// behind, when that needs a build and `mayBuild` is false.
+bool Update(const list_db* db, bool mayBuild) {
+  Held& held = TheHeld();
   const std::uint64_t lists = vx_list_changes(), items = vxpl_item_changes();
   const bool sameHead = held.head.page == db->head.page && held.head.offset == db->head.offset;
   const bool same = held.built && held.db == db && held.lists == lists && held.items == items && sameHead;
@@ -281,8 +296,12 @@ const Index* For(const list_db* db) {
       held.head = db->head;
       held.lists = lists;
       held.items = items;
-      return &held.index;
+      return true;
     }
+  }
+  if (!same && !mayBuild) {
+    held.built = false; // followed in part: only a build puts it right
+    return false;
   }
   if (!same) {
     ++g_builds;
@@ -293,7 +312,101 @@ const Index* For(const list_db* db) {
     held.items = items;
     held.built = true;
   }
-  return &held.index;
+  return true;
+}
+
+// The index as it stood when the latest snapshot was written.
+struct Kept {
+  Index index;
+  const list_db* db = nullptr;
+  std::uint64_t snapshot = 0;
+  bool valid = false;
+};
+Kept& TheKept() {
+  static Kept* kept = new Kept;
+  return *kept;
+}
+
+// Whether the walk meets the item of `kind` (one of the snapping kinds):
+// all but a polyline of fewer than two points.
+bool Indexable(obj_handle item, std::uint8_t kind) {
+  if (kind != VXPL_POLYLINE) return true;
+  const std::uint32_t size = vx_get_boxed_obj_size(item);
+  if (size < sizeof(plot_polyline)) return false;
+  std::uint32_t n = 0;
+  std::memcpy(&n, static_cast<const char*>(vx_get_obj_data_ptr(item)) + offsetof(plot_polyline, pl.n), sizeof n);
+  return std::min<std::uint32_t>(n, (size - offsetof(plot_polyline, pl.p)) / sizeof(cpoint)) >= 2;
+}
+
+// The snapshot is written: the index, brought up to the drawing if it can be
+// without a build, is kept with it (one that cannot keeps nothing: the first
+// snap after the Undo builds it).
+void SnapshotTaken(const list_db* db, std::uint64_t snapshot) {
+  Kept& kept = TheKept();
+  kept.valid = false;
+  if (!g_enabled || !db || !TheHeld().built || TheHeld().db != db || !Update(db, false)) return;
+  kept.index.copyFrom(TheHeld().index);
+  kept.db = db;
+  kept.snapshot = snapshot;
+  kept.valid = true;
+}
+
+// The Undo gave back the drawing of the snapshot, in its order, without its
+// deleted entities: the kept index's live entries are the items the walk
+// meets, one for one, in the same order; each takes its restored item.
+// Anything else (another snapshot, entities left out by a limit) leaves the
+// index to be built again.
+void SnapshotRestored(const list_db* db, std::uint64_t snapshot) {
+  Kept& kept = TheKept();
+  if (!kept.valid || kept.db != db || kept.snapshot != snapshot || !g_enabled) return;
+  kept.valid = false;
+  if (!kept.index.takeItems(db)) return;
+  Held& held = TheHeld();
+  std::swap(held.index, kept.index);
+  held.db = db;
+  held.head = db->head;
+  held.lists = vx_list_changes();
+  held.items = vxpl_item_changes();
+  held.built = true;
+}
+
+const bool g_listening = (SetUndoListener(UndoListener{SnapshotTaken, SnapshotRestored}), true);
+
+} // namespace
+
+const Index* For(const list_db* db) {
+  if (!db || !g_enabled) return nullptr;
+  Update(db, true);
+  return &TheHeld().index;
+}
+
+bool Index::takeItems(const list_db* db) {
+  std::size_t k = 0;
+  obj_handle cursor = db->head;
+  for (obj_handle item = vxpl_next_entity(db, &cursor, kSnapKinds); !vx_is_null(item);
+       item = vxpl_next_entity(db, &cursor, kSnapKinds)) {
+    const std::uint8_t kind = vxpl_entity_kind(item);
+    if (!Indexable(item, kind)) continue;
+    while (k < entries_.size() && entries_[k].kind == VXPL_DELETED) ++k;
+    if (k == entries_.size() || entries_[k].kind != kind) return false;
+    entries_[k++].item = item;
+  }
+  while (k < entries_.size() && entries_[k].kind == VXPL_DELETED) ++k;
+  return k == entries_.size();
+}
+
+void Index::copyFrom(const Index& other) {
+  entries_ = other.entries_;
+  cellStart_ = other.cellStart_;
+  cellItems_ = other.cellItems_;
+  wide_ = other.wide_;
+  sign_ = other.sign_;
+  offset_ = other.offset_;
+  front_ = other.front_;
+  x0_ = other.x0_, y0_ = other.y0_, side_ = other.side_;
+  nx_ = other.nx_, ny_ = other.ny_;
+  seen_.assign(entries_.size(), 0);
+  query_ = 0;
 }
 
 } // namespace plotindex

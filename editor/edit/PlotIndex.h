@@ -10,10 +10,12 @@
 // taken in, and entities written or deleted in place are looked up again by
 // the items the store logged for them (vxpl_changed_item); a compaction the
 // store was told kept every item as itself (vxpl_was_reversal) turns the
-// entries round. Anything else — another database, any other change to a
-// list (a reload, a compaction that copied), a log that no longer reaches
-// back far enough, a changed item the index cannot place — builds it again
-// whole.
+// entries round. The index as it stood at each undo snapshot is kept, and
+// an Undo that gives back the snapshot's drawing in its order takes it back
+// with the restored items. Anything else — another database, any other
+// change to a list (a reload, a compaction that copied), a log that no
+// longer reaches back far enough, a changed item the index cannot place —
+// builds it again whole.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +53,13 @@ public:
   // The list was compacted: its deleted entities dropped (their entries are
   // dead already, see follow) and the rest, the same items, reversed.
   void reverse();
+  // The drawing was given back as it stood when this index was (a copy of)
+  // the drawing's, in its order, but in items of its own: the live entries
+  // take those items in turn. False when the items the walk meets are not,
+  // kind for kind, those entries.
+  bool takeItems(const list_db* db);
+  // A copy (the grid and the entries), kept with the undo snapshot.
+  void copyFrom(const Index& other);
 
 private:
   std::vector<Entry> entries_;
