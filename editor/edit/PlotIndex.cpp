@@ -72,6 +72,9 @@ void Index::build(const list_db* db) {
     for (std::int64_t j = j1; j <= j2; ++j)
       for (std::int64_t i = i1; i <= i2; ++i) ++count[static_cast<std::size_t>(j * nx_ + i)];
   }
+  if (!grid_ || grid_.use_count() > 1) grid_ = std::make_shared<Grid>(); // a kept copy may share the old one
+  std::vector<std::uint32_t>& cellStart_ = grid_->start;
+  std::vector<std::uint32_t>& cellItems_ = grid_->items;
   cellStart_.assign(count.size(), 0);
   std::uint32_t total = 0;
   for (std::size_t c = 0; c + 1 < count.size(); ++c) {
@@ -203,7 +206,7 @@ void Index::query(const xy_rect& area, std::uint32_t kinds, std::uint32_t from, 
     if (!Finite(b) || (Finite(area) && !(b.x1 > area.x2 || b.x2 < area.x1 || b.y1 > area.y2 || b.y2 < area.y1)))
       take(k);
   }
-  if (nx_ > 0 && ny_ > 0 && Finite(area) && area.x2 >= x0_ && area.y2 >= y0_ &&
+  if (grid_ && nx_ > 0 && ny_ > 0 && Finite(area) && area.x2 >= x0_ && area.y2 >= y0_ &&
       area.x1 <= x0_ + side_ * static_cast<double>(nx_) && area.y1 <= y0_ + side_ * static_cast<double>(ny_)) {
     auto col = [&](double x) { return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((x - x0_) / side_)), 0, nx_ - 1); };
     auto row = [&](double y) { return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((y - y0_) / side_)), 0, ny_ - 1); };
@@ -211,8 +214,8 @@ void Index::query(const xy_rect& area, std::uint32_t kinds, std::uint32_t from, 
     for (std::int64_t j = j1; j <= j2; ++j)
       for (std::int64_t i = i1; i <= i2; ++i) {
         const std::size_t c = static_cast<std::size_t>(j * nx_ + i);
-        for (std::uint32_t at = cellStart_[c]; at < cellStart_[c + 1]; ++at) {
-          const std::uint32_t k = place(cellItems_[at]);
+        for (std::uint32_t at = grid_->start[c]; at < grid_->start[c + 1]; ++at) {
+          const std::uint32_t k = place(grid_->items[at]);
           const xy_rect& b = entries_[k].box;
           if (b.x1 > area.x2 || b.x2 < area.x1 || b.y1 > area.y2 || b.y2 < area.y1) continue;
           take(k);
@@ -327,15 +330,15 @@ Kept& TheKept() {
   return *kept;
 }
 
-// Whether the walk meets the item of `kind` (one of the snapping kinds):
-// all but a polyline of fewer than two points.
+// Whether the walk meets the restored item of `kind` (one of the snapping
+// kinds): all but a polyline of fewer than two points. A restore makes each
+// polyline's item exactly as large as its points, so its size tells, and
+// the item's points are not read: should a count say fewer points than the
+// item holds, the item is taken for one more than the kept entries have,
+// and the count of them no longer agrees.
 bool Indexable(obj_handle item, std::uint8_t kind) {
-  if (kind != VXPL_POLYLINE) return true;
-  const std::uint32_t size = vx_get_boxed_obj_size(item);
-  if (size < sizeof(plot_polyline)) return false;
-  std::uint32_t n = 0;
-  std::memcpy(&n, static_cast<const char*>(vx_get_obj_data_ptr(item)) + offsetof(plot_polyline, pl.n), sizeof n);
-  return std::min<std::uint32_t>(n, (size - offsetof(plot_polyline, pl.p)) / sizeof(cpoint)) >= 2;
+  return kind != VXPL_POLYLINE ||
+         vx_get_boxed_obj_size(item) >= std::max<std::size_t>(sizeof(plot_polyline), offsetof(plot_polyline, pl.p) + 2 * sizeof(cpoint));
 }
 
 // The snapshot is written: the index, brought up to the drawing if it can be
@@ -392,21 +395,22 @@ bool Index::takeItems(const list_db* db) {
     entries_[k++].item = item;
   }
   while (k < entries_.size() && entries_[k].kind == VXPL_DELETED) ++k;
-  return k == entries_.size();
+  if (k != entries_.size()) return false;
+  seen_.assign(entries_.size(), 0);
+  query_ = 0;
+  return true;
 }
 
 void Index::copyFrom(const Index& other) {
   entries_ = other.entries_;
-  cellStart_ = other.cellStart_;
-  cellItems_ = other.cellItems_;
+  grid_ = other.grid_;
   wide_ = other.wide_;
   sign_ = other.sign_;
   offset_ = other.offset_;
   front_ = other.front_;
   x0_ = other.x0_, y0_ = other.y0_, side_ = other.side_;
   nx_ = other.nx_, ny_ = other.ny_;
-  seen_.assign(entries_.size(), 0);
-  query_ = 0;
+  query_ = 0; // seen_ is sized when the copy is taken back
 }
 
 } // namespace plotindex

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -63,8 +64,13 @@ public:
 
 private:
   std::vector<Entry> entries_;
-  std::vector<std::uint32_t> cellStart_; // cell c holds cellItems_[cellStart_[c] .. cellStart_[c + 1])
-  std::vector<std::uint32_t> cellItems_;
+  // Cell c holds items[start[c] .. start[c + 1]). Never changed once built:
+  // the copy kept with an undo snapshot shares it.
+  struct Grid {
+    std::vector<std::uint32_t> start;
+    std::vector<std::uint32_t> items;
+  };
+  std::shared_ptr<Grid> grid_;
   std::vector<std::uint32_t> wide_; // boxes over too many cells, or not finite
   // The grid and wide_ hold places as they were at the build; entities added
   // at the head since then come first and move those places on, and a
