@@ -179,6 +179,17 @@ bool Index::follow(const std::vector<std::pair<obj_handle, std::uint8_t>>& chang
   return true;
 }
 
+void Index::replaceItems(std::vector<std::pair<obj_handle, obj_handle>> copies) {
+  if (copies.empty()) return;
+  std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return Key(a.first) < Key(b.first); });
+  for (Entry& e : entries_) {
+    if (e.kind == VXPL_DELETED) continue; // its item may be another's now
+    const auto at = std::lower_bound(copies.begin(), copies.end(), Key(e.item),
+                                     [](const auto& c, std::uint64_t key) { return Key(c.first) < key; });
+    if (at != copies.end() && Key(at->first) == Key(e.item)) e.item = at->second;
+  }
+}
+
 void Index::reverse() {
   const auto n = static_cast<std::int64_t>(entries_.size());
   std::reverse(entries_.begin(), entries_.end());
@@ -294,7 +305,12 @@ bool Update(const list_db* db, bool mayBuild) {
       ok = ok && held.index.follow(changed);
     }
     // The compaction after the changes it dropped the deleted ones of.
-    if (ok && reversed) held.index.reverse();
+    if (ok && reversed) {
+      std::vector<std::pair<obj_handle, obj_handle>> copies(vxpl_reversal_copies());
+      for (std::uint64_t i = 0; i < copies.size(); ++i) vxpl_reversal_copy(i, &copies[i].first, &copies[i].second);
+      held.index.replaceItems(copies);
+      held.index.reverse();
+    }
     if (ok) {
       held.head = db->head;
       held.lists = lists;

@@ -633,6 +633,93 @@ TEST_F(EditCommand, TheSnapIndexFollowsTheCommitsCompactionWithoutABuild) {
 }
 
 
+// A compaction that copies some items (one something else holds too, a
+// polyline whose item has room for more points than it has) puts the copies
+// in their places: the snap index takes the copies and turns round without a
+// build, and snaps as the walk does.
+TEST_F(EditCommand, TheSnapIndexTakesTheCompactionsCopiesWithoutABuild) {
+  std::vector<segment> list;
+  for (int i = 0; i < 12; ++i)
+    for (int j = 0; j < 12; ++j)
+      list.push_back({{1000.0 * i, 1000.0 * j}, {1000.0 * i + 1000 * ((i + j) % 3), 1000.0 * j + 1000 * (j % 2)}});
+  segments(list);
+  for (int k = 0; k < 8; ++k) {
+    const double x = 1500.0 * k, y = 500.0 + 1000 * (k % 4);
+    fx::Buffer p = fx::Polyline(fx::Header(0, 0, 0.0, 900 + k), false, {{x, y}, {x + 1000, y + 1000}, {x + 2000, y}});
+    ASSERT_TRUE(vxpl_add_polyline(g_doc.PlotDb, p.as<plot_polyline>()));
+  }
+  ASSERT_TRUE(CommitPlotDb());
+  gdi::RecordingDeviceContext dc; // 10 micrometres a pixel
+  dc.set_map_mode(gdi::MapMode::Anisotropic);
+  dc.set_window_ext(10, 10);
+  dc.set_viewport_ext(1, -1);
+  ExpectSnapsAsWalk(dc, "as committed");
+  const std::uint64_t builds = plotindex::Builds();
+  auto all = [](std::uint32_t kinds) {
+    std::vector<obj_handle> items;
+    obj_handle at = g_doc.PlotDb->head;
+    for (obj_handle item = vxpl_next_entity(g_doc.PlotDb, &at, kinds); !vx_is_null(item);
+         item = vxpl_next_entity(g_doc.PlotDb, &at, kinds))
+      items.push_back(item);
+    return items;
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::vector<obj_handle> segs = all(VXPL_KIND_BIT(VXPL_SEGMENT)), polys = all(VXPL_KIND_BIT(VXPL_POLYLINE));
+    // Held twice, moved, deleted; polylines cut to two points (their items
+    // keep the room of three) and one moved as well.
+    std::vector<obj_handle> held;
+    for (std::size_t k = static_cast<std::size_t>(round); k < segs.size(); k += 5) {
+      if (k % 4 == 0) vxpl_delete_entity(segs[k]);
+      if (k % 4 == 1 || k % 4 == 2) vx_tie_obj(segs[k]), held.push_back(segs[k]);
+      if (k % 4 == 2 || k % 4 == 3) {
+        plot_segment e = vxpl_get<plot_segment>(segs[k]);
+        e.s.p1.x += 1000, e.s.p2.y += 1000;
+        vxpl_put(segs[k], e);
+      }
+    }
+    for (std::size_t k = static_cast<std::size_t>(round); k < polys.size(); k += 3) {
+      const std::uint32_t size = vx_get_boxed_obj_size(polys[k]);
+      std::vector<char> bytes(size);
+      vxpl_read_entity(polys[k], bytes.data(), size);
+      auto* pl = reinterpret_cast<plot_polyline*>(bytes.data());
+      pl->pl.n = 2;
+      pl->pl.p[1].x += 500 * k;
+      vxpl_write_entity(polys[k], bytes.data(), size);
+    }
+    ExpectSnapsAsWalk(dc, "before the compaction");
+    ASSERT_TRUE(CompactPlotDb());
+    // The items held twice were copied: the list holds others now.
+    const std::vector<obj_handle> after = all(VXPL_LIVE_KINDS);
+    for (obj_handle h : held) {
+      EXPECT_EQ(std::find_if(after.begin(), after.end(), [&](obj_handle a) { return vx_handle_eq(a, h); }), after.end());
+      vx_untie_obj(h);
+    }
+    ExpectSnapsAsWalk(dc, "after the compaction");
+    EXPECT_EQ(plotindex::Builds(), builds);
+  }
+  // A compaction that fails after copying (its dump cannot be written) puts
+  // every item back and releases its copies, which the next compaction,
+  // copying nothing, must not hand over.
+  const std::vector<obj_handle> segs = all(VXPL_KIND_BIT(VXPL_SEGMENT));
+  for (std::size_t k = 0; k < segs.size(); k += 4) vx_tie_obj(segs[k]);
+  const std::string handler = HandlerPath();
+  ASSERT_TRUE(psys::delete_file(handler));
+  ASSERT_EQ(symlink("/dev/full", handler.c_str()), 0);
+  std::string shown;
+  auto old = SetCoreMessageHandler([&](std::string_view t) { shown = t; });
+  EXPECT_FALSE(CompactPlotDb());
+  SetCoreMessageHandler(old);
+  EXPECT_NE(shown.find("could not be written"), std::string::npos) << shown;
+  ASSERT_TRUE(psys::delete_file(handler));
+  for (std::size_t k = 0; k < segs.size(); k += 4) vx_untie_obj(segs[k]);
+  ExpectSnapsAsWalk(dc, "after the failed compaction"); // the list was put back unannounced: a build
+  EXPECT_EQ(plotindex::Builds(), builds + 1);
+  ASSERT_TRUE(CompactPlotDb());
+  ExpectSnapsAsWalk(dc, "after the next compaction");
+  EXPECT_EQ(plotindex::Builds(), builds + 1);
+}
+
 // Undo gives the drawing back as its snapshot held it, in its order: the
 // snap index kept with the snapshot comes back with it, its entries taken to
 // the restored items, without a build, and snaps as the walk does (the
