@@ -11,7 +11,8 @@
 // brought up to the drawing by a snap before the snapshot is kept with it,
 // and the Undo gives it back for the restored items (the snapshot and the
 // Undo pay that); the first snap after the Undo, without a build, is set
-// beside the build it paid before.
+// beside the build it paid before (and still pays after Open), and the
+// first snap after a commit whose compaction copied items.
 // Usage: ./undo_bench [entities] [rounds]
 #include <algorithm>
 #include <chrono>
@@ -120,6 +121,36 @@ int main(int argc, char** argv) {
               so / d, 1e3 * co, 1e3 * uo, uo / co);
   std::printf("first snap after the undo %.3f ms (%s), a build %.2f ms\n", 1e3 * median(firstSnap),
               builds == 0 ? "no build" : "BUILT AGAIN", 1e3 * median(build));
+  // The first snap after a commit whose compaction copied items (here 1,000
+  // held twice over; a polyline or text with room to spare is copied too):
+  // the index takes the copies and turns round without a build.
+  {
+    std::vector<obj_handle> items;
+    obj_handle at = g_doc.PlotDb->head;
+    for (obj_handle item = vxpl_next_entity(g_doc.PlotDb, &at, VXPL_KIND_BIT(VXPL_SEGMENT));
+         !vx_is_null(item) && items.size() < 1000; item = vxpl_next_entity(g_doc.PlotDb, &at, VXPL_KIND_BIT(VXPL_SEGMENT)))
+      items.push_back(item);
+    std::vector<double> afterCopies;
+    std::uint64_t copyBuilds = 0;
+    for (int r = 0; r < 5; ++r) {
+      snap();
+      for (obj_handle item : items) vx_tie_obj(item);
+      (void)CommitPlotDb();
+      const std::uint64_t before = plotindex::Builds();
+      afterCopies.push_back(seconds(snap));
+      copyBuilds += plotindex::Builds() - before;
+      // The copies are the list's items now; the held originals go.
+      for (obj_handle item : items) vx_untie_obj(item);
+      items.clear();
+      at = g_doc.PlotDb->head;
+      for (obj_handle item = vxpl_next_entity(g_doc.PlotDb, &at, VXPL_KIND_BIT(VXPL_SEGMENT));
+           !vx_is_null(item) && items.size() < 1000;
+           item = vxpl_next_entity(g_doc.PlotDb, &at, VXPL_KIND_BIT(VXPL_SEGMENT)))
+        items.push_back(item);
+    }
+    std::printf("first snap after a commit that copied %zu items %.3f ms (%s)\n", items.size(),
+                1e3 * median(afterCopies), copyBuilds == 0 ? "no build" : "BUILT AGAIN");
+  }
   vxpl_destroy_db(g_doc.PlotDb);
   (void)std::system(("rm -rf '" + dir + "'").c_str());
   return 0;
