@@ -33,12 +33,14 @@ public:
   }
   std::size_t size() const { return used_; }
 
-  static std::uint64_t hash(int font, std::string_view text) {
-    const std::uint64_t h = std::hash<std::string_view>{}(text) ^ (static_cast<std::uint64_t>(font) + 1) * 0x9E3779B97F4A7C15ull;
-    return (h ^ (h >> 29)) | 1; // never 0: that is an empty slot
+  static std::uint32_t hash(int font, std::string_view text) {
+    std::uint64_t h = std::hash<std::string_view>{}(text) ^ (static_cast<std::uint64_t>(font) + 1) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    const auto top = static_cast<std::uint32_t>(h >> 32);
+    return top ? top : 1; // never 0: that is an empty slot
   }
 
-  const double* find(int font, std::string_view text, std::uint64_t h) const {
+  const std::int32_t* find(int font, std::string_view text, std::uint32_t h) const {
     if (slots_.empty()) return nullptr;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
@@ -51,9 +53,9 @@ public:
   }
 
   // Keeps the width unless the table is full (or the text too long to keep).
-  void insert(int font, std::string_view text, std::uint64_t h, double width) {
+  void insert(int font, std::string_view text, std::uint32_t h, std::int32_t width) {
     if (used_ >= kMostTexts || text.size() >= kLongest || arena_.size() + text.size() > kMostBytes) return;
-    if (2 * (used_ + 1) > slots_.size()) grow();
+    if (4 * (used_ + 1) > 3 * slots_.size()) grow();
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = h & mask;
     while (slots_[i].hash != 0) i = (i + 1) & mask;
@@ -64,11 +66,13 @@ public:
 
 private:
   static constexpr std::size_t kLongest = std::size_t{1} << 24;
+  // Sixteen bytes, four to a cache line: a look-up mostly reads one line of
+  // the table and the text's bytes in the arena.
   struct Slot {
-    std::uint64_t hash = 0;
+    std::uint32_t hash = 0;
     std::uint32_t at = 0;            // the text's place in the arena
     std::uint32_t fontAndLength = 0; // the font's place above the text's length
-    double width = 0;
+    std::int32_t width = 0;          // as the context measured it, in whole units
   };
   static std::uint32_t pack(int font, std::size_t length) {
     return static_cast<std::uint32_t>(font) << 24 | static_cast<std::uint32_t>(length);
@@ -86,7 +90,7 @@ private:
     }
   }
 
-  std::vector<Slot> slots_; // a power of two of them, at most half used
+  std::vector<Slot> slots_; // a power of two of them, at most three quarters used
   std::string arena_;
   std::size_t used_ = 0;
 };
@@ -127,8 +131,8 @@ public:
     const int id = font(desc);
     if (id < 0) return false;
     Font& f = fonts_[static_cast<std::size_t>(id)];
-    const std::uint64_t h = WidthTable::hash(id, text);
-    const double* kept = widths_.find(id, text, h);
+    const std::uint32_t h = WidthTable::hash(id, text);
+    const std::int32_t* kept = widths_.find(id, text, h);
     if (!kept) {
       gdi::GdiObject* old = dc_->select_object(f.object);
       gdi::Size extent;

@@ -265,8 +265,8 @@ Held& TheHeld() {
   return *held;
 }
 
-// Brings the index up to db as it stands; false, the index left as it was
-// behind, when that needs a build and `mayBuild` is false.
+// Brings the index up to db as it stands; false when that needs a build and
+// `mayBuild` is false (the index is then left to be built at its next use).
 bool Update(const list_db* db, bool mayBuild) {
   Held& held = TheHeld();
   const std::uint64_t lists = vx_list_changes(), items = vxpl_item_changes();
