@@ -181,12 +181,27 @@ bool Index::follow(const std::vector<std::pair<obj_handle, std::uint8_t>>& chang
 
 void Index::replaceItems(std::vector<std::pair<obj_handle, obj_handle>> copies) {
   if (copies.empty()) return;
-  std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return Key(a.first) < Key(b.first); });
+  // Every entry is looked up: one probe of a small open-addressed table of
+  // the copied items each, most of them finding an empty slot at once.
+  std::size_t size = 16;
+  while (size < 4 * copies.size()) size *= 2;
+  const std::size_t mask = size - 1;
+  constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  std::vector<std::uint32_t> slots(size, kNone);
+  auto slotOf = [&](std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask; };
+  for (std::uint32_t c = 0; c < copies.size(); ++c) {
+    std::size_t i = slotOf(Key(copies[c].first));
+    while (slots[i] != kNone) i = (i + 1) & mask;
+    slots[i] = c;
+  }
   for (Entry& e : entries_) {
     if (e.kind == VXPL_DELETED) continue; // its item may be another's now
-    const auto at = std::lower_bound(copies.begin(), copies.end(), Key(e.item),
-                                     [](const auto& c, std::uint64_t key) { return Key(c.first) < key; });
-    if (at != copies.end() && Key(at->first) == Key(e.item)) e.item = at->second;
+    const std::uint64_t key = Key(e.item);
+    for (std::size_t i = slotOf(key); slots[i] != kNone; i = (i + 1) & mask)
+      if (Key(copies[slots[i]].first) == key) {
+        e.item = copies[slots[i]].second;
+        break;
+      }
   }
 }
 
