@@ -809,6 +809,15 @@ TEST_F(EditCommand, TheSnapIndexComesBackWithTheUndo) {
          ASSERT_TRUE(CommitPlotDb());
        },
        false},
+      {"the index built again for another drawing between the snapshot and the Undo",
+       [&] {
+         ASSERT_TRUE(TakeUndoSnapshot());
+         for (int k = 0; k < 60; ++k) shift(nth(seg, k), 5000);
+         ASSERT_TRUE(CommitPlotDb());
+         ASSERT_TRUE(ReplaceDbFromDumpFile(g_doc.PlotDb, HandlerPath()));
+         ExpectSnapsAsWalk(dc, "the other drawing"); // built here, on a grid of its own
+       },
+       false},
       {"a snapshot taken after a reload the index could not follow",
        [&] {
          ASSERT_TRUE(ReplaceDbFromDumpFile(g_doc.PlotDb, HandlerPath()));
