@@ -645,6 +645,7 @@ public:
           dumpRest(out);
           return false;
         }
+        vxpl_note_copy(item, vx_get_first_obj(fresh_.head)); // for those who keep items by handle
       }
       const obj_handle kept = keepHead();
       if (vx_is_null(kept)) {
@@ -786,9 +787,8 @@ bool CompactPlotDb() {
     return false;
   }
   // Those who keep an index of the list by place may turn it round.
-  const bool asThemselves = move.movedAll();
   move.commit();
-  if (asThemselves) vxpl_note_reversal(g_doc.PlotDb, listsBefore);
+  vxpl_note_reversal(g_doc.PlotDb, listsBefore);
   return true;
 }
 

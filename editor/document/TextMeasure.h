@@ -4,6 +4,8 @@
 // measures (see DrawingWriter.cpp), so the logic runs without a window.
 #pragma once
 
+#include <cstddef>
+
 namespace gdi {
 class DeviceContext;
 }
@@ -14,3 +16,5 @@ class DeviceContext;
 void SetTextMeasureContext(gdi::DeviceContext* dc);
 // Forgets the kept measures: the fonts of the system changed.
 void ForgetTextMeasures();
+// How many text measures are kept now (they are bounded), for the tests.
+std::size_t KeptTextMeasures();

@@ -109,6 +109,16 @@ std::string snapshot_dump_path() {
   return dir.empty() ? dir : workfiles::WorkFilePath(dir, kSnapshotDump);
 }
 
+UndoListener g_listener;
+// The number of the snapshot file written last; each write (or attempt)
+// counts one, so that what was kept with one snapshot never serves another.
+std::uint64_t g_snapshot = 0;
+
+void snapshot_written(const list_db* db, bool ok) {
+  ++g_snapshot;
+  if (ok && db && g_listener.taken) g_listener.taken(db, g_snapshot);
+}
+
 // The markers are deleted in the walk that writes the snapshot; they are
 // deleted all the same when it cannot be written.
 bool purge_and_save_undo_db(list_db* db) {
@@ -120,6 +130,7 @@ bool purge_and_save_undo_db(list_db* db) {
     // whole one.
     if (!path.empty()) psys::delete_file(path);
   }
+  snapshot_written(db, ok);
   return ok;
 }
 
@@ -131,10 +142,14 @@ bool SaveUndoDb(const list_db* db) {
   if (!db) return true;
   if (!WriteDumpFile(path, DumpDb(db, g_doc.EntityCount))) {
     psys::delete_file(path);
+    snapshot_written(db, false);
     return false;
   }
+  snapshot_written(db, true);
   return true;
 }
+
+void SetUndoListener(const UndoListener& listener) { g_listener = listener; }
 
 void DropUndoFileCopies() {
   std::string dir = workfiles::SnapshotDir();
@@ -250,6 +265,8 @@ int LoadUndoDbAndCompact(bool* compacted) {
                            : ReplaceDbFromDumpFile(g_doc.PlotDb, std::string(), g_doc.SnapshotEntityCount, &r);
   if (!exists) return 0;
   psys::delete_file(path);
+  // Compacted, the list is the snapshot's, in its order.
+  if (*compacted && g_listener.restored) g_listener.restored(g_doc.PlotDb, g_snapshot);
   return read ? 1 : 0;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 struct list_db;
 
@@ -66,6 +67,17 @@ int LoadUndoDb(list_db* db);
 // the compaction succeeded, so that the commit is finished by writing the
 // working drawing.
 int LoadUndoDbAndCompact(bool* compacted);
+
+// Told of every snapshot of the database written (its number, counted from
+// 1 in this process) and of every Undo that gave the database back as that
+// snapshot had it, in its order, with the commit's compaction done. Those
+// who keep something of the drawing by item may keep it with the snapshot
+// and take it back for the restored items, rather than work it out anew.
+struct UndoListener {
+  void (*taken)(const list_db* db, std::uint64_t snapshot) = nullptr;
+  void (*restored)(const list_db* db, std::uint64_t snapshot) = nullptr;
+};
+void SetUndoListener(const UndoListener& listener);
 
 // Moves the file copies back over the model files (a snapshot without its
 // list of absent files only when the copied Zapis.ink has element

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
+#include "editor/document/Undo.h"
 #include "editor/edit/SnapCandidates.h"
 
 namespace plotindex {
@@ -69,6 +72,9 @@ void Index::build(const list_db* db) {
     for (std::int64_t j = j1; j <= j2; ++j)
       for (std::int64_t i = i1; i <= i2; ++i) ++count[static_cast<std::size_t>(j * nx_ + i)];
   }
+  if (!grid_ || grid_.use_count() > 1) grid_ = std::make_shared<Grid>(); // a kept copy may share the old one
+  std::vector<std::uint32_t>& cellStart_ = grid_->start;
+  std::vector<std::uint32_t>& cellItems_ = grid_->items;
   cellStart_.assign(count.size(), 0);
   std::uint32_t total = 0;
   for (std::size_t c = 0; c + 1 < count.size(); ++c) {
@@ -144,9 +150,13 @@ bool Index::follow(const std::vector<std::pair<obj_handle, std::uint8_t>>& chang
       continue;
     }
     // An entity the walk now passes over (a polyline of fewer than two
-    // points) keeps its entry: every query loads it again and passes over it
-    // as the walk does.
-    if (!snap::Load(entries_[k].item, o)) continue;
+    // points): its entry dies, as the snapshot an Undo restores would have
+    // none for it; should it get its points back, no live entry holds it and
+    // the index is built again.
+    if (!snap::Load(entries_[k].item, o)) {
+      entries_[k].kind = VXPL_DELETED;
+      continue;
+    }
     const xy_rect box = snap::ObjectBox(o);
     if (SameBox(box, entries_[k].box) && o.kind == entries_[k].kind) continue;
     entries_[k].box = box;
@@ -167,6 +177,32 @@ bool Index::follow(const std::vector<std::pair<obj_handle, std::uint8_t>>& chang
   std::sort(front_.begin(), front_.end());
   front_.erase(std::unique(front_.begin(), front_.end()), front_.end());
   return true;
+}
+
+void Index::replaceItems(std::vector<std::pair<obj_handle, obj_handle>> copies) {
+  if (copies.empty()) return;
+  // Every entry is looked up: one probe of a small open-addressed table of
+  // the copied items each, most of them finding an empty slot at once.
+  std::size_t size = 16;
+  while (size < 4 * copies.size()) size *= 2;
+  const std::size_t mask = size - 1;
+  constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  std::vector<std::uint32_t> slots(size, kNone);
+  auto slotOf = [&](std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask; };
+  for (std::uint32_t c = 0; c < copies.size(); ++c) {
+    std::size_t i = slotOf(Key(copies[c].first));
+    while (slots[i] != kNone) i = (i + 1) & mask;
+    slots[i] = c;
+  }
+  for (Entry& e : entries_) {
+    if (e.kind == VXPL_DELETED) continue; // its item may be another's now
+    const std::uint64_t key = Key(e.item);
+    for (std::size_t i = slotOf(key); slots[i] != kNone; i = (i + 1) & mask)
+      if (Key(copies[slots[i]].first) == key) {
+        e.item = copies[slots[i]].second;
+        break;
+      }
+  }
 }
 
 void Index::reverse() {
@@ -196,7 +232,7 @@ void Index::query(const xy_rect& area, std::uint32_t kinds, std::uint32_t from, 
     if (!Finite(b) || (Finite(area) && !(b.x1 > area.x2 || b.x2 < area.x1 || b.y1 > area.y2 || b.y2 < area.y1)))
       take(k);
   }
-  if (nx_ > 0 && ny_ > 0 && Finite(area) && area.x2 >= x0_ && area.y2 >= y0_ &&
+  if (grid_ && nx_ > 0 && ny_ > 0 && Finite(area) && area.x2 >= x0_ && area.y2 >= y0_ &&
       area.x1 <= x0_ + side_ * static_cast<double>(nx_) && area.y1 <= y0_ + side_ * static_cast<double>(ny_)) {
     auto col = [&](double x) { return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((x - x0_) / side_)), 0, nx_ - 1); };
     auto row = [&](double y) { return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((y - y0_) / side_)), 0, ny_ - 1); };
@@ -204,8 +240,8 @@ void Index::query(const xy_rect& area, std::uint32_t kinds, std::uint32_t from, 
     for (std::int64_t j = j1; j <= j2; ++j)
       for (std::int64_t i = i1; i <= i2; ++i) {
         const std::size_t c = static_cast<std::size_t>(j * nx_ + i);
-        for (std::uint32_t at = cellStart_[c]; at < cellStart_[c + 1]; ++at) {
-          const std::uint32_t k = place(cellItems_[at]);
+        for (std::uint32_t at = grid_->start[c]; at < grid_->start[c + 1]; ++at) {
+          const std::uint32_t k = place(grid_->items[at]);
           const xy_rect& b = entries_[k].box;
           if (b.x1 > area.x2 || b.x2 < area.x1 || b.y1 > area.y2 || b.y2 < area.y1) continue;
           take(k);
@@ -229,17 +265,25 @@ bool SetEnabled(bool on) {
   return old;
 }
 
-const Index* For(const list_db* db) {
-  if (!db || !g_enabled) return nullptr;
-  struct Held {
-    Index index;
-    const list_db* db = nullptr;
-    obj_handle head{};
-    std::uint64_t lists = 0; // vx_list_changes as the index follows it
-    std::uint64_t items = 0; // vxpl_item_changes as the index follows it
-    bool built = false;
-  };
-  static Held held;
+namespace {
+
+struct Held {
+  Index index;
+  const list_db* db = nullptr;
+  obj_handle head{};
+  std::uint64_t lists = 0; // vx_list_changes as the index follows it
+  std::uint64_t items = 0; // vxpl_item_changes as the index follows it
+  bool built = false;
+};
+Held& TheHeld() {
+  static Held* held = new Held; // never destroyed: used up to the end
+  return *held;
+}
+
+// Brings the index up to db as it stands; false when that needs a build and
+// `mayBuild` is false (the index is then left to be built at its next use).
+bool Update(const list_db* db, bool mayBuild) {
+  Held& held = TheHeld();
   const std::uint64_t lists = vx_list_changes(), items = vxpl_item_changes();
   const bool sameHead = held.head.page == db->head.page && held.head.offset == db->head.offset;
   const bool same = held.built && held.db == db && held.lists == lists && held.items == items && sameHead;
@@ -276,13 +320,22 @@ const Index* For(const list_db* db) {
       ok = ok && held.index.follow(changed);
     }
     // The compaction after the changes it dropped the deleted ones of.
-    if (ok && reversed) held.index.reverse();
+    if (ok && reversed) {
+      std::vector<std::pair<obj_handle, obj_handle>> copies(vxpl_reversal_copies());
+      for (std::uint64_t i = 0; i < copies.size(); ++i) vxpl_reversal_copy(i, &copies[i].first, &copies[i].second);
+      held.index.replaceItems(copies);
+      held.index.reverse();
+    }
     if (ok) {
       held.head = db->head;
       held.lists = lists;
       held.items = items;
-      return &held.index;
+      return true;
     }
+  }
+  if (!same && !mayBuild) {
+    held.built = false; // followed in part: only a build puts it right
+    return false;
   }
   if (!same) {
     ++g_builds;
@@ -293,7 +346,102 @@ const Index* For(const list_db* db) {
     held.items = items;
     held.built = true;
   }
-  return &held.index;
+  return true;
+}
+
+// The index as it stood when the latest snapshot was written.
+struct Kept {
+  Index index;
+  const list_db* db = nullptr;
+  std::uint64_t snapshot = 0;
+  bool valid = false;
+};
+Kept& TheKept() {
+  static Kept* kept = new Kept;
+  return *kept;
+}
+
+// Whether the walk meets the restored item of `kind` (one of the snapping
+// kinds): all but a polyline of fewer than two points. A restore makes each
+// polyline's item exactly as large as its points, so its size tells, and
+// the item's points are not read: should a count say fewer points than the
+// item holds, the item is taken for one more than the kept entries have,
+// and the count of them no longer agrees.
+bool Indexable(obj_handle item, std::uint8_t kind) {
+  return kind != VXPL_POLYLINE ||
+         vx_get_boxed_obj_size(item) >= std::max<std::size_t>(sizeof(plot_polyline), offsetof(plot_polyline, pl.p) + 2 * sizeof(cpoint));
+}
+
+// The snapshot is written: the index, brought up to the drawing if it can be
+// without a build, is kept with it (one that cannot keeps nothing: the first
+// snap after the Undo builds it).
+void SnapshotTaken(const list_db* db, std::uint64_t snapshot) {
+  Kept& kept = TheKept();
+  kept.valid = false;
+  if (!g_enabled || !db || !TheHeld().built || TheHeld().db != db || !Update(db, false)) return;
+  kept.index.copyFrom(TheHeld().index);
+  kept.db = db;
+  kept.snapshot = snapshot;
+  kept.valid = true;
+}
+
+// The Undo gave back the drawing of the snapshot, in its order, without its
+// deleted entities: the kept index's live entries are the items the walk
+// meets, one for one, in the same order; each takes its restored item.
+// Anything else (another snapshot, entities left out by a limit) leaves the
+// index to be built again.
+void SnapshotRestored(const list_db* db, std::uint64_t snapshot) {
+  Kept& kept = TheKept();
+  if (!kept.valid || kept.db != db || kept.snapshot != snapshot || !g_enabled) return;
+  kept.valid = false;
+  if (!kept.index.takeItems(db)) return;
+  Held& held = TheHeld();
+  std::swap(held.index, kept.index);
+  held.db = db;
+  held.head = db->head;
+  held.lists = vx_list_changes();
+  held.items = vxpl_item_changes();
+  held.built = true;
+}
+
+const bool g_listening = (SetUndoListener(UndoListener{SnapshotTaken, SnapshotRestored}), true);
+
+} // namespace
+
+const Index* For(const list_db* db) {
+  if (!db || !g_enabled) return nullptr;
+  Update(db, true);
+  return &TheHeld().index;
+}
+
+bool Index::takeItems(const list_db* db) {
+  std::size_t k = 0;
+  obj_handle cursor = db->head;
+  for (obj_handle item = vxpl_next_entity(db, &cursor, kSnapKinds); !vx_is_null(item);
+       item = vxpl_next_entity(db, &cursor, kSnapKinds)) {
+    const std::uint8_t kind = vxpl_entity_kind(item);
+    if (!Indexable(item, kind)) continue;
+    while (k < entries_.size() && entries_[k].kind == VXPL_DELETED) ++k;
+    if (k == entries_.size() || entries_[k].kind != kind) return false;
+    entries_[k++].item = item;
+  }
+  while (k < entries_.size() && entries_[k].kind == VXPL_DELETED) ++k;
+  if (k != entries_.size()) return false;
+  seen_.assign(entries_.size(), 0);
+  query_ = 0;
+  return true;
+}
+
+void Index::copyFrom(const Index& other) {
+  entries_ = other.entries_;
+  grid_ = other.grid_;
+  wide_ = other.wide_;
+  sign_ = other.sign_;
+  offset_ = other.offset_;
+  front_ = other.front_;
+  x0_ = other.x0_, y0_ = other.y0_, side_ = other.side_;
+  nx_ = other.nx_, ny_ = other.ny_;
+  query_ = 0; // seen_ is sized when the copy is taken back
 }
 
 } // namespace plotindex

@@ -9,14 +9,18 @@
 // entities only added at the head (each add counts one list change) are
 // taken in, and entities written or deleted in place are looked up again by
 // the items the store logged for them (vxpl_changed_item); a compaction the
-// store was told kept every item as itself (vxpl_was_reversal) turns the
-// entries round. Anything else — another database, any other change to a
-// list (a reload, a compaction that copied), a log that no longer reaches
-// back far enough, a changed item the index cannot place — builds it again
-// whole.
+// store was told kept every item as itself or as a copy it noted
+// (vxpl_was_reversal, vxpl_reversal_copy) turns the entries round, each
+// taking its copy. The index as it stood at each undo snapshot is kept, and
+// an Undo that gives back the snapshot's drawing in its order takes it back
+// with the restored items. Anything else — another database, any other
+// change to a list (a reload, Open), a log that no
+// longer reaches back far enough, a changed item the index cannot place —
+// builds it again whole.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -51,11 +55,26 @@ public:
   // The list was compacted: its deleted entities dropped (their entries are
   // dead already, see follow) and the rest, the same items, reversed.
   void reverse();
+  // The compaction put copies in place of some items (each pair: the item,
+  // its copy): their entries take the copies, which hold the same bytes.
+  void replaceItems(std::vector<std::pair<obj_handle, obj_handle>> copies);
+  // The drawing was given back as it stood when this index was (a copy of)
+  // the drawing's, in its order, but in items of its own: the live entries
+  // take those items in turn. False when the items the walk meets are not,
+  // kind for kind, those entries.
+  bool takeItems(const list_db* db);
+  // A copy (the grid and the entries), kept with the undo snapshot.
+  void copyFrom(const Index& other);
 
 private:
   std::vector<Entry> entries_;
-  std::vector<std::uint32_t> cellStart_; // cell c holds cellItems_[cellStart_[c] .. cellStart_[c + 1])
-  std::vector<std::uint32_t> cellItems_;
+  // Cell c holds items[start[c] .. start[c + 1]). Never changed once built:
+  // the copy kept with an undo snapshot shares it.
+  struct Grid {
+    std::vector<std::uint32_t> start;
+    std::vector<std::uint32_t> items;
+  };
+  std::shared_ptr<Grid> grid_;
   std::vector<std::uint32_t> wide_; // boxes over too many cells, or not finite
   // The grid and wide_ hold places as they were at the build; entities added
   // at the head since then come first and move those places on, and a

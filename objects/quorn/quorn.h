@@ -173,11 +173,21 @@ int32_t vxpl_drawn_item(uint64_t number, obj_handle* item);
 void vxpl_note_drawn_change(obj_handle item);
 // Told by the compaction that the lists' changes from `lists_before` to now
 // did nothing but drop db's deleted entities and reverse the order of the
-// rest, every one kept as the same item; the latest such note is kept.
+// rest, every one kept as the same item or as a copy it noted
+// (vxpl_note_copy); the latest such note is kept.
 void vxpl_note_reversal(const list_db* db, uint64_t lists_before);
 // 1 when the latest note says exactly that of db's lists' changes from
 // `from` to `to`.
 int32_t vxpl_was_reversal(const list_db* db, uint64_t from, uint64_t to);
+// Told by the compaction that it put a copy `to` of item `from` in its place
+// (the item itself is released once the compaction is done): the reversal
+// noted next (from the lists' count before the copy) says so, and every
+// other item is kept as itself. A compaction that fails notes no reversal,
+// and its copies are forgotten.
+void vxpl_note_copy(obj_handle from, obj_handle to);
+// The copies the latest reversal note holds: their number, and copy i.
+uint64_t vxpl_reversal_copies(void);
+int32_t vxpl_reversal_copy(uint64_t i, obj_handle* from, obj_handle* to);
 
 // Typed walker. Start with *cursor = db->head; each call returns the next
 // item whose kind bit is in kind_mask (newest first) and moves the cursor

@@ -2,6 +2,7 @@
 // typed walker.
 
 #include <cstring>
+#include <vector>
 
 #include "objects/quorn/quorn.h"
 
@@ -148,18 +149,50 @@ uint64_t vxpl_changes(void) { return g_geometry_changes + vx_list_changes(); }
 uint64_t vxpl_item_changes(void) { return g_geometry_changes; }
 
 namespace {
+struct Copy {
+  uint64_t lists; // the lists' count when it was noted
+  obj_handle from, to;
+};
 struct Reversal {
   const list_db* db = nullptr;
   uint64_t from = 0, to = 0;
-} g_reversal;
+  std::vector<Copy> copies;
+};
+Reversal& reversal() {
+  static Reversal* r = new Reversal; // never destroyed: the store outlives static destruction
+  return *r;
+}
+std::vector<Copy>& pending_copies() {
+  static std::vector<Copy>* c = new std::vector<Copy>;
+  return *c;
+}
 } // namespace
 
+void vxpl_note_copy(obj_handle from, obj_handle to) { pending_copies().push_back(Copy{vx_list_changes(), from, to}); }
+
 void vxpl_note_reversal(const list_db* db, uint64_t lists_before) {
-  g_reversal = Reversal{db, lists_before, vx_list_changes()};
+  Reversal& r = reversal();
+  r.db = db;
+  r.from = lists_before;
+  r.to = vx_list_changes();
+  r.copies.clear();
+  // Copies of a compaction that failed before this one are not this one's.
+  for (const Copy& c : pending_copies())
+    if (c.lists >= lists_before) r.copies.push_back(c);
+  pending_copies().clear();
+}
+
+uint64_t vxpl_reversal_copies(void) { return reversal().copies.size(); }
+
+int32_t vxpl_reversal_copy(uint64_t i, obj_handle* from, obj_handle* to) {
+  if (!from || !to || i >= reversal().copies.size()) return 0;
+  *from = reversal().copies[i].from;
+  *to = reversal().copies[i].to;
+  return 1;
 }
 
 int32_t vxpl_was_reversal(const list_db* db, uint64_t from, uint64_t to) {
-  return db && g_reversal.db == db && g_reversal.from == from && g_reversal.to == to;
+  return db && reversal().db == db && reversal().from == from && reversal().to == to;
 }
 
 uint64_t vxpl_drawn_changes(void) { return g_drawn_changes; }

@@ -130,6 +130,36 @@ TEST_F(CoreTextMeasure, KeptMeasuresAreTheFontsAndTextsOwnAlsoAfterTheMappingCha
   ExpectAllDirect("at 20 um a pixel");
 }
 
+// A drawing whose texts all differ: the table of kept measures grows many
+// times over, then fills and keeps no more, and every measure, kept or not,
+// is still the text's own, in its font.
+TEST_F(CoreTextMeasure, ManyDistinctTextsAreKeptUpToTheBoundAndMeasuredRightThroughout) {
+  TextMeasureFn kept = SetTextMeasure(nullptr);
+  SetTextMeasure(kept);
+  const gdi::FontDescription fonts[2] = {Fonts()[0], Fonts()[7]};
+  auto text = [](int i) { return std::to_string(std::int64_t{i} * 7919) + (i % 3 ? "W" : "i"); };
+  auto check = [&](int i) {
+    const gdi::FontDescription& f = fonts[i % 2];
+    double w = -1, d = -1, dw = -2, dd = -2;
+    ASSERT_TRUE(kept(&f, text(i), &w, &d));
+    Direct(dc_, f, text(i), &dw, &dd);
+    EXPECT_EQ(w, dw) << i;
+    EXPECT_EQ(d, dd) << i;
+  };
+  for (int i = 0; i < 5000; ++i) check(i);
+  EXPECT_EQ(KeptTextMeasures(), 5000u);
+  for (int i = 0; i < 5000; i += 7) check(i); // looked up, not measured
+  for (int i = 5000; i < 300000; ++i) {
+    double w, d;
+    ASSERT_TRUE(kept(&fonts[i % 2], text(i), &w, &d));
+  }
+  EXPECT_EQ(KeptTextMeasures(), std::size_t{1} << 18) << "the table keeps no more than its bound";
+  for (int i = 0; i < 300000; i += 997) check(i); // kept ones and ones beyond the bound
+  ForgetTextMeasures();
+  EXPECT_EQ(KeptTextMeasures(), 0u);
+  check(1);
+}
+
 TEST_F(CoreTextMeasure, TheDrawingAndItsCompanionAreThoseOfTextsMeasuredAnew) {
   g_doc.DrawingPath = path("Untitl.i");
   list_db* db = vxpl_create_db();

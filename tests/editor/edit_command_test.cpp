@@ -6,10 +6,12 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 #include "editor/document/Dump.h"
 #include "editor/document/PlotEntityBytes.h"
+#include "editor/document/Undo.h"
 #include "editor/edit/PlotIndex.h"
 #include "editor/interact/Privyazka.h"
 #include "editor/render/KeptPicture.h"
@@ -532,6 +534,47 @@ TEST_F(EditCommand, TheSnapIndexFollowsAMoveWithoutABuild) {
 
 namespace {
 
+// Every snap mode at the points of a 13 by 13 mm lattice through the index
+// gives what the walk gives, and the entries the index still offers are the
+// walk's objects, in its order: none stands for an item a compaction or a
+// restore released.
+void ExpectSnapsAsWalk(gdi::DeviceContext& dc, const std::string& what) {
+  using SnapFn = void (*)(list_db*, gdi::DeviceContext&, std::int32_t*, std::int32_t);
+  const SnapFn modes[] = {SnapToNearestPoint, SnapToEndPoint, SnapToMiddle, SnapToCentre};
+  int snapped = 0;
+  for (int x = -500; x <= 13000; x += 500)
+    for (int y = -500; y <= 13000; y += 500)
+      for (int m = 0; m < 4; ++m) {
+        std::int32_t viaIndex[2] = {x + 30, y + 20}, viaWalk[2] = {x + 30, y + 20};
+        modes[m](g_doc.PlotDb, dc, viaIndex, m + 1);
+        const bool was = plotindex::SetEnabled(false);
+        modes[m](g_doc.PlotDb, dc, viaWalk, m + 1);
+        plotindex::SetEnabled(was);
+        ASSERT_EQ(viaIndex[0], viaWalk[0]) << what << ", mode " << m + 1 << " at " << x << ", " << y;
+        ASSERT_EQ(viaIndex[1], viaWalk[1]) << what << ", mode " << m + 1 << " at " << x << ", " << y;
+        snapped += viaWalk[0] != x + 30;
+      }
+  EXPECT_GT(snapped, 100) << what;
+  std::vector<obj_handle> offered, walked;
+  for (const plotindex::Entry& e : plotindex::For(g_doc.PlotDb)->entries())
+    if (e.kind != VXPL_DELETED) offered.push_back(e.item);
+  const std::uint32_t snapKinds = VXPL_KIND_BIT(VXPL_ARC) | VXPL_KIND_BIT(VXPL_CIRCLE) | VXPL_KIND_BIT(VXPL_ELLIP) |
+                                  VXPL_KIND_BIT(VXPL_SEGMENT) | VXPL_KIND_BIT(VXPL_POLYLINE) |
+                                  VXPL_KIND_BIT(VXPL_TRELLIP);
+  obj_handle at = g_doc.PlotDb->head;
+  for (obj_handle item = vxpl_next_entity(g_doc.PlotDb, &at, snapKinds); !vx_is_null(item);
+       item = vxpl_next_entity(g_doc.PlotDb, &at, snapKinds)) {
+    if (vxpl_entity_kind(item) == VXPL_POLYLINE) { // one of fewer than two points is no snap object
+      const plot_polyline head = vxpl_get<plot_polyline>(item);
+      if (head.pl.n < 2) continue;
+    }
+    walked.push_back(item);
+  }
+  ASSERT_EQ(offered.size(), walked.size()) << what;
+  for (std::size_t k = 0; k < walked.size(); ++k)
+    ASSERT_TRUE(vx_handle_eq(offered[k], walked[k])) << what << ", entry " << k;
+}
+
 // The commit's compaction drops the deleted entities and turns the list
 // round: the snap index turns with it, without a build, and snaps at every
 // lattice point as the walk does, in every mode (the lattice's ties resolve
@@ -546,36 +589,7 @@ TEST_F(EditCommand, TheSnapIndexFollowsTheCommitsCompactionWithoutABuild) {
   dc.set_map_mode(gdi::MapMode::Anisotropic);
   dc.set_window_ext(10, 10);
   dc.set_viewport_ext(1, -1);
-  using SnapFn = void (*)(list_db*, gdi::DeviceContext&, std::int32_t*, std::int32_t);
-  const SnapFn modes[] = {SnapToNearestPoint, SnapToEndPoint, SnapToMiddle, SnapToCentre};
-  auto expectAsWalk = [&](const char* what) {
-    int snapped = 0;
-    for (int x = -500; x <= 13000; x += 500)
-      for (int y = -500; y <= 13000; y += 500)
-        for (int m = 0; m < 4; ++m) {
-          std::int32_t viaIndex[2] = {x + 30, y + 20}, viaWalk[2] = {x + 30, y + 20};
-          modes[m](g_doc.PlotDb, dc, viaIndex, m + 1);
-          const bool was = plotindex::SetEnabled(false);
-          modes[m](g_doc.PlotDb, dc, viaWalk, m + 1);
-          plotindex::SetEnabled(was);
-          ASSERT_EQ(viaIndex[0], viaWalk[0]) << what << ", mode " << m + 1 << " at " << x << ", " << y;
-          ASSERT_EQ(viaIndex[1], viaWalk[1]) << what << ", mode " << m + 1 << " at " << x << ", " << y;
-          snapped += viaWalk[0] != x + 30;
-        }
-    EXPECT_GT(snapped, 100) << what;
-    // The entries the index still offers are the walk's objects, in its
-    // order: none stands for an item a compaction released.
-    std::vector<obj_handle> offered, walked;
-    for (const plotindex::Entry& e : plotindex::For(g_doc.PlotDb)->entries())
-      if (e.kind != VXPL_DELETED) offered.push_back(e.item);
-    obj_handle at = g_doc.PlotDb->head;
-    for (obj_handle item = vxpl_next_entity(g_doc.PlotDb, &at, VXPL_LIVE_KINDS); !vx_is_null(item);
-         item = vxpl_next_entity(g_doc.PlotDb, &at, VXPL_LIVE_KINDS))
-      walked.push_back(item);
-    ASSERT_EQ(offered.size(), walked.size()) << what;
-    for (std::size_t k = 0; k < walked.size(); ++k)
-      ASSERT_TRUE(vx_handle_eq(offered[k], walked[k])) << what << ", entry " << k;
-  };
+  auto expectAsWalk = [&](const char* what) { ExpectSnapsAsWalk(dc, what); };
   expectAsWalk("as committed");
   const std::uint64_t builds = plotindex::Builds();
   std::vector<obj_handle> items;
@@ -615,6 +629,222 @@ TEST_F(EditCommand, TheSnapIndexFollowsTheCommitsCompactionWithoutABuild) {
     for (obj_handle item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
          item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_LIVE_KINDS))
       items.push_back(item);
+  }
+}
+
+
+// A compaction that copies some items (one something else holds too, a
+// polyline whose item has room for more points than it has) puts the copies
+// in their places: the snap index takes the copies and turns round without a
+// build, and snaps as the walk does.
+TEST_F(EditCommand, TheSnapIndexTakesTheCompactionsCopiesWithoutABuild) {
+  std::vector<segment> list;
+  for (int i = 0; i < 12; ++i)
+    for (int j = 0; j < 12; ++j)
+      list.push_back({{1000.0 * i, 1000.0 * j}, {1000.0 * i + 1000 * ((i + j) % 3), 1000.0 * j + 1000 * (j % 2)}});
+  segments(list);
+  for (int k = 0; k < 8; ++k) {
+    const double x = 1500.0 * k, y = 500.0 + 1000 * (k % 4);
+    fx::Buffer p = fx::Polyline(fx::Header(0, 0, 0.0, 900 + k), false, {{x, y}, {x + 1000, y + 1000}, {x + 2000, y}});
+    ASSERT_TRUE(vxpl_add_polyline(g_doc.PlotDb, p.as<plot_polyline>()));
+  }
+  ASSERT_TRUE(CommitPlotDb());
+  gdi::RecordingDeviceContext dc; // 10 micrometres a pixel
+  dc.set_map_mode(gdi::MapMode::Anisotropic);
+  dc.set_window_ext(10, 10);
+  dc.set_viewport_ext(1, -1);
+  ExpectSnapsAsWalk(dc, "as committed");
+  const std::uint64_t builds = plotindex::Builds();
+  auto all = [](std::uint32_t kinds) {
+    std::vector<obj_handle> items;
+    obj_handle at = g_doc.PlotDb->head;
+    for (obj_handle item = vxpl_next_entity(g_doc.PlotDb, &at, kinds); !vx_is_null(item);
+         item = vxpl_next_entity(g_doc.PlotDb, &at, kinds))
+      items.push_back(item);
+    return items;
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::vector<obj_handle> segs = all(VXPL_KIND_BIT(VXPL_SEGMENT)), polys = all(VXPL_KIND_BIT(VXPL_POLYLINE));
+    // Held twice, moved, deleted; polylines cut to two points (their items
+    // keep the room of three) and one moved as well.
+    std::vector<obj_handle> held;
+    for (std::size_t k = static_cast<std::size_t>(round); k < segs.size(); k += 5) {
+      if (k % 4 == 0) vxpl_delete_entity(segs[k]);
+      if (k % 4 == 1 || k % 4 == 2) vx_tie_obj(segs[k]), held.push_back(segs[k]);
+      if (k % 4 == 2 || k % 4 == 3) {
+        plot_segment e = vxpl_get<plot_segment>(segs[k]);
+        e.s.p1.x += 1000, e.s.p2.y += 1000;
+        vxpl_put(segs[k], e);
+      }
+    }
+    for (std::size_t k = static_cast<std::size_t>(round); k < polys.size(); k += 3) {
+      const std::uint32_t size = vx_get_boxed_obj_size(polys[k]);
+      std::vector<char> bytes(size);
+      vxpl_read_entity(polys[k], bytes.data(), size);
+      auto* pl = reinterpret_cast<plot_polyline*>(bytes.data());
+      pl->pl.n = 2;
+      pl->pl.p[1].x += 500 * k;
+      vxpl_write_entity(polys[k], bytes.data(), size);
+    }
+    ExpectSnapsAsWalk(dc, "before the compaction");
+    ASSERT_TRUE(CompactPlotDb());
+    // The items held twice were copied: the list holds others now.
+    const std::vector<obj_handle> after = all(VXPL_LIVE_KINDS);
+    for (obj_handle h : held) {
+      EXPECT_EQ(std::find_if(after.begin(), after.end(), [&](obj_handle a) { return vx_handle_eq(a, h); }), after.end());
+      vx_untie_obj(h);
+    }
+    ExpectSnapsAsWalk(dc, "after the compaction");
+    EXPECT_EQ(plotindex::Builds(), builds);
+  }
+  // A compaction that fails after copying (its dump cannot be written) puts
+  // every item back and releases its copies, which the next compaction,
+  // copying nothing, must not hand over.
+  const std::vector<obj_handle> segs = all(VXPL_KIND_BIT(VXPL_SEGMENT));
+  for (std::size_t k = 0; k < segs.size(); k += 4) vx_tie_obj(segs[k]);
+  const std::string handler = HandlerPath();
+  ASSERT_TRUE(psys::delete_file(handler));
+  ASSERT_EQ(symlink("/dev/full", handler.c_str()), 0);
+  std::string shown;
+  auto old = SetCoreMessageHandler([&](std::string_view t) { shown = t; });
+  EXPECT_FALSE(CompactPlotDb());
+  SetCoreMessageHandler(old);
+  EXPECT_NE(shown.find("could not be written"), std::string::npos) << shown;
+  ASSERT_TRUE(psys::delete_file(handler));
+  for (std::size_t k = 0; k < segs.size(); k += 4) vx_untie_obj(segs[k]);
+  ExpectSnapsAsWalk(dc, "after the failed compaction"); // the list was put back unannounced: a build
+  EXPECT_EQ(plotindex::Builds(), builds + 1);
+  ASSERT_TRUE(CompactPlotDb());
+  ExpectSnapsAsWalk(dc, "after the next compaction");
+  EXPECT_EQ(plotindex::Builds(), builds + 1);
+}
+
+// Undo gives the drawing back as its snapshot held it, in its order: the
+// snap index kept with the snapshot comes back with it, its entries taken to
+// the restored items, without a build, and snaps as the walk does (the
+// lattice's ties resolve by the walk's order). Where the kept index cannot
+// be the restored drawing's, the first snap builds it, once.
+TEST_F(EditCommand, TheSnapIndexComesBackWithTheUndo) {
+  std::vector<segment> list = {{{300000, 60000}, {300000, 90000}}, {{110000, 150000}, {112000, 150000}}};
+  for (int i = 0; i < 12; ++i)
+    for (int j = 0; j < 12; ++j)
+      list.push_back({{1000.0 * i, 1000.0 * j}, {1000.0 * i + 1000 * ((i + j) % 3), 1000.0 * j + 1000 * (j % 2)}});
+  auto drawing = [&] {
+    segments(list);
+    // The other kinds among them: curves whose ends and centres meet the
+    // lattice, polylines (one of a single point, which no snap sees), a text.
+    list_db* db = g_doc.PlotDb;
+    int n = 1000;
+    for (int k = 0; k < 6; ++k) {
+      const double x = 2000.0 * k + 500, y = 2000.0 * (k % 3) + 500;
+      plot_circle c = fx::Circle(fx::Header(0, 0, 0.0, ++n), x, y, 500);
+      plot_arc a = fx::Arc(fx::Header(0, 0, 0.0, ++n), x + 1000, y + 1000, 1000, 0.0, 1.5);
+      plot_ellip e = fx::Ellipse(fx::Header(0, 0, 0.0, ++n), x, y + 1000, 0.0, 1.0, 1000, 500);
+      plot_trellip t = fx::EllArc(fx::Header(0, 0, 0.0, ++n), x + 1000, y, 0.5, std::sqrt(0.75), 1000, 500, 0.0, 2.0);
+      fx::Buffer p = fx::Polyline(fx::Header(0, 0, 0.0, ++n), false, {{x, y}, {x + 1000, y + 2000}, {x + 2000, y}});
+      ASSERT_TRUE(vxpl_add_circle(db, &c) && vxpl_add_arc(db, &a) && vxpl_add_ellip(db, &e) && vxpl_add_trellip(db, &t));
+      ASSERT_TRUE(vxpl_add_polyline(db, p.as<plot_polyline>()));
+    }
+    fx::Buffer lone = fx::Polyline(fx::Header(0, 0, 0.0, ++n), false, {{3000.0, 3000.0}});
+    fx::Buffer text = fx::Text(fx::Header(0, 0, 0.0, ++n), "R1", 4000, 4000, 2500);
+    ASSERT_TRUE(vxpl_add_polyline(db, lone.as<plot_polyline>()) && vxpl_add_text(db, text.as<plot_text>()));
+    g_doc.EntityCount = static_cast<int>(live(db).size());
+    ASSERT_TRUE(CommitPlotDb());
+  };
+  auto nth = [](std::uint32_t kinds, int k) {
+    obj_handle at = g_doc.PlotDb->head, item = vx_null_handle();
+    for (int i = 0; i <= k; ++i) item = vxpl_next_entity(g_doc.PlotDb, &at, kinds);
+    return item;
+  };
+  auto shift = [](obj_handle item, double dx) {
+    plot_segment e = vxpl_get<plot_segment>(item);
+    e.s.p1.x += dx, e.s.p2.x += dx;
+    vxpl_put(item, e);
+  };
+  gdi::RecordingDeviceContext dc; // 10 micrometres a pixel: the aperture reaches about 70
+  dc.set_map_mode(gdi::MapMode::Anisotropic);
+  dc.set_window_ext(10, 10);
+  dc.set_viewport_ext(1, -1);
+  const std::uint32_t seg = VXPL_KIND_BIT(VXPL_SEGMENT);
+  struct Case {
+    const char* name;
+    std::function<void()> snapshotAndChange; // takes the snapshot, then changes the drawing
+    bool builds;                              // the kept index cannot serve
+  };
+  const std::vector<Case> cases = {
+      {"a Move made with the mouse",
+       [&] {
+         arm(MainForm->Move1); // the snapshot
+         pick(device(111000, 150000));
+         ASSERT_NE(g_ed.PickFound, 0);
+         drag(QPoint(300, 300), QPoint(400, 300));
+       },
+       false},
+      {"deletes, moves onto others, an add and the commit",
+       [&] {
+         ASSERT_TRUE(TakeUndoSnapshot());
+         for (int k = 0; k < 40; k += 3) vxpl_delete_entity(nth(seg, k));
+         for (int k = 1; k < 40; k += 5) shift(nth(seg, k), 1000);
+         plotbytes::MarkDeleted(nth(VXPL_KIND_BIT(VXPL_CIRCLE), 2));
+         plot_segment e = fx::Segment(fx::Header(0, 0, 0.0, 5000), 500, 500, 2500, 500);
+         ASSERT_TRUE(vxpl_add_segment(g_doc.PlotDb, &e));
+         ASSERT_TRUE(CommitPlotDb());
+         ExpectSnapsAsWalk(dc, "before the Undo");
+       },
+       false},
+      {"a polyline cut to one point, the lone one given a second",
+       [&] {
+         ASSERT_TRUE(TakeUndoSnapshot());
+         for (int k : {0, 1}) {
+           const obj_handle p = nth(VXPL_KIND_BIT(VXPL_POLYLINE), k);
+           const std::uint32_t size = vx_get_boxed_obj_size(p);
+           std::vector<char> bytes(size);
+           vxpl_read_entity(p, bytes.data(), size);
+           auto* pl = reinterpret_cast<plot_polyline*>(bytes.data());
+           pl->pl.n = pl->pl.n == 1 ? 2 : 1;
+           if (pl->pl.n == 2 && size < vxpl_polyline_entity_size(2)) continue;
+           vxpl_write_entity(p, bytes.data(), size);
+         }
+         ASSERT_TRUE(CommitPlotDb());
+       },
+       false},
+      {"the index built again for another drawing between the snapshot and the Undo",
+       [&] {
+         ASSERT_TRUE(TakeUndoSnapshot());
+         for (int k = 0; k < 60; ++k) shift(nth(seg, k), 5000);
+         ASSERT_TRUE(CommitPlotDb());
+         ASSERT_TRUE(ReplaceDbFromDumpFile(g_doc.PlotDb, HandlerPath()));
+         ExpectSnapsAsWalk(dc, "the other drawing"); // built here, on a grid of its own
+       },
+       false},
+      {"a snapshot taken after a reload the index could not follow",
+       [&] {
+         ASSERT_TRUE(ReplaceDbFromDumpFile(g_doc.PlotDb, HandlerPath()));
+         ASSERT_TRUE(TakeUndoSnapshot());
+         shift(nth(seg, 3), 1000);
+       },
+       true},
+      {"a snapshot that left out entities beyond its count",
+       [&] {
+         g_doc.EntityCount -= 20;
+         ASSERT_TRUE(TakeUndoSnapshot());
+         shift(nth(seg, 3), 1000);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drawing();
+    ExpectSnapsAsWalk(dc, std::string(c.name) + ", as drawn");
+    c.snapshotAndChange();
+    const std::uint64_t builds = plotindex::Builds();
+    ASSERT_TRUE(UndoSnapshotExists());
+    MainForm->Undo1->setEnabled(true);
+    MainForm->Undo1->trigger();
+    ASSERT_FALSE(UndoSnapshotExists());
+    ExpectSnapsAsWalk(dc, std::string(c.name) + ", undone");
+    EXPECT_EQ(plotindex::Builds(), builds + (c.builds ? 1 : 0));
   }
 }
 
