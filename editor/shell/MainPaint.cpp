@@ -3,10 +3,13 @@
 #include "editor/forms/Curp.h"
 #include "editor/forms/Rtext.h"
 #include "editor/commands/CompleteDelete.h"
+#include "editor/edit/PickBoxes.h"
+#include "editor/edit/PlotIndex.h"
 #include "editor/render/PaintCycle.h"
 #include "editor/render/QtPictureSurface.h"
 #include "editor/shell/Controls.h"
 #include "editor/shell/Main.h"
+#include "editor/state/DocumentState.h"
 
 #include "platform/forms/forms.h"
 #include "platform/gdi/qt_device_context.h"
@@ -73,6 +76,32 @@ private:
   TMainForm& form_;
 };
 
+// How long the window stays idle after a paint before the indexes are
+// brought up to date.
+constexpr int kIdleMs = 20;
+
+// After Open, Undo or a compaction the snap index and the pick's boxes would
+// be built whole by the first mouse move or click; built while the window
+// is idle after its paint, that move finds them ready. A paint that follows
+// within the wait starts it again, and an index already up to date costs a
+// look at the store's counters.
+void BringIndexesUpToDateWhenIdle(TMainForm& form) {
+  auto* timer = form.findChild<QTimer*>("indexesWhenIdle", Qt::FindDirectChildrenOnly);
+  if (!timer) {
+    timer = new QTimer(&form);
+    timer->setObjectName("indexesWhenIdle");
+    timer->setSingleShot(true);
+    timer->setInterval(kIdleMs);
+    QObject::connect(timer, &QTimer::timeout, [] {
+      if (const list_db* db = g_doc.PlotDb) {
+        plotindex::For(db);
+        pickboxes::For(db);
+      }
+    });
+  }
+  timer->start();
+}
+
 } // namespace
 
 void TMainForm::FormPaint() {
@@ -101,6 +130,7 @@ void TMainForm::FormPaint() {
     Invalidate();
   }
   UpdateMeasureContext();
+  if (g_doc.PlotDb) BringIndexesUpToDateWhenIdle(*this);
   if (!DeleteQuestionPending() || askingDelete_) return;
   // The question's box runs an event loop of its own: never inside the
   // widget's paint event, whose painter is still active.

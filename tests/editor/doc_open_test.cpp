@@ -7,6 +7,9 @@
 #include "core_plot_fixtures.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -23,6 +26,8 @@
 #include "editor/document/Dump.h"
 
 #include "editor/document/Open.h"
+#include "editor/edit/PickBoxes.h"
+#include "editor/edit/PlotIndex.h"
 #include "editor/state/CoreMessages.h"
 #include "editor/shell/Controls.h"
 #include "editor/shell/Main.h"
@@ -178,6 +183,30 @@ TEST_F(DocOpen, ADrawingLargerThanAForeignFileMayMakeOpens) {
   for (const std::string& said : dialogs_.messages) EXPECT_EQ(said.find("probably damaged"), std::string::npos) << said;
   ASSERT_NE(g_doc.PlotDb, nullptr);
   EXPECT_EQ(static_cast<std::uint64_t>(g_doc.EntityCount), segments);
+}
+
+// The window idle after the paint Open asked for brings the snap index and
+// the pick's boxes up to date, so the first mouse move or click after Open
+// builds neither; a moment of events without a paint leaves them be.
+TEST_F(DocOpen, TheIndexesAreBuiltWhileTheWindowIsIdleAfterOpen) {
+  put("d/board.i", segmentDrawing());
+  MainForm->show();
+  auto idle = [](int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  };
+  open("d/board.i", 3);
+  ASSERT_NE(g_doc.PlotDb, nullptr);
+  const std::uint64_t snaps = plotindex::Builds(), picks = pickboxes::Builds();
+  idle(200);
+  EXPECT_EQ(plotindex::Builds(), snaps + 1);
+  EXPECT_EQ(pickboxes::Builds(), picks + 1);
+  EXPECT_NE(plotindex::For(g_doc.PlotDb), nullptr);
+  EXPECT_NE(pickboxes::For(g_doc.PlotDb), nullptr);
+  idle(100);
+  EXPECT_EQ(plotindex::Builds(), snaps + 1);
+  EXPECT_EQ(pickboxes::Builds(), picks + 1);
 }
 
 TEST_F(DocOpen, ModelImportsItsFiles) {
