@@ -9,8 +9,13 @@
 // the boxes kept between picks, with the box test on every entity's record
 // read from the store, and the plain walk that classifies every entity.
 // Goal: a pick from click to painted within 50 ms at 100,000 entities.
-// Prints the median of five runs (three at 1,000,000).
+// Prints the median of five runs (three at 1,000,000). After the Open and
+// a moment of idle window, as a user's hand takes, it also prints the first
+// pick (the pick's boxes built while idle, not by it) and what the snap
+// index costs the first snap (beside building it whole, which that snap
+// paid before the idle build).
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 
@@ -29,6 +34,7 @@
 #include "editor/edit/PickBoxes.h"
 #include "editor/exchange/ReadBudget.h"
 #include "editor/edit/PickEngine.h"
+#include "editor/edit/PlotIndex.h"
 #include "editor/render/KeptPicture.h"
 #include "editor/render/QtPictureSurface.h"
 #include "editor/shell/Main.h"
@@ -158,8 +164,9 @@ int main(int argc, char** argv) {
   benchmix::OpenDraftAnswers answer;
   answer.file = drawing;
   bool ok = true;
-  std::printf("%9s | %9s %9s %6s | %9s %9s %6s %6s | %9s %9s %9s %6s\n", "entities", "pick ms", "full ms", "ratio",
-              "window ms", "full ms", "ratio", "marked", "miss ms", "read ms", "walk ms", "ratio");
+  std::printf("%9s | %9s %9s %6s | %9s %9s %6s %6s | %9s %9s %9s %6s | %9s %9s %9s\n", "entities", "pick ms",
+              "full ms", "ratio", "window ms", "full ms", "ratio", "marked", "miss ms", "read ms", "walk ms", "ratio",
+              "1st pick", "1st snap", "build ms");
   for (int entities : sizes) {
     {
       list_db* db = benchmix::MixedDrawing(entities);
@@ -170,7 +177,7 @@ int main(int argc, char** argv) {
     // File > Open refuses a drawing past the readers' whole-file budget:
     // such a drawing goes into the document that the Open of a small one
     // made (its folder, its undo copies), as a command would have built it.
-    const bool opened = entities <= static_cast<int>(exchange::kFileEntityBudget);
+    const bool opened = entities <= static_cast<int>(exchange::kDrawingEntityBudget);
     if (!opened) {
       list_db* db = benchmix::MixedDrawing(1000);
       WriteDrawingFile(db, 0);
@@ -187,9 +194,24 @@ int main(int argc, char** argv) {
       MainForm->Invalidate();
       Settle();
       std::printf("(%d entities put into the document: past the readers' budget of %llu)\n", entities,
-                  static_cast<unsigned long long>(exchange::kFileEntityBudget));
+                  static_cast<unsigned long long>(exchange::kDrawingEntityBudget));
     }
     if (g_doc.EntityCount != entities) std::printf("Open did not read the drawing whole: %d\n", g_doc.EntityCount);
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 100) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const std::uint64_t builds = plotindex::Builds();
+    auto t0 = std::chrono::steady_clock::now();
+    plotindex::For(g_doc.PlotDb);
+    const double firstSnap = Ms(t0);
+    if (plotindex::Builds() != builds) std::printf("the first snap after Open built the index\n");
+    double build = 0;
+    {
+      plotindex::Index whole;
+      t0 = std::chrono::steady_clock::now();
+      whole.build(g_doc.PlotDb);
+      build = Ms(t0);
+    }
 
     // On the middle of the segment halfway down the list; beside the
     // drawing at 3 mm; a window over 12 x 8 cells from that segment's cell.
@@ -217,8 +239,8 @@ int main(int argc, char** argv) {
     const double miss = MissWalk(true, true), read = MissWalk(true, false), walk = MissWalk(false, false);
     const double p = benchtime::Median(pick), f = benchtime::Median(full), w = benchtime::Median(window),
                  wf = benchtime::Median(windowFull);
-    std::printf("%9d | %9.1f %9.1f %6.2f | %9.1f %9.1f %6.2f %6d | %9.2f %9.2f %9.2f %6.3f %s\n", entities, p, f, p / f,
-                w, wf, w / wf, marked, miss, read, walk, miss / walk,
+    std::printf("%9d | %9.1f %9.1f %6.2f | %9.1f %9.1f %6.2f %6d | %9.2f %9.2f %9.2f %6.3f | %9.1f %9.3f %9.1f %s\n",
+                entities, p, f, p / f, w, wf, w / wf, marked, miss, read, walk, miss / walk, pick[0], firstSnap, build,
                 entities == 100000 ? (p <= 50.0 ? "pick ok" : "pick OVER 50 ms") : "");
     if (entities == 100000) ok = ok && p <= 50.0;
     MainForm->FileCloseItemClick();
