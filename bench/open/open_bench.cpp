@@ -98,9 +98,9 @@ int main(int argc, char** argv) {
   std::printf("%9s %10s %12s %9s %10s %7s %14s %7s %5s\n", "entities", "decode ms", "ReadDrawing", "files ms",
               "Open ms", "ratio", "to painted ms", "ratio", "goal");
   for (int entities : sizes) {
-    if (static_cast<std::uint64_t>(entities) > exchange::kFileEntityBudget) {
+    if (static_cast<std::uint64_t>(entities) > exchange::kDrawingEntityBudget) {
       std::printf("%9d  refused: past the reading budget of %llu entities\n", entities,
-                  static_cast<unsigned long long>(exchange::kFileEntityBudget));
+                  static_cast<unsigned long long>(exchange::kDrawingEntityBudget));
       continue;
     }
     {
