@@ -176,17 +176,22 @@ bool is_marker(obj_handle item, std::uint8_t kind) {
   return (kind == kSegment || kind == kPolyline) && GetHeaderWord(item, kRole) == kRoleMarker;
 }
 
+// The last item of the list the undo snapshot was written from: the item a
+// commit since then has put at the head.
+obj_handle g_snapshotLast = vx_null_handle();
+
 // The dump's walk, at most `limit` live entities. With `purge` (the undo
 // snapshot) every marker is deleted as it is met, lowering `limit`, and the
 // rest is dumped as it would be after a separate purge. A marker met late
 // lowers a limit that already let earlier items through: false when that
 // changed which items a separate purge and dump would have written (the
 // caller then dumps again from the purged database).
-bool dump_walk(const list_db* db, int& limit, DumpOut& out, bool purge) {
+bool dump_walk(const list_db* db, int& limit, DumpOut& out, bool purge, obj_handle* lastItem = nullptr) {
   int written = 0;
   int lastPut = -1; // `written` before the last item put out
   bool stop = false;
   ForEachItem(db, [&](obj_handle item, std::uint8_t kind) {
+    if (lastItem) *lastItem = item;
     if (purge && is_marker(item, kind)) {
       MarkDeleted(item);
       kind = kDeleted;
@@ -530,7 +535,8 @@ bool WriteSnapshotDump(list_db* db, const std::string& path, int& entityCount) {
   int fd = open_for_writing(path);
   if (fd < 0) return false;
   DumpOut out(fd);
-  const bool same = dump_walk(db, entityCount, out, true);
+  g_snapshotLast = vx_null_handle();
+  const bool same = dump_walk(db, entityCount, out, true, &g_snapshotLast);
   bool ok = out.finish();
   ok = ::close(fd) == 0 && ok;
   if (ok && !same) return write_dump(db, path, nullptr, entityCount);
@@ -566,6 +572,37 @@ bool LoadDbFromHandler(list_db* db) { return LoadDumpFile(db, HandlerPath()); }
 
 namespace {
 
+// The old items take the restored entities in the order of their list,
+// each written over by an entity of its size. A commit between the snapshot
+// and the Undo turns the list round: the old list then runs against the
+// snapshot's order, most entities meet an item of another size, and the
+// items are parked and handed out of order, so that the restored list is
+// scattered over memory and every walk of it until the next commit (the
+// Undo's own drawing write first) pays in cache misses. A list that starts
+// with the snapshot's last item is therefore turned round first, which gives
+// most items their own entities back (a few added or deleted since only
+// shift the rest, which the look-ahead absorbs). Only the order of the old
+// pairs changes, which nothing but this restore sees.
+void lead_with_snapshot_order(list_db* db) {
+  const obj_handle last = std::exchange(g_snapshotLast, vx_null_handle());
+  if (vx_is_null(last) || vx_is_null(db->head) || vx_get_obj_type(db->head) != db->pair_type ||
+      !vx_handle_eq(vx_get_first_obj(db->head), last))
+    return;
+  // Where something else holds a pair too, its link to the rest must stay:
+  // the list is left as it is.
+  obj_handle stop = db->head;
+  while (!vx_is_null(stop) && vx_get_obj_type(stop) == db->pair_type && vx_get_obj_ptr(stop)->refcount == 1)
+    stop = vx_get_second_obj(stop);
+  if (!vx_is_null(stop) && vx_get_obj_type(stop) == db->pair_type) return;
+  list_db back = *db;
+  back.head = stop;
+  if (!vx_is_null(stop)) vx_tie_obj(stop);
+  while (!vx_handle_eq(db->head, stop)) vx_list_db_push_pair(&back, vx_list_db_take_head(db));
+  const obj_handle rest = db->head;
+  db->head = back.head;
+  if (!vx_is_null(rest)) vx_untie_obj(rest);
+}
+
 bool replace_db(list_db* db, const std::string& path, int maxEntities, DumpLoadResult* result,
                 std::vector<ItemPlace>* places) {
   if (!db) return false;
@@ -578,6 +615,7 @@ bool replace_db(list_db* db, const std::string& path, int maxEntities, DumpLoadR
   DumpLoadResult r;
   bool read;
   {
+    lead_with_snapshot_order(db);
     OldItems old(db);
     read = read_dump(&fresh, path, maxEntities, r, nullptr, &old, places);
   }

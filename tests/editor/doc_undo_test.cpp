@@ -262,3 +262,88 @@ TEST_F(CoreUndo, ElementTestReadsTheHeaderLikeTheRecords) {
 }
 
 } // namespace
+
+// Undo writes the snapshot's entities over the drawing's own items. A commit
+// since the snapshot turns the list round; the restore must still hand each
+// item back the entity it held at the snapshot (not one of another size, to
+// be parked and placed out of order), with the list in the snapshot's order,
+// whatever the number of commits between. A pair something else holds
+// keeps its link to the rest (and the list its order).
+TEST_F(CoreUndo, UndoGivesEachItemBackItsOwnEntityWhateverTheCommitsSince) {
+  makeModel();
+  g_doc.DrawingPath = path("Model/Untitl.i");
+  auto items = [] {
+    std::vector<std::pair<std::uint64_t, std::string>> out; // the item's handle, its entity
+    const std::vector<std::string> bytes = fx::Walk(g_doc.PlotDb);
+    obj_handle at = g_doc.PlotDb->head;
+    for (const std::string& b : bytes) {
+      const obj_handle item = vx_get_first_obj(at);
+      out.push_back({std::uint64_t(std::uint32_t(item.page)) << 32 | item.offset, b});
+      at = vx_get_second_obj(at);
+    }
+    return out;
+  };
+  struct Case {
+    int commits;
+    bool held; // the old list's 31st pair held by another list too
+  };
+  for (const Case& c : {Case{0, false}, Case{1, false}, Case{2, false}, Case{3, false}, Case{1, true}}) {
+    const int commits = c.commits;
+    SCOPED_TRACE(std::to_string(commits) + " commits between" + (c.held ? ", a pair held" : ""));
+    vxpl_destroy_db(g_doc.PlotDb);
+    g_doc.PlotDb = vxpl_create_db();
+    g_doc.EntityCount = 0;
+    // Segments, polylines of 2 to 4 points and texts of 1 to 3 characters:
+    // sizes that do not meet their like when the list is turned round.
+    for (int i = 0; i < 90; ++i) {
+      const entity_header h = fx::Header(0, 0, 0.0, i + 1);
+      if (i % 3 == 0) {
+        plot_segment s = fx::Segment(h, i, 0, i + 10, 0);
+        ASSERT_TRUE(vxpl_add_segment(g_doc.PlotDb, &s));
+      } else if (i % 3 == 1) {
+        std::vector<std::pair<double, double>> pts;
+        for (int k = 0; k < 2 + i % 3 + (i / 3) % 2; ++k) pts.push_back({k, i});
+        fx::Buffer b = fx::Polyline(h, false, pts);
+        ASSERT_TRUE(vxpl_add_polyline(g_doc.PlotDb, b.as<plot_polyline>()));
+      } else {
+        fx::Buffer b = fx::Text(h, std::string("ABC").substr(0, 1 + (i / 3) % 3), i, 0, 2500);
+        ASSERT_TRUE(vxpl_add_text(g_doc.PlotDb, b.as<plot_text>()));
+      }
+      ++g_doc.EntityCount;
+    }
+    ASSERT_TRUE(CommitPlotDb()); // the reload's order, as after any command
+    ASSERT_TRUE(TakeUndoSnapshot());
+    const auto atSnapshot = items();
+    for (int k = 0; k < commits; ++k) ASSERT_TRUE(CommitPlotDb());
+    list_db held = *g_doc.PlotDb;
+    std::vector<std::string> heldWalk;
+    if (c.held) {
+      held.head = g_doc.PlotDb->head;
+      for (int k = 0; k < 30; ++k) held.head = vx_get_second_obj(held.head);
+      vx_tie_obj(held.head);
+      heldWalk = fx::Walk(&held);
+    }
+    bool compacted = false;
+    EXPECT_EQ(LoadUndoDbAndCompact(&compacted), 1);
+    EXPECT_TRUE(compacted);
+    if (c.held) {
+      EXPECT_TRUE(fx::Walk(&held) == heldWalk);
+      vx_untie_obj(held.head);
+    }
+    const auto restored = items();
+    ASSERT_EQ(restored.size(), atSnapshot.size());
+    int entitiesAsAtTheSnapshot = 0, itemsWithTheirOwn = 0;
+    for (std::size_t i = 0; i < restored.size(); ++i) {
+      entitiesAsAtTheSnapshot += restored[i].second == atSnapshot[i].second;
+      itemsWithTheirOwn += restored[i] == atSnapshot[i];
+    }
+    EXPECT_EQ(entitiesAsAtTheSnapshot, 90);
+    if (!c.held) EXPECT_EQ(itemsWithTheirOwn, 90);
+    // Handler.dat reloads as the drawing now stands.
+    list_db* reloaded = vxpl_create_db();
+    EXPECT_TRUE(LoadDumpFile(reloaded, HandlerPath()));
+    EXPECT_TRUE(fx::Walk(reloaded) == fx::Walk(g_doc.PlotDb));
+    vxpl_destroy_db(reloaded);
+  }
+  EXPECT_TRUE(messages_.empty());
+}
