@@ -572,6 +572,34 @@ bool LoadDbFromHandler(list_db* db) { return LoadDumpFile(db, HandlerPath()); }
 
 namespace {
 
+// Turns the list of db round by relinking its pairs; the number of items.
+std::size_t reverse_list(list_db* db) {
+  list_db back = *db;
+  back.head = db->nil;
+  vx_tie_obj(back.head);
+  std::size_t n = 0;
+  for (; !vx_is_null(db->head) && vx_get_obj_type(db->head) == db->pair_type; ++n)
+    vx_list_db_push_pair(&back, vx_list_db_take_head(db));
+  const obj_handle rest = db->head;
+  db->head = back.head;
+  vx_untie_obj(rest);
+  return n;
+}
+
+// Handler.dat of the drawing's folder opened for writing: its path in
+// `path` and the descriptor, or -1 after the one message that says why.
+int open_handler_for_writing(std::string& path) {
+  path = HandlerPath();
+  if (path.empty()) {
+    ShowCoreMessage("The drawing cannot be saved: the folder of \"" + g_doc.DrawingPath + "\" does not exist.");
+    return -1;
+  }
+  const int fd = open_for_writing(path);
+  if (fd < 0)
+    ShowCoreMessage("The drawing cannot be saved: \"" + path + "\" could not be written (" + errno_text() + ").");
+  return fd;
+}
+
 // The old items take the restored entities in the order of their list,
 // each written over by an entity of its size. A commit between the snapshot
 // and the Undo turns the list round: the old list then runs against the
@@ -795,16 +823,9 @@ private:
 
 bool CompactPlotDb() {
   if (!g_doc.PlotDb) return false;
-  std::string path = HandlerPath();
-  if (path.empty()) {
-    ShowCoreMessage("The drawing cannot be saved: the folder of \"" + g_doc.DrawingPath + "\" does not exist.");
-    return false;
-  }
-  int fd = open_for_writing(path);
-  if (fd < 0) {
-    ShowCoreMessage("The drawing cannot be saved: \"" + path + "\" could not be written (" + errno_text() + ").");
-    return false;
-  }
+  std::string path;
+  const int fd = open_handler_for_writing(path);
+  if (fd < 0) return false;
   // A file that cannot be written whole, or a copy the store refuses, leaves
   // the drawing as it was.
   const std::uint64_t listsBefore = vx_list_changes();
@@ -924,15 +945,7 @@ bool ReplacePlotDbAndCompact(const std::string& path, int maxEntities, DumpLoadR
                     ").");
     return read;
   }
-  // The reload's order: the pairs relinked, nothing copied.
-  list_db back = *db;
-  back.head = db->nil;
-  vx_tie_obj(back.head);
-  while (!vx_is_null(db->head) && vx_get_obj_type(db->head) == db->pair_type)
-    vx_list_db_push_pair(&back, vx_list_db_take_head(db));
-  const obj_handle rest = db->head;
-  db->head = back.head;
-  vx_untie_obj(rest);
+  reverse_list(db); // the reload's order: the pairs relinked, nothing copied
   *compacted = true;
   return read;
 }
@@ -990,37 +1003,12 @@ bool CompactionWhileReading::fallBack() {
   return CompactPlotDb();
 }
 
-namespace {
-
-// Turns the list of db round by relinking its pairs; the number of items.
-std::size_t reverse_list(list_db* db) {
-  list_db back = *db;
-  back.head = db->nil;
-  vx_tie_obj(back.head);
-  std::size_t n = 0;
-  for (; !vx_is_null(db->head) && vx_get_obj_type(db->head) == db->pair_type; ++n)
-    vx_list_db_push_pair(&back, vx_list_db_take_head(db));
-  const obj_handle rest = db->head;
-  db->head = back.head;
-  vx_untie_obj(rest);
-  return n;
-}
-
-} // namespace
-
 bool CompactionWhileReading::finish() {
   if (!usable_ || g_doc.PlotDb != db_) return fallBack();
   usable_ = false;
-  std::string path = HandlerPath();
-  if (path.empty()) {
-    ShowCoreMessage("The drawing cannot be saved: the folder of \"" + g_doc.DrawingPath + "\" does not exist.");
-    return false;
-  }
-  int fd = open_for_writing(path);
-  if (fd < 0) {
-    ShowCoreMessage("The drawing cannot be saved: \"" + path + "\" could not be written (" + errno_text() + ").");
-    return false;
-  }
+  std::string path;
+  const int fd = open_handler_for_writing(path);
+  if (fd < 0) return false;
   // The list must hold exactly the items told of: turned round, it is what
   // the reload of their dump gives.
   const std::uint64_t listsBefore = vx_list_changes();
