@@ -280,9 +280,12 @@ Held& TheHeld() {
   return *held;
 }
 
+void TakeBackRestored(const list_db* db);
+
 // Brings the index up to db as it stands; false when that needs a build and
 // `mayBuild` is false (the index is then left to be built at its next use).
 bool Update(const list_db* db, bool mayBuild) {
+  TakeBackRestored(db);
   Held& held = TheHeld();
   const std::uint64_t lists = vx_list_changes(), items = vxpl_item_changes();
   const bool sameHead = held.head.page == db->head.page && held.head.offset == db->head.offset;
@@ -355,6 +358,11 @@ struct Kept {
   const list_db* db = nullptr;
   std::uint64_t snapshot = 0;
   bool valid = false;
+  // Given back by an Undo and not yet taken: the store's counters and head
+  // as the Undo left them.
+  bool restored = false;
+  std::uint64_t lists = 0, items = 0;
+  obj_handle head{};
 };
 Kept& TheKept() {
   static Kept* kept = new Kept;
@@ -390,17 +398,33 @@ void SnapshotTaken(const list_db* db, std::uint64_t snapshot) {
 // meets, one for one, in the same order; each takes its restored item.
 // Anything else (another snapshot, entities left out by a limit) leaves the
 // index to be built again.
+// The items are taken at the index's next use (the window's idle moment
+// after the Undo's paint, as a rule), so the Undo does not pay the walk;
+// by then the store must stand as the Undo left it.
 void SnapshotRestored(const list_db* db, std::uint64_t snapshot) {
   Kept& kept = TheKept();
+  kept.restored = false;
   if (!kept.valid || kept.db != db || kept.snapshot != snapshot || !g_enabled) return;
   kept.valid = false;
-  if (!kept.index.takeItems(db)) return;
+  kept.restored = true;
+  kept.lists = vx_list_changes();
+  kept.items = vxpl_item_changes();
+  kept.head = db->head;
+}
+
+void TakeBackRestored(const list_db* db) {
+  Kept& kept = TheKept();
+  if (!kept.restored || kept.db != db) return;
+  kept.restored = false;
+  if (kept.lists != vx_list_changes() || kept.items != vxpl_item_changes() || kept.head.page != db->head.page ||
+      kept.head.offset != db->head.offset || !kept.index.takeItems(db))
+    return;
   Held& held = TheHeld();
   std::swap(held.index, kept.index);
   held.db = db;
   held.head = db->head;
-  held.lists = vx_list_changes();
-  held.items = vxpl_item_changes();
+  held.lists = kept.lists;
+  held.items = kept.items;
   held.built = true;
 }
 

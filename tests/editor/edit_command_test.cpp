@@ -771,6 +771,7 @@ TEST_F(EditCommand, TheSnapIndexComesBackWithTheUndo) {
     const char* name;
     std::function<void()> snapshotAndChange; // takes the snapshot, then changes the drawing
     bool builds;                              // the kept index cannot serve
+    std::function<void()> afterUndo = nullptr; // a change before the first snap
   };
   const std::vector<Case> cases = {
       {"a Move made with the mouse",
@@ -832,6 +833,12 @@ TEST_F(EditCommand, TheSnapIndexComesBackWithTheUndo) {
          shift(nth(seg, 3), 1000);
        },
        true},
+      {"an entity moved after the Undo, before the first snap",
+       [&] {
+         ASSERT_TRUE(TakeUndoSnapshot());
+         shift(nth(seg, 3), 1000);
+       },
+       true, [&] { shift(nth(seg, 5), 3000); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -843,6 +850,7 @@ TEST_F(EditCommand, TheSnapIndexComesBackWithTheUndo) {
     MainForm->Undo1->setEnabled(true);
     MainForm->Undo1->trigger();
     ASSERT_FALSE(UndoSnapshotExists());
+    if (c.afterUndo) c.afterUndo();
     ExpectSnapsAsWalk(dc, std::string(c.name) + ", undone");
     EXPECT_EQ(plotindex::Builds(), builds + (c.builds ? 1 : 0));
   }
