@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "objects/quorn/quorn.h"
 #include "objects/tessary/tessary.h"
@@ -142,5 +143,33 @@ struct StoredBytes {
 // Deletes the stored entity in place: kind byte 4, through the store, so
 // that its log of changed items has it (the snap index follows that log).
 inline void MarkDeleted(obj_handle item) { vxpl_delete_entity(item); }
+
+// The items the store added at the head of db since `head` was its head,
+// `adds` list changes ago (each add is one), newest first, at most `most`
+// of them; false when the list changed otherwise (another change, or `head`
+// no longer right after the added pairs).
+inline bool ItemsAddedSince(const list_db* db, obj_handle head, std::uint64_t adds, std::uint64_t most,
+                            std::vector<obj_handle>& fresh) {
+  fresh.clear();
+  obj_handle pair = db->head;
+  for (std::uint64_t i = 0;
+       i < adds && i < most && !vx_is_null(pair) && vx_type_eq(vx_get_obj_type(pair), db->pair_type); ++i) {
+    fresh.push_back(vx_get_first_obj(pair));
+    pair = vx_get_second_obj(pair);
+  }
+  return fresh.size() == adds && vx_handle_eq(pair, head);
+}
+
+// The items of the store's drawn changes from `from` up to `to`; false when
+// the store no longer remembers one of them.
+inline bool DrawnItemsSince(std::uint64_t from, std::uint64_t to, std::vector<obj_handle>& items) {
+  items.clear();
+  for (std::uint64_t n = from; n < to; ++n) {
+    obj_handle item;
+    if (!vxpl_drawn_item(n, &item)) return false;
+    items.push_back(item);
+  }
+  return true;
+}
 
 } // namespace plotbytes

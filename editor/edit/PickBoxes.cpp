@@ -140,26 +140,10 @@ struct Held {
   // after the added pairs) and changes the store's log still holds.
   bool follow(const list_db* list, std::uint64_t nowLists, std::uint64_t nowDrawn) {
     if (!built || list != db || nowLists < lists || nowDrawn < drawn) return false;
-    std::vector<obj_handle> fresh;
-    if (nowLists != lists) {
-      const std::uint64_t adds = nowLists - lists;
-      obj_handle pair = list->head;
-      for (std::uint64_t i = 0; i < adds && i <= entries.size() && !vx_is_null(pair) &&
-                                vx_type_eq(vx_get_obj_type(pair), list->pair_type);
-           ++i) {
-        fresh.push_back(vx_get_first_obj(pair));
-        pair = vx_get_second_obj(pair);
-      }
-      if (fresh.size() != adds || !vx_handle_eq(pair, head)) return false;
-    } else if (!vx_handle_eq(list->head, head)) {
+    std::vector<obj_handle> fresh, changed;
+    if (!plotbytes::ItemsAddedSince(list, head, nowLists - lists, entries.size() + 1, fresh) ||
+        !plotbytes::DrawnItemsSince(drawn, nowDrawn, changed))
       return false;
-    }
-    std::vector<obj_handle> changed;
-    for (std::uint64_t n = drawn; n < nowDrawn; ++n) {
-      obj_handle item;
-      if (!vxpl_drawn_item(n, &item)) return false;
-      changed.push_back(item);
-    }
     EntityRecord r;
     for (const obj_handle& item : changed)
       placesOf(HandleKey(item), [&](std::uint32_t at) { entries[at] = Look(entries[at].item, r); });

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "editor/document/PlotEntityBytes.h"
 #include "editor/document/Undo.h"
 #include "editor/edit/SnapCandidates.h"
 
@@ -297,19 +298,10 @@ bool Update(const list_db* db, bool mayBuild) {
     bool reversed = false;
     if (lists != held.lists && vxpl_was_reversal(db, held.lists, lists)) {
       reversed = true;
-    } else if (lists != held.lists) {
-      const std::uint64_t added = lists - held.lists;
-      std::vector<obj_handle> fresh;
-      obj_handle pair = db->head;
-      for (std::uint64_t i = 0;
-           i < added && i < kMostAdds && !vx_is_null(pair) && vx_type_eq(vx_get_obj_type(pair), db->pair_type); ++i) {
-        fresh.push_back(vx_get_first_obj(pair));
-        pair = vx_get_second_obj(pair);
-      }
-      ok = fresh.size() == added && pair.page == held.head.page && pair.offset == held.head.offset &&
-           held.index.prepend(fresh);
     } else {
-      ok = sameHead;
+      std::vector<obj_handle> fresh;
+      ok = plotbytes::ItemsAddedSince(db, held.head, lists - held.lists, kMostAdds, fresh) &&
+           (fresh.empty() || held.index.prepend(fresh));
     }
     // Then the entities written or deleted in place, all of them still in
     // the store's log.

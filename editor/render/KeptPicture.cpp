@@ -287,26 +287,9 @@ void KeptPicture::paint(gdi::DeviceContext& dc, PictureSurface& surface, list_db
   // added pairs), and the items written, deleted or re-marked in place.
   const std::uint64_t lists = vx_list_changes(), drawn = vxpl_drawn_changes();
   bool whole = !valid_ || key != key_ || db != db_ || !db || lists < lists_ || drawn < drawn_;
-  std::vector<obj_handle> fresh;
-  std::vector<obj_handle> changed;
-  if (!whole && lists != lists_) {
-    const std::uint64_t adds = lists - lists_;
-    obj_handle pair = db->head;
-    for (std::uint64_t i = 0; i < adds && i <= items_.size() && !vx_is_null(pair) &&
-                              vx_type_eq(vx_get_obj_type(pair), db->pair_type);
-         ++i) {
-      fresh.push_back(vx_get_first_obj(pair));
-      pair = vx_get_second_obj(pair);
-    }
-    whole = fresh.size() != adds || !vx_handle_eq(pair, head_);
-  } else if (!whole) {
-    whole = !vx_handle_eq(db->head, head_);
-  }
-  for (std::uint64_t n = drawn_; !whole && n < drawn; ++n) {
-    obj_handle item;
-    whole = vxpl_drawn_item(n, &item) == 0;
-    changed.push_back(item);
-  }
+  std::vector<obj_handle> fresh, changed;
+  whole = whole || !plotbytes::ItemsAddedSince(db, head_, lists - lists_, items_.size() + 1, fresh) ||
+          !plotbytes::DrawnItemsSince(drawn_, drawn, changed);
 
   std::vector<gdi::Rect> dirty;
   auto dirt = [&](const gdi::Rect& r) {
