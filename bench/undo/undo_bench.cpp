@@ -88,10 +88,14 @@ int main(int argc, char** argv) {
     }));
     snap(); // the index as the drawing stands, kept with the snapshot below
     dump.push_back(seconds([] { (void)DumpDb(g_doc.PlotDb); }));
-    snapshot.push_back(seconds([] { (void)TakeUndoSnapshot(); }));
     handler.push_back(seconds([] { (void)SaveDbToHandler(g_doc.PlotDb); }));
     purge.push_back(seconds([] { PurgeTempObjects(g_doc.PlotDb); }));
     write.push_back(seconds([] { (void)SaveUndoDb(g_doc.PlotDb); }));
+    // The Undo deletes its snapshot: one written over a moment before is
+    // still going to the disk then, and the deletion would wait for it,
+    // which no command's sequence has. The undo's own snapshot comes next.
+    DropUndoSnapshot();
+    snapshot.push_back(seconds([] { (void)TakeUndoSnapshot(); }));
     commit.push_back(seconds([] { (void)CommitPlotDb(); }));
     undo.push_back(seconds([] {
       // What Undo does: the items give way to the snapshot's, compacted on
