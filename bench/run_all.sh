@@ -12,6 +12,8 @@
 #   --sizes     the sizes of the drawings (space- or comma-separated)
 #   --no-build  run what build-bench/ holds, without configuring or building
 #   --jobs N    build with N jobs (4)
+# Exits with 1 when a benchmark could not finish (a missed goal is only
+# shown in the table).
 set -euo pipefail
 shopt -s lastpipe # `... | keep` fills the table's figures in this shell
 
@@ -131,6 +133,9 @@ keep() {
   done
 }
 
+# rows_of TAG FILE: the lines of FILE that start with TAG, without it.
+rows_of() { awk -v tag="$1" '$1 == tag { $1 = ""; sub(/^ /, ""); print }' "$2"; }
+
 # csv FILE NAME COLUMN...: the named columns of the rows of a Google
 # Benchmark CSV file whose name matches NAME (a regex), the name first.
 csv() {
@@ -168,8 +173,8 @@ awk '
   }
   END { for (n in worst) printf "three %s %s %s %s\n", n, 3 * worst[n], 3 * brute[n], worst[n] / brute[n] }
 ' "$out/snap_bench.txt" >"$out/snap_bench.rows"
-grep '^three ' "$out/snap_bench.rows" | cut -d' ' -f2- | keep snaps
-grep '^change ' "$out/snap_bench.rows" | cut -d' ' -f2- | keep snap_after_change
+rows_of three "$out/snap_bench.rows" | keep snaps
+rows_of change "$out/snap_bench.rows" | keep snap_after_change
 
 # Pick and window selection: "entities | pick full ratio | window full ratio
 # marked | miss read walk ratio | 1st-pick 1st-snap build [pick ok]".
@@ -207,9 +212,9 @@ for n in "${sizes[@]}"; do
     /^first snap after the undo/ { printf "snap %s %s %s %s\n", n, $6, $(NF - 1), $6 / $(NF - 1) }
   ' "$f"
 done >"$out/undo_bench.rows"
-grep '^own ' "$out/undo_bench.rows" | cut -d' ' -f2- | keep undo
-grep '^command ' "$out/undo_bench.rows" | cut -d' ' -f2- | keep undo_command
-grep '^snap ' "$out/undo_bench.rows" | cut -d' ' -f2- | keep snap_after_undo
+rows_of own "$out/undo_bench.rows" | keep undo
+rows_of command "$out/undo_bench.rows" | keep undo_command
+rows_of snap "$out/undo_bench.rows" | keep snap_after_undo
 
 # Move of all, 100,000 entities.
 sed -n 's/^Move of all: \([0-9.]*\) ms; [^:]*: \([0-9.]*\) ms; ratio \([0-9.]*\).*/100000 \1 \2 \3/p' \
@@ -348,9 +353,20 @@ done
   echo "|---|---:|---:|---:|---:|---|---|"
   printf '%s\n' "${table[@]}"
   echo
-  echo "Runs (seconds, exit status; a benchmark exits with 1 when it finds one of its own goals missed):"
+  echo "Runs (a benchmark exits with 1 when it finds one of the goals it checks missed):"
   for r in "${runs[@]}"; do
     read -r name secs status <<<"$r"
-    echo "- $name: $secs s, exit $status"
+    case $status in
+    0) verdict="exit 0" ;;
+    1) verdict="exit 1 (a goal it checks missed)" ;;
+    *) verdict="**failed**, exit $status: see \`$name.txt\`" ;;
+    esac
+    echo "- $name: $secs s, $verdict"
   done
 } | tee "$out/table.md"
+
+# A benchmark that could not finish fails the run; a missed goal does not.
+for r in "${runs[@]}"; do
+  read -r name secs status <<<"$r"
+  ((status <= 1)) || exit 1
+done
