@@ -65,8 +65,14 @@ if [[ $build == yes ]]; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   fi
   echo "building the benchmarks in $bench_dir" >&2
-  cmake -S "$root" -B "$bench_dir" -DCMAKE_BUILD_TYPE=Release -DORV_BENCH=ON "${launcher[@]}" >/dev/null
-  cmake --build "$bench_dir" -j"$jobs" --target "${targets[@]}" >/dev/null
+  mkdir -p "$bench_dir"
+  log=$bench_dir/run_all-build.log
+  if ! { cmake -S "$root" -B "$bench_dir" -DCMAKE_BUILD_TYPE=Release -DORV_BENCH=ON "${launcher[@]}" &&
+    cmake --build "$bench_dir" -j"$jobs" --target "${targets[@]}"; } >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "the build failed; its whole output: $log" >&2
+    exit 1
+  fi
 fi
 
 stamp=$(date -u +%Y%m%dT%H%M%SZ)
@@ -156,9 +162,9 @@ csv() {
 # Full redraw: "entities DrawPlotDb QPainter ratio goal ok".
 awk '$1 ~ /^[0-9]+$/ && NF == 6 { print $1, $2, $3, $4 }' "$out/render_bench.txt" | keep redraw
 
-# The mouse move: move_ms, no baseline.
-csv "$out/mouse_move_bench.csv" '^BM_PolylineTied/' move_ms | sed 's,^BM_PolylineTied/,,' |
-  awk '{ print $1, $2, "-", "-" }' | keep move
+# The mouse move beside its three snap calls alone (vs_snaps is the ratio).
+csv "$out/mouse_move_bench.csv" '^BM_PolylineTied/' move_ms vs_snaps | sed 's,^BM_PolylineTied/,,' |
+  awk '{ print $1, $2, ($3 > 0 ? $2 / $3 : "-"), $3 }' | keep move
 
 # Snaps: three of the slowest mode beside three brute-force searches of that
 # mode; the first snap after a command changed the drawing (the slowest of
@@ -301,7 +307,7 @@ single() {
 
 snap_bounds=(100000:ms:5 1000000:ms:16)
 series redraw "full redraw, \`DrawPlotDb\` vs QPainter drawing the same primitives (\`render_bench\`)" '*:x:2'
-series move "mouse move, polyline with Tie current point: the move with its snaps (\`mouse_move_bench\`, \`move_ms\`)" \
+series move "mouse move, polyline with Tie current point, vs its three snap calls alone (\`mouse_move_bench\`, \`move_ms\`, \`vs_snaps\`)" \
   "${snap_bounds[@]}"
 series snaps "three snaps (the most a move makes), slowest mode, through the index vs brute force over a flat array of the candidates (\`snap_bench\`)" \
   "${snap_bounds[@]}"
