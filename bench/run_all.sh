@@ -268,7 +268,11 @@ row() {
       met="**missed**"
     fi
   fi
-  table+=("| $goal | $size | $(num "$f") | $(num "$b") | $(num "$r") | $(bound_text "$kind" "$limit") | $met |")
+  local shown
+  shown=$(num "$r")
+  # A ratio that rounds to its bound shows the digit that decides.
+  if [[ $kind == x && $shown == "$(num "$limit")" ]]; then shown=$(awk -v x="$r" 'BEGIN { printf "%.3f", x }'); fi
+  table+=("| $goal | $size | $(num "$f") | $(num "$b") | $shown | $(bound_text "$kind" "$limit") | $met |")
 }
 
 # series SERIES GOAL KIND-AT-EACH-SIZE...: one row a size; the bound of a
