@@ -24,6 +24,10 @@ jobs=4
 # where one round takes seconds.
 undo_rounds=25
 undo_rounds_million=9
+# The Google Benchmark ones repeat, and the table takes the medians: the
+# commit's rounds are long at a million, the rebuild's short.
+commit_repetitions=3
+rebuild_repetitions=5
 
 while (($#)); do
   case $1 in
@@ -113,9 +117,11 @@ run mouse_move_bench ./mouse_move_bench "--benchmark_filter=^BM_PolylineTied/($s
 run snap_bench ./snap_bench "${sizes[@]}"
 run pick_bench ./pick_bench "${sizes[@]}"
 run editor_core_bench ./editor_core_bench "--benchmark_filter=^BM_Commit(DistinctTexts)?/($size_regex)\$" \
+  --benchmark_repetitions=$commit_repetitions --benchmark_display_aggregates_only=true \
   "--benchmark_out=$out/editor_core_bench.csv" --benchmark_out_format=csv
 run open_bench ./open_bench "${sizes[@]}"
-run rebuild_bench ./rebuild_bench "--benchmark_out=$out/rebuild_bench.csv" --benchmark_out_format=csv
+run rebuild_bench ./rebuild_bench --benchmark_repetitions=$rebuild_repetitions --benchmark_display_aggregates_only=true \
+  "--benchmark_out=$out/rebuild_bench.csv" --benchmark_out_format=csv
 for n in "${sizes[@]}"; do
   rounds=$undo_rounds
   ((n >= 1000000)) && rounds=$undo_rounds_million
@@ -190,10 +196,11 @@ awk '{ print $1, $5, $6, $7 }' <<<"$pick_rows" | keep window
 awk '{ print $1, $13, "-", "-" }' <<<"$pick_rows" | keep first_pick
 awk '{ print $1, $14, $15, ($15 > 0 ? $14 / $15 : "-") }' <<<"$pick_rows" | keep snap_after_open
 
-# Commit with the window's text measurer.
-csv "$out/editor_core_bench.csv" '^BM_Commit/' real_time base_ms ratio | sed 's,^BM_Commit/,,' | keep commit
-csv "$out/editor_core_bench.csv" '^BM_CommitDistinctTexts/' real_time base_ms ratio |
-  sed 's,^BM_CommitDistinctTexts/,,' | keep commit_distinct
+# Commit with the window's text measurer: the medians of the repetitions.
+csv "$out/editor_core_bench.csv" '^BM_Commit/[0-9]+_median$' real_time base_ms ratio |
+  sed 's,^BM_Commit/,,; s,_median,,' | keep commit
+csv "$out/editor_core_bench.csv" '^BM_CommitDistinctTexts/[0-9]+_median$' real_time base_ms ratio |
+  sed 's,^BM_CommitDistinctTexts/,,; s,_median,,' | keep commit_distinct
 
 # Open: "entities decode ReadDrawing files Open ratio painted ratio goal ok".
 awk '$1 ~ /^[0-9]+$/ && NF == 10 { print $1, $5, $2, $6 }' "$out/open_bench.txt" | keep open
@@ -202,8 +209,8 @@ awk '$1 ~ /^[0-9]+$/ && NF == 10 { print $1, $7, $2, $8 }' "$out/open_bench.txt"
 # Board rebuild: 1,000 elements of 24 objects and 100 nets, against reading
 # the element files.
 rebuild_size=24100
-paste -d' ' <(csv "$out/rebuild_bench.csv" '^BM_BoardRebuild$' real_time) \
-  <(csv "$out/rebuild_bench.csv" '^BM_ReadElementFiles$' real_time) |
+paste -d' ' <(csv "$out/rebuild_bench.csv" '^BM_BoardRebuild_median$' real_time) \
+  <(csv "$out/rebuild_bench.csv" '^BM_ReadElementFiles_median$' real_time) |
   awk -v n=$rebuild_size 'NF == 4 { print n, $2, $4, $2 / $4 }' | keep rebuild
 
 # Undo, one run a size: the bench's own sequence, the command's (the index
@@ -324,11 +331,11 @@ series snap_after_open "the first snap after File > Open, the window idle 100 ms
 series pick "pick from click to painted, kept picture vs the full redraw (\`pick_bench\`)" 100000:ms:50
 series first_pick "the first pick after File > Open, click to painted, the window idle 100 ms (\`pick_bench\`)" 100000:ms:50
 series window "window selection from press to painted, kept picture vs the full redraw (\`pick_bench\`)"
-series commit "commit with the window's text measurer vs raw write + read of its files (\`editor_core_bench\`, \`BM_Commit\`)" '*:x:3'
+series commit "commit with the window's text measurer vs raw write + read of its files (\`editor_core_bench\`, \`BM_Commit\`, medians of $commit_repetitions repetitions)" '*:x:3'
 series commit_distinct "the same, every text with characters of its own (\`BM_CommitDistinctTexts\`)" '*:x:3'
 series open "File > Open vs decoding the same numbers (\`open_bench\`)" '*:x:3'
 series open_painted "File > Open, menu to painted window, vs decoding the same numbers (\`open_bench\`)"
-single rebuild "board rebuild vs reading the element files (\`rebuild_bench\`, 1,000 elements)" $rebuild_size x 3
+single rebuild "board rebuild vs reading the element files (\`rebuild_bench\`, 1,000 elements, medians of $rebuild_repetitions repetitions)" $rebuild_size x 3
 series undo "Undo vs one commit, the bench's own sequence, snap index on (\`undo_bench N $undo_rounds\`, $undo_rounds_million rounds at 1,000,000)" '*:x:1.5'
 series undo_command "Undo vs one commit, a command's sequence: snapshot, commit, Undo, index off (same runs)" '*:x:1.5'
 single edit_move "Move of all vs every entity read, moved and written back (\`edit_bench\`)" 100000 x 3
