@@ -59,8 +59,10 @@ mapfile -t sizes < <(printf '%s\n' "${sizes[@]}" | sort -n -u)
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bench_dir=$root/build-bench
 start=$bench_dir/start
+# The targets of the how-to in bench/README.md; draw_command_bench is built
+# but not run, no goal of the table being its.
 targets=(stroke_font render_bench snap_bench mouse_move_bench pick_bench editor_core_bench open_bench
-  rebuild_bench undo_bench edit_bench)
+  rebuild_bench undo_bench edit_bench draw_command_bench)
 
 if [[ $build == yes ]]; then
   launcher=()
