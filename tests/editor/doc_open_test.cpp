@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -421,6 +424,34 @@ std::vector<std::string> Names(const std::string& dir) {
   return names;
 }
 
+// Closes a folder to new files (and to renames and deletions in it), or
+// opens it again: immutable where that may be set (root), else not
+// writable. False when neither takes.
+bool CloseFolder(const std::string& dir, bool closed) {
+  bool ok = false;
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    int flags = 0;
+    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = closed ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+      ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+  }
+  if (!ok) ok = chmod(dir.c_str(), closed ? 0555 : 0755) == 0;
+  if (ok && closed && ::access(dir.c_str(), W_OK) == 0) {
+    const std::string probe = dir + "/.probe";
+    const int made = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (made >= 0) { // the folder takes new files after all
+      ::close(made);
+      ::unlink(probe.c_str());
+      CloseFolder(dir, false);
+      return false;
+    }
+  }
+  return ok;
+}
+
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
   return text;
@@ -435,12 +466,16 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 // twice, so that the second Open replaces the first one's files. Where a
 // file cannot be written (Handler.dat a folder or on a full device, the
 // working drawing a folder, a link to a full device or ended on a full
-// disk, the texts' file a folder), the user is told as the commit tells,
-// the files that were not written whole keep their old bytes and no
-// temporary is left; a damaged drawing commits what was read of it.
+// disk, the texts' file a folder, a folder that takes no new file), the
+// user is told as the commit tells, the files that were not written whole
+// keep their old bytes and no temporary is left; a working drawing that is
+// a link is written through it; a damaged drawing commits what was read.
 TEST_F(DocOpen, CommitsWhatItReadsAsTheCommitAfterTheReadingDoes) {
   enum How { Fresh, Reopened, HandlerFolder, HandlerFull, DrawingFolder, DrawingOnDevice, DrawingEndsFull,
-             TextsFolder, Damaged };
+             DrawingLinked, TextsFolder, FolderClosed, Damaged };
+  psys::create_dir(p("probe"));
+  const bool canClose = CloseFolder(p("probe"), true) && CloseFolder(p("probe"), false);
+  if (!canClose) std::printf("No folder can be closed to new files here: that case is left out.\n");
   for (const bool large : {false, true}) {
     SCOPED_TRACE(large);
     const std::string src = large ? "src/large.i" : "src/every.i";
@@ -450,9 +485,16 @@ TEST_F(DocOpen, CommitsWhatItReadsAsTheCommitAfterTheReadingDoes) {
     // The two ways Open takes the dump: kept while reading, walked after.
     ASSERT_EQ(CompactionWhileReading::Pays(get(src).size()), !large);
     for (How how : {Fresh, Reopened, HandlerFolder, HandlerFull, DrawingFolder, DrawingOnDevice, DrawingEndsFull,
-                    TextsFolder, Damaged}) {
+                    DrawingLinked, TextsFolder, FolderClosed, Damaged}) {
       SCOPED_TRACE(how);
       const std::string tag = std::to_string(large) + "_" + std::to_string(how);
+      if (how == FolderClosed && !canClose) continue;
+      struct Reopen { // however the case ends, its folders can be removed
+        std::vector<std::string> dirs;
+        ~Reopen() {
+          for (const std::string& d : dirs) CloseFolder(d, false);
+        }
+      } reopen;
       // The same folder twice: one for the reading and commit, one for Open.
       for (const std::string& folder : {"r" + tag, "f" + tag}) {
         put(folder + "/every.i", how == Damaged ? get(src).substr(0, get(src).size() * 2 / 3) : get(src));
@@ -460,9 +502,15 @@ TEST_F(DocOpen, CommitsWhatItReadsAsTheCommitAfterTheReadingDoes) {
         if (how != Fresh && how != Reopened) {
           put(folder + "/Untitl.i", "old drawing");
           put(folder + "/Untitl.ppb", "old texts");
+          ASSERT_EQ(chmod(p(folder + "/Untitl.i").c_str(), 0640), 0); // kept by the files that replace them
+          ASSERT_EQ(chmod(p(folder + "/Untitl.ppb").c_str(), 0604), 0);
         }
-        if (how == HandlerFolder) ASSERT_TRUE(psys::create_dir(p(folder + "/Handler.dat")));
-        if (how == HandlerFull) ASSERT_EQ(symlink("/dev/full", p(folder + "/Handler.dat").c_str()), 0);
+        if (how == HandlerFolder) {
+          ASSERT_TRUE(psys::create_dir(p(folder + "/Handler.dat")));
+        }
+        if (how == HandlerFull) {
+          ASSERT_EQ(symlink("/dev/full", p(folder + "/Handler.dat").c_str()), 0);
+        }
         if (how == DrawingFolder) {
           ASSERT_EQ(std::remove(p(folder + "/Untitl.i").c_str()), 0);
           ASSERT_TRUE(psys::create_dir(p(folder + "/Untitl.i")));
@@ -470,6 +518,15 @@ TEST_F(DocOpen, CommitsWhatItReadsAsTheCommitAfterTheReadingDoes) {
         if (how == DrawingOnDevice) {
           ASSERT_EQ(std::remove(p(folder + "/Untitl.i").c_str()), 0);
           ASSERT_EQ(symlink("/dev/full", p(folder + "/Untitl.i").c_str()), 0);
+        }
+        if (how == DrawingLinked) { // the drawing the link names is replaced, the link stays
+          ASSERT_EQ(std::rename(p(folder + "/Untitl.i").c_str(), p(folder + "/linked.i").c_str()), 0);
+          ASSERT_EQ(symlink("linked.i", p(folder + "/Untitl.i").c_str()), 0);
+        }
+        if (how == FolderClosed) { // no new file in it: its files are written in place or not at all
+          put(folder + "/Handler.dat", "old dump");
+          ASSERT_TRUE(CloseFolder(p(folder), true));
+          reopen.dirs.push_back(p(folder));
         }
         if (how == TextsFolder) {
           ASSERT_EQ(std::remove(p(folder + "/Untitl.ppb").c_str()), 0);
@@ -497,21 +554,35 @@ TEST_F(DocOpen, CommitsWhatItReadsAsTheCommitAfterTheReadingDoes) {
       for (const std::string& m : want.messages) said.push_back(Replaced(m, p("r" + tag), p("f" + tag)));
       if (how == Damaged) said.push_back(DamageMessage(p("f" + tag + "/every.i"), DrawingReadProblem(), true));
       EXPECT_EQ(dialogs_.messages, said);
-      EXPECT_EQ(want.messages.empty(), how == Fresh || how == Reopened || how == TextsFolder || how == Damaged);
+      EXPECT_EQ(want.messages.empty(), how == Fresh || how == Reopened || how == DrawingLinked ||
+                                           how == TextsFolder || how == FolderClosed || how == Damaged);
       EXPECT_TRUE(fx::Walk(g_doc.PlotDb) == want.list);
       EXPECT_GT(want.list.size(), how == Damaged ? 2u : 150u);
-      // Links to the full device stay links; the rest has the commit's bytes.
-      for (const char* name : {"Handler.dat", "Untitl.i", "Untitl.ppb"}) {
-        struct stat st {};
-        if (lstat(p("f" + tag + "/" + name).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) continue;
-        EXPECT_TRUE(get("f" + tag + "/" + name) == get("r" + tag + "/" + name)) << name;
+      // Each file is of the kind and mode the commit leaves (links to the
+      // full device stay links) and has the commit's bytes.
+      for (const char* name : {"Handler.dat", "Untitl.i", "Untitl.ppb", "linked.i"}) {
+        struct stat f {}, r {};
+        lstat(p("f" + tag + "/" + name).c_str(), &f);
+        lstat(p("r" + tag + "/" + name).c_str(), &r);
+        EXPECT_EQ(f.st_mode, r.st_mode) << name;
+        if (S_ISREG(f.st_mode) && S_ISREG(r.st_mode)) {
+          EXPECT_TRUE(get("f" + tag + "/" + name) == get("r" + tag + "/" + name)) << name;
+        }
       }
       if (how == HandlerFolder || how == HandlerFull || how == DrawingEndsFull) {
         EXPECT_EQ(get("f" + tag + "/Untitl.i"), "old drawing");
         EXPECT_EQ(get("f" + tag + "/Untitl.ppb"), "old texts");
       }
-      if (how == Fresh) EXPECT_TRUE(get("f" + tag + "/Untitl.i") == want.drawing && want.drawing.size() > 1000);
+      if (how == Fresh) {
+        EXPECT_TRUE(get("f" + tag + "/Untitl.i") == want.drawing && want.drawing.size() > 1000);
+      }
+      if (how == DrawingLinked) {
+        EXPECT_GT(get("f" + tag + "/linked.i").size(), 1000u);
+      }
       EXPECT_EQ(Names(p("f" + tag)), Names(p("r" + tag)));
+      if (how == FolderClosed) {
+        EXPECT_EQ(get("f" + tag + "/Untitl.ppb"), "old texts");
+      }
     }
   }
 }
