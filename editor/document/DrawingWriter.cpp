@@ -1,11 +1,15 @@
 #include "editor/document/DrawingWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,22 +75,6 @@ std::string with_extension(const std::string& path, const char* ext) {
 
 } // namespace
 
-// The drawing library's calls of a write, and the companion's bytes, kept
-// to be made when the write is finished.
-struct WorkingDrawingWrite::Recording {
-  struct Call {
-    std::size_t at; // first point in x and y
-    std::int16_t count, n, kind;
-    std::int32_t pen, ltype;
-    double width;
-  };
-  std::vector<float> x, y;
-  std::vector<Call> calls;
-  std::string companion;
-  bool companionWritten = false;
-  bool spoiled = false; // an entity needed a change of the store: written as ever
-};
-
 namespace {
 
 class Writer {
@@ -102,19 +90,13 @@ public:
   bool failed() const { return failed_; }
   bool companionWritten() const { return companionWritten_; }
 
-  // Entities taken while recording are not written but kept in `r`; the
-  // store is never changed then: an entity that would need it spoils `r`.
-  void record(WorkingDrawingWrite::Recording* r) { rec_ = r; }
-  // Makes the calls and writes the companion's bytes kept in `r`.
-  void replay(const WorkingDrawingWrite::Recording& r) {
-    for (const auto& c : r.calls)
-      emit(r.x.data() + c.at, r.y.data() + c.at, c.count, c.kind, c.pen, c.ltype, c.width, c.n);
-    if (companion_ && !r.companion.empty()) companion_->write(r.companion);
-    companionWritten_ = r.companionWritten;
-  }
+  // Entities taken while the store is still being filled must stay as they
+  // are: one the write would change sets `spoiled`, and what follows it is
+  // not written.
+  void keepStore(bool* spoiled) { spoiled_ = spoiled; }
 
   void entity(obj_handle item, std::uint8_t kind) {
-    if (rec_ && rec_->spoiled) return;
+    if (spoiled_ && *spoiled_) return;
     switch (kind) {
     case kSegment: onSegment(item); break;
     case kPolyline: onPolyline(item); break;
@@ -144,12 +126,6 @@ private:
             double width, std::int16_t n = -1) {
     if (failed_ || count <= 0) return;
     if (n < 0) n = static_cast<std::int16_t>(count);
-    if (rec_) {
-      rec_->calls.push_back({rec_->x.size(), static_cast<std::int16_t>(count), n, kind, pen, ltype, width});
-      rec_->x.insert(rec_->x.end(), x, x + count);
-      rec_->y.insert(rec_->y.end(), y, y + count);
-      return;
-    }
     if (calls_.perev(x, y, n, kind, static_cast<std::int16_t>(pen), static_cast<std::int16_t>(ltype), mm(width)) != 0)
       failed_ = true;
   }
@@ -166,7 +142,7 @@ private:
   bool skipUnpicked(std::string_view e) const { return bloc_ && Get<std::int32_t>(e, kMark) == 1; }
   void setMark(const StoredBytes& e) const {
     if (g_ed.CopyKind == 2) return;
-    if (rec_ && Get<std::int32_t>(e, kMark) != 1) rec_->spoiled = true;
+    if (spoiled_ && Get<std::int32_t>(e, kMark) != 1) *spoiled_ = true;
     else e.put(kMark, 1);
   }
   // Temporary markers go as they are met; a Save as leaves them in the
@@ -175,8 +151,8 @@ private:
     if (Get<std::int32_t>(e, kRole) != kRoleMarker) return false;
     if (g_markers == MarkerWriting::kWriteAsDrawing && mode_ == kWriteWorking) return false;
     if (g_markers != MarkerWriting::kPurge) return true;
-    if (rec_) {
-      rec_->spoiled = true;
+    if (spoiled_) {
+      *spoiled_ = true;
       return true;
     }
     MarkDeleted(item);
@@ -307,18 +283,12 @@ private:
     }
     emit(x, y, Get<std::int32_t>(e, kOwnerIndex) == 1 ? 15 : 14, 0, 2, Get<double>(e, kWidth));
 
-    if (!companion_ && !rec_) return;
+    if (!companion_) return;
     const double origin[2] = {(t->origin.x - baseX_) * 0.001, (t->origin.y - baseY_) * 0.001};
     const double height = t->height * 0.001;
     e.resize(kTextRecord + kTextRecordFixed + len);
     std::memcpy(e.data() + kTextRecord, origin, sizeof origin);
     std::memcpy(e.data() + kTextRecord + 40, &height, sizeof height);
-    if (rec_) {
-      rec_->companion.append(reinterpret_cast<const char*>(&len), 4);
-      rec_->companion.append(e);
-      rec_->companionWritten = true;
-      return;
-    }
     companion_->write(std::string_view(reinterpret_cast<const char*>(&len), 4));
     companion_->write(e);
     companionWritten_ = true;
@@ -333,7 +303,7 @@ private:
   bool failed_ = false;
   bool companionWritten_ = false;
   std::string e_;
-  WorkingDrawingWrite::Recording* rec_ = nullptr;
+  bool* spoiled_ = nullptr;
 };
 
 // Every compaction reverses the list, so after an odd number of them the
@@ -371,9 +341,140 @@ TextMeasureFn SetTextMeasure(TextMeasureFn fn) {
 
 namespace {
 
-// The write, its entities walked from db or, with `replay`, taken from what
-// was recorded of them.
-bool write_drawing(list_db* db, std::int32_t mode, const WorkingDrawingWrite::Recording* replay) {
+// The drawing library's calls, bound at start-up; without the shell, here.
+// False, with the message, when the library lacks one.
+bool bind_drawing_calls(std::string& message) {
+  CompanionCalls& c = g_companions;
+  if (c.naqpr && c.perev && c.crinpf && c.konblk) return true;
+  return BindRequired(StebbonExportTable(),
+                      {{5, reinterpret_cast<void**>(&c.naqpr)}, {7, reinterpret_cast<void**>(&c.perev)},
+                       {3, reinterpret_cast<void**>(&c.crinpf)}, {4, reinterpret_cast<void**>(&c.konblk)}},
+                      message);
+}
+
+// The companion of a working drawing or bloc; empty for other names.
+std::string working_companion(const std::string& drawing) {
+  std::string ext = psys::lower_extension(drawing);
+  return ext == ".i" || ext == ".b" ? with_extension(drawing, ".ppb") : std::string();
+}
+
+} // namespace
+
+// The working drawing written while its entities come: the drawing library
+// writes it under a temporary name beside the working drawing, and its
+// texts go into the companion's temporary. Both take their names only when
+// the write is finished; dropped, they are removed and the old files stay.
+struct WorkingDrawingWrite::State {
+  State() { start(); }
+  ~State() { abandon(); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  // Whether the entities given so far went to the drawing, and what shapes
+  // the write is still as it was when they did.
+  bool usable() const {
+    return started && !spoiled && g_doc.DocumentKind != kDocRouteGraph && (g_ed.SaveBlocState == 4) == bloc &&
+           g_markers == markers && model() == inModel && g_doc.DrawingPath == drawing && !writer->failed();
+  }
+
+  void entity(obj_handle item, std::uint8_t kind) {
+    if (!started || spoiled) return;
+    // In a model the file holds the entities in the order of their numbers.
+    if (inModel && kind != kDeleted && kind != 3 && kind <= kEllArc) {
+      const std::int32_t number = GetHeaderWord(item, kNumber);
+      if (number < lastNumber) {
+        spoiled = true;
+        return;
+      }
+      lastNumber = number;
+    }
+    writer->entity(item, kind);
+  }
+
+  // The drawing completed under its temporary name takes the working
+  // drawing's place; false (the temporary removed) when either failed.
+  bool place() {
+    started = false;
+    const bool ok = g_companions.crinpf() == 0 && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+  }
+
+  // Ends the drawing library's drawing and removes it; the companion's
+  // temporary goes with the replacement.
+  void abandon() {
+    if (!started) return;
+    started = false;
+    g_companions.crinpf();
+    ::unlink(temp.c_str());
+    companion.abandon();
+  }
+
+  static bool model() { return g_doc.ModelRegime == 1 || g_doc.ModelFilesActive == 1; }
+
+  bool started = false;
+  bool spoiled = false;
+  bool bloc = g_ed.SaveBlocState == 4;
+  bool inModel = model();
+  MarkerWriting markers = g_markers;
+  std::string drawing = g_doc.DrawingPath;
+  std::string target, temp; // file-system names
+  std::string companionPath;
+  workfiles::FileReplacement companion;
+  bool haveCompanion = false;
+  std::int32_t lastNumber = INT32_MIN;
+  std::optional<Writer> writer;
+
+private:
+  // Anything unusual (a bloc, a drawing that is a link, a device or a
+  // folder, a name too long for the library, a folder that takes no new
+  // file) leaves the write to the walk after the reading, which reports it.
+  void start() {
+    if (bloc || g_doc.DocumentKind == kDocRouteGraph) return;
+    std::string unused;
+    if (!bind_drawing_calls(unused) || drawing.size() > kMaxDrawingName) return;
+    target = psys::native_path(drawing);
+    if (target.empty()) return;
+    struct stat st {};
+    const bool exists = ::lstat(target.c_str(), &st) == 0;
+    if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return;
+    const std::string dir = psys::folder_of(target);
+    temp = (dir.empty() ? std::string() : dir + "/") + "." + psys::file_name_of(target) + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return;
+    // The drawing library keeps the mode and owner of the file it replaces.
+    mode_t mode = st.st_mode & 07777;
+    if (!exists) {
+      mode = ::umask(0);
+      ::umask(mode);
+      mode = 0666 & ~mode;
+    }
+    bool ok = ::fchmod(fd, mode) == 0;
+    if (exists && ::geteuid() == 0) ok = ::fchown(fd, st.st_uid, st.st_gid) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    std::string name;
+    if (!ok || !psys::system_path(temp, name) || name.size() > kMaxDrawingName) {
+      ::unlink(temp.c_str());
+      return;
+    }
+    if (g_companions.naqpr(name.c_str()) != 0) {
+      g_companions.crinpf(); // releases the library's state; writes nothing
+      ::unlink(temp.c_str());
+      return;
+    }
+    started = true;
+    companionPath = working_companion(drawing);
+    haveCompanion = !companionPath.empty() && companion.open(companionPath);
+    writer.emplace(g_companions, kWriteWorking, false, false, haveCompanion ? &companion : nullptr);
+    writer->keepStore(&spoiled);
+  }
+};
+
+namespace {
+
+// The write, its entities walked from db or, with `stream`, already given
+// to the drawing library while they were read.
+bool write_drawing(list_db* db, std::int32_t mode, WorkingDrawingWrite::State* stream) {
   if (mode < kWriteWorking || mode > kWriteRispr) return false;
   // The graph view names the routing task as its drawing: the task is no
   // drawing and must not be written over by one.
@@ -382,19 +483,11 @@ bool write_drawing(list_db* db, std::int32_t mode, const WorkingDrawingWrite::Re
   // when that fails) is what makes the document differ from what was opened
   // or saved. Save as puts the state back itself.
   if (mode == kWriteWorking && g_ed.SaveBlocState != 4) g_doc.DocumentChanged = 1;
-  CompanionCalls& c = g_companions;
-  if (!c.naqpr || !c.perev || !c.crinpf || !c.konblk) { // bound at start-up; without the shell, here
-    std::string message;
-    if (!BindRequired(StebbonExportTable(),
-                      {{5, reinterpret_cast<void**>(&c.naqpr)}, {7, reinterpret_cast<void**>(&c.perev)},
-                       {3, reinterpret_cast<void**>(&c.crinpf)}, {4, reinterpret_cast<void**>(&c.konblk)}},
-                      message)) {
-      ShowCoreMessage(message);
-      return false;
-    }
+  if (std::string message; !bind_drawing_calls(message)) {
+    ShowCoreMessage(message);
+    return false;
   }
   const CompanionCalls& calls = g_companions;
-
   const std::string oldPath = g_doc.DrawingPath;
   const std::int32_t oldView = g_doc.ModelView;
   std::string dir;
@@ -419,11 +512,8 @@ bool write_drawing(list_db* db, std::int32_t mode, const WorkingDrawingWrite::Re
       board = true;
     }
   } else {
-    std::string ext = psys::lower_extension(g_doc.DrawingPath);
-    if (ext == ".i" || ext == ".b") {
-      g_doc.CompanionPath = with_extension(g_doc.DrawingPath, ".ppb");
-      companionPath = g_doc.CompanionPath;
-    }
+    companionPath = working_companion(g_doc.DrawingPath);
+    if (!companionPath.empty()) g_doc.CompanionPath = companionPath;
   }
 
   auto restore = [&] {
@@ -436,23 +526,31 @@ bool write_drawing(list_db* db, std::int32_t mode, const WorkingDrawingWrite::Re
     restore();
     return false;
   }
-  if (calls.naqpr(g_doc.DrawingPath.c_str()) != 0) {
-    calls.crinpf(); // releases the library's state; writes nothing
-    ShowCoreMessage("The drawing \"" + g_doc.DrawingPath + "\" cannot be written.");
-    restore();
-    return false;
-  }
-  workfiles::FileReplacement companion;
-  const bool haveCompanion = !companionPath.empty() && companion.open(companionPath);
   const bool bloc = g_ed.SaveBlocState == 4;
-  Writer w(calls, mode, bloc, board, haveCompanion ? &companion : nullptr);
-  if (replay)
-    w.replay(*replay);
-  else if (mode == kWriteWorking && !bloc && (g_doc.ModelRegime == 1 || g_doc.ModelFilesActive == 1))
-    write_in_number_order(db, w);
-  else
-    plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t kind) { w.entity(item, kind); });
-  bool ok = (bloc ? calls.konblk() : calls.crinpf()) == 0 && !w.failed();
+  workfiles::FileReplacement ownCompanion;
+  workfiles::FileReplacement& companion = stream ? stream->companion : ownCompanion;
+  bool haveCompanion = false;
+  std::optional<Writer> own;
+  bool ok = false;
+  if (stream) {
+    haveCompanion = stream->haveCompanion;
+    ok = !stream->writer->failed() && stream->place();
+  } else {
+    if (calls.naqpr(g_doc.DrawingPath.c_str()) != 0) {
+      calls.crinpf(); // releases the library's state; writes nothing
+      ShowCoreMessage("The drawing \"" + g_doc.DrawingPath + "\" cannot be written.");
+      restore();
+      return false;
+    }
+    haveCompanion = !companionPath.empty() && companion.open(companionPath);
+    Writer& w = own.emplace(calls, mode, bloc, board, haveCompanion ? &companion : nullptr);
+    if (mode == kWriteWorking && !bloc && (g_doc.ModelRegime == 1 || g_doc.ModelFilesActive == 1))
+      write_in_number_order(db, w);
+    else
+      plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t kind) { w.entity(item, kind); });
+    ok = (bloc ? calls.konblk() : calls.crinpf()) == 0 && !w.failed();
+  }
+  const Writer& w = stream ? *stream->writer : *own;
   // The companion follows its drawing: replaced only when the drawing was,
   // so a failure leaves the old pair matching.
   if (ok && haveCompanion) {
@@ -482,66 +580,22 @@ bool write_drawing(list_db* db, std::int32_t mode, const WorkingDrawingWrite::Re
 
 bool WriteDrawingFile(list_db* db, std::int32_t mode) { return write_drawing(db, mode, nullptr); }
 
-namespace {
-
-// The room of the last recording, kept for the next one while it is not
-// large: reopening a drawing then costs no fresh pages.
-WorkingDrawingWrite::Recording g_keptRoom;
-constexpr std::size_t kKeptRoomBytes = 32u << 20;
-
-} // namespace
-
-struct WorkingDrawingWrite::State {
-  explicit State(std::uint64_t fileBytes) {
-    std::swap(rec.x, g_keptRoom.x);
-    std::swap(rec.y, g_keptRoom.y);
-    std::swap(rec.calls, g_keptRoom.calls);
-    std::swap(rec.companion, g_keptRoom.companion);
-    // A drawing file's entry is 8 bytes: a point, or one of an item's two
-    // closing entries.
-    const std::size_t entries = static_cast<std::size_t>(std::min<std::uint64_t>(fileBytes / 8, 1u << 28));
-    rec.x.reserve(entries);
-    rec.y.reserve(entries);
-    rec.calls.reserve(entries / 4);
-    writer.record(&rec);
-  }
-  ~State() {
-    const std::size_t room = 4 * (rec.x.capacity() + rec.y.capacity()) + sizeof(Recording::Call) * rec.calls.capacity() +
-                             rec.companion.capacity();
-    if (room > kKeptRoomBytes) return;
-    rec.x.clear();
-    rec.y.clear();
-    rec.calls.clear();
-    rec.companion.clear();
-    std::swap(rec.x, g_keptRoom.x);
-    std::swap(rec.y, g_keptRoom.y);
-    std::swap(rec.calls, g_keptRoom.calls);
-    std::swap(rec.companion, g_keptRoom.companion);
-  }
-  State(const State&) = delete;
-  State& operator=(const State&) = delete;
-
-  Recording rec;
-  bool bloc = g_ed.SaveBlocState == 4;
-  MarkerWriting markers = g_markers;
-  Writer writer{g_companions, kWriteWorking, bloc, false, nullptr};
-};
-
-WorkingDrawingWrite::WorkingDrawingWrite(std::uint64_t fileBytes) : s_(std::make_unique<State>(fileBytes)) {}
+WorkingDrawingWrite::WorkingDrawingWrite() : s_(std::make_unique<State>()) {}
 WorkingDrawingWrite::~WorkingDrawingWrite() = default;
 
 void WorkingDrawingWrite::entity(obj_handle item, std::uint8_t kind) {
-  if (s_) s_->writer.entity(item, kind);
+  if (s_) s_->entity(item, kind);
 }
 
 void WorkingDrawingWrite::spoil() {
-  if (s_) s_->rec.spoiled = true;
+  if (s_) s_->spoiled = true;
 }
 
 bool WorkingDrawingWrite::finish(list_db* db) {
   const std::unique_ptr<State> s = std::move(s_);
-  // Kept only while nothing that shapes the write changed since.
-  if (!s || s->rec.spoiled || s->bloc != (g_ed.SaveBlocState == 4) || s->markers != g_markers)
+  if (!s || !s->usable()) {
+    if (s) s->abandon();
     return WriteDrawingFile(db, kWriteWorking);
-  return write_drawing(db, kWriteWorking, &s->rec);
+  }
+  return write_drawing(db, kWriteWorking, s.get());
 }

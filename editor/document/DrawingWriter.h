@@ -39,17 +39,19 @@ bool WriteDrawingFile(list_db* db, std::int32_t mode);
 
 // WriteDrawingFile(db, kWriteWorking) with its entities handed over one by
 // one before it is finished, in the order its walk of db would meet them
-// (Open hands each over as it reads it, while it is in the cache). Nothing
-// is written and the store is not changed before finish(), which writes
-// what WriteDrawingFile would write then and returns what it would return.
-// An entity the write would change (a temporary marker, a picked entity)
-// spoils the taking, and so does spoil(): finish() then is WriteDrawingFile.
-// Dropped without finish(), nothing is written.
+// (Open hands each over as it reads it, while it is in the cache). They go
+// to the drawing library at once, into a temporary beside the working
+// drawing, and the texts into the companion's temporary; the store is not
+// changed. finish() completes the drawing and puts both in place, and does
+// and returns all else WriteDrawingFile would do and return then. An entity
+// the write would change (a temporary marker, a picked entity) spoils the
+// taking, and so does spoil() and anything unusual about the target:
+// finish() then is WriteDrawingFile. Dropped without finish(), the
+// temporaries are removed and the old files keep their bytes.
 class WorkingDrawingWrite {
 public:
-  struct Recording;
-  // `fileBytes`: the size of the drawing file read, to reserve room.
-  explicit WorkingDrawingWrite(std::uint64_t fileBytes = 0);
+  struct State;
+  WorkingDrawingWrite();
   ~WorkingDrawingWrite();
   WorkingDrawingWrite(const WorkingDrawingWrite&) = delete;
   WorkingDrawingWrite& operator=(const WorkingDrawingWrite&) = delete;
@@ -58,7 +60,6 @@ public:
   bool finish(list_db* db);
 
 private:
-  struct State;
   std::unique_ptr<State> s_;
 };
 

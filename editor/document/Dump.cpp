@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -725,6 +726,7 @@ public:
     return true;
   }
 
+  std::size_t moved() const { return moved_; }
   // True when every live item was moved as itself, none copied.
   bool movedAll() const {
     for (const Aside& a : aside_)
@@ -821,7 +823,12 @@ private:
 
 } // namespace
 
-bool CompactPlotDb() {
+namespace {
+
+// `asThemselves`: the number of items moved, when every one was moved as
+// itself (none copied), else SIZE_MAX.
+bool compact_plot_db(std::size_t* asThemselves) {
+  if (asThemselves) *asThemselves = SIZE_MAX;
   if (!g_doc.PlotDb) return false;
   std::string path;
   const int fd = open_handler_for_writing(path);
@@ -845,11 +852,16 @@ bool CompactPlotDb() {
                     ").");
     return false;
   }
+  if (asThemselves && move.movedAll()) *asThemselves = move.moved();
   // Those who keep an index of the list by place may turn it round.
   move.commit();
   vxpl_note_reversal(g_doc.PlotDb, listsBefore);
   return true;
 }
+
+} // namespace
+
+bool CompactPlotDb() { return compact_plot_db(nullptr); }
 
 namespace {
 
@@ -961,8 +973,9 @@ constexpr std::size_t kKeptRoomBytes = 32u << 20;
 } // namespace
 
 CompactionWhileReading::CompactionWhileReading(list_db* db, std::uint64_t fileBytes, WorkingDrawingWrite* write)
-    : db_(db), write_(write), usable_(db && !vx_is_null(db->head) && vx_get_obj_type(db->head) != db->pair_type) {
-  if (!usable_) return;
+    : db_(db), write_(write), usable_(db && !vx_is_null(db->head) && vx_get_obj_type(db->head) != db->pair_type),
+      keep_(Pays(fileBytes)) {
+  if (!usable_ || !keep_) return;
   std::swap(bytes_, g_keptBytes);
   std::swap(starts_, g_keptStarts);
   bytes_.clear();
@@ -974,7 +987,7 @@ CompactionWhileReading::CompactionWhileReading(list_db* db, std::uint64_t fileBy
 bool CompactionWhileReading::Pays(std::uint64_t fileBytes) { return 3 * fileBytes + 64 <= kKeptRoomBytes; }
 
 CompactionWhileReading::~CompactionWhileReading() {
-  if (bytes_.capacity() + 8 * starts_.capacity() > kKeptRoomBytes) return;
+  if (!keep_ || bytes_.capacity() + 8 * starts_.capacity() > kKeptRoomBytes) return;
   std::swap(bytes_, g_keptBytes);
   std::swap(starts_, g_keptStarts);
 }
@@ -991,10 +1004,13 @@ void CompactionWhileReading::added(list_db* db) {
     std::vector<std::uint64_t>().swap(starts_);
     return;
   }
-  starts_.push_back(bytes_.size());
-  DumpOut out(&bytes_);
-  out.put(&kind, 1);
-  dump_entity(out, item, kind);
+  ++told_;
+  if (keep_) {
+    starts_.push_back(bytes_.size());
+    DumpOut out(&bytes_);
+    out.put(&kind, 1);
+    dump_entity(out, item, kind);
+  }
   if (write_) write_->entity(item, kind);
 }
 
@@ -1006,13 +1022,21 @@ bool CompactionWhileReading::fallBack() {
 bool CompactionWhileReading::finish() {
   if (!usable_ || g_doc.PlotDb != db_) return fallBack();
   usable_ = false;
+  if (!keep_) {
+    // The walk's compaction; its list is what the write was given, in
+    // order, when it moved exactly the items told of, each as itself.
+    std::size_t moved = 0;
+    const bool ok = compact_plot_db(&moved);
+    if (ok && moved != told_ && write_) write_->spoil();
+    return ok;
+  }
   std::string path;
   const int fd = open_handler_for_writing(path);
   if (fd < 0) return false;
   // The list must hold exactly the items told of: turned round, it is what
   // the reload of their dump gives.
   const std::uint64_t listsBefore = vx_list_changes();
-  if (reverse_list(db_) != starts_.size()) {
+  if (reverse_list(db_) != told_) {
     reverse_list(db_);
     ::close(fd);
     return fallBack();

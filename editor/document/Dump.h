@@ -11,6 +11,7 @@
 // stored files depend on that.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -80,20 +81,22 @@ bool LoadDbFromHandler(list_db* db);
 // its items as it did, in their order, and the failure is reported.
 bool CompactPlotDb();
 // The compaction of a drawing read into an empty PlotDb, taken while it is
-// read: each entity's dump is kept as the reader adds it, so that Handler.dat
-// is written from memory and the list turned round by relinking, without
-// walking the store again. finish() leaves the file, the list, the messages
-// and the result CompactPlotDb() would leave; where an item would not reload
-// as itself, or the database did not start empty, it is CompactPlotDb().
+// read: each entity is handed on to the working drawing's write as the
+// reader adds it, and, for a file whose dump fits the room kept between
+// Opens, its dump is kept, so that Handler.dat is written from memory and
+// the list turned round by relinking, without walking the store again (a
+// larger file is compacted by the walk after the reading). finish() leaves
+// the file, the list, the messages and the result CompactPlotDb() would
+// leave; where an item would not reload as itself, or the database did not
+// start empty, it is CompactPlotDb().
 class CompactionWhileReading final : public DrawingReadSink {
 public:
-  // `fileBytes`: the drawing file's size, to reserve the dump's room. Each
-  // entity is handed on to `write` too, once its dump is taken; `write` is
-  // spoiled when the list ends otherwise than as the entities came.
+  // `fileBytes`: the drawing file's size. `write` is spoiled when the list
+  // ends otherwise than as the entities came.
   CompactionWhileReading(list_db* db, std::uint64_t fileBytes, WorkingDrawingWrite* write = nullptr);
-  // Whether taking the commit while reading a drawing file of that size
-  // costs less than the walks it spares: its copies must fit the room kept
-  // from one Open to the next, fresh pages for them cost more.
+  // Whether keeping the dump of a drawing file of that size costs less
+  // than the walk it spares: the copies must fit the room kept from one
+  // Open to the next, fresh pages for them cost more.
   static bool Pays(std::uint64_t fileBytes);
   ~CompactionWhileReading();
   CompactionWhileReading(const CompactionWhileReading&) = delete;
@@ -107,7 +110,9 @@ private:
   list_db* db_;
   WorkingDrawingWrite* write_;
   bool usable_;
-  std::string bytes_;                // the items' dumps, the first read first
+  bool keep_;                         // the dump is kept while reading
+  std::size_t told_ = 0;              // entities told of
+  std::string bytes_;                 // the items' dumps, the first read first
   std::vector<std::uint64_t> starts_; // where each begins in bytes_
 };
 

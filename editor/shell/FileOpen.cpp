@@ -291,10 +291,8 @@ void TMainForm::FileOpenItemClick() {
       std::FILE* companion = psys::open_file(companion_of(chosen), "rb");
       const std::int32_t before = g_doc.EntityCount;
       const std::uint64_t bytes = stream_bytes(g_doc.DocumentFile);
-      if (CompactionWhileReading::Pays(bytes)) {
-        write = std::make_unique<WorkingDrawingWrite>(bytes);
-        compaction = std::make_unique<CompactionWhileReading>(g_doc.PlotDb, bytes, write.get());
-      }
+      write = std::make_unique<WorkingDrawingWrite>();
+      compaction = std::make_unique<CompactionWhileReading>(g_doc.PlotDb, bytes, write.get());
       if (ReadDrawingFile(g_doc.DocumentFile, companion, g_doc.PlotDb, g_doc.ModelRegime, compaction.get()) ==
           kDrawingDamaged)
         damage = DamageMessage(chosen, DrawingReadProblem(), g_doc.EntityCount != before);

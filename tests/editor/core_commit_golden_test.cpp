@@ -152,8 +152,9 @@ TEST_F(CoreCommitGolden, TwoCommitsOfEveryKindGiveTheSameFiles) {
 
 // The working drawing's write with its entities handed over one by one
 // writes what the walk writes and leaves the store as the walk leaves it:
-// recorded where no entity needs a change, and as ever where the temporary
-// marker must be purged or the picked entity marked.
+// given to the drawing library as they come where no entity needs a
+// change, and by the walk where the temporary marker must be purged or the
+// picked entity marked.
 TEST_F(CoreCommitGolden, AWriteTakenEntityByEntityIsTheWalksWrite) {
   for (bool withChanges : {true, false}) {
     SCOPED_TRACE(withChanges);

@@ -5,6 +5,7 @@
 
 #include "budget_files.h"
 #include "core_plot_fixtures.h"
+#include "tests/support/file_size_limit.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -14,9 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -24,6 +32,8 @@
 #include "editor/document/DrawingReader.h"
 #include "editor/document/DrawingWriter.h"
 #include "editor/document/Dump.h"
+#include "editor/document/CompanionBinding.h"
+#include "editor/shell/FileOpen.h"
 
 #include "editor/document/Open.h"
 #include "editor/edit/PickBoxes.h"
@@ -300,7 +310,8 @@ TEST_F(DocOpen, KoTextFilter) {
 // the writer's buffers, arcs (one written with its ends swapped), a circle,
 // an ellipse, an elliptic arc, polylines of one point, of a chunk and of
 // more points than a buffer holds, contacts and texts of both fonts.
-void WriteEveryKindDrawing(const std::string& path) {
+// `longPolylines` more polylines of 600 points make the file as large as asked.
+void WriteEveryKindDrawing(const std::string& path, int longPolylines = 0) {
   using namespace fx;
   list_db* db = vxpl_create_db();
   int n = 0;
@@ -337,6 +348,12 @@ void WriteEveryKindDrawing(const std::string& path) {
   std::memcpy(reinterpret_cast<char*>(&stroke.as<plot_text>()->font) + 28, "Redarazi", 9);
   vxpl_add_text(db, outline.as<plot_text>());
   vxpl_add_text(db, stroke.as<plot_text>());
+  for (int i = 0; i < longPolylines; ++i) {
+    std::vector<std::pair<double, double>> pts;
+    for (int k = 0; k < 600; ++k) pts.push_back({10.0 * k + i, 7.0 * i - 3.0 * k});
+    Buffer pl = Polyline(hdr(i % 8, i % 3, 0.0), i % 2 == 0, pts);
+    vxpl_add_polyline(db, pl.as<plot_polyline>());
+  }
   const std::string saved = g_doc.DrawingPath;
   psys::create_dir(psys::folder_of(path));
   g_doc.DrawingPath = path;
@@ -351,6 +368,7 @@ struct CommitAfterReading {
   std::vector<std::string> list; // the database from its head
   std::string handler, drawing, texts;
   std::vector<std::string> messages;
+  bool damaged = false;
 };
 CommitAfterReading ReadThenCommit(const std::string& file, const std::string& folder) {
   CommitAfterReading out;
@@ -361,16 +379,21 @@ CommitAfterReading ReadThenCommit(const std::string& file, const std::string& fo
   ResetContactNumbering(); // the pin before its marker takes the count on
   std::FILE* f = psys::open_file(file, "rb");
   std::FILE* c = psys::open_file(file.substr(0, file.size() - 2) + ".ppb", "rb");
-  EXPECT_EQ(ReadDrawingFile(f, c, g_doc.PlotDb, 0), kDrawingRead);
+  out.damaged = ReadDrawingFile(f, c, g_doc.PlotDb, 0) == kDrawingDamaged;
   std::fclose(f);
   if (c) std::fclose(c);
   auto old = SetCoreMessageHandler([&](std::string_view t) { out.messages.emplace_back(t); });
   if (CompactPlotDb()) WriteDrawingFile(g_doc.PlotDb, kWriteWorking);
   SetCoreMessageHandler(old);
   out.list = fx::Walk(g_doc.PlotDb);
-  psys::read_file(folder + "/Handler.dat", out.handler);
-  psys::read_file(folder + "/Untitl.i", out.drawing);
-  psys::read_file(folder + "/Untitl.ppb", out.texts);
+  // A link to the full device is not read: it never ends.
+  auto read = [](const std::string& path, std::string& into) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) psys::read_file(path, into);
+  };
+  read(folder + "/Handler.dat", out.handler);
+  read(folder + "/Untitl.i", out.drawing);
+  read(folder + "/Untitl.ppb", out.texts);
   vxpl_destroy_db(g_doc.PlotDb);
   g_doc.PlotDb = nullptr;
   g_doc.DrawingPath.clear();
@@ -380,56 +403,187 @@ CommitAfterReading ReadThenCommit(const std::string& file, const std::string& fo
 
 } // namespace
 
-// Open commits what it reads as the commit after the reading would: the
-// same Handler.dat, working drawing and texts, byte for byte, and the
-// database in the same order with the same bytes; opened twice, so that the
-// second Open replaces the first one's files. Where Handler.dat cannot be
-// written (a folder in its place, a full device behind it), the user is told
-// once, the old working drawing keeps its bytes and the database holds the
-// items as they were read.
-TEST_F(DocOpen, CommitsWhatItReadsAsTheCommitAfterTheReadingDoes) {
-  WriteEveryKindDrawing(p("src/every.i"));
-  ASSERT_TRUE(has("src/every.ppb"));
-  const CommitAfterReading want = ReadThenCommit(p("src/every.i"), p("ref"));
-  ASSERT_TRUE(want.messages.empty());
-  ASSERT_GT(want.list.size(), 150u);
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    put("d/every.i", get("src/every.i"));
-    put("d/every.ppb", get("src/every.ppb"));
-    g_doc.EntityCount = 0; // as Close leaves it
-    ResetContactNumbering();
-    open("d/every.i", 3);
-    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Regime - DRAFT"});
-    EXPECT_TRUE(fx::Walk(g_doc.PlotDb) == want.list);
-    EXPECT_TRUE(get("d/Handler.dat") == want.handler);
-    EXPECT_TRUE(get("d/Untitl.i") == want.drawing);
-    EXPECT_TRUE(get("d/Untitl.ppb") == want.texts);
-    if (round == 0) MainForm->FileCloseItem->trigger();
-  }
+namespace {
 
-  enum How { FolderInItsPlace, FullDevice };
-  for (How how : {FolderInItsPlace, FullDevice}) {
-    SCOPED_TRACE(how);
-    MainForm->FileCloseItem->trigger();
-    const std::string folder = "f" + std::to_string(how);
-    put(folder + "/every.i", get("src/every.i"));
-    put(folder + "/every.ppb", get("src/every.ppb"));
-    put(folder + "/Untitl.i", "old drawing");
-    put(folder + "/Untitl.ppb", "old texts");
-    if (how == FolderInItsPlace) ASSERT_TRUE(psys::create_dir(p(folder + "/Handler.dat")));
-    else ASSERT_EQ(symlink("/dev/full", p(folder + "/Handler.dat").c_str()), 0);
-    g_doc.EntityCount = 0;
-    ResetContactNumbering();
-    open(folder + "/every.i", 3);
-    ASSERT_EQ(dialogs_.messages.size(), 2u);
-    EXPECT_EQ(dialogs_.messages[0], "Regime - DRAFT");
-    EXPECT_EQ(dialogs_.messages[1].rfind("The drawing cannot be saved: \"" + p(folder + "/Handler.dat") + "\"", 0), 0u)
-        << dialogs_.messages[1];
-    EXPECT_EQ(get(folder + "/Untitl.i"), "old drawing");
-    EXPECT_EQ(get(folder + "/Untitl.ppb"), "old texts");
-    // As read: the newest item at the head.
-    EXPECT_TRUE(fx::Walk(g_doc.PlotDb) == std::vector<std::string>(want.list.rbegin(), want.list.rend()));
+// The drawing library's end of a drawing on a full disk.
+stebbon_crinpf_fn g_realCrinpf = nullptr;
+std::int32_t crinpf_on_full_disk() {
+  FileSizeLimit full(64);
+  return g_realCrinpf();
+}
+
+// The names in a folder, sorted: no temporary may be left behind.
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Closes a folder to new files (and to renames and deletions in it), or
+// opens it again: immutable where that may be set (root), else not
+// writable. False when neither takes.
+bool CloseFolder(const std::string& dir, bool closed) {
+  bool ok = false;
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    int flags = 0;
+    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = closed ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+      ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+  }
+  if (!ok) ok = chmod(dir.c_str(), closed ? 0555 : 0755) == 0;
+  if (ok && closed && ::access(dir.c_str(), W_OK) == 0) {
+    const std::string probe = dir + "/.probe";
+    const int made = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (made >= 0) { // the folder takes new files after all
+      ::close(made);
+      ::unlink(probe.c_str());
+      CloseFolder(dir, false);
+      return false;
+    }
+  }
+  return ok;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+  return text;
+}
+
+} // namespace
+
+// Open commits what it reads as the commit after the reading would: the
+// same Handler.dat, working drawing and texts, byte for byte, the database
+// in the same order with the same bytes, and the same messages, for a file
+// whose dump is kept while reading and for one too large for that; opened
+// twice, so that the second Open replaces the first one's files. Where a
+// file cannot be written (Handler.dat a folder or on a full device, the
+// working drawing a folder, a link to a full device or ended on a full
+// disk, the texts' file a folder, a folder that takes no new file), the
+// user is told as the commit tells, the files that were not written whole
+// keep their old bytes and no temporary is left; a working drawing that is
+// a link is written through it; a damaged drawing commits what was read.
+TEST_F(DocOpen, CommitsWhatItReadsAsTheCommitAfterTheReadingDoes) {
+  enum How { Fresh, Reopened, HandlerFolder, HandlerFull, DrawingFolder, DrawingOnDevice, DrawingEndsFull,
+             DrawingLinked, TextsFolder, FolderClosed, Damaged };
+  psys::create_dir(p("probe"));
+  const bool canClose = CloseFolder(p("probe"), true) && CloseFolder(p("probe"), false);
+  if (!canClose) std::printf("No folder can be closed to new files here: that case is left out.\n");
+  for (const bool large : {false, true}) {
+    SCOPED_TRACE(large);
+    const std::string src = large ? "src/large.i" : "src/every.i";
+    WriteEveryKindDrawing(p(src), large ? 2400 : 0);
+    const std::string texts = src.substr(0, src.size() - 2) + ".ppb";
+    ASSERT_TRUE(has(texts));
+    // The two ways Open takes the dump: kept while reading, walked after.
+    ASSERT_EQ(CompactionWhileReading::Pays(get(src).size()), !large);
+    for (How how : {Fresh, Reopened, HandlerFolder, HandlerFull, DrawingFolder, DrawingOnDevice, DrawingEndsFull,
+                    DrawingLinked, TextsFolder, FolderClosed, Damaged}) {
+      SCOPED_TRACE(how);
+      const std::string tag = std::to_string(large) + "_" + std::to_string(how);
+      if (how == FolderClosed && !canClose) continue;
+      struct Reopen { // however the case ends, its folders can be removed
+        std::vector<std::string> dirs;
+        ~Reopen() {
+          for (const std::string& d : dirs) CloseFolder(d, false);
+        }
+      } reopen;
+      // The same folder twice: one for the reading and commit, one for Open.
+      for (const std::string& folder : {"r" + tag, "f" + tag}) {
+        put(folder + "/every.i", how == Damaged ? get(src).substr(0, get(src).size() * 2 / 3) : get(src));
+        put(folder + "/every.ppb", get(texts));
+        if (how != Fresh && how != Reopened) {
+          put(folder + "/Untitl.i", "old drawing");
+          put(folder + "/Untitl.ppb", "old texts");
+          ASSERT_EQ(chmod(p(folder + "/Untitl.i").c_str(), 0640), 0); // kept by the files that replace them
+          ASSERT_EQ(chmod(p(folder + "/Untitl.ppb").c_str(), 0604), 0);
+        }
+        if (how == HandlerFolder) {
+          ASSERT_TRUE(psys::create_dir(p(folder + "/Handler.dat")));
+        }
+        if (how == HandlerFull) {
+          ASSERT_EQ(symlink("/dev/full", p(folder + "/Handler.dat").c_str()), 0);
+        }
+        if (how == DrawingFolder) {
+          ASSERT_EQ(std::remove(p(folder + "/Untitl.i").c_str()), 0);
+          ASSERT_TRUE(psys::create_dir(p(folder + "/Untitl.i")));
+        }
+        if (how == DrawingOnDevice) {
+          ASSERT_EQ(std::remove(p(folder + "/Untitl.i").c_str()), 0);
+          ASSERT_EQ(symlink("/dev/full", p(folder + "/Untitl.i").c_str()), 0);
+        }
+        if (how == DrawingLinked) { // the drawing the link names is replaced, the link stays
+          ASSERT_EQ(std::rename(p(folder + "/Untitl.i").c_str(), p(folder + "/linked.i").c_str()), 0);
+          ASSERT_EQ(symlink("linked.i", p(folder + "/Untitl.i").c_str()), 0);
+        }
+        if (how == FolderClosed) { // no new file in it: its files are written in place or not at all
+          put(folder + "/Handler.dat", "old dump");
+          ASSERT_TRUE(CloseFolder(p(folder), true));
+          reopen.dirs.push_back(p(folder));
+        }
+        if (how == TextsFolder) {
+          ASSERT_EQ(std::remove(p(folder + "/Untitl.ppb").c_str()), 0);
+          ASSERT_TRUE(psys::create_dir(p(folder + "/Untitl.ppb")));
+        }
+      }
+      g_realCrinpf = g_companions.crinpf;
+      if (how == DrawingEndsFull) g_companions.crinpf = crinpf_on_full_disk;
+      g_doc.DocumentChanged = 0;
+      MainForm->FileCloseItem->trigger();
+      CommitAfterReading want = ReadThenCommit(p("r" + tag + "/every.i"), p("r" + tag));
+      ASSERT_EQ(want.damaged, how == Damaged) << DrawingReadProblem();
+      if (how == Reopened) { // Open's files of the first Open replaced
+        g_doc.EntityCount = 0;
+        ResetContactNumbering();
+        open("f" + tag + "/every.i", 3);
+        MainForm->FileCloseItem->trigger();
+      }
+      g_doc.EntityCount = 0; // as Close leaves it
+      ResetContactNumbering();
+      open("f" + tag + "/every.i", 3);
+      g_companions.crinpf = g_realCrinpf;
+
+      std::vector<std::string> said = {"Regime - DRAFT"};
+      for (const std::string& m : want.messages) said.push_back(Replaced(m, p("r" + tag), p("f" + tag)));
+      if (how == Damaged) said.push_back(DamageMessage(p("f" + tag + "/every.i"), DrawingReadProblem(), true));
+      EXPECT_EQ(dialogs_.messages, said);
+      EXPECT_EQ(want.messages.empty(), how == Fresh || how == Reopened || how == DrawingLinked ||
+                                           how == TextsFolder || how == FolderClosed || how == Damaged);
+      EXPECT_TRUE(fx::Walk(g_doc.PlotDb) == want.list);
+      EXPECT_GT(want.list.size(), how == Damaged ? 2u : 150u);
+      // Each file is of the kind and mode the commit leaves (links to the
+      // full device stay links) and has the commit's bytes.
+      for (const char* name : {"Handler.dat", "Untitl.i", "Untitl.ppb", "linked.i"}) {
+        struct stat f {}, r {};
+        lstat(p("f" + tag + "/" + name).c_str(), &f);
+        lstat(p("r" + tag + "/" + name).c_str(), &r);
+        EXPECT_EQ(f.st_mode, r.st_mode) << name;
+        if (S_ISREG(f.st_mode) && S_ISREG(r.st_mode)) {
+          EXPECT_TRUE(get("f" + tag + "/" + name) == get("r" + tag + "/" + name)) << name;
+        }
+      }
+      if (how == HandlerFolder || how == HandlerFull || how == DrawingEndsFull) {
+        EXPECT_EQ(get("f" + tag + "/Untitl.i"), "old drawing");
+        EXPECT_EQ(get("f" + tag + "/Untitl.ppb"), "old texts");
+      }
+      if (how == Fresh) {
+        EXPECT_TRUE(get("f" + tag + "/Untitl.i") == want.drawing && want.drawing.size() > 1000);
+      }
+      if (how == DrawingLinked) {
+        EXPECT_GT(get("f" + tag + "/linked.i").size(), 1000u);
+      }
+      EXPECT_EQ(Names(p("f" + tag)), Names(p("r" + tag)));
+      if (how == FolderClosed) {
+        EXPECT_EQ(get("f" + tag + "/Untitl.ppb"), "old texts");
+      }
+    }
   }
 }
 
