@@ -155,7 +155,10 @@ std::int32_t g_lastContactOwner = 0;
 std::string g_problem;
 double g_ox = 0.0, g_oy = 0.0; // placing offset of the read under way
 
-double length_um(float mm) { return ko_get_lunits(mm, KO_LU_MM); }
+// ko_get_lunits(mm, KO_LU_MM) bit for bit: a float's 24-bit mantissa times
+// 1000 (10 bits) is exact in a double, so the plain product needs none of
+// the extended-precision steps, which cost a few per cent of an Open.
+double length_um(float mm) { return static_cast<double>(mm) * 1000.0; }
 double coord_x(float mm) { return length_um(mm) + g_ox; }
 double coord_y(float mm) { return length_um(mm) + g_oy; }
 using drawitems::IsContactKind;

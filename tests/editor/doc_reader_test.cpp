@@ -161,6 +161,36 @@ TEST_F(DocReader, RecordsAndItemsFromHandBuiltFiles) {
   EXPECT_EQ(Entities(db)[0].kind, plotbytes::kSegment);
 }
 
+// Every coordinate is the unit conversion's micrometres, bit for bit, over
+// the whole range of the file's reals: the tiny, the huge, the negative and
+// an even spread of bit patterns between them.
+TEST_F(DocReader, CoordinatesAreTheUnitConversionsMicrometres) {
+  std::vector<float> values = {0.0f, -0.0f, 0.1f, -0.1f, 1e-7f, 123456.789f, 1.17549435e-38f, 1.4e-45f,
+                               3.40282347e38f, -3.40282347e38f, 0.001f, 419.999f};
+  for (std::uint32_t bits = 0x00000001u; bits < 0x7F800000u; bits += 0x000F4243u) {
+    float f;
+    std::memcpy(&f, &bits, 4);
+    values.push_back(f);
+    values.push_back(-f);
+  }
+  std::string pairs;
+  for (std::size_t i = 0; i + 1 < values.size(); i += 2)
+    pairs += Pair({P(values[i], values[i + 1]), P(values[i + 1], values[i]), Attr(0, 1), End()});
+  ASSERT_EQ(readBytes(Drawing(pairs)), kDrawingRead);
+  const std::vector<Ent> ents = Entities(db);
+  ASSERT_EQ(ents.size(), values.size() / 2);
+  for (std::size_t k = 0; k < ents.size(); ++k) {
+    // The placing offset, none here, is added as ever (a -0 becomes 0).
+    const double want[] = {ko_get_lunits(values[2 * k], KO_LU_MM) + 0.0,
+                           ko_get_lunits(values[2 * k + 1], KO_LU_MM) + 0.0};
+    ASSERT_EQ(ents[k].kind, plotbytes::kPolyline);
+    for (int c = 0; c < 4; ++c) { // the two points (x, y) after the count
+      const double got = ents[k].get<double>(plotbytes::kPolyPoints + 8 * c), expected = want[c == 0 || c == 3 ? 0 : 1];
+      EXPECT_EQ(std::memcmp(&got, &expected, 8), 0) << "entity " << k << " word " << c << ": " << got << " vs " << expected;
+    }
+  }
+}
+
 TEST_F(DocReader, PlacingOffsetAndContactNumbering) {
   g_ed.PlacingState = 1;
   g_ed.CurrentPoint = {1000, 2000};
