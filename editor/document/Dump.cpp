@@ -408,7 +408,8 @@ struct ItemPlace {
 };
 
 DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities, std::vector<double>& scratch,
-                       OldItems* releasing = nullptr, std::vector<ItemPlace>* places = nullptr) {
+                       OldItems* releasing = nullptr, std::vector<ItemPlace>* places = nullptr,
+                       std::vector<RestoredItem>* items = nullptr) {
   DumpLoadResult r;
   // scratch: 8-aligned home of the variable kinds
   auto room = [&](std::size_t bytes) {
@@ -424,6 +425,7 @@ DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities, std::vector<dou
     if (kind == 0xFF) break;
     if (!is_live(kind)) continue;
     const char* e = nullptr;
+    bool fewPoints = false;
     if (std::size_t fixed = FixedSize(kind)) {
       e = in.take(fixed);
     } else if (kind == kPolyline) {
@@ -440,6 +442,7 @@ DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities, std::vector<dou
         std::memcpy(dst + kPolyCount, &n, 4);
         std::memcpy(dst + kPolyPoints, src + kHeaderSize + 4, points);
         e = dst;
+        fewPoints = n < 2;
       }
     } else { // text
       const char* c = in.take(4);
@@ -463,6 +466,7 @@ DumpLoadResult load_db(list_db* db, DumpIn& in, int maxEntities, std::vector<dou
       break;
     }
     if (places) places->push_back({at, in.consumed() - at});
+    if (items) items->push_back({vx_get_first_obj(db->head), kind, fewPoints}); // added at the head
     ++r.added;
   }
   return r;
@@ -493,7 +497,7 @@ bool write_dump(const list_db* db, const std::string& path, std::uint64_t* bytes
 // Reads a dump file into db; `size` receives the file's size.
 bool read_dump(list_db* db, const std::string& path, int maxEntities, DumpLoadResult& r,
                std::uint64_t* size = nullptr, OldItems* releasing = nullptr,
-               std::vector<ItemPlace>* places = nullptr) {
+               std::vector<ItemPlace>* places = nullptr, std::vector<RestoredItem>* items = nullptr) {
   int fd = path.empty() ? -1 : ::open(psys::native_path(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
@@ -503,7 +507,7 @@ bool read_dump(list_db* db, const std::string& path, int maxEntities, DumpLoadRe
   }
   DumpIn in(fd, static_cast<std::uint64_t>(st.st_size));
   std::vector<double> scratch;
-  r = load_db(db, in, maxEntities, scratch, releasing, places);
+  r = load_db(db, in, maxEntities, scratch, releasing, places, items);
   ::close(fd);
   if (size) *size = static_cast<std::uint64_t>(st.st_size);
   return !in.failed();
@@ -633,7 +637,7 @@ void lead_with_snapshot_order(list_db* db) {
 }
 
 bool replace_db(list_db* db, const std::string& path, int maxEntities, DumpLoadResult* result,
-                std::vector<ItemPlace>* places) {
+                std::vector<ItemPlace>* places, std::vector<RestoredItem>* items = nullptr) {
   if (!db) return false;
   // The new items gather in a chain of their own, ending in the list's end
   // object as a loaded list does, while the old ones are released from the
@@ -646,7 +650,7 @@ bool replace_db(list_db* db, const std::string& path, int maxEntities, DumpLoadR
   {
     lead_with_snapshot_order(db);
     OldItems old(db);
-    read = read_dump(&fresh, path, maxEntities, r, nullptr, &old, places);
+    read = read_dump(&fresh, path, maxEntities, r, nullptr, &old, places, items);
   }
   const obj_handle rest = db->head;
   db->head = fresh.head;
@@ -910,16 +914,24 @@ bool same_file(int a, int b) {
 
 } // namespace
 
-bool ReplacePlotDbAndCompact(const std::string& path, int maxEntities, DumpLoadResult* result, bool* compacted) {
+bool ReplacePlotDbAndCompact(const std::string& path, int maxEntities, DumpLoadResult* result, bool* compacted,
+                             std::vector<RestoredItem>* items) {
   *compacted = false;
+  if (items) items->clear();
   list_db* db = g_doc.PlotDb;
   // Kept from Undo to Undo: a large drawing's places cost no fresh pages.
   static std::vector<ItemPlace> places;
   places.clear();
   DumpLoadResult r;
-  const bool read = replace_db(db, path, maxEntities, &r, &places);
+  // The items in the order they were added, which is the list's once it is
+  // turned round below.
+  const bool read = replace_db(db, path, maxEntities, &r, &places, items);
   if (result) *result = r;
   if (!db || !(read || r.addFailed)) return read;
+  auto compactAsEver = [&] {
+    if (items) items->clear();
+    return CompactPlotDb();
+  };
   // The compaction of the database just loaded: its dump is the loaded
   // items, the newest first, and its reload gives the same items in the
   // other order. Where the items cannot be read back, the compaction runs
@@ -928,11 +940,12 @@ bool ReplacePlotDbAndCompact(const std::string& path, int maxEntities, DumpLoadR
   std::string handler = HandlerPath();
   if (src < 0 || handler.empty()) {
     if (src >= 0) ::close(src);
-    *compacted = CompactPlotDb();
+    *compacted = compactAsEver();
     return read;
   }
   int fd = open_for_writing(handler);
   if (fd < 0) {
+    if (items) items->clear();
     ::close(src);
     ShowCoreMessage("The drawing cannot be saved: \"" + handler + "\" could not be written (" + errno_text() + ").");
     return read;
@@ -940,7 +953,7 @@ bool ReplacePlotDbAndCompact(const std::string& path, int maxEntities, DumpLoadR
   if (same_file(src, fd)) {
     ::close(src);
     ::close(fd);
-    *compacted = CompactPlotDb();
+    *compacted = compactAsEver();
     return read;
   }
   DumpOut out(fd);
@@ -949,10 +962,11 @@ bool ReplacePlotDbAndCompact(const std::string& path, int maxEntities, DumpLoadR
   int error = 0;
   const bool written = EndDumpFile(out, fd, error);
   if (!copied) {
-    *compacted = CompactPlotDb();
+    *compacted = compactAsEver();
     return read;
   }
   if (!written) {
+    if (items) items->clear();
     ShowCoreMessage("The drawing cannot be saved: \"" + handler + "\" could not be written (" + errno_text(error) +
                     ").");
     return read;

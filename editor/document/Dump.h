@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "editor/document/DrawingReader.h"
+#include "objects/tessary/tessary.h"
 
 struct list_db;
 class WorkingDrawingWrite;
@@ -55,7 +56,17 @@ bool ReplaceDbFromDumpFile(list_db* db, const std::string& path, int maxEntities
 // compaction ran and succeeded. The compaction writes the items back from
 // the file rather than from the store. Returns what ReplaceDbFromDumpFile
 // returns.
-bool ReplacePlotDbAndCompact(const std::string& path, int maxEntities, DumpLoadResult* result, bool* compacted);
+// `items`, when given, receives the items of the list as the compaction here
+// leaves it, from the head, each with its entity's kind: what a walk of
+// PlotDb meets, told without the walk. It is left empty when the compaction
+// ran as ever (CompactPlotDb, which may copy items) or failed.
+struct RestoredItem {
+  obj_handle item;
+  std::uint8_t kind;
+  bool fewPoints; // a polyline of fewer than two points
+};
+bool ReplacePlotDbAndCompact(const std::string& path, int maxEntities, DumpLoadResult* result, bool* compacted,
+                             std::vector<RestoredItem>* items = nullptr);
 
 // Writes the bytes as the file, checking open, write and close.
 bool WriteDumpFile(const std::string& path, std::string_view stream);

@@ -261,12 +261,18 @@ int LoadUndoDbAndCompact(bool* compacted) {
   DumpLoadResult r;
   const bool exists = !path.empty() && psys::file_exists(path);
   // Without a snapshot nothing is compacted, as Undo then commits nothing.
-  const bool read = exists ? ReplacePlotDbAndCompact(path, g_doc.SnapshotEntityCount, &r, compacted) || r.addFailed
+  // Kept from Undo to Undo (or swapped for the listener's): no fresh pages.
+  static std::vector<RestoredItem> items;
+  const bool read = exists ? ReplacePlotDbAndCompact(path, g_doc.SnapshotEntityCount, &r, compacted, &items) ||
+                                 r.addFailed
                            : ReplaceDbFromDumpFile(g_doc.PlotDb, std::string(), g_doc.SnapshotEntityCount, &r);
   if (!exists) return 0;
   psys::delete_file(path);
-  // Compacted, the list is the snapshot's, in its order.
-  if (*compacted && g_listener.restored) g_listener.restored(g_doc.PlotDb, g_snapshot);
+  // Compacted, the list is the snapshot's, in its order; the items were told
+  // unless the compaction ran as ever, which left them untold (the drawing
+  // empty, there are none to tell either way).
+  const bool told = items.size() == static_cast<std::size_t>(r.added);
+  if (*compacted && g_listener.restored) g_listener.restored(g_doc.PlotDb, g_snapshot, told ? &items : nullptr);
   return read ? 1 : 0;
 }
 

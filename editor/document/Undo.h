@@ -9,6 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
+
+#include "editor/document/Dump.h"
 
 struct list_db;
 
@@ -73,9 +76,13 @@ int LoadUndoDbAndCompact(bool* compacted);
 // snapshot had it, in its order, with the commit's compaction done. Those
 // who keep something of the drawing by item may keep it with the snapshot
 // and take it back for the restored items, rather than work it out anew.
+// `items` are those restored items in the list's order (see
+// ReplacePlotDbAndCompact), null when the restore did not tell them; the
+// listener may take the vector's contents (swapping in a vector of its own,
+// whose room the next Undo reuses).
 struct UndoListener {
   void (*taken)(const list_db* db, std::uint64_t snapshot) = nullptr;
-  void (*restored)(const list_db* db, std::uint64_t snapshot) = nullptr;
+  void (*restored)(const list_db* db, std::uint64_t snapshot, std::vector<RestoredItem>* items) = nullptr;
 };
 void SetUndoListener(const UndoListener& listener);
 

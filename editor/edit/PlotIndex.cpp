@@ -355,21 +355,11 @@ struct Kept {
   bool restored = false;
   std::uint64_t lists = 0, items = 0;
   obj_handle head{};
+  std::vector<RestoredItem> restoredItems; // as the Undo told them, from the head
 };
 Kept& TheKept() {
   static Kept* kept = new Kept;
   return *kept;
-}
-
-// Whether the walk meets the restored item of `kind` (one of the snapping
-// kinds): all but a polyline of fewer than two points. A restore makes each
-// polyline's item exactly as large as its points, so its size tells, and
-// the item's points are not read: should a count say fewer points than the
-// item holds, the item is taken for one more than the kept entries have,
-// and the count of them no longer agrees.
-bool Indexable(obj_handle item, std::uint8_t kind) {
-  return kind != VXPL_POLYLINE ||
-         vx_get_boxed_obj_size(item) >= std::max<std::size_t>(sizeof(plot_polyline), offsetof(plot_polyline, pl.p) + 2 * sizeof(cpoint));
 }
 
 // The snapshot is written: the index, brought up to the drawing if it can be
@@ -386,18 +376,22 @@ void SnapshotTaken(const list_db* db, std::uint64_t snapshot) {
 }
 
 // The Undo gave back the drawing of the snapshot, in its order, without its
-// deleted entities: the kept index's live entries are the items the walk
-// meets, one for one, in the same order; each takes its restored item.
-// Anything else (another snapshot, entities left out by a limit) leaves the
-// index to be built again.
+// deleted entities: the kept index's live entries are the items a walk
+// meets, one for one, in the same order; each takes its restored item, as
+// the Undo told them, so that the store is not walked. Anything else
+// (another snapshot, entities left out by a limit, items not told) leaves
+// the index to be built again.
 // The items are taken at the index's next use (the window's idle moment
-// after the Undo's paint, as a rule), so the Undo does not pay the walk;
+// after the Undo's paint, as a rule), so the Undo does not pay for that;
 // by then the store must stand as the Undo left it.
-void SnapshotRestored(const list_db* db, std::uint64_t snapshot) {
+void SnapshotRestored(const list_db* db, std::uint64_t snapshot, std::vector<RestoredItem>* items) {
   Kept& kept = TheKept();
   kept.restored = false;
+  kept.restoredItems.clear();
   if (!kept.valid || kept.db != db || kept.snapshot != snapshot || !g_enabled) return;
   kept.valid = false;
+  if (!items) return;
+  std::swap(kept.restoredItems, *items);
   kept.restored = true;
   kept.lists = vx_list_changes();
   kept.items = vxpl_item_changes();
@@ -409,7 +403,7 @@ void TakeBackRestored(const list_db* db) {
   if (!kept.restored || kept.db != db) return;
   kept.restored = false;
   if (kept.lists != vx_list_changes() || kept.items != vxpl_item_changes() || kept.head.page != db->head.page ||
-      kept.head.offset != db->head.offset || !kept.index.takeItems(db))
+      kept.head.offset != db->head.offset || !kept.index.takeItems(kept.restoredItems))
     return;
   Held& held = TheHeld();
   std::swap(held.index, kept.index);
@@ -430,16 +424,14 @@ const Index* For(const list_db* db) {
   return &TheHeld().index;
 }
 
-bool Index::takeItems(const list_db* db) {
+bool Index::takeItems(const std::vector<RestoredItem>& items) {
   std::size_t k = 0;
-  obj_handle cursor = db->head;
-  for (obj_handle item = vxpl_next_entity(db, &cursor, kSnapKinds); !vx_is_null(item);
-       item = vxpl_next_entity(db, &cursor, kSnapKinds)) {
-    const std::uint8_t kind = vxpl_entity_kind(item);
-    if (!Indexable(item, kind)) continue;
+  for (const RestoredItem& r : items) {
+    // What a walk passes over: another kind, a polyline of fewer than two points.
+    if (!(kSnapKinds & VXPL_KIND_BIT(r.kind)) || r.fewPoints) continue;
     while (k < entries_.size() && entries_[k].kind == VXPL_DELETED) ++k;
-    if (k == entries_.size() || entries_[k].kind != kind) return false;
-    entries_[k++].item = item;
+    if (k == entries_.size() || entries_[k].kind != r.kind) return false;
+    entries_[k++].item = r.item;
   }
   while (k < entries_.size() && entries_[k].kind == VXPL_DELETED) ++k;
   if (k != entries_.size()) return false;

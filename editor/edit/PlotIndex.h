@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/document/Dump.h"
 #include "objects/quorn/quorn.h"
 
 namespace plotindex {
@@ -59,10 +60,10 @@ public:
   // its copy): their entries take the copies, which hold the same bytes.
   void replaceItems(std::vector<std::pair<obj_handle, obj_handle>> copies);
   // The drawing was given back as it stood when this index was (a copy of)
-  // the drawing's, in its order, but in items of its own: the live entries
-  // take those items in turn. False when the items the walk meets are not,
-  // kind for kind, those entries.
-  bool takeItems(const list_db* db);
+  // the drawing's, in its order, but in items of its own, `items` from the
+  // head: the live entries take those items in turn. False when the ones a
+  // walk meets are not, kind for kind, those entries.
+  bool takeItems(const std::vector<RestoredItem>& items);
   // A copy (the grid and the entries), kept with the undo snapshot.
   void copyFrom(const Index& other);
 

@@ -467,13 +467,15 @@ TEST_F(CoreDump, RestoreWithItsCompactionIsTheRestoreThenTheCompaction) {
     const char* name;
     std::string stream;
     int limit;
-    bool full; // Handler.dat on a full device
+    bool full;             // Handler.dat on a full device
+    bool inHandler = false; // the snapshot is Handler.dat itself: compacted as ever
   };
   for (const Case& c : {Case{"whole", whole, kNoEntityLimit, false}, Case{"a text's own length", odd, kNoEntityLimit, false},
                         Case{"unknown kinds", unknown, kNoEntityLimit, false}, Case{"a limit", whole, 17, false},
                         Case{"cut inside an item", whole.substr(0, whole.size() / 2), kNoEntityLimit, false},
                         Case{"no end byte", whole.substr(0, whole.size() - 1), kNoEntityLimit, false},
-                        Case{"Handler.dat on a full device", whole, kNoEntityLimit, true}}) {
+                        Case{"Handler.dat on a full device", whole, kNoEntityLimit, true},
+                        Case{"the snapshot read from Handler.dat", whole, kNoEntityLimit, false, true}}) {
     SCOPED_TRACE(c.name);
     std::string handler[2], shown[2];
     std::vector<std::string> walked[2];
@@ -485,7 +487,8 @@ TEST_F(CoreDump, RestoreWithItsCompactionIsTheRestoreThenTheCompaction) {
       if (c.full) {
         ASSERT_EQ(symlink("/dev/full", (folder + "/Handler.dat").c_str()), 0);
       }
-      ASSERT_TRUE(WriteDumpFile(folder + "/snap.dat", c.stream));
+      const std::string snap = folder + (c.inHandler ? "/Handler.dat" : "/snap.dat");
+      ASSERT_TRUE(WriteDumpFile(snap, c.stream));
       if (g_doc.PlotDb) vxpl_destroy_db(g_doc.PlotDb);
       g_doc.PlotDb = vxpl_create_db();
       for (int i = 0; i < 30; ++i) { // the drawing Undo replaces
@@ -494,11 +497,30 @@ TEST_F(CoreDump, RestoreWithItsCompactionIsTheRestoreThenTheCompaction) {
       }
       auto old = SetCoreMessageHandler([&](std::string_view t) { shown[fused] += std::string(t) + "\n"; });
       DumpLoadResult r;
+      std::vector<RestoredItem> told(3, RestoredItem{ItemAt(source.db, 0), 1, true}); // stale
       if (fused) {
-        read[1] = ReplacePlotDbAndCompact(folder + "/snap.dat", c.limit, &r, &ok[1]);
+        read[1] = ReplacePlotDbAndCompact(snap, c.limit, &r, &ok[1], &told);
       } else {
-        read[0] = ReplaceDbFromDumpFile(g_doc.PlotDb, folder + "/snap.dat", c.limit, &r);
+        read[0] = ReplaceDbFromDumpFile(g_doc.PlotDb, snap, c.limit, &r);
         ok[0] = CompactPlotDb();
+      }
+      // The items told are what a walk of the compacted list meets, or none
+      // where the compaction failed or ran as ever.
+      std::vector<RestoredItem> met;
+      obj_handle at = g_doc.PlotDb->head;
+      for (obj_handle item = vxpl_next_entity(g_doc.PlotDb, &at, ~0u); !vx_is_null(item);
+           item = vxpl_next_entity(g_doc.PlotDb, &at, ~0u)) {
+        const std::uint8_t kind = vxpl_entity_kind(item);
+        met.push_back({item, kind, kind == VXPL_POLYLINE && vxpl_get<plot_polyline>(item).pl.n < 2});
+      }
+      if (fused && (!ok[1] || c.inHandler)) EXPECT_TRUE(told.empty());
+      if (fused && ok[1] && !c.inHandler) {
+        ASSERT_EQ(told.size(), met.size());
+        for (std::size_t k = 0; k < met.size(); ++k) {
+          EXPECT_TRUE(vx_handle_eq(told[k].item, met[k].item)) << k;
+          EXPECT_EQ(told[k].kind, met[k].kind) << k;
+          EXPECT_EQ(told[k].fewPoints, met[k].fewPoints) << k;
+        }
       }
       SetCoreMessageHandler(old);
       if (!c.full) psys::read_file(folder + "/Handler.dat", handler[fused]);

@@ -767,6 +767,8 @@ TEST_F(EditCommand, TheSnapIndexComesBackWithTheUndo) {
   dc.set_window_ext(10, 10);
   dc.set_viewport_ext(1, -1);
   const std::uint32_t seg = VXPL_KIND_BIT(VXPL_SEGMENT);
+  std::string shown;
+  CoreMessageHandler oldHandler;
   struct Case {
     const char* name;
     std::function<void()> snapshotAndChange; // takes the snapshot, then changes the drawing
@@ -839,6 +841,43 @@ TEST_F(EditCommand, TheSnapIndexComesBackWithTheUndo) {
          shift(nth(seg, 3), 1000);
        },
        true, [&] { shift(nth(seg, 5), 3000); }},
+      {"an entity added after the Undo, before the first snap",
+       [&] {
+         ASSERT_TRUE(TakeUndoSnapshot());
+         vxpl_delete_entity(nth(seg, 7));
+       },
+       true,
+       [&] {
+         plot_segment e = fx::Segment(fx::Header(0, 0, 0.0, 5001), 1500, 500, 1500, 2500);
+         ASSERT_TRUE(vxpl_add_segment(g_doc.PlotDb, &e));
+       }},
+      // Segments all of one size: each deletion shifts which old item the
+      // restore gives the following entities, so most are not their own.
+      {"every other segment deleted and thirty added by the command",
+       [&] {
+         ASSERT_TRUE(TakeUndoSnapshot());
+         for (int k = 0; k < 90; k += 2) vxpl_delete_entity(nth(seg, k));
+         for (int k = 0; k < 30; ++k) {
+           plot_segment e = fx::Segment(fx::Header(0, 0, 0.0, 6000 + k), 400.0 * k, 250, 400.0 * k + 300, 750);
+           ASSERT_TRUE(vxpl_add_segment(g_doc.PlotDb, &e));
+         }
+         ASSERT_TRUE(CommitPlotDb());
+       },
+       false},
+      {"the Undo's own compaction failed (Handler.dat on a full device)",
+       [&] {
+         ASSERT_TRUE(TakeUndoSnapshot());
+         shift(nth(seg, 3), 1000);
+         ASSERT_TRUE(psys::delete_file(HandlerPath()));
+         ASSERT_EQ(symlink("/dev/full", HandlerPath().c_str()), 0);
+         oldHandler = SetCoreMessageHandler([&](std::string_view t) { shown += std::string(t) + "\n"; });
+       },
+       true,
+       [&] {
+         SetCoreMessageHandler(oldHandler);
+         EXPECT_NE(shown.find("could not be written"), std::string::npos) << shown;
+         ASSERT_TRUE(psys::delete_file(HandlerPath()));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
