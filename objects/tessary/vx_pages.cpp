@@ -29,51 +29,158 @@ bool poison_from_environment() {
 // Old homes of moved pages stay poisoned until this many newer ones exist.
 constexpr std::size_t kGraveyardRoom = 64;
 
-void bury(psys::MemBlock* block) {
-  void* p = psys::mem_lock(block);
-  std::memset(p, kPoisonByte, psys::mem_size(block));
-  VX_ASAN_POISON(p, psys::mem_size(block));
-  psys::mem_unlock(block);
-}
-
-void exhume_and_free(psys::MemBlock* block) {
-  void* p = psys::mem_lock(block);
-  VX_ASAN_UNPOISON(p, psys::mem_size(block));
-  psys::mem_unlock(block);
-  psys::mem_free(block);
-}
-
 } // namespace
 
 StoreDebug& store_debug() {
-  static StoreDebug debug{poison_from_environment(), -1};
+  static StoreDebug debug{poison_from_environment(), -1, -1};
   return debug;
+}
+
+// ---- PagePool ---------------------------------------------------------------------
+
+PagePool::PagePool(uint32_t page_size)
+    : page_size_(page_size), per_chunk_(page_size ? static_cast<uint32_t>(kChunkBytes / page_size) : 0) {}
+
+PagePool::~PagePool() {
+  while (!chunks_.empty()) Release(chunks_.size() - 1);
+}
+
+int64_t PagePool::PagesInUse() const {
+  int64_t n = 0;
+  for (const Chunk& c : chunks_) n += c.used;
+  return n;
+}
+
+uint8_t* PagePool::TakeFrom(Chunk& c) {
+  uint8_t* page;
+  if (!c.given_back.empty()) {
+    page = c.base + std::size_t{c.given_back.back()} * page_size_;
+    c.given_back.pop_back();
+    VX_ASAN_UNPOISON(page, page_size_);
+    std::memset(page, 0, page_size_);
+  } else {
+    // Never handed out: still the system's zeros, and not touched before
+    // its owner writes it.
+    page = c.base + std::size_t{c.carved++} * page_size_;
+    VX_ASAN_UNPOISON(page, page_size_);
+  }
+  ++c.used;
+  return page;
+}
+
+bool PagePool::AddChunk() {
+  StoreDebug& debug = store_debug();
+  if (debug.chunk_budget == 0) return false;
+  auto* base = static_cast<uint8_t*>(psys::mem_map_aligned(kChunkBytes, kChunkBytes));
+  if (!base) return false;
+  Chunk c{base, 0, 0, {}};
+  auto at = chunks_.begin();
+  while (at != chunks_.end() && at->base < base) ++at;
+  try {
+    c.given_back.reserve(per_chunk_);
+    at = chunks_.insert(at, std::move(c));
+  } catch (const std::bad_alloc&) {
+    psys::mem_unmap(base, kChunkBytes);
+    return false;
+  }
+  VX_ASAN_POISON(base, kChunkBytes);
+  hint_ = static_cast<std::size_t>(at - chunks_.begin());
+  if (debug.chunk_budget > 0) --debug.chunk_budget;
+  return true;
+}
+
+uint8_t* PagePool::Take() {
+  if (hint_ < chunks_.size() && chunks_[hint_].used < per_chunk_) return TakeFrom(chunks_[hint_]);
+  for (std::size_t i = 0; i < chunks_.size(); ++i)
+    if (chunks_[i].used < per_chunk_) {
+      hint_ = i;
+      return TakeFrom(chunks_[i]);
+    }
+  if (!AddChunk()) return nullptr;
+  return TakeFrom(chunks_[hint_]);
+}
+
+void PagePool::Give(uint8_t* page) {
+  auto* base = reinterpret_cast<uint8_t*>(reinterpret_cast<std::uintptr_t>(page) & ~(kChunkBytes - 1));
+  std::size_t lo = 0, hi = chunks_.size();
+  while (lo < hi) {
+    std::size_t mid = (lo + hi) / 2;
+    if (chunks_[mid].base < base)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo == chunks_.size() || chunks_[lo].base != base) return; // not one of ours
+  Chunk& c = chunks_[lo];
+  VX_ASAN_POISON(page, page_size_);
+  c.given_back.push_back(static_cast<uint32_t>((page - base) / page_size_)); // room reserved
+  if (--c.used > 0) return;
+  for (std::size_t i = 0; i < chunks_.size(); ++i)
+    if (i != lo && chunks_[i].used == 0) {
+      Release(lo);
+      return;
+    }
+}
+
+void PagePool::Release(std::size_t i) {
+  VX_ASAN_UNPOISON(chunks_[i].base, kChunkBytes);
+  psys::mem_unmap(chunks_[i].base, kChunkBytes);
+  chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(i));
+  hint_ = 0;
 }
 
 // ---- VXPageManager ------------------------------------------------------------
 
 VXPageManager::VXPageManager(uint32_t page_size, int32_t max_locked)
     : max_locked_(max_locked < 0 ? 0 : max_locked >= kQueueRoom ? kQueueRoom - 1 : max_locked),
-      page_size_(page_size) {}
+      page_size_(page_size),
+      pool_(page_size) {}
 
 VXPageManager::~VXPageManager() {
   FreeAll();
-  for (psys::MemBlock* b : graveyard_)
-    if (b) exhume_and_free(b);
+  for (const Grave& g : graveyard_) Exhume(g.home, g.size);
+}
+
+VXPageManager::Home VXPageManager::NewHome(uint32_t bytes) {
+  if (pool_.Serves(bytes))
+    if (uint8_t* at = pool_.Take()) return Home{at, nullptr};
+  // A block of its own never moves, so it stays locked for its whole life.
+  psys::MemBlock* block = psys::mem_alloc(bytes, true);
+  if (!block) return Home{};
+  return Home{static_cast<uint8_t*>(psys::mem_lock(block)), block};
+}
+
+void VXPageManager::DropHome(Home home) {
+  if (home.block) {
+    psys::mem_unlock(home.block);
+    psys::mem_free(home.block);
+  } else if (home.at) {
+    pool_.Give(home.at);
+  }
+}
+
+void VXPageManager::Bury(Home home, uint32_t bytes) {
+  std::memset(home.at, kPoisonByte, bytes);
+  VX_ASAN_POISON(home.at, bytes);
+}
+
+void VXPageManager::Exhume(Home home, uint32_t bytes) {
+  VX_ASAN_UNPOISON(home.at, bytes);
+  DropHome(home);
 }
 
 bool VXPageManager::AddPage(uint32_t bytes) {
   if (bytes == 0) bytes = page_size_;
   StoreDebug& debug = store_debug();
   if (debug.page_budget == 0) return false;
-  psys::MemBlock* block = psys::mem_alloc(bytes, true);
-  if (!block) return false;
+  Home home = NewHome(bytes);
+  if (!home.at) return false;
   // The table grows geometrically, so that a drawing of many pages does not
   // copy it over and over.
   try {
-    pages_.push_back(PageLog{block, bytes, nullptr});
+    pages_.push_back(PageLog{home.at, home.block, bytes, nullptr});
   } catch (const std::bad_alloc&) {
-    psys::mem_free(block);
+    DropHome(home);
     return false;
   }
   if (debug.page_budget > 0) --debug.page_budget;
@@ -90,7 +197,7 @@ bool VXPageManager::IsLocked(int32_t page) const {
 }
 
 bool VXPageManager::IsFreed(int32_t page) const {
-  return page >= 0 && page < PageCount() && !pages_[static_cast<std::size_t>(page)].handle;
+  return page >= 0 && page < PageCount() && !pages_[static_cast<std::size_t>(page)].home;
 }
 
 int32_t VXPageManager::LockedCount() const {
@@ -115,24 +222,22 @@ int32_t VXPageManager::QueuePop() {
 
 void VXPageManager::Evict(int32_t page) {
   PageLog& log = pages_[static_cast<std::size_t>(page)];
-  if (!log.locked || !log.handle) return; // freed meanwhile: simply dropped
-  psys::mem_unlock(log.handle);
+  if (!log.locked || !log.home) return; // freed meanwhile: simply dropped
   log.locked = nullptr;
   if (!store_debug().poison) return;
   // Really move the page, as a movable block may move while unlocked, and
   // poison its old home.
-  psys::MemBlock* moved = psys::mem_alloc(log.size, false);
-  if (!moved) return;
-  std::memcpy(psys::mem_lock(moved), psys::mem_lock(log.handle), log.size);
-  psys::mem_unlock(moved);
-  psys::mem_unlock(log.handle);
-  psys::MemBlock* old = log.handle;
-  log.handle = moved;
-  bury(old);
+  Home moved = NewHome(log.size);
+  if (!moved.at) return;
+  std::memcpy(moved.at, log.home, log.size);
+  Grave old{Home{log.home, log.block}, log.size};
+  log.home = moved.at;
+  log.block = moved.block;
+  Bury(old.home, old.size);
   if (graveyard_.size() < kGraveyardRoom) {
     graveyard_.push_back(old);
   } else {
-    exhume_and_free(graveyard_[graveyard_next_]);
+    Exhume(graveyard_[graveyard_next_].home, graveyard_[graveyard_next_].size);
     graveyard_[graveyard_next_] = old;
     graveyard_next_ = (graveyard_next_ + 1) % kGraveyardRoom;
   }
@@ -142,7 +247,7 @@ uint8_t* VXPageManager::LockPage(int32_t page) {
   // Strictly in locking order, however recently the oldest page was used.
   if (queue_count_ >= max_locked_ + 1) Evict(QueuePop());
   PageLog& fresh = pages_[static_cast<std::size_t>(page)];
-  fresh.locked = static_cast<uint8_t*>(psys::mem_lock(fresh.handle));
+  fresh.locked = fresh.home;
   const int slot = (queue_head_ + queue_count_) % kQueueRoom;
   QueuePush(page);
   lock_lo_[slot] = reinterpret_cast<std::uintptr_t>(fresh.locked);
@@ -152,17 +257,12 @@ uint8_t* VXPageManager::LockPage(int32_t page) {
 
 void VXPageManager::FreePage(int32_t page) {
   PageLog& log = pages_[static_cast<std::size_t>(page)];
-  if (!log.handle) return;
-  if (log.locked) {
-    psys::mem_unlock(log.handle);
-    log.locked = nullptr;
-  }
-  if (store_debug().poison) {
-    std::memset(psys::mem_lock(log.handle), kPoisonByte, log.size);
-    psys::mem_unlock(log.handle);
-  }
-  psys::mem_free(log.handle);
-  log.handle = nullptr;
+  if (!log.home) return;
+  log.locked = nullptr;
+  if (store_debug().poison) std::memset(log.home, kPoisonByte, log.size);
+  DropHome(Home{log.home, log.block});
+  log.home = nullptr;
+  log.block = nullptr;
 }
 
 void VXPageManager::FreeAll() {

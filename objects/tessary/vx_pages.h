@@ -8,6 +8,7 @@
 // An address handed out is therefore only good until the next store call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,16 +27,60 @@ inline bool is_null(Location l) { return l.page < 0; }
 struct StoreDebug {
   bool poison = false;     // an evicted page really moves; its old bytes are poisoned
   int32_t page_budget = -1; // pages that may still be added; -1 means no limit
+  int32_t chunk_budget = -1; // chunks the system may still grant; -1 means no limit
 };
 StoreDebug& store_debug();
 
 // Byte written over an evicted or freed page in poison mode.
 constexpr uint8_t kPoisonByte = 0xDB;
 
+// Pages of one size carved from chunks of 2 MB, each on a 2 MB boundary and
+// advised for huge pages, so that a drawing's pages lie together and come in
+// from the system a chunk at a time instead of 4 KB at a time. A page given
+// back is the next one handed out; a chunk whose pages are all free goes
+// back to the system, except one kept for the next pages.
+class PagePool {
+ public:
+  static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+
+  explicit PagePool(uint32_t page_size);
+  ~PagePool();
+  PagePool(const PagePool&) = delete;
+  PagePool& operator=(const PagePool&) = delete;
+
+  // Pages of other sizes, and sizes of which a chunk holds few, are not served.
+  bool Serves(uint32_t bytes) const { return bytes == page_size_ && per_chunk_ >= 8; }
+  // A zero-filled page; null when a fresh chunk is needed and the system (or
+  // the debug chunk budget) refuses it.
+  uint8_t* Take();
+  void Give(uint8_t* page);
+
+  int32_t ChunkCount() const { return static_cast<int32_t>(chunks_.size()); }
+  int64_t PagesInUse() const;
+  uint32_t PagesPerChunk() const { return per_chunk_; }
+
+ private:
+  struct Chunk {
+    uint8_t* base;
+    uint32_t carved; // slots handed out at least once, from the start
+    uint32_t used;
+    std::vector<uint32_t> given_back;
+  };
+  uint8_t* TakeFrom(Chunk& c);
+  bool AddChunk();
+  void Release(std::size_t i);
+
+  uint32_t page_size_;
+  uint32_t per_chunk_;
+  std::vector<Chunk> chunks_; // in address order
+  std::size_t hint_ = 0;      // the chunk that served last
+};
+
 class VXPageManager {
  public:
   struct PageLog {
-    psys::MemBlock* handle = nullptr; // null once the page has been freed
+    uint8_t* home = nullptr;         // the page's bytes; null once the page has been freed
+    psys::MemBlock* block = nullptr; // the home's own block when it lies outside the pool
     uint32_t size = 0;
     uint8_t* locked = nullptr; // address while locked, null while unlocked
   };
@@ -63,6 +108,9 @@ class VXPageManager {
   bool IsFreed(int32_t page) const;
   int32_t LockedCount() const;
   int32_t MaxLocked() const { return max_locked_; }
+  const PagePool& Pool() const { return pool_; }
+  // The page's home whether or not it is locked; null once freed.
+  const uint8_t* HomeForTest(int32_t page) const { return pages_[static_cast<std::size_t>(page)].home; }
   // True when [p, p + n) lies inside a page that is locked now (or was
   // locked and has since been freed: a harmless answer for its callers).
   bool Contains(const void* p, std::size_t n) const {
@@ -83,6 +131,18 @@ class VXPageManager {
   void QueuePush(int32_t page);
   int32_t QueuePop();
 
+  struct Home {
+    uint8_t* at = nullptr;
+    psys::MemBlock* block = nullptr;
+  };
+  // Pages of the manager's own size come from the pool; others, and every
+  // page when the pool has no chunk to give, are blocks of their own.
+  Home NewHome(uint32_t bytes);
+  void DropHome(Home home);
+  void Bury(Home home, uint32_t bytes);
+  void Exhume(Home home, uint32_t bytes);
+
+  PagePool pool_;
   std::vector<PageLog> pages_;
   int32_t queue_[kQueueRoom];
   // The address range of the page in each queue slot, empty for a free slot:
@@ -93,7 +153,11 @@ class VXPageManager {
   int queue_count_ = 0;
   // Old homes of moved pages, kept poisoned for a while so that a stale
   // address reads garbage instead of someone else's memory.
-  std::vector<psys::MemBlock*> graveyard_;
+  struct Grave {
+    Home home;
+    uint32_t size;
+  };
+  std::vector<Grave> graveyard_;
   std::size_t graveyard_next_ = 0;
 };
 

@@ -134,6 +134,13 @@ int mem_lock_count(const MemBlock* block);
 std::size_t mem_size(const MemBlock* block);
 void mem_free(MemBlock* block);
 
+// ---- large regions ------------------------------------------------------------------
+// `bytes` of zero-filled memory starting at a multiple of `align` (a power of two
+// and a multiple of the system's page), which the system is asked to back with
+// huge pages; nullptr when the system refuses. Given back whole by mem_unmap.
+void* mem_map_aligned(std::size_t bytes, std::size_t align);
+void mem_unmap(void* region, std::size_t bytes);
+
 } // namespace psys
 
 #define ORV_ASSERT(e) ((e) ? (void)0 : ::psys::assert_failed(#e, ::psys::base_name(__FILE__), __LINE__))

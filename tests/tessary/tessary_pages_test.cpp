@@ -25,10 +25,31 @@ uint32_t size_word(VXVLCellManager& m, Location b) {
   return s;
 }
 
-// Restores the process-wide page budget whatever a test does.
+// Restores the process-wide page and chunk budgets whatever a test does.
 struct BudgetGuard {
-  ~BudgetGuard() { vx_debug_set_page_budget(-1); }
+  ~BudgetGuard() {
+    vx_debug_set_page_budget(-1);
+    store_debug().chunk_budget = -1;
+  }
 };
+
+// Restores the poison mode whatever a test does.
+struct PoisonGuard {
+  int32_t old;
+  explicit PoisonGuard(int32_t on) : old(vx_debug_set_poison(on)) {}
+  ~PoisonGuard() { vx_debug_set_poison(old); }
+};
+
+bool all_bytes(const uint8_t* p, std::size_t n, uint8_t v) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (p[i] != v) return false;
+  return true;
+}
+
+bool in_chunk_of(const uint8_t* p, const uint8_t* chunk_page) {
+  const auto mask = ~(PagePool::kChunkBytes - 1);
+  return (reinterpret_cast<std::uintptr_t>(p) & mask) == (reinterpret_cast<std::uintptr_t>(chunk_page) & mask);
+}
 
 } // namespace
 
@@ -175,21 +196,128 @@ TEST(TessaryPages, EvictionIsStrictlyInLockingOrder) {
   EXPECT_TRUE(m.IsFreed(2));
 }
 
-TEST(TessaryPages, PoisonModeInvalidatesAnEvictedPage) {
-  int32_t old = vx_debug_set_poison(1);
-  VXPageManager m(64, 16);
-  for (int i = 0; i < 18; ++i) ASSERT_TRUE(m.AddPage());
-  uint8_t* stale = m.PageAddress(0);
-  stale[5] = 42;
-  for (int i = 1; i < 18; ++i) m.PageAddress(i);
-  ASSERT_FALSE(m.IsLocked(0));
+// Stale addresses read poison, or are reported by the address sanitizer.
+void expect_poisoned(const uint8_t* stale) {
 #if defined(__SANITIZE_ADDRESS__)
-  EXPECT_TRUE(__asan_address_is_poisoned(stale + 5));
+  EXPECT_TRUE(__asan_address_is_poisoned(stale));
 #else
-  EXPECT_EQ(stale[5], kPoisonByte);
+  EXPECT_EQ(*stale, kPoisonByte);
 #endif
-  uint8_t* fresh = m.PageAddress(0);
-  EXPECT_NE(fresh, stale);
-  EXPECT_EQ(fresh[5], 42); // the page's bytes moved with it
-  vx_debug_set_poison(old);
+}
+
+TEST(TessaryPages, PoisonModeInvalidatesEvictedAndFreedPages) {
+  BudgetGuard budget;
+  PoisonGuard poison(1);
+  // Pages from the pool, and pages of their own when the system refuses chunks.
+  for (int32_t chunks : {-1, 0}) {
+    SCOPED_TRACE(chunks);
+    store_debug().chunk_budget = chunks;
+    VXPageManager m(64, 16);
+    for (int i = 0; i < 18; ++i) ASSERT_TRUE(m.AddPage());
+    EXPECT_EQ(m.Pool().ChunkCount(), chunks < 0 ? 1 : 0);
+    uint8_t* stale = m.PageAddress(0);
+    stale[5] = 42;
+    for (int i = 1; i < 18; ++i) m.PageAddress(i);
+    ASSERT_FALSE(m.IsLocked(0));
+    expect_poisoned(stale + 5);
+    uint8_t* fresh = m.PageAddress(0);
+    EXPECT_NE(fresh, stale);
+    EXPECT_EQ(fresh[5], 42); // the page's bytes moved with it
+
+    uint8_t* freed = m.PageAddress(17);
+    m.FreePage(17);
+    expect_poisoned(freed + 3);
+    ASSERT_TRUE(m.AddPage()); // a page taken again starts zero-filled
+    EXPECT_TRUE(all_bytes(m.PageAddress(18), 64, 0));
+  }
+}
+
+// Moved pages' old homes stay taken only while the graveyard keeps them.
+TEST(TessaryPages, PoisonModeGivesOldHomesBackToThePool) {
+  PoisonGuard poison(1);
+  VXPageManager m(4096, 16);
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(m.AddPage());
+  for (int round = 0; round < 10; ++round)
+    for (int i = 0; i < 20; ++i) m.PageAddress(i)[round] = static_cast<uint8_t>(i + round);
+  // 200 locks of 20 pages with 17 held: every lock past the 17th moved a page.
+  EXPECT_EQ(m.Pool().PagesInUse(), 20 + 64);
+  for (int i = 0; i < 20; ++i)
+    for (int round = 0; round < 10; ++round) ASSERT_EQ(m.PageAddress(i)[round], i + round);
+  m.FreeAll();
+  EXPECT_EQ(m.Pool().PagesInUse(), 64);
+}
+
+// A drawing's pages lie side by side in chunks on a chunk boundary; a page
+// freed is the next one taken; an empty chunk goes back, but one is kept.
+TEST(TessaryPool, ChunksAreFilledReusedAndGivenBack) {
+  PoisonGuard poison(0); // pages stay where they are
+  constexpr uint32_t kPage = 64 * 1024; // 32 pages a chunk
+  VXPageManager m(kPage, 16);
+  ASSERT_EQ(m.Pool().PagesPerChunk(), 32u);
+  for (int i = 0; i < 64; ++i) ASSERT_TRUE(m.AddPage());
+  EXPECT_EQ(m.Pool().ChunkCount(), 2);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(m.HomeForTest(0)) % PagePool::kChunkBytes, 0u);
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(m.HomeForTest(i), m.HomeForTest(0) + std::size_t{kPage} * i);
+  EXPECT_FALSE(in_chunk_of(m.HomeForTest(32), m.HomeForTest(0)));
+
+  std::memset(m.PageAddress(5), 0x5A, kPage);
+  const uint8_t* home5 = m.HomeForTest(5);
+  m.FreePage(5);
+  ASSERT_TRUE(m.AddPage());
+  EXPECT_EQ(m.HomeForTest(64), home5);
+  EXPECT_TRUE(all_bytes(m.PageAddress(64), kPage, 0));
+  EXPECT_EQ(m.Pool().ChunkCount(), 2);
+
+  for (int i = 32; i < 64; ++i) m.FreePage(i); // the second chunk empties: kept
+  EXPECT_EQ(m.Pool().ChunkCount(), 2);
+  for (int i = 0; i < 32; ++i) m.FreePage(i);
+  m.FreePage(64); // the first empties too: one of the two goes back
+  EXPECT_EQ(m.Pool().ChunkCount(), 1);
+  EXPECT_EQ(m.Pool().PagesInUse(), 0);
+  for (int i = 0; i < 32; ++i) ASSERT_TRUE(m.AddPage());
+  EXPECT_EQ(m.Pool().ChunkCount(), 1); // the kept chunk serves a whole chunk's pages
+  ASSERT_TRUE(m.AddPage());
+  EXPECT_EQ(m.Pool().ChunkCount(), 2);
+  m.FreeAll();
+  EXPECT_EQ(m.Pool().ChunkCount(), 1);
+}
+
+// When the system refuses a chunk, the pages come from blocks of their own;
+// the page budget counts either way.
+TEST(TessaryPool, RefusedChunkFallsBackToPagesOfTheirOwn) {
+  BudgetGuard guard;
+  PoisonGuard poison(0); // pages stay where they are
+  constexpr uint32_t kPage = 64 * 1024;
+  struct Case {
+    int32_t chunks, pages, add, added, chunks_mapped, in_first_chunk;
+  };
+  const Case cases[] = {
+      {0, -1, 3, 3, 0, 0},   // no chunk at all
+      {1, -1, 40, 40, 1, 32}, // one chunk, then blocks
+      {0, 2, 3, 2, 0, 0},    // the page budget still refuses
+      {-1, 0, 1, 0, 0, 0},   // refused before any memory is asked for
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.chunks << " " << c.pages << " " << c.add);
+    store_debug().chunk_budget = c.chunks;
+    vx_debug_set_page_budget(c.pages);
+    VXPageManager m(kPage, 16);
+    int added = 0;
+    for (int i = 0; i < c.add; ++i) added += m.AddPage() ? 1 : 0;
+    vx_debug_set_page_budget(-1);
+    EXPECT_EQ(added, c.added);
+    EXPECT_EQ(m.PageCount(), c.added);
+    EXPECT_EQ(m.Pool().ChunkCount(), c.chunks_mapped);
+    int in_first = 0;
+    for (int i = 0; i < added; ++i) {
+      if (c.chunks_mapped && in_chunk_of(m.HomeForTest(i), m.HomeForTest(0))) ++in_first;
+      uint8_t* p = m.PageAddress(i);
+      ASSERT_TRUE(all_bytes(p, kPage, 0)) << i;
+      std::memset(p, i + 1, kPage);
+    }
+    EXPECT_EQ(in_first, c.in_first_chunk);
+    for (int i = 0; i < added; ++i) ASSERT_TRUE(all_bytes(m.PageAddress(i), kPage, static_cast<uint8_t>(i + 1))) << i;
+    m.FreeAll();
+    EXPECT_EQ(m.Pool().PagesInUse(), 0);
+  }
 }
