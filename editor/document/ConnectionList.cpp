@@ -195,7 +195,7 @@ bool RestoreConnections(list_db* db, const std::string& dir) {
       break;
     }
   }
-  if (haveIndex && !psys::write_file(indexPath, indexBytes))
+  if (haveIndex && !workfiles::OverwriteFile(indexPath, indexBytes))
     ShowCoreMessage("The connection index \"" + indexPath + "\" cannot be written.");
   workfiles::DeleteWorkFile(dir, kConnectionListFile);
   if (damaged) ShowCoreMessage("The connection list \"" + listPath + "\" is damaged; the connections read before the damage were restored.");
