@@ -83,34 +83,41 @@ bool PlanRebuild(std::int32_t view, std::vector<RebuildElement>& plan, std::stri
     if (added) it->second = located(dir, listed);
     return it->second;
   };
+  // Lines naming the same file lead to the same element: each listed path
+  // is worked out once, at its first line (where any refusal names it).
+  std::unordered_map<std::string, RebuildElement> listed;
   for (size_t k = 0; k < lines.size(); ++k) {
-    ElementPaths paths;
-    if (!ParseElementPath(lines[k].path, paths)) {
-      problem = "Line " + std::to_string(k + 1) + " of the element list names no element file:\n\"" + paths.named +
-                "\"\nThe drawing was left as it was.";
-      return false;
+    auto [known, firstLine] = listed.try_emplace(lines[k].path);
+    if (firstLine) {
+      ElementPaths paths;
+      if (!ParseElementPath(lines[k].path, paths)) {
+        problem = "Line " + std::to_string(k + 1) + " of the element list names no element file:\n\"" + paths.named +
+                  "\"\nThe drawing was left as it was.";
+        return false;
+      }
+      RebuildElement& e = known->second;
+      e.file = place(ElementFileOfView(paths, view));
+      if (!exists(e.file)) {
+        problem = "ELEMENT IS NOT\n" + e.file + "\nThe drawing was left as it was.";
+        return false;
+      }
+      // Every element file is read through before the drawing goes: a
+      // damaged one would fuse its remains with the next element's and set
+      // the element records out of step. Each file is read once, checked
+      // once and loaded from those bytes in memory.
+      auto [check, first] = whole.try_emplace(e.file);
+      if (first) check->second = read_whole(e.file);
+      if (!check->second.why.empty()) {
+        problem = "The element file\n" + e.file + "\nis damaged (" + check->second.why +
+                  ").\nThe drawing was left as it was.";
+        return false;
+      }
+      e.bytes = check->second.bytes;
+      e.companion = CompanionOf(e.file);
+      if (!exists(e.companion)) e.companion.clear(); // the element is loaded without texts
+      else e.companionBytes = companion_bytes(e.companion);
     }
-    RebuildElement e;
-    e.file = place(ElementFileOfView(paths, view));
-    if (!exists(e.file)) {
-      problem = "ELEMENT IS NOT\n" + e.file + "\nThe drawing was left as it was.";
-      return false;
-    }
-    // Every element file is read through before the drawing goes: a damaged
-    // one would fuse its remains with the next element's and set the
-    // element records out of step. A model holds many elements of few
-    // kinds: each file is read once, checked once and loaded from memory.
-    auto [check, first] = whole.try_emplace(e.file);
-    if (first) check->second = read_whole(e.file);
-    if (!check->second.why.empty()) {
-      problem = "The element file\n" + e.file + "\nis damaged (" + check->second.why +
-                ").\nThe drawing was left as it was.";
-      return false;
-    }
-    e.bytes = check->second.bytes;
-    e.companion = CompanionOf(e.file);
-    if (!exists(e.companion)) e.companion.clear(); // the element is loaded without texts
-    else e.companionBytes = companion_bytes(e.companion);
+    RebuildElement e = known->second;
     e.at = view == kViewBoard ? IntPoint{lines[k].boardX, lines[k].boardY}
                               : IntPoint{lines[k].schemeX, lines[k].schemeY};
     plan.push_back(std::move(e));
