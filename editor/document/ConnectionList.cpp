@@ -74,11 +74,13 @@ bool SaveConnections(const list_db* db, const std::string& dir) {
     // A routing result's traces (temporary markers, added at the head) are
     // not among the counted entities: counting them would leave the last
     // connections out.
-    if (vxpl_get<entity_header>(item).role == kRoleTemporaryMarker) continue;
+    const std::int32_t role = vxpl_get<entity_header>(item).role;
+    if (role == kRoleTemporaryMarker) continue;
     ++counted;
-    if (vxpl_entity_kind(item) != plotbytes::kPolyline) continue;
+    // Only a connection's bytes are copied: the elements' outlines are
+    // polylines too, and far more of them.
+    if (role != plotbytes::kRoleConnection || vxpl_entity_kind(item) != plotbytes::kPolyline) continue;
     std::string e = plotbytes::CopyEntity(item);
-    if (plotbytes::Get<std::int32_t>(e, plotbytes::kRole) != plotbytes::kRoleConnection) continue;
     std::uint32_t n = plotbytes::Get<std::uint32_t>(e, plotbytes::kPolyCount);
     const size_t room = e.size() > plotbytes::kPolyPoints ? (e.size() - plotbytes::kPolyPoints) / 16 : 0;
     if (n > room) n = static_cast<std::uint32_t>(room);
@@ -195,7 +197,7 @@ bool RestoreConnections(list_db* db, const std::string& dir) {
       break;
     }
   }
-  if (haveIndex && !psys::write_file(indexPath, indexBytes))
+  if (haveIndex && !workfiles::OverwriteFile(indexPath, indexBytes))
     ShowCoreMessage("The connection index \"" + indexPath + "\" cannot be written.");
   workfiles::DeleteWorkFile(dir, kConnectionListFile);
   if (damaged) ShowCoreMessage("The connection list \"" + listPath + "\" is damaged; the connections read before the damage were restored.");

@@ -283,7 +283,7 @@ bool CompleteElementListLine(std::int32_t x, std::int32_t y) {
 
 bool WriteViewFlag(std::int32_t modelView) {
   std::string path = Prizn1Path();
-  return !path.empty() && psys::write_file(path, modelView == kViewBoard ? "M" : "S");
+  return !path.empty() && workfiles::OverwriteFile(path, modelView == kViewBoard ? "M" : "S");
 }
 
 std::int32_t ReadViewFlag(std::string_view prizn1Path) {

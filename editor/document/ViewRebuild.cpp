@@ -24,6 +24,33 @@ std::string located(const std::string& dir, const std::string& path) {
 
 bool is_file(const std::string& path) { return psys::file_exists(path) && !psys::dir_exists(path); }
 
+// A file's bytes as a stream of their own: no path look-up, no system call.
+// An empty file (which fmemopen may refuse) is opened from the disk.
+std::FILE* open_bytes(const std::shared_ptr<const std::string>& bytes, const std::string& path) {
+  if (!bytes || bytes->empty()) return psys::open_file(path, "rb");
+  return fmemopen(const_cast<char*>(bytes->data()), bytes->size(), "rb");
+}
+
+struct ElementBytes {
+  std::shared_ptr<const std::string> bytes;
+  std::string why; // why the file is not whole, "" when it is
+};
+
+ElementBytes read_whole(const std::string& path) {
+  ElementBytes out;
+  auto bytes = std::make_shared<std::string>();
+  if (!psys::read_file(path, *bytes)) {
+    out.why = "it cannot be read";
+    return out;
+  }
+  out.bytes = std::move(bytes);
+  std::FILE* f = open_bytes(out.bytes, path);
+  if (!f) out.why = "it cannot be read";
+  else if (!DrawingFileWhole(f, &out.why) && out.why.empty()) out.why = "it is damaged";
+  if (f) std::fclose(f);
+  return out;
+}
+
 } // namespace
 
 bool PlanRebuild(std::int32_t view, std::vector<RebuildElement>& plan, std::string& problem) {
@@ -40,44 +67,57 @@ bool PlanRebuild(std::int32_t view, std::vector<RebuildElement>& plan, std::stri
     if (added) it->second = is_file(path);
     return it->second;
   };
-  std::unordered_map<std::string, std::string> whole; // file: why it is not whole ("" when it is)
+  std::unordered_map<std::string, ElementBytes> whole;
+  std::unordered_map<std::string, std::shared_ptr<const std::string>> companions;
+  auto companion_bytes = [&](const std::string& path) {
+    auto [it, added] = companions.try_emplace(path);
+    if (added) {
+      auto bytes = std::make_shared<std::string>();
+      if (psys::read_file(path, *bytes)) it->second = std::move(bytes); // else opened when loaded
+    }
+    return it->second;
+  };
   std::unordered_map<std::string, std::string> places;
   auto place = [&](const std::string& listed) -> const std::string& {
     auto [it, added] = places.try_emplace(listed);
     if (added) it->second = located(dir, listed);
     return it->second;
   };
+  // Lines naming the same file lead to the same element: each listed path
+  // is worked out once, at its first line (where any refusal names it).
+  std::unordered_map<std::string, RebuildElement> listed;
   for (size_t k = 0; k < lines.size(); ++k) {
-    ElementPaths paths;
-    if (!ParseElementPath(lines[k].path, paths)) {
-      problem = "Line " + std::to_string(k + 1) + " of the element list names no element file:\n\"" + paths.named +
-                "\"\nThe drawing was left as it was.";
-      return false;
+    auto [known, firstLine] = listed.try_emplace(lines[k].path);
+    if (firstLine) {
+      ElementPaths paths;
+      if (!ParseElementPath(lines[k].path, paths)) {
+        problem = "Line " + std::to_string(k + 1) + " of the element list names no element file:\n\"" + paths.named +
+                  "\"\nThe drawing was left as it was.";
+        return false;
+      }
+      RebuildElement& e = known->second;
+      e.file = place(ElementFileOfView(paths, view));
+      if (!exists(e.file)) {
+        problem = "ELEMENT IS NOT\n" + e.file + "\nThe drawing was left as it was.";
+        return false;
+      }
+      // Every element file is read through before the drawing goes: a
+      // damaged one would fuse its remains with the next element's and set
+      // the element records out of step. Each file is read once, checked
+      // once and loaded from those bytes in memory.
+      auto [check, first] = whole.try_emplace(e.file);
+      if (first) check->second = read_whole(e.file);
+      if (!check->second.why.empty()) {
+        problem = "The element file\n" + e.file + "\nis damaged (" + check->second.why +
+                  ").\nThe drawing was left as it was.";
+        return false;
+      }
+      e.bytes = check->second.bytes;
+      e.companion = CompanionOf(e.file);
+      if (!exists(e.companion)) e.companion.clear(); // the element is loaded without texts
+      else e.companionBytes = companion_bytes(e.companion);
     }
-    RebuildElement e;
-    e.file = place(ElementFileOfView(paths, view));
-    if (!exists(e.file)) {
-      problem = "ELEMENT IS NOT\n" + e.file + "\nThe drawing was left as it was.";
-      return false;
-    }
-    // Every element file is read through before the drawing goes: a damaged
-    // one would fuse its remains with the next element's and set the
-    // element records out of step.
-    auto [check, first] = whole.try_emplace(e.file);
-    if (first) {
-      std::FILE* f = psys::open_file(e.file, "rb");
-      check->second.clear();
-      if (!f) check->second = "it cannot be read";
-      else if (!DrawingFileWhole(f, &check->second) && check->second.empty()) check->second = "it is damaged";
-      if (f) std::fclose(f);
-    }
-    if (!check->second.empty()) {
-      problem = "The element file\n" + e.file + "\nis damaged (" + check->second +
-                ").\nThe drawing was left as it was.";
-      return false;
-    }
-    e.companion = CompanionOf(e.file);
-    if (!exists(e.companion)) e.companion.clear(); // the element is loaded without texts
+    RebuildElement e = known->second;
     e.at = view == kViewBoard ? IntPoint{lines[k].boardX, lines[k].boardY}
                               : IntPoint{lines[k].schemeX, lines[k].schemeY};
     plan.push_back(std::move(e));
@@ -129,12 +169,12 @@ RebuildResult RebuildModelView(std::int32_t view) {
   std::string damaged;
   ModelReadBatch batch; // nothing else touches the model files until the loads are done
   for (const RebuildElement& e : plan) {
-    std::FILE* f = psys::open_file(e.file, "rb");
+    std::FILE* f = open_bytes(e.bytes, e.file);
     if (!f) {
       ShowCoreMessage("ELEMENT IS NOT\n" + e.file);
       break;
     }
-    std::FILE* c = e.companion.empty() ? nullptr : psys::open_file(e.companion, "rb");
+    std::FILE* c = e.companion.empty() ? nullptr : open_bytes(e.companionBytes, e.companion);
     g_ed.CurrentPoint = e.at;
     g_ed.PlacingState = 1;
     if (ReadDrawingFile(f, c, g_doc.PlotDb, g_doc.ModelRegime) != kDrawingRead && damaged.empty())

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,12 @@ enum class RebuildResult {
   kRebuilt,
 };
 
-// One element to load: its drawing, its companion and where it goes.
+// One element to load: its drawing, its companion and where it goes. The
+// bytes are the ones found whole by the plan, shared by every element of
+// the same file, so the load reads exactly what was checked.
 struct RebuildElement {
   std::string file, companion; // companion empty when there is none
+  std::shared_ptr<const std::string> bytes, companionBytes;
   IntPoint at;
 };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "editor/state/DocumentState.h"
@@ -85,6 +86,16 @@ bool DeleteWorkFile(std::string_view dir, std::string_view relName) {
   std::string path = WorkFilePath(d, relName);
   if (!is_regular_file(path)) return true; // missing, or a folder of that name: nothing to do
   return psys::delete_file(path);
+}
+
+bool OverwriteFile(const std::string& path, std::string_view bytes) {
+  std::FILE* f = psys::open_file(path, "r+b");
+  if (!f && !psys::file_exists(path)) f = psys::open_file(path, "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 &&
+            ::ftruncate(fileno(f), static_cast<off_t>(bytes.size())) == 0;
+  if (std::fclose(f) != 0) ok = false;
+  return ok;
 }
 
 std::string NumberedResultName(int k) {

@@ -63,6 +63,13 @@ std::string EnterDrawingFolder(bool thenModel = false);
 // left alone without error (returns true).
 bool DeleteWorkFile(std::string_view dir, std::string_view relName);
 
+// Writes `bytes` as the whole of the file (created when missing), over the
+// old bytes in place and cut to the new length: the file's blocks are kept
+// rather than freed and taken anew, which on a disk that discards freed
+// blocks makes each rewrite wait. For small work files rewritten often;
+// like a truncating write, a failure leaves the file unusable.
+bool OverwriteFile(const std::string& path, std::string_view bytes);
+
 // A new version of a file, written into a temporary beside it and renamed
 // over the old file by commit() once complete: on any failure, and when
 // abandoned, the old file is left as it was. The file keeps its permissions.

@@ -63,6 +63,32 @@ TEST_F(CoreWorkFiles, DeleteOnlyFilesInsideARealFolder) {
   EXPECT_TRUE(psys::dir_exists(path("Model/Veskd8.dat")));
 }
 
+TEST_F(CoreWorkFiles, OverwriteLeavesExactlyTheNewBytes) {
+  makeModel();
+  struct Case {
+    const char* before; // nullptr: no file yet
+    std::string after;
+  } cases[] = {
+      {nullptr, "M"},
+      {"S", "M"},
+      {"a much longer old content", "S"},
+      {"ab", std::string(9000, 'x')},
+      {"old", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after.size());
+    psys::delete_file(path("Model/Serv/Prizn1.dat"));
+    if (c.before) write("Model/Serv/Prizn1.dat", c.before);
+    EXPECT_TRUE(OverwriteFile(WorkFilePath(path("Model"), kPrizn1File), c.after));
+    EXPECT_EQ(read("Model/Serv/Prizn1.dat"), c.after);
+  }
+  // The stored spelling is the file written, not a second one beside it.
+  write("Model/Serv/PRIZN1.DAT", "S");
+  EXPECT_TRUE(OverwriteFile(path("Model/Serv/Prizn1.dat"), "M"));
+  EXPECT_EQ(read("Model/Serv/PRIZN1.DAT"), "M");
+  EXPECT_FALSE(OverwriteFile(path("gone/Prizn1.dat"), "M"));
+}
+
 TEST_F(CoreWorkFiles, NumberedResultsStopAtTheFirstGap) {
   EXPECT_EQ(NumberedResultName(1), "S0001.I");
   EXPECT_EQ(NumberedResultName(12), "S0012.I");

@@ -157,6 +157,30 @@ TEST_F(Rebuild, TwoElementsAndANetAsBoardAndBack) {
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// Each rebuild reads the element files as they are then, once per file
+// however many elements share it, and loads what it checked.
+TEST_F(Rebuild, ElementFilesAreReadAnewByEachRebuild) {
+  const std::string list = read("Model/Serv/Prizn.dat");
+  write("Model/Serv/Prizn.dat", list + list); // four elements of two files
+  ASSERT_EQ(RebuildModelView(kViewBoard), RebuildResult::kRebuilt);
+  EXPECT_EQ(g_doc.EntityCount, 12);
+  // The footprint of R_1 gains a segment; a damaged C_1 refuses the next one.
+  write("lib/Mont/R_1.b", Drawing(Pair({P(0, 0), P(4, 4), Attr(0, 2), End(), P(0, 4), P(4, 0), Attr(0, 2), End(),
+                                        P(0, 0), Attr(77, 1, 1), End(), P(2, 2), Attr(100, 1, 1), End()})));
+  ASSERT_EQ(RebuildModelView(kViewBoard), RebuildResult::kRebuilt);
+  EXPECT_EQ(g_doc.EntityCount, 14);
+  EXPECT_EQ(read("Model/Serv/Zapis.ink"), FormatZapisHeader(5) + FormatZapisRecord({0, 4, 99999.0}) +
+                                             FormatZapisRecord({4, 7, 99999.0}) + FormatZapisRecord({7, 11, 99999.0}) +
+                                             FormatZapisRecord({11, 14, 99999.0}));
+  const std::string c1 = read("lib/Mont/C_1.b");
+  write("lib/Mont/C_1.b", c1.substr(0, c1.size() - 3));
+  messages.clear();
+  EXPECT_EQ(RebuildModelView(kViewBoard), RebuildResult::kRefused);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("The element file\n" + path("lib/Mont/C_1.b") + "\nis damaged", 0), 0u) << messages[0];
+  EXPECT_EQ(g_doc.EntityCount, 14);
+}
+
 TEST_F(Rebuild, AMissingFileOrNameChangesNothing) {
   const std::string list = read("Model/Serv/Prizn.dat");
   struct Case {
