@@ -26,38 +26,33 @@ constexpr size_t kMaxRecordEntries = 512; // what one pair record may hold
 constexpr double kContactWidth = 508.0;
 constexpr double kClassElement = 99999.0, kClassTwo = 99992.0, kClassOne = 99991.0;
 
-// The model files of one read, loaded once; every lookup gives what a search
-// of the files would give for that entity.
-struct ModelContext {
-  bool zapisOpen = false;
-  std::int32_t H = 0;
+// The element records indexed for look-ups: each record's class counts and
+// the records with a range ordered by their first object. Kept with the
+// model's records and grown as records are appended, so that a batch of
+// reads (the view rebuild reads one file per element) does not index every
+// record again for every read.
+struct RecordIndex {
   std::vector<ElementRecord> records; // lines 2 .. H that are present
   // Count of each class over lines 2 .. L (inclusive) for records[L - 2].
   std::vector<std::int32_t> c9, c2, c1;
-  std::vector<int> byFirst; // records with a range, by first object
-  bool sorted = false;      // their ranges ascend without overlap
-  bool netsOpen = false;    // both net files exist and the index is sound
-  netfiles::NetIndex index;
-  netfiles::NetList list;
-  bool placing = false;
+  std::vector<int> byFirst; // records with a range, by first object; equal firsts in line order
+  bool sorted = true;       // their ranges ascend without overlap
 
-  void indexRecords() {
-    std::int32_t n9 = 0, n2 = 0, n1 = 0;
-    for (size_t i = 0; i < records.size(); ++i) {
-      const ElementRecord& r = records[i];
-      n9 += r.cls == kClassElement;
-      n2 += r.cls == kClassTwo;
-      n1 += r.cls == kClassOne;
-      c9.push_back(n9);
-      c2.push_back(n2);
-      c1.push_back(n1);
-      if (r.first < r.last) byFirst.push_back(static_cast<int>(i));
-    }
-    std::stable_sort(byFirst.begin(), byFirst.end(),
-                     [&](int a, int b) { return records[a].first < records[b].first; });
-    sorted = true;
-    for (size_t i = 1; i < byFirst.size(); ++i)
-      if (records[byFirst[i]].first < records[byFirst[i - 1]].last) sorted = false;
+  void add(const ElementRecord& r) {
+    const int i = static_cast<int>(records.size());
+    records.push_back(r);
+    c9.push_back((c9.empty() ? 0 : c9.back()) + (r.cls == kClassElement));
+    c2.push_back((c2.empty() ? 0 : c2.back()) + (r.cls == kClassTwo));
+    c1.push_back((c1.empty() ? 0 : c1.back()) + (r.cls == kClassOne));
+    if (!(r.first < r.last)) return;
+    // After the records of equal first, as a stable sort of the lines puts it.
+    const auto at = std::upper_bound(byFirst.begin(), byFirst.end(), r.first,
+                                     [&](std::int32_t v, int k) { return v < records[k].first; });
+    // An overlap, once there, stays: whatever lies between two overlapping
+    // ranges overlaps one of them.
+    if (at != byFirst.begin() && r.first < records[*std::prev(at)].last) sorted = false;
+    if (at != byFirst.end() && records[*at].first < r.last) sorted = false;
+    byFirst.insert(at, i);
   }
 
   // Index into records of the first line whose range holds n, or -1.
@@ -74,6 +69,20 @@ struct ModelContext {
     return -1;
   }
 };
+const RecordIndex kNoRecords;
+
+// The model files of one read, loaded once; every lookup gives what a search
+// of the files would give for that entity. The records and net files are
+// the model look-up's, which nothing changes while a read is under way.
+struct ModelContext {
+  bool zapisOpen = false;
+  std::int32_t H = 0;
+  const RecordIndex* rec = &kNoRecords; // the records as the read began
+  bool netsOpen = false;                // both net files exist and the index is sound
+  const netfiles::NetIndex* index = nullptr;
+  const netfiles::NetList* list = nullptr;
+  bool placing = false;
+};
 
 ModelContext* g_ctx = nullptr; // the read under way
 
@@ -88,6 +97,13 @@ struct ModelLookups {
   std::vector<ElementRecord> records;
   netfiles::NetIndex index;
   netfiles::NetList list;
+  RecordIndex indexed; // records[0 .. indexed.records.size()) indexed
+
+  // The records indexed up to the last one appended.
+  const RecordIndex& indexRecords() {
+    while (indexed.records.size() < records.size()) indexed.add(records[indexed.records.size()]);
+    return indexed;
+  }
 
   void load() {
     if (pendingFrom != 0) flush();
@@ -383,11 +399,11 @@ void ReadModelAttributes(const std::int32_t* counter, entity_header* h, std::int
   if (!ctx || !ctx->zapisOpen) return;
   const bool contact = IsContactKind(kind);
 
-  const int found = ctx->elementOf(N);
-  const std::int32_t c9 = found >= 0 ? ctx->c9[static_cast<size_t>(found)]
-                                     : (ctx->c9.empty() ? 0 : ctx->c9.back());
+  const RecordIndex& rec = *ctx->rec;
+  const int found = rec.elementOf(N);
+  const std::int32_t c9 = found >= 0 ? rec.c9[static_cast<size_t>(found)] : (rec.c9.empty() ? 0 : rec.c9.back());
   if (found >= 0) {
-    const ElementRecord& r = ctx->records[static_cast<size_t>(found)];
+    const ElementRecord& r = rec.records[static_cast<size_t>(found)];
     const std::int32_t L = found + 2;
     if (r.cls == kClassElement) {
       h->owner = c9;
@@ -395,17 +411,17 @@ void ReadModelAttributes(const std::int32_t* counter, entity_header* h, std::int
       h->role = contact ? 2 : 1;
     } else if (r.cls == kClassTwo) {
       h->role = 4;
-      h->owner = ctx->c2[static_cast<size_t>(found)];
+      h->owner = rec.c2[static_cast<size_t>(found)];
       h->owner_index = L;
     } else if (r.cls == kClassOne) {
       h->role = 5;
-      h->owner = ctx->c1[static_cast<size_t>(found)];
+      h->owner = rec.c1[static_cast<size_t>(found)];
       h->owner_index = L;
     }
   } else {
-    const netfiles::Net* net = ctx->netsOpen ? ctx->index.NetOfSegment(N) : nullptr;
+    const netfiles::Net* net = ctx->netsOpen ? ctx->index->NetOfSegment(N) : nullptr;
     netfiles::SegmentRefs refs;
-    if (net && netfiles::ConnectionRefs(*net, N - net->first, &ctx->list, refs)) {
+    if (net && netfiles::ConnectionRefs(*net, N - net->first, ctx->list, refs)) {
       h->ref1 = refs.ref1;
       h->ref2 = refs.ref2;
       h->ref3 = refs.ref3;
@@ -518,15 +534,14 @@ int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int
     ctx.placing = g_doc.ModelFilesActive == 1 && g_ed.PlacingState != 0 && !dir.empty();
     if (zapis) {
       ctx.H = look.H;
-      ctx.records = look.records;
+      ctx.rec = &look.indexRecords();
     }
     ctx.zapisOpen = zapis || ctx.placing; // placing creates it
-    ctx.indexRecords();
     if (haveNets) {
-      ctx.index = look.index;
-      ctx.list = look.list;
-      indexBad = !ctx.index.ok();
-      if (indexBad) note_problem(ctx.index.problem());
+      ctx.index = &look.index;
+      ctx.list = &look.list;
+      indexBad = !look.index.ok();
+      if (indexBad) note_problem(look.index.problem());
       ctx.netsOpen = !indexBad;
     }
   }

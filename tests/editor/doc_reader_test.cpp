@@ -5,6 +5,7 @@
 
 #include "editor/document/DrawingWriter.h"
 #include "editor/document/ElementRecords.h"
+#include "editor/document/WorkFiles.h"
 #include "editor/state/CoreMessages.h"
 #include "companions/pilmar/pilmar.h"
 
@@ -212,6 +213,57 @@ TEST_F(DocReader, PlacingOffsetAndContactNumbering) {
     EXPECT_EQ(e.h().width, 508.0);
     EXPECT_NEAR(e.get<double>(56), 1000.0 + 5000.0 + 1000.0 * k, 1e-6);
     EXPECT_EQ(e.get<double>(56), e.get<double>(72)); // both ends on the point
+  }
+}
+
+// The element records in any order: ascending, descending, overlapping,
+// with equal firsts and empty ranges. Every entity takes the first line
+// whose range holds its number, and the class counts up to that line, as a
+// search of the lines one by one gives them.
+TEST_F(DocReader, ElementRecordsInAnyOrderGiveTheFirstLineThatHoldsTheEntity) {
+  constexpr double E = 99999.0, Two = 99992.0, One = 99991.0;
+  const std::vector<std::vector<ElementRecord>> cases = {
+      {{0, 3, E}, {3, 5, Two}, {5, 9, One}, {9, 12, E}},
+      {{9, 12, E}, {5, 9, One}, {3, 5, Two}, {0, 3, E}},
+      {{0, 6, E}, {4, 9, Two}, {2, 3, One}, {8, 12, E}},
+      {{3, 6, E}, {3, 8, Two}, {5, 5, One}, {0, 3, E}, {6, 6, E}, {7, 11, One}, {1, 2, Two}},
+      {{4, 5, E}, {0, 9, Two}, {10, 12, One}}, // a later line reaching over an earlier one
+  };
+  std::string pairs;
+  for (int k = 0; k < 12; ++k) pairs += Pair({P(k, 0), P(k, 1), Attr(0, 1), End()});
+  makeModel();
+  g_doc.DrawingPath = path("Model/Untitl.i");
+  g_doc.ModelFilesActive = 1; // the records are read without the net files
+  for (size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(c);
+    psys::delete_file(workfiles::WorkFilePath(path("Model"), workfiles::kZapisFile));
+    for (const ElementRecord& r : cases[c]) ASSERT_TRUE(AppendElementRecord(r));
+    vxpl_destroy_db(db);
+    db = vxpl_create_db();
+    g_doc.EntityCount = 0;
+    ASSERT_EQ(readBytes(Drawing(pairs), kReadModel), kDrawingRead) << DrawingReadProblem();
+    const std::vector<Ent> e = Entities(db);
+    ASSERT_EQ(e.size(), 12u);
+    for (std::int32_t n = 1; n <= 12; ++n) {
+      int role = 3, owner = 0, ownerIndex = 0;
+      int counts[3] = {0, 0, 0}; // E, Two, One over the lines so far
+      for (size_t k = 0; k < cases[c].size(); ++k) {
+        const ElementRecord& r = cases[c][k];
+        const int cls = r.cls == E ? 0 : r.cls == Two ? 1 : 2;
+        ++counts[cls];
+        if (r.first < n && n <= r.last) {
+          role = cls == 0 ? 1 : cls == 1 ? 4 : 5;
+          owner = counts[cls];
+          ownerIndex = static_cast<int>(k) + 2;
+          break;
+        }
+      }
+      const entity_header h = e[static_cast<size_t>(n - 1)].h();
+      EXPECT_EQ(h.number, n);
+      EXPECT_EQ(h.role, role) << "entity " << n;
+      EXPECT_EQ(h.owner, owner) << "entity " << n;
+      EXPECT_EQ(h.owner_index, ownerIndex) << "entity " << n;
+    }
   }
 }
 
