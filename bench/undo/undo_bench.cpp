@@ -70,17 +70,20 @@ int main(int argc, char** argv) {
   std::vector<double> dump, snapshot, commit, undo, purge, write, handler;
   std::vector<double> snapshotOff, undoOff, commitOff, firstSnap, build;
   std::uint64_t builds = 0;
+  // What Undo does: the items give way to the snapshot's, compacted on the
+  // way, then the working drawing is written.
+  auto undoStep = [] {
+    bool compacted = false;
+    LoadUndoDbAndCompact(&compacted);
+    g_doc.EntityCount = g_doc.SnapshotEntityCount;
+    if (compacted) WriteDrawingFile(g_doc.PlotDb, 0);
+  };
   for (int r = 0; r < rounds; ++r) {
     // Without the index: nothing kept, nothing given back.
     plotindex::SetEnabled(false);
     snapshotOff.push_back(seconds([] { (void)TakeUndoSnapshot(); }));
     commitOff.push_back(seconds([] { (void)CommitPlotDb(); }));
-    undoOff.push_back(seconds([] {
-      bool compacted = false;
-      LoadUndoDbAndCompact(&compacted);
-      g_doc.EntityCount = g_doc.SnapshotEntityCount;
-      if (compacted) WriteDrawingFile(g_doc.PlotDb, 0);
-    }));
+    undoOff.push_back(seconds(undoStep));
     plotindex::SetEnabled(true);
     build.push_back(seconds([] {
       plotindex::Index fresh;
@@ -97,14 +100,7 @@ int main(int argc, char** argv) {
     DropUndoSnapshot();
     snapshot.push_back(seconds([] { (void)TakeUndoSnapshot(); }));
     commit.push_back(seconds([] { (void)CommitPlotDb(); }));
-    undo.push_back(seconds([] {
-      // What Undo does: the items give way to the snapshot's, compacted on
-      // the way, then the working drawing is written.
-      bool compacted = false;
-      LoadUndoDbAndCompact(&compacted);
-      g_doc.EntityCount = g_doc.SnapshotEntityCount;
-      if (compacted) WriteDrawingFile(g_doc.PlotDb, 0);
-    }));
+    undo.push_back(seconds(undoStep));
     const std::uint64_t before = plotindex::Builds();
     firstSnap.push_back(seconds(snap));
     builds += plotindex::Builds() - before;

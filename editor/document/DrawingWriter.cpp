@@ -1,6 +1,5 @@
 #include "editor/document/DrawingWriter.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -438,18 +437,10 @@ private:
     struct stat st {};
     const bool exists = ::lstat(target.c_str(), &st) == 0;
     if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return;
-    const std::string dir = psys::folder_of(target);
-    temp = (dir.empty() ? std::string() : dir + "/") + "." + psys::file_name_of(target) + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return;
     // The drawing library keeps the mode and owner of the file it replaces.
-    mode_t mode = st.st_mode & 07777;
-    if (!exists) {
-      mode = ::umask(0);
-      ::umask(mode);
-      mode = 0666 & ~mode;
-    }
-    bool ok = ::fchmod(fd, mode) == 0;
+    bool ok = false;
+    const int fd = workfiles::CreateTempBeside(target, exists ? &st : nullptr, temp, ok);
+    if (fd < 0) return;
     if (exists && ::geteuid() == 0) ok = ::fchown(fd, st.st_uid, st.st_gid) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     std::string name;

@@ -928,10 +928,15 @@ bool ReplacePlotDbAndCompact(const std::string& path, int maxEntities, DumpLoadR
   const bool read = replace_db(db, path, maxEntities, &r, &places, items);
   if (result) *result = r;
   if (!db || !(read || r.addFailed)) return read;
-  auto compactAsEver = [&] {
-    if (items) items->clear();
-    return CompactPlotDb();
-  };
+  // The items tell the list only where it is turned round below; wherever
+  // the compaction runs as ever, or fails, they tell nothing.
+  struct Report {
+    std::vector<RestoredItem>* items;
+    bool holds = false;
+    ~Report() {
+      if (items && !holds) items->clear();
+    }
+  } report{items};
   // The compaction of the database just loaded: its dump is the loaded
   // items, the newest first, and its reload gives the same items in the
   // other order. Where the items cannot be read back, the compaction runs
@@ -940,12 +945,11 @@ bool ReplacePlotDbAndCompact(const std::string& path, int maxEntities, DumpLoadR
   std::string handler = HandlerPath();
   if (src < 0 || handler.empty()) {
     if (src >= 0) ::close(src);
-    *compacted = compactAsEver();
+    *compacted = CompactPlotDb();
     return read;
   }
   int fd = open_for_writing(handler);
   if (fd < 0) {
-    if (items) items->clear();
     ::close(src);
     ShowCoreMessage("The drawing cannot be saved: \"" + handler + "\" could not be written (" + errno_text() + ").");
     return read;
@@ -953,7 +957,7 @@ bool ReplacePlotDbAndCompact(const std::string& path, int maxEntities, DumpLoadR
   if (same_file(src, fd)) {
     ::close(src);
     ::close(fd);
-    *compacted = compactAsEver();
+    *compacted = CompactPlotDb();
     return read;
   }
   DumpOut out(fd);
@@ -962,16 +966,16 @@ bool ReplacePlotDbAndCompact(const std::string& path, int maxEntities, DumpLoadR
   int error = 0;
   const bool written = EndDumpFile(out, fd, error);
   if (!copied) {
-    *compacted = compactAsEver();
+    *compacted = CompactPlotDb();
     return read;
   }
   if (!written) {
-    if (items) items->clear();
     ShowCoreMessage("The drawing cannot be saved: \"" + handler + "\" could not be written (" + errno_text(error) +
                     ").");
     return read;
   }
   reverse_list(db); // the reload's order: the pairs relinked, nothing copied
+  report.holds = true;
   *compacted = true;
   return read;
 }

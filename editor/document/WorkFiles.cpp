@@ -116,6 +116,21 @@ std::vector<std::string> NumberedResults(std::string_view dir) {
   return out;
 }
 
+int CreateTempBeside(const std::string& target, const struct stat* old, std::string& temp, bool& modeSet) {
+  const std::string dir = psys::folder_of(target);
+  temp = (dir.empty() ? std::string() : dir + "/") + "." + psys::file_name_of(target) + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  mode_t mode = old ? old->st_mode & 07777 : 0;
+  if (!old) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  modeSet = ::fchmod(fd, mode) == 0;
+  return fd;
+}
+
 bool FileReplacement::open(const std::string& path) {
   abandon();
   // Raw calls below: the file system's own bytes of the name.
@@ -123,17 +138,8 @@ bool FileReplacement::open(const std::string& path) {
   struct stat st {};
   const bool exists = ::stat(target_.c_str(), &st) == 0;
   if (exists && (!S_ISREG(st.st_mode) || ::access(target_.c_str(), W_OK) != 0)) return false;
-  const std::string dir = psys::folder_of(target_);
-  temp_ = (dir.empty() ? std::string() : dir + "/") + "." + psys::file_name_of(target_) + ".XXXXXX";
-  fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+  fd_ = CreateTempBeside(target_, exists ? &st : nullptr, temp_, ok_);
   if (fd_ < 0) return false;
-  mode_t mode = st.st_mode & 07777;
-  if (!exists) {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ok_ = ::fchmod(fd_, mode) == 0;
   buf_.reserve(64 << 10);
   return true;
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace workfiles {
 
 // Named sets, always handled in this order.
@@ -69,6 +71,12 @@ bool DeleteWorkFile(std::string_view dir, std::string_view relName);
 // blocks makes each rewrite wait. For small work files rewritten often;
 // like a truncating write, a failure leaves the file unusable.
 bool OverwriteFile(const std::string& path, std::string_view bytes);
+
+// A new file beside `target` (a file-system name), ".<name>.XXXXXX", to
+// take its place later: with the permissions of `old` (the target's, when
+// it exists) or else those a new file gets. The descriptor, or -1 when it
+// cannot be created; `modeSet` false when its permissions could not be set.
+int CreateTempBeside(const std::string& target, const struct stat* old, std::string& temp, bool& modeSet);
 
 // A new version of a file, written into a temporary beside it and renamed
 // over the old file by commit() once complete: on any failure, and when

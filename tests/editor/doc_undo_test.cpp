@@ -338,7 +338,9 @@ TEST_F(CoreUndo, UndoGivesEachItemBackItsOwnEntityWhateverTheCommitsSince) {
       itemsWithTheirOwn += restored[i] == atSnapshot[i];
     }
     EXPECT_EQ(entitiesAsAtTheSnapshot, 90);
-    if (!c.held) EXPECT_EQ(itemsWithTheirOwn, 90);
+    if (!c.held) {
+      EXPECT_EQ(itemsWithTheirOwn, 90);
+    }
     // Handler.dat reloads as the drawing now stands.
     list_db* reloaded = vxpl_create_db();
     EXPECT_TRUE(LoadDumpFile(reloaded, HandlerPath()));

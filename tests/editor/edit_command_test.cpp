@@ -575,15 +575,21 @@ void ExpectSnapsAsWalk(gdi::DeviceContext& dc, const std::string& what) {
     ASSERT_TRUE(vx_handle_eq(offered[k], walked[k])) << what << ", entry " << k;
 }
 
+// A 12 x 12 lattice of segments of three lengths and two slopes, whose ends
+// meet: the snaps' ties resolve by the order of the walk.
+void AddLattice(std::vector<segment>& list) {
+  for (int i = 0; i < 12; ++i)
+    for (int j = 0; j < 12; ++j)
+      list.push_back({{1000.0 * i, 1000.0 * j}, {1000.0 * i + 1000 * ((i + j) % 3), 1000.0 * j + 1000 * (j % 2)}});
+}
+
 // The commit's compaction drops the deleted entities and turns the list
 // round: the snap index turns with it, without a build, and snaps at every
 // lattice point as the walk does, in every mode (the lattice's ties resolve
 // by the order of the walk, which the compaction reversed).
 TEST_F(EditCommand, TheSnapIndexFollowsTheCommitsCompactionWithoutABuild) {
   std::vector<segment> list;
-  for (int i = 0; i < 12; ++i)
-    for (int j = 0; j < 12; ++j)
-      list.push_back({{1000.0 * i, 1000.0 * j}, {1000.0 * i + 1000 * ((i + j) % 3), 1000.0 * j + 1000 * (j % 2)}});
+  AddLattice(list);
   segments(list);
   gdi::RecordingDeviceContext dc; // 10 micrometres a pixel: the aperture reaches about 70
   dc.set_map_mode(gdi::MapMode::Anisotropic);
@@ -592,11 +598,15 @@ TEST_F(EditCommand, TheSnapIndexFollowsTheCommitsCompactionWithoutABuild) {
   auto expectAsWalk = [&](const char* what) { ExpectSnapsAsWalk(dc, what); };
   expectAsWalk("as committed");
   const std::uint64_t builds = plotindex::Builds();
-  std::vector<obj_handle> items;
-  obj_handle cursor = g_doc.PlotDb->head;
-  for (obj_handle item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
-       item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_LIVE_KINDS))
-    items.push_back(item);
+  auto liveItems = [] {
+    std::vector<obj_handle> out;
+    obj_handle cursor = g_doc.PlotDb->head;
+    for (obj_handle item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
+         item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_LIVE_KINDS))
+      out.push_back(item);
+    return out;
+  };
+  std::vector<obj_handle> items = liveItems();
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     // Some deleted by the store, some as the writer and the snapshot delete
@@ -624,11 +634,7 @@ TEST_F(EditCommand, TheSnapIndexFollowsTheCommitsCompactionWithoutABuild) {
     vxpl_put(vx_get_first_obj(g_doc.PlotDb->head), e);
     expectAsWalk("after an add");
     EXPECT_EQ(plotindex::Builds(), builds);
-    items.clear();
-    cursor = g_doc.PlotDb->head;
-    for (obj_handle item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
-         item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_LIVE_KINDS))
-      items.push_back(item);
+    items = liveItems();
   }
 }
 
@@ -639,9 +645,7 @@ TEST_F(EditCommand, TheSnapIndexFollowsTheCommitsCompactionWithoutABuild) {
 // build, and snaps as the walk does.
 TEST_F(EditCommand, TheSnapIndexTakesTheCompactionsCopiesWithoutABuild) {
   std::vector<segment> list;
-  for (int i = 0; i < 12; ++i)
-    for (int j = 0; j < 12; ++j)
-      list.push_back({{1000.0 * i, 1000.0 * j}, {1000.0 * i + 1000 * ((i + j) % 3), 1000.0 * j + 1000 * (j % 2)}});
+  AddLattice(list);
   segments(list);
   for (int k = 0; k < 8; ++k) {
     const double x = 1500.0 * k, y = 500.0 + 1000 * (k % 4);
@@ -727,9 +731,7 @@ TEST_F(EditCommand, TheSnapIndexTakesTheCompactionsCopiesWithoutABuild) {
 // be the restored drawing's, the first snap builds it, once.
 TEST_F(EditCommand, TheSnapIndexComesBackWithTheUndo) {
   std::vector<segment> list = {{{300000, 60000}, {300000, 90000}}, {{110000, 150000}, {112000, 150000}}};
-  for (int i = 0; i < 12; ++i)
-    for (int j = 0; j < 12; ++j)
-      list.push_back({{1000.0 * i, 1000.0 * j}, {1000.0 * i + 1000 * ((i + j) % 3), 1000.0 * j + 1000 * (j % 2)}});
+  AddLattice(list);
   auto drawing = [&] {
     segments(list);
     // The other kinds among them: curves whose ends and centres meet the
