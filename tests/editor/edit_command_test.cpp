@@ -583,6 +583,16 @@ void AddLattice(std::vector<segment>& list) {
       list.push_back({{1000.0 * i, 1000.0 * j}, {1000.0 * i + 1000 * ((i + j) % 3), 1000.0 * j + 1000 * (j % 2)}});
 }
 
+// The drawing's items of `kinds`, in the order of the walk.
+std::vector<obj_handle> ItemsOf(std::uint32_t kinds) {
+  std::vector<obj_handle> items;
+  obj_handle at = g_doc.PlotDb->head;
+  for (obj_handle item = vxpl_next_entity(g_doc.PlotDb, &at, kinds); !vx_is_null(item);
+       item = vxpl_next_entity(g_doc.PlotDb, &at, kinds))
+    items.push_back(item);
+  return items;
+}
+
 // The commit's compaction drops the deleted entities and turns the list
 // round: the snap index turns with it, without a build, and snaps at every
 // lattice point as the walk does, in every mode (the lattice's ties resolve
@@ -598,15 +608,7 @@ TEST_F(EditCommand, TheSnapIndexFollowsTheCommitsCompactionWithoutABuild) {
   auto expectAsWalk = [&](const char* what) { ExpectSnapsAsWalk(dc, what); };
   expectAsWalk("as committed");
   const std::uint64_t builds = plotindex::Builds();
-  auto liveItems = [] {
-    std::vector<obj_handle> out;
-    obj_handle cursor = g_doc.PlotDb->head;
-    for (obj_handle item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_LIVE_KINDS); !vx_is_null(item);
-         item = vxpl_next_entity(g_doc.PlotDb, &cursor, VXPL_LIVE_KINDS))
-      out.push_back(item);
-    return out;
-  };
-  std::vector<obj_handle> items = liveItems();
+  std::vector<obj_handle> items = ItemsOf(VXPL_LIVE_KINDS);
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     // Some deleted by the store, some as the writer and the snapshot delete
@@ -634,7 +636,7 @@ TEST_F(EditCommand, TheSnapIndexFollowsTheCommitsCompactionWithoutABuild) {
     vxpl_put(vx_get_first_obj(g_doc.PlotDb->head), e);
     expectAsWalk("after an add");
     EXPECT_EQ(plotindex::Builds(), builds);
-    items = liveItems();
+    items = ItemsOf(VXPL_LIVE_KINDS);
   }
 }
 
@@ -659,17 +661,9 @@ TEST_F(EditCommand, TheSnapIndexTakesTheCompactionsCopiesWithoutABuild) {
   dc.set_viewport_ext(1, -1);
   ExpectSnapsAsWalk(dc, "as committed");
   const std::uint64_t builds = plotindex::Builds();
-  auto all = [](std::uint32_t kinds) {
-    std::vector<obj_handle> items;
-    obj_handle at = g_doc.PlotDb->head;
-    for (obj_handle item = vxpl_next_entity(g_doc.PlotDb, &at, kinds); !vx_is_null(item);
-         item = vxpl_next_entity(g_doc.PlotDb, &at, kinds))
-      items.push_back(item);
-    return items;
-  };
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
-    const std::vector<obj_handle> segs = all(VXPL_KIND_BIT(VXPL_SEGMENT)), polys = all(VXPL_KIND_BIT(VXPL_POLYLINE));
+    const std::vector<obj_handle> segs = ItemsOf(VXPL_KIND_BIT(VXPL_SEGMENT)), polys = ItemsOf(VXPL_KIND_BIT(VXPL_POLYLINE));
     // Held twice, moved, deleted; polylines cut to two points (their items
     // keep the room of three) and one moved as well.
     std::vector<obj_handle> held;
@@ -694,7 +688,7 @@ TEST_F(EditCommand, TheSnapIndexTakesTheCompactionsCopiesWithoutABuild) {
     ExpectSnapsAsWalk(dc, "before the compaction");
     ASSERT_TRUE(CompactPlotDb());
     // The items held twice were copied: the list holds others now.
-    const std::vector<obj_handle> after = all(VXPL_LIVE_KINDS);
+    const std::vector<obj_handle> after = ItemsOf(VXPL_LIVE_KINDS);
     for (obj_handle h : held) {
       EXPECT_EQ(std::find_if(after.begin(), after.end(), [&](obj_handle a) { return vx_handle_eq(a, h); }), after.end());
       vx_untie_obj(h);
@@ -705,7 +699,7 @@ TEST_F(EditCommand, TheSnapIndexTakesTheCompactionsCopiesWithoutABuild) {
   // A compaction that fails after copying (its dump cannot be written) puts
   // every item back and releases its copies, which the next compaction,
   // copying nothing, must not hand over.
-  const std::vector<obj_handle> segs = all(VXPL_KIND_BIT(VXPL_SEGMENT));
+  const std::vector<obj_handle> segs = ItemsOf(VXPL_KIND_BIT(VXPL_SEGMENT));
   for (std::size_t k = 0; k < segs.size(); k += 4) vx_tie_obj(segs[k]);
   const std::string handler = HandlerPath();
   ASSERT_TRUE(psys::delete_file(handler));
