@@ -6,9 +6,10 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh
 export QT_QPA_PLATFORM=offscreen
 ./scripts/build.sh
-# The editor driven by the keyboard and the mouse under Xvfb; exit 77 means
-# skipped.
-for xtest in tests/xvfb/outpen_esc.sh tests/xvfb/screen_view.sh tests/xvfb/close_asks.sh tests/xvfb/kept_pick.sh; do
+# The editor driven by the keyboard and the mouse under Xvfb, every script of
+# tests/xvfb/ but the shared library; exit 77 means skipped.
+for xtest in tests/xvfb/*.sh; do
+  [ "$(basename "$xtest")" = xvfb_lib.sh ] && continue
   xrc=0
   "$xtest" build || xrc=$?
   [ "$xrc" = 0 ] || [ "$xrc" = 77 ] || exit "$xrc"
