@@ -182,6 +182,25 @@ struct RunState {
   std::array<std::int16_t, 2 * kMaxPinValues> tree_end_x{}, tree_end_y{};
 };
 
+// A pin of the task: every net's pins block the other nets, whether or not
+// the board drawing holds them.
+struct TaskPin {
+  float x = 0.0f, y = 0.0f;
+  int net = 0; // ordinal of its net in the task, from 1
+};
+
+// A trace laid in the current pass, as it went to the result drawing.
+struct LaidTrace {
+  int net = 0;
+  std::vector<std::pair<float, float>> pts;
+};
+
+// A connection whose trace shares a cell with another net: kept over the
+// run, so the failure files of every later pass still name it.
+struct ShortConnection {
+  float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
+};
+
 // ---- stop signals ------------------------------------------------------------------
 // A terminal's interrupt or a kill request ends the run through its ordinary
 // stop, which removes the scratch files. Installed for the run's duration.
@@ -222,6 +241,17 @@ struct RouterContext {
     int longest = -1;         // span |dx| + |dy| in cells
     std::string longest_text; // which connection that is
   } beyond;
+
+  std::vector<TaskPin> task_pins;     // read once at the start of the run
+  float task_sx = 0.0f, task_sy = 0.0f; // the task's cell steps, as read then
+  std::vector<LaidTrace> laid;        // traces of the current pass
+  // Per net of the current pass: routed traces and failed connections, and
+  // the result the net was counted with in the report (0: not counted).
+  struct NetTally {
+    int routed = 0, failed = 0, counted = 0;
+  };
+  std::unordered_map<int, NetTally> tallies;
+  std::vector<ShortConnection> shorts; // over the run
 
   // Curve chords of the board drawing being rasterised, and their limit: a
   // damaged drawing cannot keep the grid build busy for ever.

@@ -248,6 +248,10 @@ void RouterContext::mopen(int nx, int ny) {
   // counts as free for this one.
   psys::delete_file(win.swap_path);
   const long long need = static_cast<long long>(win.ntiles) * win.tile_x * win.tile_y * 2;
+  if (need > (1LL << 30))
+    say_once("The routing grid of " + std::to_string(nx) + " x " + std::to_string(ny) +
+             " cells needs a swap file VESKM1.SCR of " + std::to_string((need + (1 << 20) - 1) >> 20) +
+             " MiB, more than 1 GB; a coarser cell step needs less.");
   long long avail = win.free_bytes;
   if (avail < 0) {
     struct statvfs fs {};

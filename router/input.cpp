@@ -1,6 +1,7 @@
 // Task input: the routing parameters, the board size and the nets.
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/sys/sys.h"
@@ -38,6 +39,12 @@ void read_net_record(RouterContext& ctx, PassFiles& f, long long n_values) {
                  " cannot be read",
              2);
   ctx.pinlst.npin = static_cast<std::int16_t>(n);
+}
+
+std::string trimmed(const std::string& s) {
+  const std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 long long read_count(RouterContext& ctx, PassFiles& f) {
@@ -86,6 +93,20 @@ void opnbrd(RouterContext& ctx, PassFiles& f) {
   if (!gabar.read_line(line) || !parse_gabar(line, ctx.board_x, ctx.board_y))
     ctx.stop("Error in Gabar-size of field: gabar holds no board size.", 2);
   gabar.close();
+  if (!std::isfinite(ctx.board_x) || !std::isfinite(ctx.board_y))
+    ctx.stop("Error in Gabar-size of field: the board size is not a finite number.", 2);
+  // Too large for the grid whatever else the line holds: a value that ran
+  // over its columns leaves the other field empty.
+  if (ctx.task_sx > 0.0f && ctx.task_sy > 0.0f &&
+      (cell_of(ctx.board_x, ctx.task_sx) > INT16_MAX || cell_of(ctx.board_y, ctx.task_sy) > INT16_MAX)) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Error in Gabar-size of field: the board size %g x %g is too large: with the cell steps %g x %g "
+                  "it needs more than 32767 cells along %s.",
+                  static_cast<double>(ctx.board_x), static_cast<double>(ctx.board_y), static_cast<double>(ctx.task_sx),
+                  static_cast<double>(ctx.task_sy), cell_of(ctx.board_x, ctx.task_sx) > INT16_MAX ? "X" : "Y");
+    ctx.stop(text, 2);
+  }
   if (!(ctx.board_x > 0.0f) || !(ctx.board_y > 0.0f))
     ctx.stop("Error in Gabar-size of field: the board size must be above 0.", 2);
 }
@@ -188,6 +209,51 @@ void duppin(PinList& pl, PinList& saved) {
   }
   saved.npin = pl.npin;
   for (int i = 1; i <= n; ++i) saved.pin(i) = pl.pin(i);
+}
+
+void scan_task(RouterContext& ctx) {
+  ctx.task_pins.clear();
+  TextIn task;
+  if (!task.open(ctx.path("VESKD8.DAT"))) return; // the pass says so
+  std::string line;
+  if (!task.read_line(line)) return;
+  static const char* const kNames[8] = {"p1", "p2", "p3 (distance weight)", "p4 (step cost)",
+                                        "p5 (bend cost)", "p6 (crossing cost)", "p7 (cell step X)",
+                                        "p8 (cell step Y)"};
+  for (int i = 0; i < 8; ++i) {
+    float v = 0.0f;
+    const int col = i < 6 ? i * 8 : 48 + (i - 6) * 8;
+    if (!field_f(line, col, 8, i < 6 ? 2 : 4, v)) continue;
+    if (i == 6) ctx.task_sx = v;
+    if (i == 7) ctx.task_sy = v;
+    if (!std::isfinite(v))
+      ctx.stop("VESKD8.DAT: parameter " + std::string(kNames[i]) + " is not a finite number (" +
+                   trimmed(line.substr(static_cast<std::size_t>(col), 8)) + "); nothing was routed.",
+               2);
+  }
+  // Anything the pass's own reading refuses ends the scan without a word:
+  // the pass then stops with its message.
+  std::vector<float> v(kMaxPinValues);
+  for (int net = 1;; ++net) {
+    long long n = 0;
+    if (!task.read_line(line) || !field_i(line, 0, 8, n) || n == 1 || n > kMaxPinValues) return;
+    const int k = n <= 0 ? 0 : static_cast<int>(n);
+    if (!task.values(v.data(), k, 8, 2)) return;
+    for (int i = 0; i < k; ++i)
+      if (!std::isfinite(v[static_cast<std::size_t>(i)]))
+        ctx.stop("VESKD8.DAT: net " + std::to_string(net) + " holds a value that is not a finite number (value " +
+                     std::to_string(i + 1) + "); nothing was routed.",
+                 2);
+    for (int i = 0; i + 2 < k; i += 2)
+      ctx.task_pins.push_back({v[static_cast<std::size_t>(i)], v[static_cast<std::size_t>(i) + 1], net});
+  }
+}
+
+void block_task_pins(RouterContext& ctx) {
+  for (const TaskPin& p : ctx.task_pins) {
+    const int cx = ctx.cell_x(p.x), cy = ctx.cell_y(p.y);
+    if (ctx.in_grid(cx, cy)) ctx.mput(cx, cy, kObstacle);
+  }
 }
 
 void nxtnet(RouterContext& ctx, PassFiles& f) {

@@ -3,6 +3,8 @@
 // and BAD.I, the result drawing S<pass>.I and the next pass's TRPOVT.DAT.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <unordered_map>
 
 #include "platform/sys/sys.h"
 #include "router/run.h"
@@ -180,6 +182,16 @@ void g4_xyz(RouterContext& ctx, PassFiles& f) {
     if (n > 0) {
       if (s > kTraceSlots) ctx.say_repeated(" /G4 -XYZ/  I0 > 1024 = " + std::to_string(s));
       g4(ctx, f, s, n, kind);
+      const int net = ctx.run.pass == 1 ? ctx.run.net_to_route : ctx.run.current.net;
+      if (kind == 12 && n >= 2) {
+        LaidTrace t;
+        t.net = net;
+        for (int k = s; k < s + n; ++k) t.pts.emplace_back(tb.at(k).x(), tb.at(k).y());
+        ctx.laid.push_back(std::move(t));
+        ++ctx.tallies[net].routed;
+      } else if (kind == 11) {
+        ++ctx.tallies[net].failed;
+      }
       if (kind == 12) {
         ctx.run.polylines = to_i16(ctx.run.polylines + 1, "polyline count");
         atrcod(ctx, tb.at(i - 1), tb.at(i), ctx.run.pass == 1 ? 12 : 9);
@@ -209,6 +221,98 @@ void g4_xyz(RouterContext& ctx, PassFiles& f) {
   }
   tb.n = 0;
   if (routed && failed) ctx.run.net_result = 5;
+}
+
+int check_shorts(RouterContext& ctx, PassFiles& f) {
+  // Cells as the checker takes them: each segment from the cell of one
+  // point to the cell of the next in max(|dx|, |dy|) even steps.
+  auto key = [](int cx, int cy) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32 | static_cast<std::uint32_t>(cy);
+  };
+  std::unordered_map<std::uint64_t, std::vector<int>> pin_nets;
+  for (const TaskPin& p : ctx.task_pins) {
+    std::vector<int>& v = pin_nets[key(ctx.cell_x(p.x), ctx.cell_y(p.y))];
+    if (std::find(v.begin(), v.end(), p.net) == v.end()) v.push_back(p.net);
+  }
+  struct Owner {
+    int trace, net, axis;
+  };
+  std::unordered_map<std::uint64_t, Owner> owner;
+  const int mode = ctx.mode();
+  // What each trace shares first: the cell and the other net (0: none).
+  struct Hit {
+    int cx = 0, cy = 0, net = 0;
+    bool pin = false;
+  };
+  std::vector<Hit> hit(ctx.laid.size());
+  auto note = [&](std::size_t t, int cx, int cy, int other, bool pin) {
+    if (hit[t].net == 0) hit[t] = {cx, cy, other, pin};
+  };
+  for (std::size_t t = 0; t < ctx.laid.size(); ++t) {
+    const LaidTrace& tr = ctx.laid[t];
+    for (std::size_t s = 0; s + 1 < tr.pts.size(); ++s) {
+      const int cx1 = ctx.cell_x(tr.pts[s].first), cy1 = ctx.cell_y(tr.pts[s].second);
+      const int cx2 = ctx.cell_x(tr.pts[s + 1].first), cy2 = ctx.cell_y(tr.pts[s + 1].second);
+      const long long dx = static_cast<long long>(cx2) - cx1, dy = static_cast<long long>(cy2) - cy1;
+      const long long n = std::max(std::llabs(dx), std::llabs(dy));
+      if (n > 2LL * (ctx.geo.nx + ctx.geo.ny)) continue; // not a trace of this grid
+      const int axis = cy1 == cy2 ? 0 : (cx1 == cx2 ? 1 : 2);
+      for (long long k = 0; k <= n; ++k) {
+        const int cx = static_cast<int>(n ? cx1 + dx * k / n : cx1), cy = static_cast<int>(n ? cy1 + dy * k / n : cy1);
+        const std::uint64_t c = key(cx, cy);
+        if (auto p = pin_nets.find(c); p != pin_nets.end()) {
+          const std::vector<int>& nets = p->second;
+          if (std::find(nets.begin(), nets.end(), tr.net) == nets.end()) note(t, cx, cy, nets.front(), true);
+        }
+        auto [it, fresh] = owner.emplace(c, Owner{static_cast<int>(t), tr.net, axis});
+        if (fresh || it->second.net == tr.net) continue;
+        if (mode == 1 && axis != 2 && it->second.axis != 2 && axis != it->second.axis) continue; // a crossing
+        note(t, cx, cy, it->second.net, false);
+        note(static_cast<std::size_t>(it->second.trace), cx, cy, tr.net, false);
+      }
+    }
+  }
+  int found = 0;
+  std::unordered_map<int, int> lost; // net -> its traces not counted
+  for (std::size_t t = 0; t < ctx.laid.size(); ++t) {
+    if (hit[t].net == 0) continue;
+    ++found;
+    const LaidTrace& tr = ctx.laid[t];
+    ++lost[tr.net];
+    auto f2 = [](float v) { return psys::format_fixed(v, 0, 2); };
+    const auto& a = tr.pts.front();
+    const auto& b = tr.pts.back();
+    const std::string text = "Net " + std::to_string(tr.net) + ": the trace from (" + f2(a.first) + ", " +
+                             f2(a.second) + ") to (" + f2(b.first) + ", " + f2(b.second) + ") shares cell (" +
+                             std::to_string(hit[t].cx) + ", " + std::to_string(hit[t].cy) + ") with " +
+                             (hit[t].pin ? "a pin of net " : "a trace of net ") + std::to_string(hit[t].net) +
+                             "; it is not counted as routed.";
+    ctx.say(text);
+    ctx.shorts.push_back({a.first, a.second, b.first, b.second});
+    ctx.run.failed_conns = to_i16(ctx.run.failed_conns + 1, "failed connections");
+  }
+  // The nets' counts in the report follow.
+  RunState& r = ctx.run;
+  for (const auto& [net, k] : lost) {
+    RouterContext::NetTally& nt = ctx.tallies[net];
+    if (nt.counted == 0) continue;
+    const int now = nt.routed > k ? 5 : 11;
+    auto count = [&](int result, int by) {
+      std::int16_t& c = result == 5 ? r.partly_nets : (result == 12 ? r.routed_nets : r.unrouted_nets);
+      c = static_cast<std::int16_t>(c + by);
+    };
+    count(nt.counted, -1);
+    count(now, +1);
+    nt.counted = now;
+  }
+  // Every short of the run stays in this pass's failure files.
+  for (const ShortConnection& c : ctx.shorts) {
+    wrbadg(ctx, f, c.x1, c.y1, c.x2, c.y2);
+    append_bad(ctx, f, c.x1, c.y1, c.x2, c.y2);
+  }
+  ctx.laid.clear();
+  ctx.tallies.clear();
+  return found;
 }
 
 void endpas(RouterContext& ctx, PassFiles& f) {

@@ -253,6 +253,7 @@ void grdbld(RouterContext& ctx, PassFiles& f) {
     }
   }
   std::vector<PointSlot> pts;
+  int record = 0; // point records read, for the messages
   for (;;) {
     std::int16_t n = 0;
     DrawingReader::Status s = f.board.count(n);
@@ -269,6 +270,21 @@ void grdbld(RouterContext& ctx, PassFiles& f) {
     }
     if (f.board.points(pts, n) != DrawingReader::kOk)
       ctx.stop("The board drawing cannot be read (a point record is broken).", 2);
+    ++record;
+    // A point that is no number would mark no cell: the obstacle would be
+    // lost without a word, and traces laid over it.
+    for (int i = 0, item = 1; i < n; ++i) {
+      const PointSlot& p = pts[static_cast<std::size_t>(i)];
+      if (p.is_end()) {
+        ++item;
+        continue;
+      }
+      const bool attribute = i + 1 < n && pts[static_cast<std::size_t>(i) + 1].is_end();
+      if (!std::isfinite(p.x()) || (!attribute && !std::isfinite(p.y())))
+        ctx.stop("The board drawing " + ctx.board_drawing + " holds a coordinate that is not a finite number (record " +
+                     std::to_string(record) + ", item " + std::to_string(item) + "); nothing was routed.",
+                 2);
+    }
     rasbrd(ctx, pts.data(), n);
   }
   f.board.close();

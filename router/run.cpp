@@ -66,6 +66,7 @@ struct Runner {
 
   void cntnet() {
     RunState& r = ctx.run;
+    ctx.tallies[r.net_to_route].counted = r.net_result == 5 || r.net_result == 12 ? r.net_result : 11;
     if (r.net_result == 5)
       r.partly_nets++;
     else if (r.net_result == 12)
@@ -282,6 +283,7 @@ struct Runner {
     must(f.burda.open(ctx.path("BURDA.DAT")), "BURDA.DAT");
     RunState& r = ctx.run;
     r = RunState{};
+    scan_task(ctx);
     bool more = false;
     for (;;) {
       if (r.pass >= 2) start.read();
@@ -301,6 +303,7 @@ struct Runner {
         ctx.geo.sx = ctx.rtprm(7);
         ctx.geo.sy = ctx.rtprm(8);
         grdbld(ctx, f);
+        block_task_pins(ctx);
         r.arrival_dir = 2;
         r.wave_failures = 0;
         r.idx = 5;
@@ -316,6 +319,10 @@ struct Runner {
       }
       // End of the pass.
       ctx.flush_repeated();
+      if (const int shorts = check_shorts(ctx, f); shorts > 0)
+        report(" " + std::to_string(shorts) + (shorts == 1 ? " connection shares" : " connections share") +
+               " cells with other nets and " + (shorts == 1 ? "is" : "are") +
+               " not counted as routed (CORBETH.LOG names them).");
       flmrak(ctx, f);
       must(f.mrak.close(), "MRAK.I");
       endpas(ctx, f);
@@ -364,7 +371,9 @@ struct Runner {
     if (r.pass == 1) psys::delete_file(ctx.path("TRPOVT.DAT"));
     psys::delete_file(ctx.path("MRAK2.I"));
     must(f.report.close(), "SCHET.DAT");
-    return 0;
+    // A run that laid traces sharing cells with other nets has not routed
+    // what it was asked to.
+    return ctx.shorts.empty() ? 0 : 1;
   }
 
   // After a stop: the scratch files go, the message stays in the report.

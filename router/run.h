@@ -38,6 +38,11 @@ void opnnet(RouterContext& ctx, PassFiles& f, int k);
 void g5(RouterContext& ctx, PassFiles& f);
 // Drops repeated pins, puts the rest in nearest-neighbour order, saves the list.
 void duppin(PinList& pins, PinList& saved);
+// Reads the whole task once: stops the run on a parameter or a value that is
+// not a finite number, and keeps every net's pins (ctx.task_pins).
+void scan_task(RouterContext& ctx);
+// Every pin of the task becomes an obstacle of the grid.
+void block_task_pins(RouterContext& ctx);
 // Blocks the finished pins in the grid and, on pass 1, reads the next net.
 void nxtnet(RouterContext& ctx, PassFiles& f);
 
@@ -61,6 +66,13 @@ void flmrak(RouterContext& ctx, PassFiles& f);
 void endpas(RouterContext& ctx, PassFiles& f);
 void respas(RouterContext& ctx, PassFiles& f);
 void flush_bad(RouterContext& ctx, PassFiles& f);
+
+// The traces of the pass against each other and the task's pins, by the
+// checker's rule: a connection whose trace shares a cell with another net's
+// trace (other than crossing it in the scheme mode) or with another net's
+// pin is not counted as routed. Such connections go to the failure files
+// and the report; the count of them found in this pass.
+int check_shorts(RouterContext& ctx, PassFiles& f);
 
 // ---- layer split --------------------------------------------------------------------
 void laysw(RouterContext& ctx);

@@ -342,6 +342,21 @@ void opnmin(RouterContext& ctx, int mode) {
 
 namespace {
 
+// Whether a move by d may cross the trace cell (x, y) that this search
+// opened for crossing: the axis of the move must differ from the trace's,
+// as for a trace cell not yet crossed. The trace's own code is the one kept
+// when the cell was opened (every opened cell is listed).
+template <int Mode>
+bool crossing_allowed(const CrossedCells& cc, int x, int y, int d) {
+  for (int k = cc.count - 1; k >= 0; --k) {
+    if (cc.x[k] != x || cc.y[k] != y) continue;
+    const int t = cc.code[k] % 10;
+    const bool axes_counted = Mode == 0 || t <= 4;
+    return axes_counted && kDirAxis[d] != kDirAxis[t];
+  }
+  return false;
+}
+
 // The admissibility test with the search's mode given: the expansion loop
 // runs it for every neighbour of every cell it expands. `arrival` is the
 // direction that reached the cell being expanded (in the first ring, d).
@@ -379,6 +394,10 @@ template <int Mode, class V>
     return kAdmissible;
   }
   const bool tree_goal = v == kTreeCell && (Mode != 0 || d == arrival);
+  // A trace cell that the first half crossed is met only across its trace:
+  // met along it, the two halves would join along another net's trace.
+  if (v < 0 && -v > kCrossOpen && -v < 30000 && !crossing_allowed<Mode>(ctx.search.crossed, x, y, d))
+    return kRefused;
   if (tree_goal || v < 0 || (x == view.gx && y == view.gy)) {
     if (!w.restarted) {
       w.meet_x = i16(x), w.meet_y = i16(y);

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "meeting_board.h"
 #include "platform/sys/sys.h"
 #include "router/run.h"
 #include "run_util.h"
@@ -91,8 +92,10 @@ TEST(OpenListDifferential, RandomBoardsGiveTheSameFiles) {
     Outcome lit, idx;
     route(board, true, lit);
     route(board, false, idx);
-    ASSERT_EQ(lit.status, 0);
-    ASSERT_EQ(idx.status, 0);
+    // 1: the run laid traces that share cells with another net (a task
+    // whose nets share a pin).
+    ASSERT_EQ(lit.status, idx.status);
+    ASSERT_TRUE(idx.status == 0 || idx.status == 1) << idx.status;
     auto files = psys::list_dir(lit.dir.path, "*");
     auto other = psys::list_dir(idx.dir.path, "*");
     std::sort(files.begin(), files.end());
@@ -119,4 +122,40 @@ TEST(OpenListDifferential, RandomBoardsGiveTheSameFiles) {
   EXPECT_GE(restarted, 10);
   EXPECT_GE(multi_pass, 10);
   std::printf("boards %d, with a restarted search %d, with a second pass %d\n", kBoards, restarted, multi_pass);
+}
+
+// Boards where a restarted search's halves cross another net's trace at
+// neighbouring cells: both lists give the same files, and the halves never
+// meet along the trace: no shared cell; the connection fails instead.
+TEST(OpenListDifferential, HalvesThatMeetAtATraceGiveTheSameFilesAndNoShort) {
+  for (bool mirror : {false, true}) {
+    const std::string board = rtest::MeetingBoard(mirror).description();
+    SCOPED_TRACE(mirror ? "mirrored" : "as drawn");
+    Outcome lit, idx;
+    route(board, true, lit);
+    route(board, false, idx);
+    ASSERT_EQ(lit.status, 0);
+    ASSERT_EQ(idx.status, 0);
+    auto files = psys::list_dir(lit.dir.path, "*");
+    auto other = psys::list_dir(idx.dir.path, "*");
+    std::sort(files.begin(), files.end());
+    std::sort(other.begin(), other.end());
+    ASSERT_EQ(files, other);
+    for (const std::string& f : files) {
+      std::string a = lit.dir.read(f), b = idx.dir.read(f);
+      if (f == "SCHET.DAT") a = without_times(a), b = without_times(b);
+      ASSERT_TRUE(a == b) << f << " differs";
+    }
+    // Net 1 laid the trace; net 2's search restarted and ran out.
+    const std::string diag = idx.dir.read("corbeth_diag.log");
+    EXPECT_NE(diag.find("net 1 conn 1 result 0"), std::string::npos) << diag;
+    EXPECT_NE(diag.find("net 2 conn 2 result 6 expansions 5"), std::string::npos) << diag;
+    std::string err;
+    const routetools::CheckReport r = routetools::check(idx.dir.path, err);
+    ASSERT_EQ(err, "");
+    EXPECT_EQ(r.violations, 0) << routetools::format(r);
+    EXPECT_EQ(r.nets_connected, 1);
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(r.crossings, 0) << routetools::format(r);
+  }
 }

@@ -116,8 +116,135 @@ long long key_of(float x, float y) {
 struct Trace {
   int drawing = 0;
   int net = -1;
+  float width = 0.0f;
   std::vector<std::pair<float, float>> pts;
 };
+
+// Distance between segments ab and cd (0 when they meet).
+double seg_seg_dist(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+  auto cross = [](double ux, double uy, double vx, double vy) { return ux * vy - uy * vx; };
+  const double d1 = cross(bx - ax, by - ay, cx - ax, cy - ay), d2 = cross(bx - ax, by - ay, dx - ax, dy - ay);
+  const double d3 = cross(dx - cx, dy - cy, ax - cx, ay - cy), d4 = cross(dx - cx, dy - cy, bx - cx, by - cy);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0.0;
+  return std::min({seg_dist(ax, ay, cx, cy, dx, dy), seg_dist(bx, by, cx, cy, dx, dy),
+                   seg_dist(cx, cy, ax, ay, bx, by), seg_dist(dx, dy, ax, ay, bx, by)});
+}
+
+// A piece of copper for the clearance: a segment (a == b for a pad's
+// centre) widened by `half`.
+struct Copper {
+  double ax, ay, bx, by, half;
+  int net;     // 0-based net
+  int drawing; // result drawing of a trace; 0 for a pad (every layer)
+  int owner;   // trace index, or -1 - pad index
+};
+
+// The pads: circles of the board drawing around a pin, each the pin's
+// net's; a pin without one is a point.
+std::vector<Copper> pads_of(const std::string& dir, const std::vector<Net>& nets) {
+  std::vector<Copper> pads;
+  std::vector<std::pair<double, double>> circles; // centre x, y ...
+  std::vector<double> radius;
+  std::vector<Record> recs;
+  if (corbeth::read_drawing(psys::join_path(dir, "RIS.I"), recs))
+    for (const Item& it : items_of(recs)) {
+      if (it.size() != 5 || it[3].x() != 1.0f) continue; // U, V, centre, attribute, end
+      const double r = std::hypot(it[0].x(), it[0].y());
+      if (!std::isfinite(r)) continue;
+      circles.emplace_back(it[2].x(), it[2].y());
+      radius.push_back(r + std::max(0.0, static_cast<double>(it[4].y())) / 2.0);
+    }
+  for (std::size_t n = 0; n < nets.size(); ++n) {
+    if (nets[n].pins.size() < 2) continue;
+    for (const auto& p : nets[n].pins) {
+      double half = 0.0;
+      for (std::size_t c = 0; c < circles.size(); ++c)
+        if (std::hypot(circles[c].first - p.first, circles[c].second - p.second) < radius[c])
+          half = std::max(half, radius[c] - std::hypot(circles[c].first - p.first, circles[c].second - p.second));
+      pads.push_back({p.first, p.second, p.first, p.second, half, static_cast<int>(n), 0,
+                      -1 - static_cast<int>(pads.size())});
+    }
+  }
+  return pads;
+}
+
+template <class Problem>
+void measure_clearance(const std::string& dir, const std::vector<Net>& nets, const std::vector<Trace>& traces,
+                       int mode, double cell, const CheckOptions& options, CheckReport& rep, Problem problem) {
+  std::vector<Copper> cu = pads_of(dir, nets);
+  double widest = 0.0;
+  for (const Copper& c : cu) widest = std::max(widest, c.half);
+  for (std::size_t i = 0; i < traces.size(); ++i) {
+    const Trace& t = traces[i];
+    if (t.net < 0) continue;
+    const double half = std::max(0.0, static_cast<double>(t.width)) / 2.0;
+    widest = std::max(widest, half);
+    for (std::size_t s = 0; s + 1 < t.pts.size(); ++s)
+      cu.push_back({t.pts[s].first, t.pts[s].second, t.pts[s + 1].first, t.pts[s + 1].second, half, t.net, t.drawing,
+                    static_cast<int>(i)});
+  }
+  // Only copper this near is compared: two cells, or the clearance asked for.
+  const double radius = std::max(2.0 * cell, options.min_clearance);
+  rep.clearance_radius = radius;
+  const double reach = radius + 2.0 * widest;
+  const double bucket = std::max(reach, 1e-3);
+  std::unordered_map<long long, std::vector<int>> grid;
+  auto bkey = [](long long i, long long j) { return i * 4000037LL + j; };
+  auto span = [&](const Copper& c, long long& i0, long long& i1, long long& j0, long long& j1) {
+    i0 = static_cast<long long>(std::floor((std::min(c.ax, c.bx) - reach) / bucket));
+    i1 = static_cast<long long>(std::floor((std::max(c.ax, c.bx) + reach) / bucket));
+    j0 = static_cast<long long>(std::floor((std::min(c.ay, c.by) - reach) / bucket));
+    j1 = static_cast<long long>(std::floor((std::max(c.ay, c.by) + reach) / bucket));
+    return (i1 - i0 + 1) * (j1 - j0 + 1) <= 1000000;
+  };
+  for (std::size_t k = 0; k < cu.size(); ++k) {
+    long long i0, i1, j0, j1;
+    if (!std::isfinite(cu[k].ax + cu[k].ay + cu[k].bx + cu[k].by) || !span(cu[k], i0, i1, j0, j1)) continue;
+    for (long long i = i0; i <= i1; ++i)
+      for (long long j = j0; j <= j1; ++j) grid[bkey(i, j)].push_back(static_cast<int>(k));
+  }
+  // The least clearance of each pair of pieces that belong to two nets: a
+  // trace against a pad, or two traces of one result drawing.
+  std::map<std::pair<int, int>, std::pair<double, std::pair<double, double>>> pair_min; // owners -> clearance, where
+  for (const auto& [key, list] : grid) {
+    (void)key;
+    for (std::size_t u = 0; u < list.size(); ++u)
+      for (std::size_t v = u + 1; v < list.size(); ++v) {
+        const Copper& a = cu[static_cast<std::size_t>(list[u])];
+        const Copper& b = cu[static_cast<std::size_t>(list[v])];
+        if (a.net == b.net || (a.owner < 0 && b.owner < 0)) continue;
+        if (a.owner >= 0 && b.owner >= 0 && a.drawing != b.drawing) continue;
+        const double d = seg_seg_dist(a.ax, a.ay, a.bx, a.by, b.ax, b.ay, b.bx, b.by);
+        // The scheme mode crosses traces on purpose.
+        if (mode == 1 && d == 0.0 && a.owner >= 0 && b.owner >= 0) continue;
+        const double gap = d - a.half - b.half;
+        if (gap > radius) continue;
+        const std::pair<int, int> owners = std::minmax(a.owner, b.owner);
+        const std::pair<double, double> where{(a.ax + a.bx + b.ax + b.bx) / 4.0, (a.ay + a.by + b.ay + b.by) / 4.0};
+        auto [it, fresh] = pair_min.emplace(owners, std::make_pair(gap, where));
+        if (!fresh && gap < it->second.first) it->second = {gap, where};
+      }
+  }
+  auto net_of = [&](int owner) {
+    return owner >= 0 ? traces[static_cast<std::size_t>(owner)].net : cu[static_cast<std::size_t>(-1 - owner)].net;
+  };
+  auto f3 = [](double v) { return psys::format_fixed(v, 0, 3); };
+  for (const auto& [owners, m] : pair_min) {
+    const double gap = m.first;
+    const int na = net_of(owners.first) + 1, nb = net_of(owners.second) + 1;
+    const std::string what = owners.first < 0 ? "a pad of net " + std::to_string(na) + " and a trace of net " +
+                                                    std::to_string(nb)
+                                              : "traces of nets " + std::to_string(na) + " and " + std::to_string(nb);
+    const std::string where = what + " near (" + f3(m.second.first) + ", " + f3(m.second.second) + ")";
+    if (!rep.clearance_found || gap < rep.clearance) {
+      rep.clearance_found = true;
+      rep.clearance = gap;
+      rep.clearance_where = where;
+    }
+    if (options.min_clearance >= 0.0 && gap < options.min_clearance - 1e-6)
+      problem("clearance " + f3(gap) + " between " + where + ", less than " + f3(options.min_clearance));
+  }
+}
 
 } // namespace
 
@@ -255,7 +382,9 @@ std::string dump(const std::string& path) {
   return o.str();
 }
 
-CheckReport check(const std::string& dir, std::string& error) {
+CheckReport check(const std::string& dir, std::string& error) { return check(dir, error, CheckOptions{}); }
+
+CheckReport check(const std::string& dir, std::string& error, const CheckOptions& options) {
   CheckReport rep;
   auto problem = [&](const std::string& s) {
     ++rep.violations;
@@ -318,7 +447,7 @@ CheckReport check(const std::string& dir, std::string& error) {
   ctx.mclose_delete();
 
   std::unordered_map<long long, int> pin_net;
-  std::map<long long, int> pin_cells; // cell -> net
+  std::map<long long, std::vector<int>> pin_cells; // cell -> the nets with a pin there
   for (std::size_t n = 0; n < nets.size(); ++n) {
     const auto& pins = nets[n].pins;
     if (pins.size() < 2) continue;
@@ -326,7 +455,8 @@ CheckReport check(const std::string& dir, std::string& error) {
     rep.connections += static_cast<int>(pins.size()) - 1;
     for (std::size_t k = 0; k < pins.size(); ++k) {
       pin_net[key_of(pins[k].first, pins[k].second)] = static_cast<int>(n);
-      pin_cells[static_cast<long long>(ctx.cell_x(pins[k].first)) * 65536 + ctx.cell_y(pins[k].second)] = static_cast<int>(n);
+      std::vector<int>& at = pin_cells[static_cast<long long>(ctx.cell_x(pins[k].first)) * 65536 + ctx.cell_y(pins[k].second)];
+      if (std::find(at.begin(), at.end(), static_cast<int>(n)) == at.end()) at.push_back(static_cast<int>(n));
       if (k > 0) {
         double dx = std::fabs(pins[k].first - pins[k - 1].first), dy = std::fabs(pins[k].second - pins[k - 1].second);
         rep.bound += mode == 0 ? std::max(dx, dy) + (std::sqrt(2.0) - 1.0) * std::min(dx, dy) : dx + dy;
@@ -349,6 +479,7 @@ CheckReport check(const std::string& dir, std::string& error) {
       if (it.size() < 4 || it[it.size() - 2].x() != 0.0f) continue;
       Trace t;
       t.drawing = d;
+      t.width = it.back().y();
       for (std::size_t i = 0; i + 2 < it.size(); ++i) t.pts.emplace_back(it[i].x(), it[i].y());
       traces.push_back(t);
     }
@@ -502,10 +633,16 @@ CheckReport check(const std::string& dir, std::string& error) {
         }
         long long cell = static_cast<long long>(cx) * 65536 + cy;
         auto pc = pin_cells.find(cell);
-        bool own_pin = pc != pin_cells.end() && pc->second == t.net;
+        bool own_pin = pc != pin_cells.end() &&
+                       std::find(pc->second.begin(), pc->second.end(), t.net) != pc->second.end();
         if (!own_pin && board[static_cast<std::size_t>(cy - 1) * nx + cx - 1] == corbeth::kObstacle)
           problem("net " + std::to_string(t.net + 1) + ": a trace on an obstacle at cell (" + std::to_string(cx) +
                   ", " + std::to_string(cy) + ")");
+        else if (!own_pin && pc != pin_cells.end())
+          // The pin is no obstacle of the drawing, but it is the other net's.
+          problem("net " + std::to_string(t.net + 1) + ": a trace on a pin of net " +
+                  std::to_string(pc->second.front() + 1) + " at cell (" + std::to_string(cx) + ", " +
+                  std::to_string(cy) + ")");
         auto [it, fresh] = owner.emplace(std::make_pair(t.drawing, cell), std::make_pair(t.net, axis));
         if (fresh || it->second.first == t.net) continue;
         if (mode == 1 && axis != 2 && it->second.second != 2 && axis != it->second.second)
@@ -516,6 +653,7 @@ CheckReport check(const std::string& dir, std::string& error) {
       }
     }
   }
+  measure_clearance(dir, nets, traces, mode, std::max(ctx.geo.sx, ctx.geo.sy), options, rep, problem);
   return rep;
 }
 
@@ -530,9 +668,11 @@ std::string usage(const std::string& tool) {
   if (tool == "routedump")
     return "usage: routedump FILE...\n"
            "Lists the records and items of the router's drawing files.\n";
-  return "usage: routecheck [FOLDER]\n"
+  return "usage: routecheck [--clearance MM] [FOLDER]\n"
          "Checks the router's results in FOLDER (default: the current folder) against its\n"
          "task and board: connectivity, obstacles, shared cells, length and failures.\n"
+         "The clearance between copper of two nets (trace widths, pad circles) is measured\n"
+         "from the drawn outlines; with --clearance, a place closer than MM is a violation.\n"
          "Exit status: 0 no violation, 1 violations found, 2 the folder cannot be read.\n";
 }
 
@@ -545,6 +685,10 @@ std::string format(const CheckReport& r) {
   o << "connected length " << psys::format_fixed(r.connected_length, 0, 2) << ", tree bound "
     << psys::format_fixed(r.tree_bound, 0, 2) << "\n";
   o << "bends " << r.bends << ", crossings " << r.crossings << ", vias " << r.vias << "\n";
+  if (r.clearance_found)
+    o << "clearance " << psys::format_fixed(r.clearance, 0, 3) << " (" << r.clearance_where << ")\n";
+  else
+    o << "clearance above " << psys::format_fixed(r.clearance_radius, 0, 3) << "\n";
   o << "violations " << r.violations << "\n";
   for (const auto& p : r.problems) o << "  " << p << "\n";
   return o.str();

@@ -45,6 +45,15 @@ struct CheckReport {
   int bends = 0;
   int crossings = 0;       // cells where traces of two nets cross (mode 1)
   int vias = 0;            // via items of the layer drawings
+  // Clearance measured from the drawn outlines: each trace as its centre
+  // line widened by half its width, each pad as the circle of the board
+  // drawing around a pin (widened by half its pen width; a pin without one
+  // is a point). The least distance between copper of two nets (traces of
+  // one result drawing, or a trace and a pad), within the search radius.
+  bool clearance_found = false;  // some copper of two nets within the radius
+  double clearance = 0.0;        // the least clearance found
+  double clearance_radius = 0.0; // how far was looked
+  std::string clearance_where;   // which nets, where
   int violations = 0;
   std::vector<std::string> problems; // one line per violation (the first 50)
 };
@@ -52,8 +61,15 @@ struct CheckReport {
 // The usage text of one of the tools ("routecheck", "routeauthor", "routedump").
 std::string usage(const std::string& tool);
 
+struct CheckOptions {
+  // Least clearance copper of two nets must keep (board units); a place
+  // below it is a violation. Negative: measured and reported only.
+  double min_clearance = -1.0;
+};
+
 // Reads the task, the board and the results in `dir`.
 CheckReport check(const std::string& dir, std::string& error);
+CheckReport check(const std::string& dir, std::string& error, const CheckOptions& options);
 std::string format(const CheckReport& r);
 
 } // namespace routetools
