@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <unordered_map>
 
 #include "platform/sys/sys.h"
@@ -186,6 +187,7 @@ void g4_xyz(RouterContext& ctx, PassFiles& f) {
       if (kind == 12 && n >= 2) {
         LaidTrace t;
         t.net = net;
+        t.pts.reserve(static_cast<std::size_t>(n));
         for (int k = s; k < s + n; ++k) t.pts.emplace_back(tb.at(k).x(), tb.at(k).y());
         ctx.laid.push_back(std::move(t));
         ++ctx.tallies[net].routed;
@@ -225,19 +227,29 @@ void g4_xyz(RouterContext& ctx, PassFiles& f) {
 
 int check_shorts(RouterContext& ctx, PassFiles& f) {
   // Cells as the checker takes them: each segment from the cell of one
-  // point to the cell of the next in max(|dx|, |dy|) even steps.
-  auto key = [](int cx, int cy) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32 | static_cast<std::uint32_t>(cy);
+  // point to the cell of the next in max(|dx|, |dy|) even steps. The first
+  // trace to reach a cell owns it, and later traces are held against it.
+  const int nx = ctx.geo.nx, ny = ctx.geo.ny;
+  if (nx < 1 || ny < 1) return 0;
+  const std::size_t cells = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+  auto at = [&](int cx, int cy) { return static_cast<std::size_t>(cy - 1) * static_cast<std::size_t>(nx) + (cx - 1); };
+  // (trace + 1) << 2 | axis of the owner, 0 when no trace reached the cell.
+  // Pages of the grid that no trace reaches are never touched.
+  struct Free {
+    void operator()(std::uint32_t* p) const { std::free(p); }
   };
-  std::unordered_map<std::uint64_t, std::vector<int>> pin_nets;
+  std::unique_ptr<std::uint32_t[], Free> owner(static_cast<std::uint32_t*>(std::calloc(cells, sizeof(std::uint32_t))));
+  if (!owner) ctx.stop("The traces of the pass cannot be checked: out of memory.", 4);
+  // The task's pins by cell, and a bit per cell that holds one.
+  std::vector<std::pair<std::size_t, int>> pins; // cell, net
+  std::vector<std::uint64_t> pin_bit((cells + 63) / 64, 0);
   for (const TaskPin& p : ctx.task_pins) {
-    std::vector<int>& v = pin_nets[key(ctx.cell_x(p.x), ctx.cell_y(p.y))];
-    if (std::find(v.begin(), v.end(), p.net) == v.end()) v.push_back(p.net);
+    const int cx = ctx.cell_x(p.x), cy = ctx.cell_y(p.y);
+    if (!ctx.in_grid(cx, cy)) continue;
+    pins.emplace_back(at(cx, cy), p.net);
+    pin_bit[at(cx, cy) / 64] |= std::uint64_t{1} << (at(cx, cy) % 64);
   }
-  struct Owner {
-    int trace, net, axis;
-  };
-  std::unordered_map<std::uint64_t, Owner> owner;
+  std::sort(pins.begin(), pins.end());
   const int mode = ctx.mode();
   // What each trace shares first: the cell and the other net (0: none).
   struct Hit {
@@ -255,20 +267,39 @@ int check_shorts(RouterContext& ctx, PassFiles& f) {
       const int cx2 = ctx.cell_x(tr.pts[s + 1].first), cy2 = ctx.cell_y(tr.pts[s + 1].second);
       const long long dx = static_cast<long long>(cx2) - cx1, dy = static_cast<long long>(cy2) - cy1;
       const long long n = std::max(std::llabs(dx), std::llabs(dy));
-      if (n > 2LL * (ctx.geo.nx + ctx.geo.ny)) continue; // not a trace of this grid
-      const int axis = cy1 == cy2 ? 0 : (cx1 == cx2 ? 1 : 2);
+      if (n > 2LL * (nx + ny)) continue; // not a trace of this grid
+      const std::uint32_t axis = cy1 == cy2 ? 0 : (cx1 == cx2 ? 1 : 2);
+      // Along an axis or a diagonal every step is one cell; other slopes
+      // round as the checker rounds.
+      const bool even = dx == 0 || dy == 0 || std::llabs(dx) == std::llabs(dy);
+      const int sx = dx > 0 ? 1 : (dx < 0 ? -1 : 0), sy = dy > 0 ? 1 : (dy < 0 ? -1 : 0);
       for (long long k = 0; k <= n; ++k) {
-        const int cx = static_cast<int>(n ? cx1 + dx * k / n : cx1), cy = static_cast<int>(n ? cy1 + dy * k / n : cy1);
-        const std::uint64_t c = key(cx, cy);
-        if (auto p = pin_nets.find(c); p != pin_nets.end()) {
-          const std::vector<int>& nets = p->second;
-          if (std::find(nets.begin(), nets.end(), tr.net) == nets.end()) note(t, cx, cy, nets.front(), true);
+        const int cx = even ? cx1 + sx * static_cast<int>(k) : static_cast<int>(cx1 + dx * k / n);
+        const int cy = even ? cy1 + sy * static_cast<int>(k) : static_cast<int>(cy1 + dy * k / n);
+        if (!ctx.in_grid(cx, cy)) continue;
+        const std::size_t c = at(cx, cy);
+        if (pin_bit[c / 64] >> (c % 64) & 1) {
+          auto lo = std::lower_bound(pins.begin(), pins.end(), std::make_pair(c, INT32_MIN));
+          bool own = false;
+          int other = 0;
+          for (auto p = lo; p != pins.end() && p->first == c; ++p) {
+            own = own || p->second == tr.net;
+            if (other == 0 && p->second != tr.net) other = p->second;
+          }
+          if (!own && other != 0) note(t, cx, cy, other, true);
         }
-        auto [it, fresh] = owner.emplace(c, Owner{static_cast<int>(t), tr.net, axis});
-        if (fresh || it->second.net == tr.net) continue;
-        if (mode == 1 && axis != 2 && it->second.axis != 2 && axis != it->second.axis) continue; // a crossing
-        note(t, cx, cy, it->second.net, false);
-        note(static_cast<std::size_t>(it->second.trace), cx, cy, tr.net, false);
+        std::uint32_t& o = owner[c];
+        if (o == 0) {
+          o = static_cast<std::uint32_t>(t + 1) << 2 | axis;
+          continue;
+        }
+        const std::size_t first = (o >> 2) - 1;
+        const int other = ctx.laid[first].net;
+        if (other == tr.net) continue;
+        const std::uint32_t oaxis = o & 3u;
+        if (mode == 1 && axis != 2 && oaxis != 2 && axis != oaxis) continue; // a crossing
+        note(t, cx, cy, other, false);
+        note(first, cx, cy, tr.net, false);
       }
     }
   }
