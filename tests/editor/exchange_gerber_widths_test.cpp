@@ -14,6 +14,7 @@
 
 #include <QImage>
 
+#include "budget_files.h"
 #include "core_plot_fixtures.h"
 #include "editor/exchange/ExchangeReport.h"
 #include "editor/exchange/Gerber.h"
@@ -317,6 +318,23 @@ TEST_F(ExchangeTest, GerberIntegerDigitsHoldTheLargestCoordinate) {
     EXPECT_NEAR(back[0].pts[1].y, 0.5, c.grid / 2);
     EXPECT_NEAR(back[0].h.width, 300, c.grid / 2);
   }
+}
+
+// ---- a path past the budget -----------------------------------------------------------------------
+
+// One path of whole circles in 5 MB asks for nearly ten times the points a
+// file may make: the reader refuses it where the path passes the budget
+// (about half a megabyte in), not after holding all of its points.
+TEST_F(ExchangeTest, AGerberPathPastTheBudgetStopsWhereItPassesIt) {
+  const std::string file = budgetfx::GerberCirclePath();
+  ASSERT_GT(file.size(), 5000000u);
+  InputOf in(file);
+  float sizes[kGerberApertureCount];
+  DefaultGerberApertures(sizes);
+  ReadGerberFile(db, in, sizes);
+  EXPECT_EQ(exchange::TakeReportMessage(), exchange::ReadBudget::Message());
+  EXPECT_TRUE(xt::Entities(db).empty());
+  EXPECT_LT(std::ftell(in), 1 << 20);
 }
 
 } // namespace
