@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -134,8 +135,8 @@ void AddGerberPolyline(list_db* db, const cpoint* points, std::uint32_t count, b
   exchange::AddPolyline(db, exchange::NewHeader(pen, lineType, 0.0), points, count, closed);
 }
 
-void AddGerberFlash(list_db* db, cpoint at, std::int32_t pen, std::int32_t lineType) {
-  entity_header h = exchange::NewHeader(pen, lineType, 0.0);
+void AddGerberFlash(list_db* db, cpoint at, std::int32_t pen, std::int32_t lineType, double width) {
+  entity_header h = exchange::NewHeader(pen, lineType, width);
   h.role = 2; // contact
   h.ref1 = 1;
   exchange::AddSegment(db, h, at, at);
@@ -149,11 +150,24 @@ void FlashGerberAperture(list_db* db, cpoint thousandths) {
 
 namespace {
 
-// An aperture the file defines: its diameter (or first size) in inches.
+// An aperture the file defines: its shape (C, R, O, P, or M for a macro),
+// its diameter (or first size) in inches, and for rectangles and obrounds
+// their height.
 struct Aperture {
+  char shape = 'C';
   double inches = 0;
-  bool defined = false;
+  double height = 0;
 };
+
+// What a pad of each shape but the circle becomes, for the report.
+const char* PadKind(char shape) {
+  switch (shape) {
+  case 'R': return "rectangular pads (read as round contacts as wide as their shorter side)";
+  case 'O': return "obround pads (read as round contacts as wide as their shorter side)";
+  case 'P': return "polygon pads (read as round contacts of their outer diameter)";
+  default: return "pads of aperture macros (read as contact marks of no width)";
+  }
+}
 
 class GerberReader {
 public:
@@ -171,6 +185,8 @@ public:
     // Whatever was drawn up to the end of the input stays.
     endPath();
     if (stepRepeat_) report().leave("step-and-repeat blocks (only the first copy is read)", stepRepeat_);
+    for (const auto& [shape, n] : pads_) report().leave(PadKind(shape), n);
+    if (macroPaths_) report().leave("paths drawn with aperture macros (read with no width)", macroPaths_);
   }
 
 private:
@@ -205,6 +221,18 @@ private:
       macroOpen_ = true;
     } else if (name == "LP") {
       if (!rest.empty() && rest[0] == 'C') report().leave("clear-polarity layers (read as dark)");
+    } else if (name == "IO") {
+      // The image's offset moves everything drawn after it, as in other readers.
+      offset_ = cpoint{Letter(rest, 'A') * units_, Letter(rest, 'B') * units_};
+    } else if (name == "IP") {
+      if (rest.substr(0, 3) == "NEG") report().leave("negative images (%IPNEG; read as positive)");
+    } else if (name == "KO") {
+      if (!rest.empty()) report().leave("knockout areas (%KO; not cleared)");
+    } else if (name == "IR" || name == "MI" || name == "SF" || name == "OF") {
+      const bool none = name == "IR"   ? Letter(rest, 0) == 0
+                        : name == "SF" ? Letter(rest, 'A', 1) == 1 && Letter(rest, 'B', 1) == 1
+                                       : Letter(rest, 'A') == 0 && Letter(rest, 'B') == 0;
+      if (!none) report().leave("image rotations, mirrors, scales and offsets (%IR, %MI, %SF, %OF; not applied)");
     } else if (name == "SR") {
       // X1Y1 is no repeat at all.
       if (rest.find_first_of("XY") != std::string_view::npos && rest != "X1Y1" && rest != "X1Y1I0J0" &&
@@ -213,6 +241,20 @@ private:
     }
     // Attributes, image and layer names, offsets and the rest change no
     // geometry we keep.
+  }
+
+  // The number after `letter` in a parameter (after its name when the
+  // letter is 0), or `otherwise` when it has none.
+  static double Letter(std::string_view p, char letter, double otherwise = 0) {
+    std::size_t at = 0;
+    if (letter) {
+      at = p.find(letter);
+      if (at == std::string_view::npos) return otherwise;
+      ++at;
+    }
+    std::size_t used = 0;
+    const double v = exchange::ParseReal(p.substr(at), &used);
+    return used && std::isfinite(v) ? v : otherwise;
   }
 
   // FS: zero omission (L or T, D counting as leading), absolute or
@@ -243,16 +285,20 @@ private:
     if (used == 0 || code < 10) return;
     d.remove_prefix(used);
     Aperture& a = apertures_[code];
-    a.defined = true;
+    a = Aperture{};
     const std::size_t comma = d.find(',');
     const std::string_view shape = d.substr(0, comma);
     if (shape != "C" && shape != "R" && shape != "O" && shape != "P") {
-      report().leave("apertures of aperture macros (read with no width)");
+      a.shape = 'M';
       return;
     }
+    a.shape = shape[0];
     if (comma == std::string_view::npos) return;
-    const double size = exchange::ParseReal(d.substr(comma + 1));
-    a.inches = std::isfinite(size) && size > 0 ? size * units_ / kMicrometresPerInch : 0;
+    const std::string_view sizes = d.substr(comma + 1);
+    auto inches = [&](double size) { return std::isfinite(size) && size > 0 ? size * units_ / kMicrometresPerInch : 0; };
+    a.inches = inches(exchange::ParseReal(sizes));
+    const std::size_t x = sizes.find('X');
+    if (x != std::string_view::npos) a.height = inches(exchange::ParseReal(sizes.substr(x + 1)));
   }
 
   // ---- blocks of words
@@ -324,7 +370,7 @@ private:
     case 3:
       down_ = false;
       endPath();
-      if (!region_) AddGerberFlash(db_, to, 5, 0);
+      if (!region_) flash(to);
       break;
     default: break;
     }
@@ -383,12 +429,41 @@ private:
     return it == apertures_.end() ? 0.0 : it->second.inches * kMicrometresPerInch;
   }
 
+  // A pad: a contact as wide as a round aperture; of other shapes the
+  // widest round contact that fits, and the report counts them.
+  void flash(cpoint at) {
+    double inches = 0;
+    const auto it = apertures_.find(aperture_);
+    if (it != apertures_.end()) {
+      const Aperture& a = it->second;
+      inches = a.inches;
+      if ((a.shape == 'R' || a.shape == 'O') && a.height > 0) inches = std::min(inches, a.height);
+      if (a.shape != 'C') ++pads_[a.shape];
+    }
+    AddGerberFlash(db_, placed(at), 5, 0, inches * kMicrometresPerInch);
+  }
+
+  // A position of the file where the drawing has it: moved by the image
+  // offset.
+  cpoint placed(cpoint p) const { return cpoint{p.x + offset_.x, p.y + offset_.y}; }
+
   // A draw from the current position: a straight one, or an arc about the
   // centre that I and J give.
   void draw(cpoint to, double i, double j) {
-    if (path_.empty()) path_.push_back(current_);
+    if (path_.empty()) {
+      path_.push_back(placed(current_));
+      const auto it = apertures_.find(aperture_);
+      if (it != apertures_.end() && it->second.shape == 'M' && !region_) ++macroPaths_;
+    }
+    arc(to, i, j);
+    // A path of more points than the whole file may make is refused as soon
+    // as it gets there, before it takes the memory of all the points asked.
+    if (path_.size() > exchange::kFilePointBudget) endPath();
+  }
+
+  void arc(cpoint to, double i, double j) {
     if (interpolation_ == 1) {
-      path_.push_back(to);
+      path_.push_back(placed(to));
       return;
     }
     const bool clockwise = interpolation_ == 2;
@@ -406,7 +481,7 @@ private:
       if (sweep == 0 && multiQuadrant_) sweep = 2 * kPi;
     }
     if (!(r > 0) || !std::isfinite(r) || !std::isfinite(sweep)) {
-      path_.push_back(to);
+      path_.push_back(placed(to));
       return;
     }
     // Chords no further from the arc than a micrometre or a ten-thousandth
@@ -417,9 +492,9 @@ private:
     const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / step)));
     for (int k = 1; k < n; ++k) {
       const double a = a0 + sweep * k / n;
-      path_.push_back(cpoint{centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
+      path_.push_back(placed(cpoint{centre.x + r * std::cos(a), centre.y + r * std::sin(a)}));
     }
-    path_.push_back(to);
+    path_.push_back(placed(to));
   }
 
   // Single-quadrant arcs give the centre's offsets without signs: the
@@ -446,9 +521,13 @@ private:
 
   void endPath() {
     if (path_.size() >= 2) {
-      // A region's contour is an area: a closed polyline, drawn filled.
+      // A region's contour is an area: the editor's filled polyline, which
+      // closes itself, so a contour's closing point is not kept twice.
+      std::size_t n = path_.size();
+      if (region_ && n >= 3 && path_.data()[n - 1].x == path_.front().x && path_.data()[n - 1].y == path_.front().y)
+        --n;
       if (region_) exchange::AddPolyline(db_, exchange::NewHeader(pen(), 0, 0.0), path_.data(),
-                                         static_cast<std::uint32_t>(path_.size()), true);
+                                         static_cast<std::uint32_t>(n), true);
       else if (path_.size() >= 3) path_.store(db_, exchange::NewHeader(pen(), 0, width()));
       else exchange::AddSegment(db_, exchange::NewHeader(pen(), 0, width()), path_.data()[0], path_.data()[1]);
     }
@@ -465,6 +544,9 @@ private:
   double units_ = kMicrometresPerInch;
   bool macroOpen_ = false;
   std::uint64_t stepRepeat_ = 0;
+  std::map<char, std::uint64_t> pads_; // flashes of other shapes than the circle
+  std::uint64_t macroPaths_ = 0;
+  cpoint offset_{0, 0};
   int interpolation_ = 1;
   bool multiQuadrant_ = false;
   bool region_ = false;
@@ -487,14 +569,16 @@ int ReadGerberFile(list_db* db, std::FILE* in, const float apertures[kGerberAper
 
 namespace {
 
-cpoint ToMils(cpoint p) { return cpoint{p.x / kMicrometresPerMil, p.y / kMicrometresPerMil}; }
-
-void Xy(TextOutput& out, cpoint mils, const char* tail) {
-  out.raw("X").fixed(mils.x, 0).raw("Y").fixed(mils.y, 0).lines(tail);
-}
-
-std::int32_t ApertureOfPen(std::int32_t pen) { return pen + 14 > 18 ? 18 : (pen < 0 ? 14 : pen + 14); }
-constexpr std::int32_t kFlashAperture = 11;
+constexpr double kMicrometresPerMm = 1000.0;
+// Six decimals of the unit: a nanometre in millimetres, finer than the
+// drawing's micrometres.
+constexpr double kGridPerUnit = 1e6;
+// The format allows six integer digits at most; a drawing that reaches a
+// kilometre is written in inches.
+constexpr long long kMostWhole = 999999;
+// D codes of the pens' own widths, as the format's first writers chose them.
+constexpr std::int32_t kFirstPenAperture = 14, kLastPenAperture = 18;
+constexpr std::int32_t kFirstOtherAperture = 19;
 
 // The entity's points as the writer writes them: segment ends, polyline
 // points, 41 points along a circle or arc. A zero sweep is a whole turn, as
@@ -543,12 +627,25 @@ void CurvePoints(std::uint8_t kind, const std::vector<double>& buf, std::uint32_
   }
 }
 
-// Integer digits the format needs for the largest coordinate (whole
-// thousandths of an inch: three decimals), at least 2, at most 6.
-int WholeDigits(double largestMils) {
-  int digits = 2;
-  for (double limit = 100000.0; digits < 6 && largestMils >= limit - 0.5; limit *= 10) ++digits;
+// Integer digits the format needs for a coordinate of `whole` whole units,
+// at least 3.
+int WholeDigits(long long whole) {
+  int digits = 3;
+  for (long long limit = 1000; digits < 6 && whole >= limit; limit *= 10) ++digits;
   return digits;
+}
+
+// The width of a pen, in micrometres: the one given, else the size the
+// files of the first writers had for it.
+double PenWidth(std::int32_t pen, const float* penWidthsMm) {
+  if (penWidthsMm && std::isfinite(penWidthsMm[pen]) && penWidthsMm[pen] > 0 &&
+      penWidthsMm[pen] * kMicrometresPerMm <= exchange::kCoordinateLimit)
+    return penWidthsMm[pen] * kMicrometresPerMm;
+  float defaults[kGerberApertureCount];
+  DefaultGerberApertures(defaults);
+  if (pen <= 4) return defaults[pen + kFirstPenAperture] * kMicrometresPerInch;
+  if (pen == 5) return 0.060 * kMicrometresPerInch; // a pad a contact mark fits in
+  return defaults[kLastPenAperture] * kMicrometresPerInch;
 }
 
 } // namespace
@@ -556,21 +653,6 @@ int WholeDigits(double largestMils) {
 bool WriteGerberFile(list_db* db, std::FILE* f, const float* penWidthsMm) {
   exchange::ReportScope scope(false);
   exchange::Report& report = exchange::LastReport();
-  float defaults[kGerberApertureCount];
-  DefaultGerberApertures(defaults);
-  auto apertureInches = [&](std::int32_t d) -> double {
-    const int pen = d == kFlashAperture ? 5 : d - 14;
-    if (penWidthsMm && pen >= 0 && pen <= 7 && std::isfinite(penWidthsMm[pen]) && penWidthsMm[pen] > 0)
-      return penWidthsMm[pen] / 25.4;
-    if (d == kFlashAperture) return 0.060; // a pad a contact mark fits in
-    return defaults[d];
-  };
-
-  // First pass: the apertures used and the largest coordinate, so that the
-  // header can name them before the body uses them.
-  bool used[19] = {};
-  used[kFlashAperture] = true;
-  double largest = 0;
   std::vector<double> buf;
   std::vector<cpoint> pts;
   auto read = [&](obj_handle item) -> std::uint32_t {
@@ -587,6 +669,20 @@ bool WriteGerberFile(list_db* db, std::FILE* f, const float* penWidthsMm) {
       if (!exchange::InRange(p)) return false;
     return true;
   };
+  // A pen outside the table reads pen 0, as everywhere in the editor.
+  auto penOf = [](const entity_header& h) { return h.pen >= 0 && h.pen <= 7 ? h.pen : 0; };
+  // Every entity is drawn or flashed at its own width, its pen's where it
+  // has none.
+  auto widthOf = [&](const entity_header& h) {
+    if (std::isfinite(h.width) && h.width > 0 && h.width <= exchange::kCoordinateLimit) return h.width;
+    return PenWidth(penOf(h), penWidthsMm);
+  };
+
+  // First pass: the widths used and the largest coordinate, so that the
+  // header can name the apertures and the format before the body uses them.
+  std::vector<std::pair<std::int32_t, double>> widths; // pen and width, in the order first used
+  std::set<std::pair<std::int32_t, double>> seen;
+  double largest = 0;
   exchange::ForEachPlottedItem(db, [&](std::uint8_t kind, obj_handle item) {
     if (!writable(kind)) return;
     const std::uint32_t size = read(item);
@@ -594,20 +690,49 @@ bool WriteGerberFile(list_db* db, std::FILE* f, const float* penWidthsMm) {
     CurvePoints(kind, buf, size, pts, closed);
     if (!inRange()) return;
     const auto* h = reinterpret_cast<const entity_header*>(buf.data());
-    if (!(kind == VXPL_SEGMENT && h->pen == 5)) used[ApertureOfPen(h->pen)] = true;
+    const std::pair<std::int32_t, double> used{penOf(*h), widthOf(*h)};
+    if (seen.insert(used).second) widths.push_back(used);
     for (const cpoint& p : pts) largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
   });
 
+  const bool inches = std::llround(largest / kMicrometresPerMm * kGridPerUnit) / 1000000 > kMostWhole;
+  const double unit = inches ? kMicrometresPerInch : kMicrometresPerMm;
+  auto onGrid = [&](double micrometres) {
+    const long long n = std::llround(micrometres / unit * kGridPerUnit);
+    return n == 0 ? 0LL : n; // never "-0"
+  };
+
+  // The apertures: the pens 0 to 4 at their own widths keep D14 to D18;
+  // every other width on the grid gets one of its own.
+  std::map<long long, std::int32_t> other;
+  std::map<std::int32_t, long long> sizes; // D code to its diameter on the grid
+  auto apertureOf = [&](std::int32_t pen, double width) {
+    const long long size = onGrid(width);
+    if (pen <= kLastPenAperture - kFirstPenAperture && size == onGrid(PenWidth(pen, penWidthsMm)))
+      return kFirstPenAperture + pen;
+    const auto it = other.find(size);
+    return it == other.end() ? 0 : it->second;
+  };
+  for (const auto& [pen, width] : widths) {
+    const long long size = onGrid(width);
+    std::int32_t d = apertureOf(pen, width);
+    if (d == 0) {
+      d = kFirstOtherAperture + static_cast<std::int32_t>(other.size());
+      other.emplace(size, d);
+    }
+    sizes.emplace(d, size);
+  }
+
   TextOutput out(f);
-  const int whole = WholeDigits(largest / kMicrometresPerMil);
-  out.lines("G04 Dorvik photoplot, thousandths of an inch*\n");
-  out.raw("%FSLAX").integer(whole).raw("3Y").integer(whole).lines("3*%\n%MOIN*%\n%LPD*%\n");
-  for (std::int32_t d = 0; d < 19; ++d)
-    if (used[d]) out.raw("%ADD").integer(d).raw("C,").fixed(apertureInches(d), 4).lines("*%\n");
+  const int whole = WholeDigits(onGrid(largest) / 1000000);
+  out.lines(inches ? "G04 Dorvik photoplot, inches*\n" : "G04 Dorvik photoplot, millimetres*\n");
+  out.raw("%FSLAX").integer(whole).raw("6Y").integer(whole).lines(inches ? "6*%\n%MOIN*%\n%LPD*%\n"
+                                                                         : "6*%\n%MOMM*%\n%LPD*%\n");
+  for (const auto& [d, size] : sizes)
+    out.raw("%ADD").integer(d).raw("C,").fixed(static_cast<double>(size) / kGridPerUnit, 6).lines("*%\n");
   out.lines("G01*\n");
-  // Selecting an aperture first lets a flash before any draw read back.
-  out.lines("D11*\n");
-  std::int32_t aperture = kFlashAperture;
+  auto xy = [&](cpoint p, const char* tail) { out.raw("X").integer(onGrid(p.x)).raw("Y").integer(onGrid(p.y)).lines(tail); };
+  std::int32_t aperture = -1;
   auto choose = [&](std::int32_t d) {
     if (d != aperture) out.raw("D").integer(d).lines("*\n");
     aperture = d;
@@ -627,23 +752,25 @@ bool WriteGerberFile(list_db* db, std::FILE* f, const float* penWidthsMm) {
       ++outOfRange;
       return;
     }
-    const auto* h = reinterpret_cast<const entity_header*>(buf.data());
     if (pts.empty()) return;
-    if (kind == VXPL_SEGMENT) {
-      const cpoint a = ToMils(pts[0]), b = ToMils(pts[1]);
-      if (a.x == b.x && a.y == b.y) {
-        if (h->pen != 5) choose(ApertureOfPen(h->pen));
-        Xy(out, a, "D03*\n");
-        return;
-      }
+    const auto* h = reinterpret_cast<const entity_header*>(buf.data());
+    choose(apertureOf(penOf(*h), widthOf(*h)));
+    // A segment whose ends meet is a pad.
+    if (kind == VXPL_SEGMENT && pts[0].x == pts[1].x && pts[0].y == pts[1].y) {
+      xy(pts[0], "D03*\n");
+      return;
     }
-    // Pen 5 (the contacts' pen) keeps the aperture of the drawing around it.
-    if (!(kind == VXPL_SEGMENT && h->pen == 5)) choose(ApertureOfPen(h->pen));
-    Xy(out, ToMils(pts[0]), "D02*\n");
+    // A filled polyline is an area: a region, its contour closed.
+    const bool region = kind == VXPL_POLYLINE && reinterpret_cast<const plot_polyline*>(buf.data())->pl.closed == 1 &&
+                        pts.size() >= 3;
+    if (region) out.lines("G36*\n");
+    xy(pts[0], "D02*\n");
     // A polyline of one point is drawn as a dot.
-    if (pts.size() == 1) Xy(out, ToMils(pts[0]), "D01*\n");
-    for (std::size_t i = 1; i < pts.size(); ++i) Xy(out, ToMils(pts[i]), "D01*\n");
-    if (closed) Xy(out, ToMils(pts[0]), "D01*\n");
+    if (pts.size() == 1) xy(pts[0], "D01*\n");
+    for (std::size_t i = 1; i < pts.size(); ++i) xy(pts[i], "D01*\n");
+    if (closed && (onGrid(pts.back().x) != onGrid(pts[0].x) || onGrid(pts.back().y) != onGrid(pts[0].y) || !region))
+      xy(pts[0], "D01*\n");
+    if (region) out.lines("G37*\n");
   });
   if (outOfRange) report.leave(exchange::kOutOfRange, outOfRange);
   out.lines("M02*\n");

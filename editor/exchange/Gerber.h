@@ -1,11 +1,13 @@
 // Gerber photoplotter files (RS-274X): blocks of letter-number words ending
 // in '*' and parameter blocks between '%'. The reader honours the format
 // statement (digits, zero omission, absolute or incremental), the units,
-// aperture definitions (their diameters become track widths), draws, arcs,
-// moves, flashes and regions; a file without a format statement is read as
-// whole thousandths of an inch. The writer writes thousandths of an inch
-// behind a header that other programs read: format, units and an aperture
-// definition for every D code it uses.
+// the image offset, aperture definitions (their diameters become the widths
+// of tracks and pads), draws, arcs, moves, flashes and regions (filled
+// polylines); a file without a format statement is read as whole
+// thousandths of an inch. The writer writes millimetres with six decimals
+// behind a header that other programs read: format, units and a round
+// aperture for every width a track or pad has, and filled polylines as
+// regions.
 #pragma once
 
 #include <cstdint>
@@ -50,10 +52,11 @@ int ReadGerberFile(list_db* db, std::FILE* in, const float apertures[kGerberAper
 bool WriteGerberFile(list_db* db, std::FILE* out, const float* penWidthsMm = nullptr);
 
 // The reader's builders. A flash is a segment of one point with role
-// contact and ref1 1, so the editor draws it as a contact mark.
+// contact and ref1 1, so the editor draws it as a contact mark; its width is
+// the pad's.
 void AddGerberSegment(list_db* db, const cpoint two[2], std::int32_t pen, std::int32_t lineType);
 void AddGerberPolyline(list_db* db, const cpoint* points, std::uint32_t count, bool closed, std::int32_t pen,
                        std::int32_t lineType);
-void AddGerberFlash(list_db* db, cpoint at, std::int32_t pen, std::int32_t lineType);
+void AddGerberFlash(list_db* db, cpoint at, std::int32_t pen, std::int32_t lineType, double width = 0.0);
 // A flash of the aperture at a position in thousandths of an inch; pen 5.
 void FlashGerberAperture(list_db* db, cpoint thousandths);

@@ -42,6 +42,16 @@ inline std::string GerberCircles() {
   return s + "M02*";
 }
 
+// One Gerber path of whole circles in 5 MB, nearly ten times the points the
+// budget allows: refused before the path takes the memory of all of them.
+inline std::string GerberCirclePath(std::size_t bytes = 5u << 20) {
+  std::string s = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*G75*G03*X500000Y0D02*";
+  const std::string circle = "X500000Y0I-500000J0D01*";
+  s.reserve(bytes + circle.size() + 8);
+  while (s.size() < bytes) s += circle;
+  return s + "M02*";
+}
+
 // A drawing file of one segment more than the drawing files' entities allow
 // (or of `segments`), 128 to a record pair; the full pairs are one pair
 // repeated, so the file is quick to make however long it is.
@@ -85,6 +95,7 @@ inline std::vector<File> Files() {
           {"path.plt", HpglPath()},
           {"blocks.dxf", xt::ReadFixture("repro/dxf_nested_blocks.dxf")},
           {"circles.gbr", GerberCircles()},
+          {"circle_path.gbr", GerberCirclePath()},
           {"rectangles.grf", xt::ReadFixture("repro/grf_million_rectangles.grf")},
           {"segments.i", DrawingOfTooManySegments(), DrawingBudgetMessage()},
           {"segments.b", DrawingOfTooManySegments(), DrawingBudgetMessage()}};

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,9 +130,23 @@ TEST_F(DocSaveAsPeers, GerbvDrawsTheSampleBoardWhereItLies) {
   // The message says what Gerber leaves out, once.
   ASSERT_EQ(dialogs_.messages.size(), 1u);
   EXPECT_EQ(dialogs_.messages[0], "Not written to the file: 2 texts.");
+  // Its 35 contacts are pads of their own width, 0.508 mm, gerbv's too.
+  std::string ours;
+  ASSERT_TRUE(psys::read_file(p("d/board.gbr"), ours));
+  const std::regex flash(R"(D03\*)");
+  EXPECT_EQ(std::distance(std::sregex_iterator(ours.begin(), ours.end(), flash), std::sregex_iterator()), 35);
+  std::smatch pad;
+  ASSERT_TRUE(std::regex_search(ours, pad, std::regex(R"(%ADD(\d+)C,0\.508000\*%)"))) << ours;
+  std::string aperture;
+  std::istringstream lines(ours);
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_match(line, std::regex(R"(D(\d+)\*\r?)"))) aperture = line.substr(1, line.find('*') - 1);
+    if (line.find("D03*") != std::string::npos) EXPECT_EQ(aperture, pad[1].str()) << line;
+  }
   std::string errors, text;
   Gerbv(p("d/board.gbr"), p("d/export.gbr"), errors, text);
   EXPECT_EQ(errors, "");
+  EXPECT_NE(text.find("C,0.0200*%"), std::string::npos) << text;
   std::regex point(R"(X(-?\d+)Y(-?\d+)D0)");
   for (std::sregex_iterator it(text.begin(), text.end(), point), end; it != end; ++it) {
     const double x = std::stol((*it)[1]) / 1000.0, y = std::stol((*it)[2]) / 1000.0;

@@ -49,12 +49,12 @@ TEST_F(ExchangeFileTest, WrittenFilesReadBackByTheirNames) {
   EXPECT_FALSE(ReadExchangeFile(db, folder.path() + "/nothing.plt", 1));
   folder.put("in.grf", "PRAM 0,0,1,1\r\n");
   ASSERT_TRUE(ReadExchangeFile(db, folder.path() + "/in.grf", 1));
-  // Each format with its own changes: DXF pens through the colour table,
-  // Gerber coordinates in whole thousandths of an inch.
+  // Each format with its own changes: DXF pens through the colour table;
+  // Gerber keeps the micrometres.
   const std::pair<const char*, const char*> cases[] = {
       {"out.hpg", "P0 (0,0) (0,1000) (1000,1000) (1000,0) (0,0)"},
       {"out.dxf", "P0 (0,0) (0,1000) (1000,1000) (1000,0) (0,0)"},
-      {"out.gbr", "P0 (0,0) (0,990.6) (990.6,990.6) (990.6,0) (0,0)"},
+      {"out.gbr", "P0 (0,0) (0,1000) (1000,1000) (1000,0) (0,0)"},
   };
   for (auto [name, expected] : cases) {
     const std::string path = folder.path() + "/" + name;

@@ -94,11 +94,13 @@ TEST_F(ExchangeTest, GerberOfOtherFormatsReadsAsItMeansIt) {
     size_t count;
     double x1, y1, x2, y2; // micrometres
     double width;          // of the first track
+    std::string message = "";
   } cases[] = {
       {"2.4 inches, leading zeros omitted, no G54",
        "G04 two tracks and a pad*\n%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\n%ADD11R,0.0600X0.0400*%\n"
        "D10*\nX0Y0D02*\nX15000Y0D01*\nX15000Y10000D01*\nD11*\nX20000Y10000D03*\nM02*\n",
-       2, 0, 0, 50800, 25400, 254},
+       2, 0, 0, 50800, 25400, 254,
+       "Not read from the file: 1 rectangular pads (read as round contacts as wide as their shorter side)."},
       {"3.3 inches, trailing zeros omitted",
        "%FSTAX33Y33*%\n%MOIN*%\n%ADD12C,0.008*%\nD12*\nX001Y001D02*\nX0015Y001D01*\nM02*\n", 1, 25400, 25400,
        38100, 25400, 203.2},
@@ -123,7 +125,7 @@ TEST_F(ExchangeTest, GerberOfOtherFormatsReadsAsItMeansIt) {
     ASSERT_EQ(all.size(), c.count) << c.name;
     ExpectExtents(xt::ExtentsOf(db), c.x1, c.y1, c.x2, c.y2, c.name);
     EXPECT_NEAR(all[0].h.width, c.width, 1e-6) << c.name;
-    EXPECT_EQ(exchange::TakeReportMessage(), "") << c.name;
+    EXPECT_EQ(exchange::TakeReportMessage(), c.message) << c.name;
   }
   // A region's contour is a closed polyline, drawn filled.
   EXPECT_TRUE(xt::InOrder(db)[1].closed);
@@ -133,8 +135,8 @@ TEST_F(ExchangeTest, GerberOfOtherFormatsReadsAsItMeansIt) {
   DefaultGerberApertures(sizes);
   ReadGerberFile(db, macro, sizes);
   EXPECT_EQ(exchange::TakeReportMessage(),
-            "Not read from the file: 1 apertures of aperture macros (read with no width), 1 step-and-repeat blocks "
-            "(only the first copy is read).");
+            "Not read from the file: 1 step-and-repeat blocks (only the first copy is read), 1 pads of aperture macros "
+            "(read as contact marks of no width).");
 }
 
 // ---- HPGL written by hand ----------------------------------------------------------------------
@@ -260,6 +262,13 @@ TEST_F(ExchangeTest, FilesPastTheBudgetLeaveTheDrawingAsItWas) {
          ReadGerberFile(d, f, sizes);
        },
        budgetfx::GerberCircles()},
+      {"Gerber: a 5 MB path of whole circles",
+       [](list_db* d, std::FILE* f) {
+         float sizes[kGerberApertureCount];
+         DefaultGerberApertures(sizes);
+         ReadGerberFile(d, f, sizes);
+       },
+       budgetfx::GerberCirclePath()},
       {"text graphics: a million rectangles in 29 bytes",
        [](list_db* d, std::FILE* f) { ReadGrfFile(f, d); }, xt::ReadFixture("repro/grf_million_rectangles.grf")},
   };

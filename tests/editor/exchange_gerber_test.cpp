@@ -162,23 +162,27 @@ TEST_F(ExchangeTest, GerberWriterByteForByte) {
   vxpl_add_segment(db, &seg);
   auto flash = Segment(Header(5), 2540, 5080, 2540, 5080);
   vxpl_add_segment(db, &flash);
-  const std::string expected = xt::Crlf("G04 Dorvik photoplot, thousandths of an inch*\n"
-                                        "%FSLAX23Y23*%\n%MOIN*%\n%LPD*%\n"
-                                        "%ADD11C,0.0600*%\n%ADD14C,0.0120*%\n%ADD15C,0.0550*%\n%ADD18C,0.0390*%\n"
-                                        "G01*\nD11*\n"
-                                        "X100Y200D03*\n"
-                                        "D14*\nX0Y0D02*\nX100Y-100D01*\n"
-                                        "X0Y0D02*\nX0Y0D01*\n" // pen 5 keeps the aperture
-                                        "D15*\nX0Y0D02*\nX100Y0D01*\nX100Y100D01*\nX0Y0D01*\n"
-                                        "D18*\nX0Y0D02*\nX100Y0D01*\n"
+  // Every entity at its own width, its pen's where it has none: pens 0 to 4
+  // at their own widths keep D14 to D18, other widths (pen 5's, pen 7's)
+  // get apertures of their own; the filled polyline is a region.
+  const std::string expected = xt::Crlf("G04 Dorvik photoplot, millimetres*\n"
+                                        "%FSLAX36Y36*%\n%MOMM*%\n%LPD*%\n"
+                                        "%ADD14C,0.304800*%\n%ADD15C,1.397000*%\n%ADD19C,1.524000*%\n"
+                                        "%ADD20C,0.990600*%\n"
+                                        "G01*\n"
+                                        "D19*\nX2540000Y5080000D03*\n"
+                                        "D14*\nX0Y0D02*\nX2540000Y-2540000D01*\n"
+                                        "D19*\nX0Y0D02*\nX10000Y0D01*\n"
+                                        "D15*\nG36*\nX0Y0D02*\nX2540000Y0D01*\nX2540000Y2540000D01*\nX0Y0D01*\nG37*\n"
+                                        "D20*\nX0Y0D02*\nX2540000Y0D01*\n"
                                         "M02*\n");
   EXPECT_EQ(xt::Written([&](std::FILE* f) { EXPECT_TRUE(WriteGerberFile(db, f)); }), expected);
   EXPECT_EQ(exchange::LastReport().message(), "Not written to the file: 1 ellipses.");
-  // Apertures sized from the pen widths given, in inches.
+  // Apertures sized from the pen widths given; pens 5 and 7, both 1 mm,
+  // share one.
   const float widths[8] = {0.254f, 1.27f, 0.5f, 0.5f, 2.54f, 1.0f, 1.0f, 1.0f};
   const std::string sized = xt::Written([&](std::FILE* f) { WriteGerberFile(db, f, widths); });
-  EXPECT_NE(sized.find("%ADD11C,0.0394*%\r\n%ADD14C,0.0100*%\r\n%ADD15C,0.0500*%\r\n%ADD18C,0.1000*%"),
-            std::string::npos)
+  EXPECT_NE(sized.find("%ADD14C,0.254000*%\r\n%ADD15C,1.270000*%\r\n%ADD19C,1.000000*%\r\nG01*"), std::string::npos)
       << sized;
 }
 
@@ -189,12 +193,12 @@ TEST_F(ExchangeTest, GerberCirclesAreFortyChords) {
   auto c = Circle(Header(3), 0, 0, 25400);
   vxpl_add_circle(db, &c);
   const std::string out = xt::Written([&](std::FILE* f) { WriteGerberFile(db, f); });
-  const std::string circle = "D17*\r\nX1000Y0D02*\r\nX988Y156D01*\r\n";
+  const std::string circle = "D17*\r\nX25400000Y0D02*\r\nX25087284Y3973435D01*\r\n";
   EXPECT_NE(out.find(circle), std::string::npos) << out;
-  const std::string arcStart = "D16*\r\nX-0Y-1000D02*\r\nX78Y-997D01*\r\n";
+  const std::string arcStart = "D16*\r\nX0Y-25400000D02*\r\nX1992861Y-25321700D01*\r\n";
   EXPECT_NE(out.find(arcStart), std::string::npos) << out;
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 9 + 2 * (1 + 1 + 40) + 1) << out; // header, then a select, a move and 40 draws each
-  EXPECT_NE(out.find("X0Y1000D01*\r\nM02*"), std::string::npos); // the arc ends at 90 degrees
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 7 + 2 * (1 + 1 + 40) + 1) << out; // header, then a select, a move and 40 draws each
+  EXPECT_NE(out.find("X0Y25400000D01*\r\nM02*"), std::string::npos); // the arc ends at 90 degrees
 
   // An arc whose ends meet is a whole circle to the editor, and so written.
   vxpl_destroy_db(db);
@@ -202,7 +206,7 @@ TEST_F(ExchangeTest, GerberCirclesAreFortyChords) {
   auto whole = Arc(Header(0), 0, 0, 25400, 0.5, 0.5);
   vxpl_add_arc(db, &whole);
   const std::string closed = xt::Written([&](std::FILE* f) { WriteGerberFile(db, f); });
-  EXPECT_NE(closed.find("X-878Y-479D01*"), std::string::npos) << closed; // half a turn on
+  EXPECT_NE(closed.find("X-22290597Y-12177409D01*"), std::string::npos) << closed; // half a turn on
 }
 
 TEST_F(ExchangeTest, GerberOwnFilesReadBack) {
@@ -225,11 +229,12 @@ TEST_F(ExchangeTest, GerberOwnFilesReadBack) {
   ASSERT_EQ(all.size(), 4u);
   EXPECT_EQ(xt::Describe(all[0]), "S5 (25400,50800) (25400,50800)");
   EXPECT_EQ(all[0].h.role, 2);
+  EXPECT_NEAR(all[0].h.width, 1524, 1e-9); // the pad pen 5's width gave it
   EXPECT_EQ(all[1].kind, VXPL_POLYLINE);
   EXPECT_EQ(all[1].h.pen, 1);
   EXPECT_EQ(all[1].pts.size(), 41u);
   EXPECT_EQ(xt::Describe(all[2]), "S2 (0,0) (2540,0)");
-  EXPECT_EQ(xt::Describe(all[3]), "P4 (0,0) (2540,0) (2540,2540) (0,0)");
+  EXPECT_EQ(xt::Describe(all[3]), "Q4 (0,0) (2540,0) (2540,2540)"); // filled, as it was
   vxpl_destroy_db(back);
 }
 
@@ -272,10 +277,12 @@ TEST_F(ExchangeTest, GerbvExportsOurCoordinates) {
     moves.push_back(std::to_string(std::stol((*it)[1]) / 1000) + "," + std::to_string(std::stol((*it)[2]) / 1000) +
                     " D" + (*it)[3].str());
   std::system(("rm -rf " + std::string(dir)).c_str());
-  // gerbv writes each draw of a path as a move and a draw.
-  EXPECT_EQ(moves, (std::vector<std::string>{"100,200 D3", "0,0 D2", "100,0 D1", "0,0 D2", "100,0 D1", "100,0 D2",
-                                             "100,100 D1", "100,100 D2", "0,0 D1"}))
+  // gerbv writes each draw of a path as a move and a draw, and the filled
+  // polyline as the region it is.
+  EXPECT_EQ(moves, (std::vector<std::string>{"100,200 D3", "0,0 D2", "100,0 D1", "0,0 D2", "100,0 D1", "100,100 D1",
+                                             "0,0 D1"}))
       << text;
+  EXPECT_NE(text.find("G36*"), std::string::npos) << text;
 }
 
 } // namespace
