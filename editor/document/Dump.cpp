@@ -1,4 +1,5 @@
 #include "editor/document/Dump.h"
+#include "editor/document/ListNumberOrder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -1079,5 +1080,8 @@ bool CompactionWhileReading::finish() {
 
 bool CommitPlotDb() {
   if (!CompactPlotDb()) return false;
+  // The model's files name entities by number, and the next edit takes
+  // places in the list for numbers.
+  if (g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0) RelinkInNumberOrder(g_doc.PlotDb, g_doc.EntityCount);
   return WriteDrawingFile(g_doc.PlotDb, 0);
 }

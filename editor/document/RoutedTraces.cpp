@@ -17,6 +17,7 @@
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
+#include "objects/quorn/quorn.h"
 #include "platform/sys/sys.h"
 
 using namespace plotbytes;
@@ -89,6 +90,51 @@ bool read_result(list_db* db, const std::string& path) {
   return true;
 }
 
+// The markers last read into the drawing, copied (see RoutedTracesApart).
+struct TracesApart {
+  list_db* db = nullptr;
+  std::string drawing;  // the DrawingPath they were read for
+  std::string firstResult; // S0001.I they came from
+  std::int32_t view = 0;
+};
+TracesApart g_apart;
+std::uint64_t g_apartChanges = 0;
+
+void drop_apart() {
+  if (!g_apart.db) return;
+  vxpl_destroy_db(g_apart.db);
+  g_apart = TracesApart{};
+  ++g_apartChanges;
+}
+
+// Copies the markers among the items added at the head of db since `head`
+// was its head.
+void keep_apart(const list_db* db, obj_handle head, const std::string& dir) {
+  drop_apart();
+  std::vector<std::pair<std::string, std::uint8_t>> markers;
+  for (obj_handle pair = db->head; !vx_is_null(pair) && !vx_handle_eq(pair, head) &&
+                                   vx_type_eq(vx_get_obj_type(pair), db->pair_type);
+       pair = vx_get_second_obj(pair)) {
+    const obj_handle item = vx_get_first_obj(pair);
+    const std::uint8_t kind = vx_type_kind(vx_get_obj_type(item));
+    if ((kind == kSegment || kind == kPolyline) && GetHeaderWord(item, kRole) == kRoleMarker)
+      markers.emplace_back(CopyEntity(item), kind);
+  }
+  if (markers.empty()) return;
+  g_apart.db = vxpl_create_db();
+  if (!g_apart.db) return;
+  // Added last first, so that they are walked as the drawing walks them.
+  for (auto m = markers.rbegin(); m != markers.rend(); ++m)
+    if (!vxpl_add_of_kind(g_apart.db, m->second, m->first.data())) {
+      drop_apart();
+      return;
+    }
+  g_apart.drawing = g_doc.DrawingPath;
+  g_apart.firstResult = workfiles::WorkFilePath(dir, workfiles::NumberedResultName(1));
+  g_apart.view = g_doc.ModelView;
+  ++g_apartChanges;
+}
+
 } // namespace
 
 LoadedResults LoadRouterResults(list_db* db, const std::string& dir) {
@@ -102,6 +148,7 @@ LoadedResults LoadRouterResults(list_db* db, const std::string& dir) {
     Placing() { g_ed.PlacingState = 0; }
     ~Placing() { g_ed.PlacingState = saved; }
   } placing;
+  const obj_handle head = db->head;
   // Bad.i first, while the drawing holds no other marker: whatever marker
   // the walk then meets is a failed connection.
   const std::string bad = workfiles::WorkFilePath(dir, workfiles::kBadFile);
@@ -123,6 +170,7 @@ LoadedResults LoadRouterResults(list_db* db, const std::string& dir) {
   for (const std::string& path : workfiles::NumberedResults(dir))
     if (read_result(db, path)) ++out.drawings;
   psys::set_current_dir(here);
+  if (db == g_doc.PlotDb) keep_apart(db, head, dir);
   return out;
 }
 
@@ -130,6 +178,7 @@ void RecordRoutedBoard(const list_db* db) { g_routed = RoutedBoard::Of(db); }
 
 void DeleteRouterResults(const std::string& dir) {
   g_routed.reset();
+  drop_apart();
   if (dir.empty()) return;
   for (const std::string& p : workfiles::NumberedResults(dir)) psys::delete_file(p);
   workfiles::DeleteWorkFile(dir, workfiles::kBadFile);
@@ -149,6 +198,7 @@ void ShowRoutedTraces(list_db* db) {
   if (dir.empty()) return;
   if (!psys::file_exists(workfiles::WorkFilePath(dir, workfiles::NumberedResultName(1)))) {
     g_routed.reset();
+    drop_apart();
     return;
   }
   // A scheme task's traces belong to the principal scheme, not the board.
@@ -171,6 +221,20 @@ void ShowRoutedTraces(list_db* db) {
   if (!g_routed) g_routed = now;
   LoadRouterResults(db, dir);
 }
+
+list_db* RoutedTracesApart(const list_db* shown) {
+  if (!g_apart.db || !g_routed || !shown || shown != g_doc.PlotDb) return nullptr;
+  if (g_doc.DrawingPath != g_apart.drawing || g_doc.ModelView != g_apart.view || !showing_board() ||
+      !psys::file_exists(g_apart.firstResult))
+    return nullptr;
+  bool markers = false;
+  ForEachItem(shown, [&](obj_handle item, std::uint8_t kind) {
+    markers = markers || ((kind == kSegment || kind == kPolyline) && GetHeaderWord(item, kRole) == kRoleMarker);
+  });
+  return markers ? nullptr : g_apart.db;
+}
+
+std::uint64_t RoutedTracesApartChanges() { return g_apartChanges; }
 
 std::string RouteRunReport(const list_db* db, const LoadedResults& r) {
   struct Connection {

@@ -7,6 +7,7 @@
 // one message, and the stale result files go.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ void DeleteRouterResults(const std::string& dir);
 void SetRunUndoable(bool undoable);
 // Called by Undo before it restores the snapshot.
 void TakeBackRunForUndo();
+
+// The traces as they were last read into the drawing, kept apart from it:
+// an undo snapshot takes the drawing's markers away whenever a command is
+// armed, while the board, and so its traces, stay as they were until a
+// change is written. The paint draws these when the drawing it shows is
+// the board they were read for and holds no marker of its own; null
+// otherwise.
+list_db* RoutedTracesApart(const list_db* shown);
+// Counts every change of the traces kept apart (kept anew or dropped).
+std::uint64_t RoutedTracesApartChanges();
 
 // The message after a run: connections routed of all, layers (one per
 // pass), and the nets of the connections that failed, named by their net

@@ -11,7 +11,8 @@ namespace {
 
 constexpr const char* kRefused =
     "The drawing's entities are not in the order of their numbers, so the model's files could not follow this "
-    "edit. Nothing was changed.";
+    "edit. Nothing was changed. Save the model with File > Save as, close it and open it again: Open numbers the "
+    "entities afresh.";
 
 bool ModelFilesInUse() { return g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0; }
 

@@ -4,8 +4,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "editor/document/RoutedTraces.h"
 #include "editor/exchange/Rbmp.h"
 #include "editor/render/EntityRenderer.h"
 #include "editor/render/KeptPicture.h"
@@ -216,14 +218,27 @@ void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& h
     // The kept picture holds grid, frame and drawing; what a block drew
     // under the drawing, or a grid or frame a block changed after they were
     // drawn, it does not hold, so such a paint draws everything.
+    // The routed traces stay in sight while a command armed since the last
+    // write holds them out of the drawing; drawn first, where the drawing's
+    // own would be, so the picture is the same either way. The kept picture
+    // holds them among its underlay, so it is painted whole when they come
+    // or go.
+    list_db* traces = RoutedTracesApart(g_doc.PlotDb);
+    const std::pair<bool, std::uint64_t> tracesNow{traces != nullptr, RoutedTracesApartChanges()};
+    static std::pair<bool, std::uint64_t> keptTraces{false, 0};
     if (keeping && KeptPicture::Enabled() && keeping->surface.drawn() == drawnBeforeBlocks &&
-        UnderlayState() == underlay)
-      keeping->picture.paint(dc, keeping->surface, g_doc.PlotDb, &MainViewSettings, [&dc] {
+        UnderlayState() == underlay) {
+      if (tracesNow != keptTraces) keeping->picture.forget();
+      keptTraces = tracesNow;
+      keeping->picture.paint(dc, keeping->surface, g_doc.PlotDb, &MainViewSettings, [&dc, traces] {
         DrawGrid(dc);
         DrawSheetFrame(dc);
+        if (traces) DrawPlotDb(traces, dc, &MainViewSettings);
       });
-    else
+    } else {
+      if (traces) DrawPlotDb(traces, dc, &MainViewSettings);
       DrawPlotDb(g_doc.PlotDb, dc, &MainViewSettings);
+    }
     if (g_paintCompletions.afterRedraw) g_paintCompletions.afterRedraw(dc);
     if (!CommandKeepsCursor()) host.SetArrowCursor();
   }

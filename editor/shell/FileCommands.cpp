@@ -176,7 +176,12 @@ void TMainForm::Undo1Click() {
       Invalidate();
       if (g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0) {
         RestoreUndoFiles();
+        const std::int32_t shown = g_doc.ModelView;
         RestoreViewFromFiles();
+        // An undone rebuild gives back the other view's drawing, which
+        // the rebuilt view's window need not take in: shown whole, as the
+        // rebuild showed its own.
+        if (g_doc.ModelView != shown) All1Click();
       }
     } else {
       // A snapshot that cannot be read: the drawing comes back from its own
