@@ -344,10 +344,13 @@ bool convert_item(std::FILE* companion, std::span<const rec::DrawingEntry> item,
   return true; // kinds the editor does not draw
 }
 
-// "%8.2f" of each value, as the task file's records hold them.
+// "%8.2f" of each value, as the task file's records hold them. A model that
+// shows its board gets a board task (90-degree traces): a scheme task lets
+// traces of two nets cross on one layer.
 std::string default_task() {
   std::string header;
-  for (double v : {1.0, 1.0, 2.0, 2.0, 5.0, 5.0}) header += psys::format_fixed(v, 8, 2);
+  const double kind = g_doc.ModelView == kViewBoard ? 2.0 : 1.0;
+  for (double v : {kind, 1.0, 2.0, 2.0, 5.0, 5.0}) header += psys::format_fixed(v, 8, 2);
   for (double v : {3.0, 3.0}) header += psys::format_fixed(v, 8, 4);
   header += psys::format_int(2, 8);
   header.resize(80, ' ');

@@ -38,9 +38,11 @@ struct RoutedBoard {
   };
   std::vector<Contact> contacts;
   std::vector<std::array<std::int32_t, 4>> connections;
+  int view = kViewBoard; // the view the traces were routed in
 
-  static RoutedBoard Of(const list_db* db) {
+  static RoutedBoard Of(const list_db* db, int view) {
     RoutedBoard b;
+    b.view = view;
     ForEachItem(db, [&](obj_handle item, std::uint8_t kind) {
       if (kind != kSegment && kind != kPolyline) return;
       const StoredBytes e = StoredBytes::Of(item);
@@ -71,13 +73,16 @@ struct RoutedBoard {
 std::optional<RoutedBoard> g_routed;
 bool g_runUndoable = false;
 
-// The board view of a model whose working drawing was just written.
-bool showing_board() {
-  if (g_doc.DocumentKind != kDocDrawing || g_doc.ModelView != kViewBoard) return false;
-  if (g_doc.ModelRegime != 1 && g_doc.ModelFilesActive != 1) return false;
+// The view of a model whose working drawing was just written, or 0. After a
+// run in the principal scheme the working drawing is Rispr.i.
+int shown_view() {
+  if (g_doc.DocumentKind != kDocDrawing) return 0;
+  if (g_doc.ModelView != kViewBoard && g_doc.ModelView != kViewScheme) return 0;
+  if (g_doc.ModelRegime != 1 && g_doc.ModelFilesActive != 1) return 0;
   std::string name = psys::file_name_of(g_doc.DrawingPath);
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  return name == "untitl.i";
+  if (name == "untitl.i" || (g_doc.ModelView == kViewScheme && name == "rispr.i")) return g_doc.ModelView;
+  return 0;
 }
 
 bool read_result(list_db* db, const std::string& path) {
@@ -166,6 +171,8 @@ LoadedResults LoadRouterResults(list_db* db, const std::string& dir) {
                                 Get<double>(e, last + 8)});
       ++out.failed;
     });
+    // The walk meets the newest first: the router's order is the file's.
+    std::reverse(out.failedEnds.begin(), out.failedEnds.end());
   }
   for (const std::string& path : workfiles::NumberedResults(dir))
     if (read_result(db, path)) ++out.drawings;
@@ -174,7 +181,7 @@ LoadedResults LoadRouterResults(list_db* db, const std::string& dir) {
   return out;
 }
 
-void RecordRoutedBoard(const list_db* db) { g_routed = RoutedBoard::Of(db); }
+void RecordRoutedBoard(const list_db* db) { g_routed = RoutedBoard::Of(db, g_doc.ModelView); }
 
 void DeleteRouterResults(const std::string& dir) {
   g_routed.reset();
@@ -193,7 +200,8 @@ void TakeBackRunForUndo() {
 }
 
 void ShowRoutedTraces(list_db* db) {
-  if (!db || !showing_board()) return;
+  const int view = db ? shown_view() : 0;
+  if (view == 0) return;
   const std::string dir = workfiles::DrawingDir();
   if (dir.empty()) return;
   if (!psys::file_exists(workfiles::WorkFilePath(dir, workfiles::NumberedResultName(1)))) {
@@ -201,10 +209,15 @@ void ShowRoutedTraces(list_db* db) {
     drop_apart();
     return;
   }
-  // A scheme task's traces belong to the principal scheme, not the board.
-  const int task = ReadTaskKind(dir);
-  if (task != 0 && task != 2) return;
-  const RoutedBoard now = RoutedBoard::Of(db);
+  // The traces belong to the view they were routed in; the other view has
+  // its elements elsewhere and leaves them alone. Results found without a
+  // run (a model opened, an Undo) go with their task: a board task's to the
+  // board, a scheme task's to the view they are found in.
+  int owner = view;
+  if (g_routed) owner = g_routed->view;
+  else if (const int task = ReadTaskKind(dir); task == 0 || task == 2) owner = kViewBoard;
+  if (view != owner) return;
+  const RoutedBoard now = RoutedBoard::Of(db, view);
   // A drawing without a single contact has nothing the traces could be
   // shown for; once traces were shown, it is a board whose elements all went.
   if (now.contacts.empty() && !g_routed) return;
@@ -215,7 +228,9 @@ void ShowRoutedTraces(list_db* db) {
       for (const std::string& p : workfiles::NumberedResults(start)) psys::delete_file(p);
       workfiles::DeleteWorkFile(start, "BAD.I");
     }
-    ShowCoreMessage("The routed traces no longer match the board and were removed: route the board again.");
+    ShowCoreMessage(view == kViewBoard
+                        ? "The routed traces no longer match the board and were removed: route the board again."
+                        : "The routed traces no longer match the scheme and were removed: route the scheme again.");
     return;
   }
   if (!g_routed) g_routed = now;
@@ -224,7 +239,7 @@ void ShowRoutedTraces(list_db* db) {
 
 list_db* RoutedTracesApart(const list_db* shown) {
   if (!g_apart.db || !g_routed || !shown || shown != g_doc.PlotDb) return nullptr;
-  if (g_doc.DrawingPath != g_apart.drawing || g_doc.ModelView != g_apart.view || !showing_board() ||
+  if (g_doc.DrawingPath != g_apart.drawing || g_doc.ModelView != g_apart.view || shown_view() == 0 ||
       !psys::file_exists(g_apart.firstResult))
     return nullptr;
   bool markers = false;
@@ -236,16 +251,101 @@ list_db* RoutedTracesApart(const list_db* shown) {
 
 std::uint64_t RoutedTracesApartChanges() { return g_apartChanges; }
 
-std::string RouteRunReport(const list_db* db, const LoadedResults& r) {
+namespace {
+
+// A reason the router's log gives for failed connections: the pins it
+// names (one or two points, in micrometres) and the words for the message.
+struct LogReason {
+  std::vector<cpoint> pins;
+  std::string text;
+};
+
+// Millimetres as the log writes them, "12.34", to micrometres.
+bool log_number(std::string_view s, double& um) {
+  double v = 0;
+  if (!psys::parse_double(std::string(s), v) || !std::isfinite(v)) return false;
+  um = v * 1000.0;
+  return true;
+}
+
+// "(x, y)" at the start of `s`; `s` is left after it.
+bool log_point(std::string_view& s, cpoint& p) {
+  if (s.empty() || s.front() != '(') return false;
+  const std::size_t comma = s.find(", "), close = s.find(')');
+  if (comma == std::string_view::npos || close == std::string_view::npos || comma > close) return false;
+  if (!log_number(s.substr(1, comma - 1), p.x) || !log_number(s.substr(comma + 2, close - comma - 2), p.y))
+    return false;
+  s.remove_prefix(close + 1);
+  return true;
+}
+
+// The log's lines that name failed connections, and the lines that speak of
+// several at once (kept whole for the end of the message).
+void read_router_log(std::string_view log, std::vector<LogReason>& reasons, std::vector<std::string>& notes) {
+  constexpr std::string_view kPinAt = ": the pin at ", kOutside = " lies outside the board ",
+                             kFail = "; its connections fail.", kBeyond = " beyond the wave's reach",
+                             kNamed = " cells (net ", kFrom = ", from ", kTo = " to ";
+  while (!log.empty()) {
+    const std::size_t end = log.find('\n');
+    std::string_view line = log.substr(0, end);
+    log.remove_prefix(end == std::string_view::npos ? log.size() : end + 1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    // "Net N: the pin at (x, y) lies outside the board (0, 0) - (X, Y); its connections fail."
+    if (line.rfind("Net ", 0) == 0 && line.find(kPinAt) != std::string_view::npos) {
+      std::string_view rest = line.substr(line.find(kPinAt) + kPinAt.size());
+      cpoint pin{};
+      if (!log_point(rest, pin) || rest.rfind(kOutside, 0) != 0) continue;
+      std::string_view board = rest.substr(kOutside.size());
+      if (board.size() > kFail.size() && board.substr(board.size() - kFail.size()) == kFail)
+        board.remove_suffix(kFail.size());
+      const std::string_view said = line.substr(line.find(kPinAt) + 2);
+      const std::size_t cut = said.find(kOutside) + kOutside.size() + board.size();
+      reasons.push_back({{pin}, std::string(said.substr(0, cut))});
+      continue;
+    }
+    // "K connections lie beyond the wave's reach ...; the longest spans S
+    // cells (net N, from (x, y) to (x, y)). ..."
+    if (line.find(kBeyond) != std::string_view::npos) {
+      notes.emplace_back(line);
+      const std::size_t named = line.find(kNamed);
+      if (named == std::string_view::npos) continue;
+      std::string_view rest = line.substr(named + kNamed.size());
+      const std::size_t from = rest.find(kFrom);
+      if (from == std::string_view::npos) continue;
+      rest.remove_prefix(from + kFrom.size());
+      cpoint a{}, b{};
+      if (!log_point(rest, a) || rest.rfind(kTo, 0) != 0) continue;
+      rest.remove_prefix(kTo.size());
+      if (!log_point(rest, b)) continue;
+      reasons.push_back({{a, b}, "it lies beyond the wave's reach"});
+    }
+  }
+}
+
+} // namespace
+
+std::string RouteRunReport(const list_db* db, const LoadedResults& r, std::string_view routerLog,
+                           const std::vector<std::string>& designators) {
   struct Connection {
     std::int32_t net;
     std::array<std::int32_t, 4> refs;
     double x1, y1, x2, y2;
   };
+  struct Pin {
+    std::int32_t element, pin;
+    double x, y;
+  };
   std::vector<Connection> all;
+  std::vector<Pin> pins;
   ForEachItem(db, [&](obj_handle item, std::uint8_t kind) {
-    if (kind != kPolyline) return;
+    if (kind != kPolyline && kind != kSegment) return;
     const StoredBytes e = StoredBytes::Of(item);
+    if (kind == kSegment) {
+      // Element markers (pin 0) stand on pin 1 and name no pin.
+      if (e.word(kRole) == kRoleContact && e.word(kRef1) > 0)
+        pins.push_back({e.word(kOwner), e.word(kRef1), Get<double>(e, 56), Get<double>(e, 64)});
+      return;
+    }
     if (e.word(kRole) != kRoleConnection) return;
     const std::uint32_t n = Get<std::uint32_t>(e, kPolyCount);
     if (n < 2 || e.size < kPolyPoints + 16 * std::size_t{n}) return;
@@ -260,28 +360,66 @@ std::string RouteRunReport(const list_db* db, const LoadedResults& r) {
   std::string text = "Routed " + std::to_string(routed) + " of " + std::to_string(total) + " connections on " +
                      std::to_string(r.drawings) + (r.drawings == 1 ? " layer." : " layers.");
   if (r.failed == 0) return text;
-  // A failed connection is the task's connection whose ends lie nearest to
-  // its own (the router lays ends on its grid).
-  std::set<std::int32_t> nets;
-  std::vector<std::string> named;
+  text += "\nNot routed: " + std::to_string(r.failed) + (r.failed == 1 ? " connection." : " connections.");
+
+  std::vector<LogReason> reasons;
+  std::vector<std::string> notes;
+  read_router_log(routerLog, reasons, notes);
+  // The router writes its ends in millimetres of two decimals (the task's)
+  // or of 32-bit floats (its drawings): the same pin within a few
+  // micrometres.
+  constexpr double kSamePin = 20.0;
+  auto at = [](double x, double y, const cpoint& p) { return std::fabs(x - p.x) <= kSamePin && std::fabs(y - p.y) <= kSamePin; };
+  auto element = [&](std::int32_t k) {
+    if (k >= 1 && static_cast<std::size_t>(k) <= designators.size() && !designators[k - 1].empty())
+      return designators[k - 1];
+    return "element " + std::to_string(k);
+  };
+  auto pin_name = [&](double x, double y, std::int32_t element0, std::int32_t pin0) {
+    for (const Pin& p : pins)
+      if (at(x, y, {p.x, p.y})) return element(p.element) + " pin " + std::to_string(p.pin);
+    return element(element0) + " pin " + std::to_string(pin0);
+  };
+
+  constexpr std::size_t kShown = 10;
+  std::size_t shown = 0;
   for (const std::vector<double>& f : r.failedEnds) {
+    if (f.size() < 4) continue;
+    if (shown == kShown) break;
+    ++shown;
+    // The connection of the drawing whose ends lie nearest to the failed one's
+    // gives the net (the router lays ends on its grid).
     const Connection* best = nullptr;
+    bool reversed = false;
     double bestD = 0;
     for (const Connection& c : all) {
       const double d1 = std::hypot(c.x1 - f[0], c.y1 - f[1]) + std::hypot(c.x2 - f[2], c.y2 - f[3]);
       const double d2 = std::hypot(c.x1 - f[2], c.y1 - f[3]) + std::hypot(c.x2 - f[0], c.y2 - f[1]);
-      const double d = std::min(d1, d2);
-      if (!best || d < bestD) best = &c, bestD = d;
+      if (!best || std::min(d1, d2) < bestD) best = &c, bestD = std::min(d1, d2), reversed = d2 < d1;
     }
-    if (!best || !nets.insert(best->net).second) continue;
-    named.push_back("net " + std::to_string(best->net) + " (element " + std::to_string(best->refs[0]) + " pin " +
-                    std::to_string(best->refs[1]) + " to element " + std::to_string(best->refs[2]) + " pin " +
-                    std::to_string(best->refs[3]) + ")");
+    std::string line = best ? "Net " + std::to_string(best->net) + ", " : std::string();
+    if (best) {
+      const std::array<std::int32_t, 4>& e = best->refs;
+      line += pin_name(f[0], f[1], reversed ? e[2] : e[0], reversed ? e[3] : e[1]) + " to " +
+              pin_name(f[2], f[3], reversed ? e[0] : e[2], reversed ? e[1] : e[3]);
+    } else {
+      line += "from (" + psys::format_fixed(f[0] / 1000.0, 0, 2) + ", " + psys::format_fixed(f[1] / 1000.0, 0, 2) +
+              ") to (" + psys::format_fixed(f[2] / 1000.0, 0, 2) + ", " + psys::format_fixed(f[3] / 1000.0, 0, 2) + ")";
+    }
+    std::string why = "no free way was found";
+    for (const LogReason& g : reasons) {
+      const bool named = g.pins.size() == 1
+                             ? at(f[0], f[1], g.pins[0]) || at(f[2], f[3], g.pins[0])
+                             : (at(f[0], f[1], g.pins[0]) && at(f[2], f[3], g.pins[1])) ||
+                                   (at(f[2], f[3], g.pins[0]) && at(f[0], f[1], g.pins[1]));
+      if (named) {
+        why = g.text;
+        break;
+      }
+    }
+    text += "\n" + line + ": " + why + ".";
   }
-  text += "\nNot routed: " + std::to_string(r.failed) + (r.failed == 1 ? " connection" : " connections");
-  if (!named.empty()) {
-    text += " of ";
-    for (std::size_t i = 0; i < named.size(); ++i) text += (i ? ", " : "") + named[i];
-  }
-  return text + ".";
+  if (r.failed > static_cast<int>(shown)) text += "\nAnd " + std::to_string(r.failed - static_cast<int>(shown)) + " more.";
+  for (const std::string& n : notes) text += "\n" + n;
+  return text;
 }

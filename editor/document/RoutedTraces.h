@@ -1,21 +1,23 @@
-// The router's traces on the board: the result drawings the router left in
-// the model folder (S0001.I and its successors, Bad.i) are the user's work.
-// The drawing holds them only as temporary markers, which every write of the
-// drawing purges; so after each write of the board's working drawing they are
-// read in again, for as long as the board is still the one they were routed
-// for. A board whose contacts or connections changed since loses them, with
-// one message, and the stale result files go.
+// The router's traces: the result drawings the router left in the model
+// folder (S0001.I and its successors, Bad.i) are the user's work, whatever
+// the task's kind. The drawing holds them only as temporary markers, which
+// every write of the drawing purges; so after each write of the working
+// drawing of the view they were routed in they are read in again, for as
+// long as that view is still the one they were routed for. A board or scheme
+// whose contacts or connections changed since loses them, with one message,
+// and the stale result files go.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct list_db;
 
-// After a write of the working drawing: shows the traces of the current
-// board, or drops them when the board changed. Does nothing outside the
-// board view of a model.
+// After a write of the working drawing: shows the traces of the view shown,
+// or drops them when its elements or connections changed. Does nothing
+// outside a model, nor in the view the traces were not routed in.
 void ShowRoutedTraces(list_db* db);
 
 // What one loading of the results gave.
@@ -28,8 +30,8 @@ struct LoadedResults {
 // marked with exchange::kFailedConnectionOwner), as a run leaves them.
 LoadedResults LoadRouterResults(list_db* db, const std::string& dir);
 
-// The board as routed is the one in db now (after a run, or a model opened
-// with its results).
+// The view as routed is the one in db now, in the model's current view
+// (after a run).
 void RecordRoutedBoard(const list_db* db);
 // Deletes the results in `dir` (S000k.I, Bad.i) and forgets the board.
 void DeleteRouterResults(const std::string& dir);
@@ -51,6 +53,9 @@ list_db* RoutedTracesApart(const list_db* shown);
 std::uint64_t RoutedTracesApartChanges();
 
 // The message after a run: connections routed of all, layers (one per
-// pass), and the nets of the connections that failed, named by their net
-// and end pins.
-std::string RouteRunReport(const list_db* db, const LoadedResults& r);
+// pass), then a line for each connection that failed (the first ten, then
+// how many more): its net, its end pins (by designator where the element
+// list holds one, `designators`[k - 1] for element k) and why, as the
+// router's log `routerLog` (CORBETH.LOG) says it.
+std::string RouteRunReport(const list_db* db, const LoadedResults& r, std::string_view routerLog = {},
+                           const std::vector<std::string>& designators = {});

@@ -7,6 +7,7 @@
 
 #include "editor/document/DrawingReader.h"
 #include "editor/document/DrawingWriter.h"
+#include "editor/document/ElementRecords.h"
 #include "editor/document/Dump.h"
 #include "editor/document/RouteTask.h"
 #include "editor/document/RoutedTraces.h"
@@ -24,6 +25,7 @@ constexpr const char* kOutsideResult = "Mrak0.I";
 constexpr const char* kBoardSize = "Gabar";
 constexpr const char* kLayerSwitch = "Sloitr.dat";
 constexpr const char* kRouterBad = "BAD.I";
+constexpr const char* kRouterLog = "CORBETH.LOG";
 constexpr const char* kTask = "Veskd8.dat";
 constexpr const char* kTaskCopy = "Veskvr1.dat";
 
@@ -83,6 +85,29 @@ int ReadTaskKind(const std::string& dir) {
   if (!psys::parse_double(text.substr(0, std::min<size_t>(8, text.size())), v) || !std::isfinite(v)) return 0;
   if (std::fabs(v) > 1e6) return 0;
   return static_cast<int>(std::trunc(v));
+}
+
+bool WriteTaskKind(const std::string& dir, int kind) {
+  const std::string path = dir.empty() ? std::string() : workfiles::WorkFilePath(dir, kTask);
+  std::string text;
+  if (path.empty() || !psys::read_file(path, text) || text.size() < 8) {
+    ShowCoreMessage("The routing task \"" + path + "\" cannot be read.");
+    return false;
+  }
+  // Only the first field changes; the new task takes the old one's place
+  // once written whole, so a failure leaves the old task as it was.
+  workfiles::FileReplacement out;
+  const bool opened = out.open(path);
+  if (opened) {
+    out.write(psys::format_fixed(kind, 8, 2));
+    out.write(std::string_view(text).substr(8));
+  }
+  if (!opened || !out.commit()) {
+    ShowCoreMessage("The routing task \"" + path + "\" cannot be written.");
+    return false;
+  }
+  g_doc.RouteParams[0] = static_cast<float>(kind);
+  return true;
 }
 
 bool ReadBoardSize(const std::string& path, double& x, double& y) {
@@ -166,9 +191,16 @@ int RunRouter() {
     ++copied;
   }
   if (copied == 0) return 0;
-  if (g_doc.ModelView == kViewBoard) RecordRoutedBoard(g_doc.PlotDb);
+  RecordRoutedBoard(g_doc.PlotDb);
   const LoadedResults loaded = LoadRouterResults(g_doc.PlotDb, workfiles::DrawingDir());
-  ShowCoreMessage(RouteRunReport(g_doc.PlotDb, loaded));
+  // Why connections failed, the router says in its log.
+  std::string log;
+  if (loaded.failed > 0) psys::read_file(workfiles::WorkFilePath(start, kRouterLog), log);
+  std::vector<std::string> designators;
+  std::vector<ElementListLine> lines;
+  if (loaded.failed > 0 && ReadElementList(lines))
+    for (const ElementListLine& l : lines) designators.push_back(l.designator);
+  ShowCoreMessage(RouteRunReport(g_doc.PlotDb, loaded, log, designators));
   SetRunUndoable(true);
   return loaded.drawings;
 }

@@ -19,6 +19,11 @@ bool RunOutsideProgram();
 // file is missing or its first field is no number.
 int ReadTaskKind(const std::string& dir);
 
+// Writes `kind` (0, 1 or 2) as the first header value of Veskd8.dat in
+// `dir`, the rest of the file unchanged, and into RouteParams; false, with
+// one message, when the file cannot be read or written.
+bool WriteTaskKind(const std::string& dir, int kind);
+
 // X and Y of the board size file; false when it is missing or holds no two
 // numbers.
 bool ReadBoardSize(const std::string& path, double& x, double& y);

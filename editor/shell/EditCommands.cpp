@@ -221,8 +221,9 @@ void TMainForm::Creating1Click() {
   for (int i = 0; i < 100; ++i) g_ed.PointBuffer[i] = cpoint{0.0, 0.0};
   g_ed.PointCount = 0;
   // The defaults of a new routing task; the task's header only changes once
-  // the files are open.
-  float params[8] = {1.0f, 1.0f, 2.0f, 1.0f, 5.0f, 5.0f, 3.0f, 3.0f};
+  // the files are open. Connections joined on the board make a board task
+  // (90-degree traces): a scheme task there lays crossing traces on one layer.
+  float params[8] = {g_doc.ModelView == kViewBoard ? 2.0f : 1.0f, 1.0f, 2.0f, 1.0f, 5.0f, 5.0f, 3.0f, 3.0f};
   workfiles::EnterModelFolder();
   std::string why;
   if (!OpenConnectionFiles(params, why)) {

@@ -13,6 +13,7 @@
 #include "editor/forms/Parvesk.h"
 #include "editor/shell/Controls.h"
 #include "editor/shell/Main.h"
+#include "editor/shell/StartUp.h"
 #include "editor/state/DocumentState.h"
 #include "objects/quorn/quorn.h"
 #include "platform/forms/forms.h"
@@ -20,8 +21,27 @@
 
 namespace {
 
+// A scheme task lays the traces of two nets across one another on one
+// layer. On the board that is a short unless the user means it: the run
+// asks once, and Yes makes the task a board task with 90-degree traces.
+// False when the run is not to go on.
+bool board_task_chosen(TMainForm& f) {
+  if (g_doc.ModelView != kViewBoard || (g_doc.ModelRegime != 1 && g_doc.ModelFilesActive != 1)) return true;
+  const std::string model = workfiles::ModelWorkDir();
+  if (model.empty() || ReadTaskKind(model) != 1) return true;
+  const int answer = forms::messageBox(
+      &f,
+      "The routing task is a scheme task: its traces may cross one another on one layer, which on a board is a "
+      "short.\nRoute the board with 90-degree traces (the task becomes a board task, 2.0)?\n"
+      "No routes it as a scheme.",
+      ApplicationTitle(), forms::mbYesNo);
+  if (answer != forms::mrYes) return true;
+  return WriteTaskKind(model, 2);
+}
+
 void run_router(TMainForm& f, int sortMode) {
   if (!g_doc.PlotDb) return;
+  if (!board_task_chosen(f)) return;
   g_doc.RouteSortMode = sortMode;
   f.SetCursorShape(crHourGlass);
   // The run takes its own snapshot once the task is written, so Undo right

@@ -1,5 +1,5 @@
-// The message after a router run: connections laid of all, layers, and the
-// nets of the connections the router failed, found by their ends.
+// The message after a router run: connections laid of all, layers, and a
+// line for each connection the router failed, its net found by its ends.
 #include "core_plot_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -52,12 +52,14 @@ TEST(RouteRunReport, CountsLayersAndNamesTheFailedNets) {
       {"all laid, two passes", 2, {}, "Routed 4 of 4 connections on 2 layers."},
       // Ends moved onto the router's grid, and given the other way round.
       {"one failed", 2, {{50000, 30300, 50000, 0}},
-       "Routed 3 of 4 connections on 2 layers.\nNot routed: 1 connection of net 2 (element 4 pin 2 to element 5 "
-       "pin 1)."},
+       "Routed 3 of 4 connections on 2 layers.\nNot routed: 1 connection.\nNet 2, element 5 pin 1 to element 4 pin 2: "
+       "no free way was found."},
       {"two of one net and one of another", 2,
        {{0, 0, 10000, 300}, {10300, 20000, 10000, 0}, {90000, 5000, 80000, 0}},
-       "Routed 1 of 4 connections on 2 layers.\nNot routed: 3 connections of net 1 (element 1 pin 1 to element 2 "
-       "pin 1), net 3 (element 6 pin 1 to element 7 pin 1)."},
+       "Routed 1 of 4 connections on 2 layers.\nNot routed: 3 connections.\n"
+       "Net 1, element 1 pin 1 to element 2 pin 1: no free way was found.\n"
+       "Net 1, element 3 pin 2 to element 2 pin 1: no free way was found.\n"
+       "Net 3, element 7 pin 1 to element 6 pin 1: no free way was found."},
   };
   list_db* db = Board(nets);
   for (const Case& c : cases) {
