@@ -4,7 +4,9 @@
 #include <cmath>
 #include <utility>
 
+#include "editor/document/CompanionBinding.h"
 #include "editor/document/PlotEntityBytes.h"
+#include "editor/render/EntityRenderer.h"
 
 namespace pickboxes {
 
@@ -48,19 +50,36 @@ bool BoxOf(EntityRecord& r, std::uint8_t kind, Box* box) {
     else return false;
     break;
   case VXPL_TEXT:
-    // Fonts are made at the size asked, and no character runs further than
-    // 1.25 cells (three average widths of a stretched font); two pixels
-    // more a character for a font the device cannot make as small, 20 for
-    // the device's default font that a height of 0 asks for. The run, twice
-    // over for any alignment, and the height either way.
+    // The pick classifies a text by the box of its measured width and its
+    // height, placed by its alignment: within width + height of its origin.
+    // A stroke text's width is its character walk, taken here as the pick
+    // takes it. An outline font is made at the size asked, no character
+    // runs further than 1.25 cells (three average widths of a stretched
+    // font), and a tab goes on to a stop at most 80 of the font's pixels
+    // on, which is at most 120 of the device's (the font's pixels are made
+    // whole); two pixels more a character for a font the device cannot make
+    // as small, 20 for the device's default font that a height of 0 asks
+    // for. The run, twice over for any alignment, and the height either way.
     if (auto* e = r.text()) {
+      around(e->t.origin, 0.0, 0.0);
+      const std::uint32_t len = e->t.len;
+      if (IsStrokeFace(e->font)) {
+        // Without the font bound now, no box: a font bound later walks on.
+        if (!g_companions.gradx || !g_companions.font) return false;
+        const double run = StrokeTextRun(&e->t, e->font);
+        b.grow = 2.0 * run + 2.0 * std::fabs(e->t.height) + 2.0;
+        b.growPerPixel = 2.0;
+        if (!std::isfinite(b.grow)) return false;
+        break;
+      }
       const double size = std::max({std::fabs(static_cast<double>(e->font.lfHeight)),
                                     3.0 * std::fabs(static_cast<double>(e->font.lfWidth)), std::fabs(e->t.height)});
       const double perPixel = e->font.lfHeight == 0 ? 20.0 : 2.0;
-      const double chars = 2.0 * (static_cast<double>(e->t.len) + 1.0) + 1.0;
-      around(e->t.origin, 0.0, 0.0);
+      const double chars = 2.0 * (static_cast<double>(len) + 1.0) + 1.0;
+      const char* s = TextChars(&e->t);
+      const double tabs = 2.0 * static_cast<double>(std::count(s, s + len, '\t'));
       b.grow = chars * 1.25 * size + 2.0 * std::fabs(e->t.height);
-      b.growPerPixel = chars * perPixel;
+      b.growPerPixel = chars * perPixel + tabs * 120.0;
     } else {
       return false;
     }

@@ -102,6 +102,7 @@ bool AddText(list_db* db, const entity_header& h, const vxpl_font_description& f
              std::string_view chars) {
   if (chars.size() > UINT32_MAX - 4096) return false;
   if (!Admit(InRange(record.origin) && LengthInRange(record.height), 1)) return false;
+  if (LastReport().active() && !LastReport().takeTextChars(chars.size())) return false;
   const auto len = static_cast<std::uint32_t>(chars.size());
   const std::uint32_t size = vxpl_text_entity_size(len);
   auto* e = static_cast<plot_text*>(std::calloc(1, size < sizeof(plot_text) ? sizeof(plot_text) : size));

@@ -35,6 +35,16 @@ bool Report::take(std::uint64_t points) {
   return true;
 }
 
+bool Report::takeTextChars(std::uint64_t chars) {
+  if (stopped()) return false;
+  if (!budget_.TakeTextChars(static_cast<double>(chars))) {
+    overrun();
+    stopReason_ = ReadBudget::TextCharMessage();
+    return false;
+  }
+  return true;
+}
+
 void Report::overrun() {
   if (overBudget_) return;
   // Whatever stopped the reading before, the file is refused as a whole.

@@ -36,6 +36,8 @@ public:
   // Takes room for an entity of `points` points; false (and the reading
   // stops) when the file's budget is spent.
   bool take(std::uint64_t points);
+  // Takes room for a text's characters, as `take` does for its entity.
+  bool takeTextChars(std::uint64_t chars);
   // The file asks for more than the budget in some other way (block
   // copies): the reading stops as at the budget.
   void overrun();

@@ -18,6 +18,10 @@ namespace exchange {
 
 inline constexpr std::uint64_t kFileEntityBudget = 500000;
 inline constexpr std::uint64_t kFilePointBudget = 5000000;
+// The characters of all the file's texts: a text is one entity however long
+// it is, and its characters are what painting it costs. Designators and
+// notes of the largest drawings come to some tens of thousands.
+inline constexpr std::uint64_t kFileTextCharBudget = 200000;
 
 // The editor's own drawing and bloc files. Every entity and point in them
 // takes bytes of the file, so no few bytes can ask for millions of them: the
@@ -42,6 +46,14 @@ public:
     if (entities_ > static_cast<double>(maxEntities_) || points_ > static_cast<double>(maxPoints_)) exceeded_ = true;
     return !exceeded_;
   }
+  // Counts the characters of a text; false once the file's texts hold more
+  // than the budget, and from then on.
+  bool TakeTextChars(double chars) {
+    if (!(chars >= 0)) exceeded_ = true;
+    chars_ += chars;
+    if (chars_ > static_cast<double>(maxChars_)) exceeded_ = true;
+    return !exceeded_;
+  }
   bool Exceeded() const { return exceeded_; }
 
   // The one message of a file past the budget.
@@ -50,9 +62,15 @@ public:
            " points: it is probably damaged, and nothing of it was read.";
   }
 
+  static std::string TextCharMessage(std::uint64_t chars = kFileTextCharBudget) {
+    return "The file's texts hold more than " + std::to_string(chars) +
+           " characters: it is probably damaged, and nothing of it was read.";
+  }
+
 private:
   std::uint64_t maxEntities_ = kFileEntityBudget, maxPoints_ = kFilePointBudget;
-  double entities_ = 0, points_ = 0;
+  std::uint64_t maxChars_ = kFileTextCharBudget;
+  double entities_ = 0, points_ = 0, chars_ = 0;
   bool exceeded_ = false;
 };
 

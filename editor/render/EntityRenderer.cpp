@@ -400,7 +400,12 @@ void DrawGdiText(const text* t, gdi::DeviceContext& dc, gdi::FontDescription fon
   gdi::delete_object(f);
 }
 
-void DrawStrokeText(const text* t, const gdi::FontDescription& font, gdi::DeviceContext& dc) {
+namespace {
+
+// The stroke segments of a text as DrawStrokeText draws them, character by
+// character, each handed to `f` while the library's blocks hold it.
+template <typename F>
+void LayStrokeText(const text* t, const gdi::FontDescription& font, F&& f) {
   const CompanionCalls& v = g_companions;
   if (!t || !v.gradx || !v.KTS || !v.XLTS || !v.YLTS || !v.font) return;
   float x = ToStrokeFloat(t->origin.x);
@@ -447,10 +452,142 @@ void DrawStrokeText(const text* t, const gdi::FontDescription& font, gdi::Device
       if (std::fabs(v.XLTS[j] - 99999.0f) <= 0.1f) ++j;
       if (j >= count || j + 1 >= count) break;
       const segment s{{v.XLTS[j], v.YLTS[j]}, {v.XLTS[j + 1], v.YLTS[j + 1]}};
-      ko_thick_segment_draw(&s, &dc);
+      f(s);
       j += 2;
     }
     x = v.font->x;
     y = v.font->y;
   }
+}
+
+} // namespace
+
+double StrokeTextRun(const text* t, const gdi::FontDescription& font) {
+  const CompanionCalls& v = g_companions;
+  if (!t || !v.gradx || !v.font) return 0.0;
+  float x = ToStrokeFloat(t->origin.x), y = ToStrokeFloat(t->origin.y);
+  const float size = static_cast<float>(font.lfHeight);
+  const float slant = static_cast<float>(-0.1 * font.lfEscapement);
+  const float rotation = static_cast<float>(-0.1 * font.lfOrientation);
+  for (std::uint32_t i = 0; i < t->len; ++i) {
+    if (v.KTS) *v.KTS = 0;
+    v.gradx(0, x, y, size, size, slant, rotation, TextChars(t) + i, 1);
+    x = v.font->x;
+    y = v.font->y;
+  }
+  return std::hypot(x - t->origin.x, y - t->origin.y);
+}
+
+void DrawStrokeText(const text* t, const gdi::FontDescription& font, gdi::DeviceContext& dc) {
+  LayStrokeText(t, font, [&](const segment& s) { ko_thick_segment_draw(&s, &dc); });
+}
+
+namespace {
+
+// The device pixels text_out of the text at (x, y) may touch with the font
+// and alignment selected: its advance (tab stops included) and cell as the
+// device measures them, turned with the font, widened by a cell along the
+// baseline and half a cell across it for glyphs that overhang their advance.
+bool OutlineTextBounds(gdi::DeviceContext& dc, std::int32_t x, std::int32_t y, std::string_view chars,
+                       gdi::Rect* out) {
+  gdi::Size extent{};
+  gdi::TextMetrics metrics{};
+  if (!dc.text_extent(chars, &extent) || !dc.text_metrics(&metrics)) return false;
+  // The measures come in logical units; a logical unit more each way for
+  // their rounding.
+  double ox, oy, ax, ay, bx, by;
+  dc.logical_to_device(0.0, 0.0, &ox, &oy);
+  dc.logical_to_device(std::fabs(double(extent.cx)) + 1.0, 0.0, &ax, &ay);
+  dc.logical_to_device(0.0, std::fabs(double(metrics.ascent)) + 1.0, &bx, &by);
+  const double w = std::hypot(ax - ox, ay - oy);
+  const double ascent = std::hypot(bx - ox, by - oy);
+  dc.logical_to_device(0.0, std::fabs(double(metrics.descent)) + 1.0, &bx, &by);
+  const double descent = std::hypot(bx - ox, by - oy);
+  const double cell = ascent + descent;
+  double x1 = 0.0, y1 = 0.0;
+  const std::uint32_t align = dc.text_align();
+  switch (align & gdi::text_align::HorizontalMask) {
+  case gdi::text_align::Center: x1 = -w / 2.0; break;
+  case gdi::text_align::Right: x1 = -w; break;
+  default: break;
+  }
+  switch (align & gdi::text_align::VerticalMask) {
+  case gdi::text_align::Bottom: y1 = -cell; break;
+  case gdi::text_align::Baseline: y1 = -ascent; break;
+  default: break;
+  }
+  const double xs[2] = {x1 - cell, x1 + w + cell}, ys[2] = {y1 - cell / 2.0, y1 + cell * 1.5};
+  const gdi::Point o = dc.lp_to_dp(gdi::Point{x, y});
+  const double angle = dc.device_font().angle, c = std::cos(angle), s = std::sin(angle);
+  double l = 0, t = 0, r = 0, b = 0;
+  for (int i = 0; i < 4; ++i) {
+    const double px = xs[i & 1], py = ys[i >> 1];
+    const double dx = o.x + px * c - py * s, dy = o.y + px * s + py * c;
+    if (i == 0) l = r = dx, t = b = dy;
+    l = std::min(l, dx), r = std::max(r, dx), t = std::min(t, dy), b = std::max(b, dy);
+  }
+  // Two pixels more for the antialiasing and the rounding.
+  l = std::floor(l) - 2.0, t = std::floor(t) - 2.0, r = std::ceil(r) + 3.0, b = std::ceil(b) + 3.0;
+  constexpr double kMax = 2147483647.0, kMin = -2147483648.0;
+  if (!(l >= kMin && r <= kMax && t >= kMin && b <= kMax)) return false;
+  *out = gdi::Rect{static_cast<std::int32_t>(l), static_cast<std::int32_t>(t), static_cast<std::int32_t>(r),
+                   static_cast<std::int32_t>(b)};
+  return true;
+}
+
+} // namespace
+
+bool PaintedTextBounds(const text* t, gdi::FontDescription font, double penWidth, gdi::DeviceContext& dc,
+                       gdi::Rect* out) {
+  *out = gdi::Rect{};
+  if (!t || t->len == 0) return true;
+  if (IsStrokeFace(font)) {
+    // Every point the strokes reach, and the pen's width round them.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool any = false;
+    auto point = [&](double px, double py) {
+      if (!any) x1 = x2 = px, y1 = y2 = py;
+      x1 = std::min(x1, px), y1 = std::min(y1, py), x2 = std::max(x2, px), y2 = std::max(y2, py);
+      any = true;
+    };
+    LayStrokeText(t, font, [&](const segment& s) {
+      point(s.p1.x, s.p1.y);
+      point(s.p2.x, s.p2.y);
+    });
+    if (!any) return true;
+    const double pen = std::fabs(penWidth);
+    double l = 0, r = 0, top = 0, b = 0;
+    for (int i = 0; i < 4; ++i) {
+      double dx, dy;
+      dc.logical_to_device((i & 1) ? x2 : x1, (i >> 1) ? y2 : y1, &dx, &dy);
+      if (i == 0) l = r = dx, top = b = dy;
+      l = std::min(l, dx), r = std::max(r, dx), top = std::min(top, dy), b = std::max(b, dy);
+    }
+    // The pen's width in pixels along either axis, and the rounding.
+    double ox, oy, px, py, qx, qy;
+    dc.logical_to_device(0.0, 0.0, &ox, &oy);
+    dc.logical_to_device(pen, 0.0, &px, &py);
+    dc.logical_to_device(0.0, pen, &qx, &qy);
+    const double pad = std::max(std::hypot(px - ox, py - oy), std::hypot(qx - ox, qy - oy)) + 3.0;
+    l = std::floor(l - pad), top = std::floor(top - pad), r = std::ceil(r + pad) + 1.0, b = std::ceil(b + pad) + 1.0;
+    constexpr double kMax = 2147483647.0, kMin = -2147483648.0;
+    if (!(l >= kMin && r <= kMax && top >= kMin && b <= kMax)) return false;
+    *out = gdi::Rect{static_cast<std::int32_t>(l), static_cast<std::int32_t>(top), static_cast<std::int32_t>(r),
+                     static_cast<std::int32_t>(b)};
+    return true;
+  }
+  // The outline font as DrawGdiText selects and aligns it.
+  if (!std::isfinite(t->origin.x) || !std::isfinite(t->origin.y)) return true;
+  font.lfFaceName[sizeof font.lfFaceName - 1] = '\0';
+  gdi::GdiObject* f = gdi::create_font(font);
+  gdi::GdiObject* oldFont = dc.select_object(f);
+  std::uint32_t flags = 0;
+  const bool aligned = AlignFlags(t->align, flags);
+  const std::uint32_t oldAlign = aligned ? dc.set_text_align(flags) : 0;
+  const bool ok = OutlineTextBounds(dc, TruncToInt32(t->origin.x), TruncToInt32(t->origin.y),
+                                    std::string_view(TextChars(t), t->len), out);
+  if (aligned) dc.set_text_align(oldAlign);
+  dc.select_object(oldFont);
+  gdi::delete_object(f);
+  return ok;
 }

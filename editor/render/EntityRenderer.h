@@ -11,6 +11,7 @@
 
 #include "editor/render/ViewSettings.h"
 #include "platform/gdi/font_description.h"
+#include "platform/gdi/gdi_types.h"
 
 struct list_db;
 struct obj_handle;
@@ -39,6 +40,17 @@ void DrawGdiText(const text* t, gdi::DeviceContext& dc, gdi::FontDescription fon
 // (lfHeight, lfEscapement and lfOrientation in tenths of a degree, stored
 // negated). Draws nothing while the stroke font is not bound.
 void DrawStrokeText(const text* t, const gdi::FontDescription& font, gdi::DeviceContext& dc);
+
+// The device pixels a text entity's drawing may touch, measured as it is
+// drawn: the stroke font's segments widened by the pen's width (logical
+// units), an outline font's advance and cell with its alignment and turn.
+// An empty rectangle when nothing is drawn; false when it cannot be bounded.
+bool PaintedTextBounds(const text* t, gdi::FontDescription font, double penWidth, gdi::DeviceContext& dc,
+                       gdi::Rect* out);
+
+// How far the stroke font's character walk takes a text's origin: the
+// width the pick measures it by; 0 while the stroke font is not bound.
+double StrokeTextRun(const text* t, const gdi::FontDescription& font);
 
 // True when the description selects the stroke font: the face name is exactly
 // "Redarazi" (letter case counts).

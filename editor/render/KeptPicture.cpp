@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "editor/document/CompanionBinding.h"
@@ -84,13 +85,13 @@ std::int64_t Area(const gdi::Rect& r) {
 }
 
 // The device pixels an entity may touch, from its bytes: the box of its
-// geometry (a whole circle or ellipse for an arc) widened by its pen, by the
-// markers and contacts that keep their size in pixels, and for a text by a
-// disc round its origin that no font can leave.
+// geometry (a whole circle or ellipse for an arc) widened by its pen and by
+// the markers and contacts that keep their size in pixels; a text's as it is
+// drawn.
 class Reach {
 public:
   // The mapping is affine: its origin and axes, taken once.
-  Reach(gdi::DeviceContext& dc, const ViewSettings* vs, gdi::Size size) : vs_(vs), size_(size) {
+  Reach(gdi::DeviceContext& dc, const ViewSettings* vs, gdi::Size size) : dc_(dc), vs_(vs), size_(size) {
     dc.logical_to_device(0.0, 0.0, &x0_, &y0_);
     double x1, y1, x2, y2;
     dc.logical_to_device(1e6, 0.0, &x1, &y1);
@@ -166,27 +167,25 @@ public:
       break;
     }
     case plotbytes::kText: {
+      // Measured as the renderer draws it: no bound from the text's length
+      // and height holds for a tab, a steep slant or a wide stroke glyph.
       if (size < plotbytes::kTextChars) return gdi::Rect{};
-      plot_text e;
-      std::memcpy(&e, data, std::min<std::size_t>(size, sizeof e));
-      const double len = std::min<double>(e.t.len, size - plotbytes::kTextChars) + 1.0;
-      // Fonts are made at the size asked: no character runs further than
-      // 1.25 cells, or three average widths of a stretched font. Whatever
-      // its alignment and turn, the text's run and at most a cell and a half
-      // across it on either side lie within run + 3 cells of its origin.
-      const double height = std::max({std::fabs(static_cast<double>(e.font.lfHeight)),
-                                      3.0 * std::fabs(static_cast<double>(e.font.lfWidth)), std::fabs(e.t.height)});
-      around(e.t.origin, 0.0);
-      worldPad = len * 1.25 * height + 3.0 * height;
-      // A font of no height is the device's default, 16 pixels.
-      pixelPad += e.font.lfHeight == 0 ? len * 1.25 * 16.0 + 3.0 * 16.0 : 4.0;
-      break;
+      std::uint32_t stored = 0;
+      std::memcpy(&stored, data + offsetof(plot_text, t.len), sizeof stored);
+      const std::size_t len = std::min<std::size_t>(stored, size - plotbytes::kTextChars);
+      std::vector<double> copy((plotbytes::kTextChars + len + 8 + 7) / 8, 0.0);
+      std::memcpy(copy.data(), data, plotbytes::kTextChars + len);
+      plot_text* e = reinterpret_cast<plot_text*>(copy.data());
+      e->t.len = static_cast<std::uint32_t>(len);
+      gdi::Rect box;
+      if (!PaintedTextBounds(&e->t, e->font, penOf(h), dc_, &box)) return everywhere;
+      if (box.right <= box.left || box.bottom <= box.top) return gdi::Rect{};
+      return gdi::Rect{std::clamp(box.left, -16, size_.cx + 16), std::clamp(box.top, -16, size_.cy + 16),
+                       std::clamp(box.right, -16, size_.cx + 16), std::clamp(box.bottom, -16, size_.cy + 16)};
     }
     default: return gdi::Rect{};
     }
-    const double pen =
-        vs_ ? std::max(std::fabs(h.width), std::fabs(GetPenWidth(h.pen, vs_) * 1000.0)) : std::fabs(h.width);
-    worldPad += pen;
+    worldPad += penOf(h);
     double dx[4], dy[4];
     const double xs[4] = {x1, x2, x1, x2}, ys[4] = {y1, y1, y2, y2};
     for (int i = 0; i < 4; ++i) {
@@ -204,6 +203,12 @@ public:
   }
 
 private:
+  // Wide enough for either pen set: the table's width or the entity's own.
+  double penOf(const entity_header& h) const {
+    return vs_ ? std::max(std::fabs(h.width), std::fabs(GetPenWidth(h.pen, vs_) * 1000.0)) : std::fabs(h.width);
+  }
+
+  gdi::DeviceContext& dc_;
   const ViewSettings* vs_;
   gdi::Size size_;
   double x0_ = 0, y0_ = 0, xx_ = 0, xy_ = 0, yx_ = 0, yy_ = 0;

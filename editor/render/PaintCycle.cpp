@@ -10,6 +10,7 @@
 #include "editor/document/RoutedTraces.h"
 #include "editor/exchange/Rbmp.h"
 #include "editor/render/EntityRenderer.h"
+#include "editor/render/GraphAxes.h"
 #include "editor/render/KeptPicture.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
@@ -176,20 +177,6 @@ std::uint64_t g_finalRedraws = 0;
 
 std::uint64_t FinalRedrawCount() { return g_finalRedraws; }
 
-namespace {
-
-// What the grid and the sheet frame were drawn from: a block that changes
-// it leaves under the drawing a grid and frame that the kept picture, drawn
-// from the state after the blocks, would not show.
-std::vector<double> UnderlayState() {
-  return {double(g_ed.GridVisible), g_ed.GridStep, double(g_ed.NodeEditMode), double(g_ed.DeleteState),
-          double(g_ed.DelConnectionState), double(g_doc.DocumentKind), double(SheetFormat[0]), double(SheetFormat[1]),
-          double(SheetFormat[2]), double(SheetFormat[3]), ViewWorldRect.x1, ViewWorldRect.y1, ViewWorldRect.x2,
-          ViewWorldRect.y2, g_doc.PlotDb ? 1.0 : 0.0};
-}
-
-} // namespace
-
 bool PaintEndsAfterEditBlock(const PaintContext& pc) {
   return g_ed.EditStep != -1 && (pc.editCompleted != 0 || (g_ed.EditStep != 0 && g_ed.PickFound == 0));
 }
@@ -202,8 +189,6 @@ void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& h
   DrawGrid(dc);
   // A frame that cannot be drawn is left out; the user's work stays open.
   DrawSheetFrame(dc);
-  const std::uint64_t drawnBeforeBlocks = keeping ? keeping->surface.drawn() : 0;
-  const std::vector<double> underlay = keeping ? UnderlayState() : std::vector<double>{};
   bool endedEarly = false;
   for (int i = 0; g_paintCompletions.blocks && i < kCompletionBlockCount; ++i) {
     const CompletionBlock& b = g_paintCompletions.blocks[i];
@@ -215,26 +200,35 @@ void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& h
   }
   if (!endedEarly) {
     ++g_finalRedraws;
-    // The kept picture holds grid, frame and drawing; what a block drew
-    // under the drawing, or a grid or frame a block changed after they were
-    // drawn, it does not hold, so such a paint draws everything.
+    // The final redraw leaves what a fresh paint of the state after the
+    // blocks leaves: the surface starts again from white, so nothing a block
+    // or a preview drew (a rubber band, a marker, an entity drawn before it
+    // was stored) stays under the drawing. The routing graph's axes belong
+    // under the drawing of every paint.
     // The routed traces stay in sight while a command armed since the last
     // write holds them out of the drawing; drawn first, where the drawing's
     // own would be, so the picture is the same either way. The kept picture
     // holds them among its underlay, so it is painted whole when they come
     // or go.
     list_db* traces = RoutedTracesApart(g_doc.PlotDb);
-    const std::pair<bool, std::uint64_t> tracesNow{traces != nullptr, RoutedTracesApartChanges()};
-    static std::pair<bool, std::uint64_t> keptTraces{false, 0};
-    if (keeping && KeptPicture::Enabled() && keeping->surface.drawn() == drawnBeforeBlocks &&
-        UnderlayState() == underlay) {
-      if (tracesNow != keptTraces) keeping->picture.forget();
-      keptTraces = tracesNow;
-      keeping->picture.paint(dc, keeping->surface, g_doc.PlotDb, &MainViewSettings, [&dc, traces] {
+    if (keeping) {
+      auto underlay = [&dc, traces] {
         DrawGrid(dc);
         DrawSheetFrame(dc);
+        if (g_doc.DocumentKind == kDocRouteGraph) DrawGraphAxes(dc);
         if (traces) DrawPlotDb(traces, dc, &MainViewSettings);
-      });
+      };
+      if (KeptPicture::Enabled()) {
+        const std::pair<bool, std::uint64_t> tracesNow{traces != nullptr, RoutedTracesApartChanges()};
+        static std::pair<bool, std::uint64_t> keptTraces{false, 0};
+        if (tracesNow != keptTraces) keeping->picture.forget();
+        keptTraces = tracesNow;
+        keeping->picture.paint(dc, keeping->surface, g_doc.PlotDb, &MainViewSettings, underlay);
+      } else {
+        keeping->surface.clipAndErase({});
+        underlay();
+        DrawPlotDb(g_doc.PlotDb, dc, &MainViewSettings);
+      }
     } else {
       if (traces) DrawPlotDb(traces, dc, &MainViewSettings);
       DrawPlotDb(g_doc.PlotDb, dc, &MainViewSettings);

@@ -96,9 +96,9 @@ bool PaintEndsAfterEditBlock(const PaintContext& pc);
 class KeptPicture;
 class PictureSurface;
 
-// A paint of a surface that starts white may take the drawing from the kept
-// picture: when no completion block draws anything, the final redraw paints
-// again only what changed since the picture was kept.
+// A paint on a surface whose picture is kept: its final redraw leaves what a
+// fresh paint leaves (whatever the blocks and the previews drew is gone) and
+// paints again only what changed since the picture was kept.
 struct PaintKeeping {
   KeptPicture& picture;
   PictureSurface& surface;

@@ -114,15 +114,19 @@ void TMainForm::FormPaint() {
     // The picture is erased only for a repaint the window asked for; a paint
     // that a handler calls keeps it, so a paint that ends after the edit
     // block (a pick) leaves the drawing on the screen with the pick on it.
-    // Only a paint of a blank buffer can take the kept picture.
+    // A paint that reaches the final redraw leaves a fresh paint's picture
+    // either way.
     QImage& buffer = BackBuffer();
-    const bool blank = Client->inPaintEvent();
-    if (blank) buffer.fill(Qt::white);
+    const bool inPaintEvent = Client->inPaintEvent();
+    if (inPaintEvent) buffer.fill(Qt::white);
     gdi::QtDeviceContext dc(&buffer);
     MainPaintHost host(*this);
     QtPictureSurface surface(buffer, dc, MainWindowKeptImage());
     PaintKeeping keeping{MainWindowPicture(), surface};
-    RunPaintCycle(dc, Geometry(), host, blank ? &keeping : nullptr);
+    RunPaintCycle(dc, Geometry(), host, &keeping);
+    // A paint a handler calls changed the buffer outside the widget's paint
+    // event: the screen shows it at the next one.
+    if (!inPaintEvent) ShowBuffer();
   }
   painting_ = false;
   if (repaintAfter_) {

@@ -12,6 +12,8 @@
 #include "editor/edit/ViewCommands.h"
 #include "editor/forms/Frmt0.h"
 #include "editor/forms/Setk.h"
+#include "editor/render/KeptPicture.h"
+#include "editor/render/QtPictureSurface.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "platform/forms/font_dialog.h"
@@ -43,6 +45,7 @@ void TMainForm::Zoomin1Click() {
 void TMainForm::Orig1Click() {
   ResetScrollBars();
   ShowWholeSheet();
+  MainWindowPicture().forget();
   Invalidate();
 }
 
@@ -69,10 +72,16 @@ void TMainForm::All1Click() {
   ApplyViewMapping(dc, Geometry());
   if (!ShowAllEntities(g_doc.PlotDb, dc)) return; // nothing to show: the view stays
   ResetScrollBars();
+  MainWindowPicture().forget();
   Invalidate();
 }
 
-void TMainForm::Redraw1Click() { Invalidate(); }
+// Redraw exists to show the drawing again from what it holds: it paints all
+// of it, not what the picture kept between paints says changed.
+void TMainForm::Redraw1Click() {
+  MainWindowPicture().forget();
+  Invalidate();
+}
 
 void TMainForm::tonearest1Click() { SelectSnapMode(1); }
 void TMainForm::toend1Click() { SelectSnapMode(2); }

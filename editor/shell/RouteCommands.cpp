@@ -14,6 +14,7 @@
 #include "editor/shell/Controls.h"
 #include "editor/shell/Main.h"
 #include "editor/shell/StartUp.h"
+#include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
 #include "objects/quorn/quorn.h"
 #include "platform/forms/forms.h"
@@ -45,8 +46,18 @@ void run_router(TMainForm& f, int sortMode) {
   g_doc.RouteSortMode = sortMode;
   f.SetCursorShape(crHourGlass);
   // The run takes its own snapshot once the task is written, so Undo right
-  // after it takes the run back with its result files.
+  // after it takes the run back with its result files. What it says comes
+  // over the drawing as it stands then: the report over the traces it laid.
+  CoreMessageHandler said = SetCoreMessageHandler(nullptr);
+  SetCoreMessageHandler([&f, &said](std::string_view text) {
+    f.Invalidate();
+    f.Client->repaint();
+    CoreMessageHandler painting = SetCoreMessageHandler(said);
+    ShowCoreMessage(text);
+    SetCoreMessageHandler(std::move(painting));
+  });
   RunRouter();
+  SetCoreMessageHandler(std::move(said));
   SetControlEnabled(f, "Undo1", UndoSnapshotExists());
   f.SetCursorShape(crArrow);
   f.Invalidate();

@@ -23,8 +23,10 @@
 #include "editor/state/DocumentState.h"
 #include "editor/render/ViewSettings.h"
 #include "editor/state/EditorState.h"
+#include "platform/gdi/qt_device_context.h"
 #include "platform/gdi/recording_device_context.h"
 #include "tests/editor/render_support.h"
+#include "tests/editor/shell_support.h"
 #include "tests/support/model_fixture.h"
 
 namespace {
@@ -347,6 +349,81 @@ TEST_F(PickBoxTest, TheKeptBoxesFollowEveryChangeAsThePlainWalkSeesIt) {
   }
   EXPECT_GT(compared, 100);
   EXPECT_GT(ordered, 1);
+  for (list_db* db : twins) vxpl_destroy_db(db);
+}
+
+// Texts that reach far beyond a few cells of their origin: tabs on the outline
+// fonts' stops, whose width is the device's pixels whatever the zoom, the
+// stroke font slanted up to 89 degrees, and its widest glyphs. Clicks along
+// and across each text's whole run, at three zooms of real fonts, pick
+// through the kept boxes exactly what the plain walk picks.
+TEST_F(PickBoxTest, TextsPickAlongTheirWholeLengthAsThePlainWalkDoes) {
+  ShellApp();
+  StrokeFontScope font;
+  struct Text {
+    const char* chars;
+    const char* face;
+    int height, slant;
+  };
+  std::vector<Text> texts = {{"A\t\t\t\tB", "Arial Cyr", 2500, 0},
+                             {"R1\t10k", "Times New Roman Cyr", 2500, 0},
+                             {"\t\tW", "Courier New", 4000, 0},
+                             {"\xC6\xD8\xD9W\xC6", "Redarazi", 6000, 0}};
+  for (int slant = 0; slant <= 89; slant += 11) texts.push_back({"AB", "Redarazi", 3000, slant});
+  texts.push_back({"AB", "Redarazi", 3000, 89});
+  // Each text on a line of its own, 20 mm apart, starting at x 0.
+  auto drawing = [&] {
+    list_db* db = vxpl_create_db();
+    int number = 0;
+    for (const Text& t : texts) {
+      auto b = FaceText(fx::Header(1, 0, 100.0, ++number), t.chars, t.face, 0.0, -20000.0 * number, t.height);
+      b.as<plot_text>()->t.height = t.height;
+      b.as<plot_text>()->font.lfEscapement = -10 * t.slant;
+      vxpl_add_text(db, b.as<plot_text>());
+    }
+    return db;
+  };
+  list_db* twins[2] = {drawing(), drawing()};
+  ViewSettings vs{};
+  SetDefaultViewSettings(vs);
+  int picked = 0, farOut = 0;
+  for (const int microPerPixel : {100, 1000, 4000}) {
+    QImage image(64, 64, QImage::Format_RGB32);
+    gdi::QtDeviceContext dc(&image);
+    dc.set_map_mode(gdi::MapMode::Anisotropic);
+    dc.set_window_ext(microPerPixel, microPerPixel);
+    dc.set_viewport_ext(1, -1);
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      const double y0 = -20000.0 * static_cast<double>(k + 1);
+      // 250 clicks along 500 pixels of the run, on the baseline and a little
+      // above it, and a few beyond its end.
+      for (int i = 0; i < 250; ++i) {
+        const double x = (2.0 * i - 10.0) * microPerPixel;
+        const double y = y0 + (i % 3) * 0.4 * texts[k].height;
+        Outcome o[2];
+        for (int twin = 0; twin < 2; ++twin) {
+          ResetEditorState();
+          const bool was = SetPickBoxTest(twin == 0);
+          const double point[2] = {x, y};
+          PickTransformDb(twins[twin], dc, &vs, point, pickengine::kPick, 0.0, 1.0);
+          SetPickBoxTest(was);
+          o[twin].pickFound = g_ed.PickFound;
+          o[twin].entities = fx::Walk(twins[twin]);
+          // The mark the pick left goes again, in both.
+          for (obj_handle item : Items(twins[twin])) plotbytes::PutHeaderWord(item, plotbytes::kMark, 1);
+        }
+        ASSERT_EQ(o[0].pickFound, o[1].pickFound)
+            << texts[k].chars << " (" << texts[k].face << ", slant " << texts[k].slant << ") at " << microPerPixel
+            << " um a pixel, click " << i;
+        ASSERT_EQ(o[0].entities, o[1].entities);
+        picked += o[1].pickFound != 0;
+        farOut += o[1].pickFound != 0 && i * 2 > 144;
+      }
+    }
+  }
+  // The walk picks texts, and far along their runs.
+  EXPECT_GT(picked, 500);
+  EXPECT_GT(farOut, 100);
   for (list_db* db : twins) vxpl_destroy_db(db);
 }
 

@@ -301,9 +301,10 @@ TEST_F(KeptPictureTest, EveryChangeRepaintsAsAFreshPaintAndSmallOnesOnlyRoundThe
   EXPECT_GT(partial, 5);
 }
 
-// A completion block that draws under the drawing: the kept picture does not
-// hold what it drew, so the paint draws everything, as a fresh one does.
-TEST_F(KeptPictureTest, APaintWhoseBlockDrawsPaintsEverything) {
+// A completion block that draws (a rubber band erased, an entity drawn
+// before it was stored): a fresh paint of the state after it shows none of
+// that, and neither does the paint that ran it.
+TEST_F(KeptPictureTest, WhatABlockDrewIsGoneAfterTheFinalRedraw) {
   static CompletionBlock blocks[kCompletionBlockCount];
   for (CompletionBlock& b : blocks) b = CompletionBlock{"none", [] { return false; }, [](PaintContext&) {}};
   static bool drawing = false;
@@ -311,34 +312,43 @@ TEST_F(KeptPictureTest, APaintWhoseBlockDrawsPaintsEverything) {
                               [](PaintContext& pc) {
                                 pc.dc.move_to(0, 0);
                                 pc.dc.line_to(420000, 297000);
+                                drawing = false;
                               }};
   g_paintCompletions.blocks = blocks;
   paintKept();
   drawing = true;
   expectAsFresh("a block that draws");
-  EXPECT_EQ(picture_.last().whole, true); // from the paint before: this one did not take the picture
-  drawing = false;
-  expectAsFresh("the block done");
   EXPECT_EQ(picture_.last().whole, false);
+  // A paint that a handler calls on the picture as it stands.
+  gdi::QtDeviceContext dc(&buffer_);
+  QtPictureSurface surface(buffer_, dc, keptCopy_);
+  PaintKeeping keeping{picture_, surface};
+  drawing = true;
+  RunPaintCycle(dc, geometry_, host_, &keeping);
+  dc.end();
+  const QImage direct = buffer_.copy();
+  EXPECT_TRUE(direct == paintFresh());
 }
 
-// A block that draws nothing but turns the grid off after it was drawn (the
-// grid is not drawn while Delete is armed): the picture under the drawing
-// still has the grid, which the kept picture of the state after the block
-// would not show, so the paint draws everything.
-TEST_F(KeptPictureTest, APaintWhoseBlockChangesTheGridPaintsEverything) {
+// A block that turns the grid off after it was drawn (the grid is not drawn
+// while Delete is armed): the paint leaves the picture of the state after
+// it, without the grid.
+TEST_F(KeptPictureTest, APaintWhoseBlockChangesTheGridShowsTheStateAfterIt) {
   static CompletionBlock blocks[kCompletionBlockCount];
   for (CompletionBlock& b : blocks) b = CompletionBlock{"none", [] { return false; }, [](PaintContext&) {}};
-  blocks[0] = CompletionBlock{"arms Delete", [] { return true; }, [](PaintContext&) { g_ed.DeleteState = 1; }};
+  static bool arming = false;
+  blocks[0] = CompletionBlock{"arms Delete", [] { return arming; }, [](PaintContext&) {
+                                g_ed.DeleteState = 1;
+                                arming = false;
+                              }};
   g_paintCompletions.blocks = blocks;
   g_ed.GridVisible = 1;
   g_ed.GridStep = 10.0;
   paintKept();
-  g_ed.DeleteState = 0;
-  const QImage fresh = paintFresh();
-  g_ed.DeleteState = 0;
+  arming = true;
   const QImage kept = paintKept();
-  EXPECT_TRUE(kept == fresh);
+  ASSERT_EQ(g_ed.DeleteState, 1);
+  EXPECT_TRUE(kept == paintFresh());
 }
 
 
