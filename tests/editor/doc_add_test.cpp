@@ -278,8 +278,8 @@ TEST_F(DocAdd, ExchangeFilesAreReadWithoutCommitAndUndoTakesThemBack) {
   EXPECT_EQ(live(g_doc.PlotDb).size(), 4u);
 }
 
-// Every file past the reading budget, added through the menu into a model's
-// drawing: one message, and the drawing, its entity counter, Undo and every
+// Every file past the reading budget, and one near it that draws nothing,
+// added through the menu into a model's drawing: one message, and the drawing, its entity counter, Undo and every
 // file of the model exactly as before.
 TEST_F(DocAdd, AFilePastTheReadingBudgetChangesNothing) {
   enterModel();
@@ -299,7 +299,9 @@ TEST_F(DocAdd, AFilePastTheReadingBudgetChangesNothing) {
   const auto drawing = live(g_doc.PlotDb);
   const std::int32_t counter = g_doc.EntityCount, changed = g_doc.DocumentChanged;
   const int cursor = MainForm->CursorShapeNow();
-  for (const budgetfx::File& file : budgetfx::Files()) {
+  std::vector<budgetfx::File> hostile = budgetfx::Files();
+  for (budgetfx::File& file : budgetfx::NothingDrawnFiles()) hostile.push_back(std::move(file));
+  for (const budgetfx::File& file : hostile) {
     SCOPED_TRACE(file.name);
     ASSERT_TRUE(psys::write_file(p(std::string("lib/") + file.name), file.bytes));
     messages_.clear();
