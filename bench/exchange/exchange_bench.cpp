@@ -4,7 +4,12 @@
 // goal is a ratio below 3.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <charconv>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -150,8 +155,59 @@ void BM_GerberSegments(benchmark::State& state) {
   Compare(state, text, [&](list_db* db, std::FILE* f) { ReadGerberFile(db, f, sizes); }, false, false);
 }
 
+// ---- hostile files: each read in a child process of its own, whose wall
+// time and peak resident memory are the figures (goal: within 5 s and
+// 500 MB, one message, nothing kept).
+
+std::string DxfCopiesOutOfRange() {
+  std::string s = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n";
+  for (int k = 0; k < 10; ++k) s += "0\nCIRCLE\n10\n" + std::to_string(k) + "\n20\n0\n40\n1\n";
+  return s + "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n10\n0\n20\n0\n41\n1e9\n"
+             "70\n700\n71\n700\n44\n1\n45\n1\n0\nENDSEC\n0\nEOF\n";
+}
+
+std::string DxfBulges() {
+  std::string s = "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n70\n0\n";
+  const std::string vertex[2] = {"10\n0\n20\n0\n42\n-9\n", "10\n1\n20\n0\n42\n-9\n"};
+  for (std::size_t k = 0; s.size() < 6000000; ++k) s += vertex[k % 2];
+  return s + "0\nENDSEC\n0\nEOF\n";
+}
+
+std::string DxfUnknownKinds() {
+  std::string s = "0\nSECTION\n2\nENTITIES\n";
+  for (int k = 0; k < 100000; ++k) s += "0\nKIND" + std::to_string(k) + "\n";
+  return s + "0\nENDSEC\n0\nEOF\n";
+}
+
+void BM_HostileDxf(benchmark::State& state) {
+  static const std::string files[3] = {DxfCopiesOutOfRange(), DxfBulges(), DxfUnknownKinds()};
+  const std::string& text = files[state.range(0)];
+  double seconds = 0, peakMb = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+      list_db* db = vxpl_create_db();
+      std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+      ReadDxfStream(db, f);
+      _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(s);
+    seconds = std::max(seconds, s);
+    peakMb = std::max(peakMb, usage.ru_maxrss / 1024.0);
+  }
+  state.counters["bytes"] = static_cast<double>(text.size());
+  state.counters["worst_s"] = seconds;
+  state.counters["peak_MB"] = peakMb;
+}
+
 } // namespace
 
+BENCHMARK(BM_HostileDxf)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HpglSegments)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HpglPath)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DxfLines)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -19,6 +19,7 @@ AddReader AddReaderOf(std::string_view path) {
   switch (RecognizeExchangeFile(path)) {
   case ExchangeFormat::Gerber: return AddReader::Gerber;
   case ExchangeFormat::Dxf: return AddReader::Dxf;
+  case ExchangeFormat::Hpgl: return AddReader::Hpgl;
   default: return AddReader::None;
   }
 }

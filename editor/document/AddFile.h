@@ -16,7 +16,7 @@ enum class AddReader {
   Grf,
   Gerber,
   Hpgl,    // .hpg, .plt
-  None,    // any other extension: nothing is read
+  None,    // any other extension whose content is no exchange file: nothing is read
 };
 AddReader AddReaderOf(std::string_view path);
 

@@ -44,6 +44,49 @@ bool Number(std::string_view s, double& v) {
 
 // ---- geometry in the file's units, before it is placed -------------------------------------
 
+// x' = m p + t in space: an entity's own plane (its object coordinate
+// system) and a block copy's placing are both of this kind.
+struct Space {
+  double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  double t[3] = {0, 0, 0};
+  Space then(const Space& o) const { // o after this
+    Space r;
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) r.m[i][j] = o.m[i][0] * m[0][j] + o.m[i][1] * m[1][j] + o.m[i][2] * m[2][j];
+      r.t[i] = o.m[i][0] * t[0] + o.m[i][1] * t[1] + o.m[i][2] * t[2] + o.t[i];
+    }
+    return r;
+  }
+  // The plane z = 0 of this frame lies parallel to the drawing's plane.
+  bool flat() const {
+    const double size = std::fabs(m[0][0]) + std::fabs(m[0][1]) + std::fabs(m[1][0]) + std::fabs(m[1][1]);
+    return std::fabs(m[2][0]) <= 1e-9 * size && std::fabs(m[2][1]) <= 1e-9 * size;
+  }
+};
+
+// The object coordinate system of an extrusion direction, by the arbitrary
+// axis algorithm of the DXF reference: its x axis is the world's y axis (near
+// the poles) or z axis crossed with the normal, its y axis the normal
+// crossed with that. Columns x, y, normal; a direction of no length is +z.
+Space PlaneOf(double nx, double ny, double nz) {
+  Space s;
+  const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+  if (!(len > 0) || !std::isfinite(len)) return s;
+  nx /= len, ny /= len, nz /= len;
+  double ax, ay, az;
+  if (std::fabs(nx) < 1.0 / 64 && std::fabs(ny) < 1.0 / 64) ax = nz, ay = 0, az = -nx; // (0,1,0) x N
+  else ax = -ny, ay = nx, az = 0;                                                       // (0,0,1) x N
+  const double la = std::sqrt(ax * ax + ay * ay + az * az);
+  ax /= la, ay /= la, az /= la;
+  double bx = ny * az - nz * ay, by = nz * ax - nx * az, bz = nx * ay - ny * ax; // N x Ax
+  const double lb = std::sqrt(bx * bx + by * by + bz * bz);
+  bx /= lb, by /= lb, bz /= lb;
+  const double cols[3][3] = {{ax, ay, az}, {bx, by, bz}, {nx, ny, nz}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) s.m[i][j] = cols[j][i];
+  return s;
+}
+
 struct Shape {
   enum Kind { Line, Poly, Circle, Arc } kind = Line;
   std::vector<cpoint> pts; // line ends, polyline points, the centre
@@ -52,6 +95,14 @@ struct Shape {
   std::int32_t colour = kByLayer;
   std::string layer = "0";
   double width = 0;
+  // The plane the points lie in and their height in it (lines lie in the
+  // world's frame).
+  Space plane;
+  double elevation = 0, z2 = 0; // z2: a line's second end
+  // A true colour (group 420) given the pen nearest it, a radius the file
+  // gave negative: drawn, and said.
+  std::int32_t truePen = -1;
+  bool negativeRadius = false;
 };
 
 struct Insert {
@@ -62,17 +113,22 @@ struct Insert {
   double dx = 0, dy = 0;
   std::int32_t colour = kByLayer;
   std::string layer = "0";
-  bool mirrored = false; // extrusion (0, 0, -1)
+  double sz = 1, z = 0; // the insertion point's height in its plane
+  Space plane;
 };
 
+// An entity of the drawing or of a block: a shape, an INSERT, or a kind
+// left out (told once for every copy a block's INSERTs place).
 struct Item {
   bool isInsert = false;
   Shape shape;
   Insert insert;
+  std::string leftOut;
 };
 
 struct Block {
   cpoint base{0, 0};
+  double baseZ = 0;
   std::vector<Item> items;
 };
 
@@ -92,6 +148,25 @@ struct Affine {
     return s1 > 0 && std::fabs(s1 - s2) <= 1e-9 * s1 && std::fabs(a * b + c * d) <= 1e-9 * s1 * s2;
   }
 };
+
+// What the drawing's plane sees of the points at height z of a frame: the
+// frame seen from above.
+Affine Flat(const Space& s, double z) {
+  return {s.m[0][0], s.m[0][1], s.m[1][0], s.m[1][1], s.t[0] + s.m[0][2] * z, s.t[1] + s.m[1][2] * z};
+}
+
+Space Scaling(double sx, double sy, double sz) {
+  Space s;
+  s.m[0][0] = sx, s.m[1][1] = sy, s.m[2][2] = sz;
+  return s;
+}
+
+// What the report says of shapes the reader drew otherwise than the file
+// has them.
+constexpr const char* kTilted = "DXF entities in a tilted plane (drawn as projected onto the drawing's plane)";
+constexpr const char* kNegativeRadius = "DXF circles and arcs of negative radius (drawn at the radius's size)";
+constexpr const char* kTrueColour = "DXF true colours (each drawn with the pen nearest to it)";
+constexpr const char* kUnknownUnits = "unknown $INSUNITS values (the drawing read in millimetres)";
 
 // Chords of an arc no further from it than `tolerance` or a ten-thousandth
 // of its radius, whichever is more, and at most 720 a turn: no curve gets
@@ -142,6 +217,21 @@ std::int32_t ColourOfLayer(const std::map<std::string, std::int32_t>& layers, co
   // A negative colour is a layer switched off; its entities keep the colour.
   const std::int32_t c = std::abs(it->second);
   return c >= 1 && c <= 255 ? c : kBlackWhite;
+}
+
+// Pens of the red, yellow, green, cyan, blue and magenta of the default pen
+// table, by hue in steps of 60 degrees.
+constexpr std::int32_t kPenOfHue[6] = {4, 6, 2, 3, 1, 5};
+
+// The pen nearest a true colour: greys, black and white pen 7, the others
+// by their hue.
+std::int32_t PenOfRgb(std::uint32_t rgb) {
+  const double r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
+  const double hi = std::max({r, g, b}), lo = std::min({r, g, b});
+  if (hi < 48 || hi - lo < 0.25 * hi) return 7;
+  double hue = hi == r ? 60 * (g - b) / (hi - lo) : hi == g ? 120 + 60 * (b - r) / (hi - lo) : 240 + 60 * (r - g) / (hi - lo);
+  if (hue < 0) hue += 360;
+  return kPenOfHue[static_cast<int>((hue + 30) / 60) % 6];
 }
 
 // The pen our own writer named the layer after ("PEN0" to "PEN7"), or -1.
@@ -270,6 +360,7 @@ private:
       Block& b = blocks_[blockName_];
       b = Block{};
       b.base = {real(10, 0), real(20, 0)};
+      b.baseZ = real(30, 0);
       inBlock_ = true;
     } else if (section_ == Section::Blocks && name == "ENDBLK") {
       endPolyline();
@@ -285,9 +376,19 @@ private:
     // $INSUNITS: the unit of every coordinate and length of the file.
     for (std::size_t i = 0; i + 1 < groups_.size(); ++i)
       if (groups_[i].first == 9 && Trim(groups_[i].second) == "$INSUNITS" && groups_[i + 1].first == 70) {
-        static const double kMm[] = {1, 25.4, 304.8, 1609344, 1, 10, 1000, 1e6, 2.54e-5, 0.0254, 914.4, 1e-7, 1e-6, 1e-3, 100};
+        // Unitless, inches, feet, miles, mm, cm, m, km, microinches, mils,
+        // yards, angstroms, nm, microns, dm, dam, hm, Gm, astronomical
+        // units, light years, parsecs, US survey feet, inches, yards, miles.
+        static const double kMm[] = {1,      25.4,   304.8,  1609344, 1,     10,   1000,   1e6, 2.54e-5,
+                                     0.0254, 914.4,  1e-7,   1e-6,    1e-3,  100,  1e4,    1e5, 1e12,
+                                     1.495978707e14, 9.4607304725808e18, 3.0856775814913673e19,
+                                     1200000.0 / 3937, 100000.0 / 3937, 3600000.0 / 3937, 6336000000.0 / 3937};
+        constexpr double kCodes = sizeof kMm / sizeof kMm[0];
         double u = 0;
-        if (Number(groups_[i + 1].second, u) && u >= 0 && u < 15) unitMm_ = kMm[static_cast<int>(u)];
+        if (Number(groups_[i + 1].second, u) && u >= 0 && u < kCodes && u == std::trunc(u))
+          unitMm_ = kMm[static_cast<int>(u)];
+        else
+          report().alter(kUnknownUnits);
       }
   }
 
@@ -311,15 +412,23 @@ private:
     // A line weight, in hundredths of a millimetre, where the file gives one.
     const double weight = real(370, -1);
     if (weight > 0) s.width = weight / 100.0;
+    const double rgb = real(420, -1);
+    if (rgb >= 0 && rgb <= 0xFFFFFF) s.truePen = PenOfRgb(static_cast<std::uint32_t>(rgb));
     return s;
   }
 
-  // Extrusion (0, 0, -1) mirrors an entity's own coordinates in x.
-  bool mirroredPlane() {
-    const double nz = real(230, 1);
-    if (nz < 0 && std::fabs(real(210, 0)) < 1.0 / 64 && std::fabs(real(220, 0)) < 1.0 / 64) return true;
-    if (nz < 0.999999) leave("entities in a tilted plane (read as seen from above)");
-    return false;
+  // The entity's own plane (groups 210, 220 and 230; the drawing's when
+  // absent).
+  Space plane() const { return PlaneOf(real(210, 0), real(220, 0), real(230, 1)); }
+
+  // A kind left out: told at once in the drawing, for every copy in a block.
+  void leaveKind(std::string kind) {
+    if (section_ != Section::Blocks) return leave(kind);
+    if (std::vector<Item>* to = target()) {
+      Item item;
+      item.leftOut = std::move(kind);
+      to->push_back(std::move(item));
+    }
   }
 
   bool entity(const std::string& name) {
@@ -355,23 +464,29 @@ private:
       s = base();
       s.kind = Shape::Line;
       s.pts = {{real(10, 0, &bad), real(20, 0, &bad)}, {real(11, 0, &bad), real(21, 0, &bad)}};
+      s.elevation = real(30, 0);
+      s.z2 = real(31, 0);
     } else if (name == "CIRCLE" || name == "ARC") {
       if (!groupValue(40) || (name == "ARC" && !groupValue(51))) return true;
       s = base();
       s.kind = name == "ARC" ? Shape::Arc : Shape::Circle;
       s.pts = {{real(10, 0, &bad), real(20, 0, &bad)}};
+      s.elevation = real(30, 0);
       s.r = real(40, 0, &bad);
+      // Drawn at its size, as other programs draw it, and said.
+      if (s.r < 0) s.r = -s.r, s.negativeRadius = true;
       s.start = real(50, 0, &bad);
       s.end = real(51, 0, &bad);
-      if (mirroredPlane()) mirror(s);
+      s.plane = plane();
     } else if (name == "LWPOLYLINE") {
       s = base();
-      lightPolyline(s);
-      if (mirroredPlane()) mirror(s);
+      s.elevation = real(38, 0);
+      s.plane = plane();
+      if (!lightPolyline(s)) return false;
     } else if (name == "POLYLINE") {
       const std::int32_t flags = exchange::ClampToInt32(real(70, 0, &bad));
       if (flags & (16 | 64)) {
-        leave("DXF polygon meshes");
+        leaveKind("DXF polygon meshes");
         return !bad;
       }
       polyline_ = Item{};
@@ -381,7 +496,12 @@ private:
       // The default start width, else the end width.
       const double w = real(40, 0, &bad), w2 = real(41, 0, &bad);
       if (w != 0 || w2 != 0) polyline_.shape.width = w != 0 ? w : w2;
-      polylineMirrored_ = (flags & 8) == 0 && mirroredPlane();
+      // A 3D polyline's vertices lie in the world's frame, a 2D one's in its
+      // plane at its height.
+      if ((flags & 8) == 0) {
+        polyline_.shape.plane = plane();
+        polyline_.shape.elevation = real(30, 0);
+      }
       polylineOpen_ = !bad;
       return !bad;
     } else if (name == "INSERT") {
@@ -399,9 +519,11 @@ private:
       i.dy = real(45, 0, &bad);
       i.colour = exchange::ClampToInt32(real(62, kByLayer, &bad));
       if (const std::string* l = groupValue(8)) i.layer = *l;
-      i.mirrored = mirroredPlane();
+      i.z = real(30, 0);
+      i.sz = real(43, 1);
+      i.plane = plane();
     } else {
-      leave("DXF " + name + " entities");
+      leaveKind("DXF " + name + " entities");
       return true;
     }
     if (bad) return false; // a number that cannot be read ends the reading
@@ -418,11 +540,14 @@ private:
     else
       to->push_back(std::move(item));
   }
-  Affine units() const { return Affine{unitMm_ / kMmStep, 0, 0, unitMm_ / kMmStep, 0, 0}; }
+  Space units() const {
+    const double k = unitMm_ / kMmStep;
+    return Scaling(k, k, k);
+  }
 
   // LWPOLYLINE: its vertices in order, each 10 starting one; a 42 is the
   // bulge of the edge from the vertex it follows.
-  void lightPolyline(Shape& s) {
+  bool lightPolyline(Shape& s) {
     s.kind = Shape::Poly;
     const std::int32_t flags = exchange::ClampToInt32(real(70, 0));
     s.closed = (flags & 1) != 0;
@@ -440,21 +565,42 @@ private:
       else if (code == 42) vertices.back().second = v;
       else if (!widthTaken && v != 0) s.width = v, widthTaken = true;
     }
-    flattenVertices(s, vertices);
+    return flattenVertices(s, vertices);
   }
 
-  void flattenVertices(Shape& s, const std::vector<std::pair<cpoint, double>>& vertices) {
+  // The points of a file's curves are counted as they are made, before any
+  // entity is added: a few bytes of bulges cannot take gigabytes.
+  bool made(std::size_t n) {
+    pointsMade_ += n;
+    if (pointsMade_ <= exchange::kFilePointBudget) return true;
+    report().overrun();
+    return false;
+  }
+
+  // False when the points are past the budget (the reading stops).
+  bool flattenVertices(Shape& s, const std::vector<std::pair<cpoint, double>>& vertices) {
     s.pts.clear();
     const double tolerance = 0.001 / unitMm_; // a micrometre
     for (std::size_t k = 0; k < vertices.size(); ++k) {
+      const std::size_t before = s.pts.size();
       if (k == 0) s.pts.push_back(vertices[0].first);
       else BulgeEdge(s.pts, vertices[k - 1].first, vertices[k].first, vertices[k - 1].second, tolerance);
+      if (!made(s.pts.size() - before)) {
+        s.pts = {};
+        return false;
+      }
     }
     // The closing edge of a closed polyline may bulge too.
     if (s.closed && vertices.size() >= 2 && std::fabs(vertices.back().second) >= 1e-12) {
+      const std::size_t before = s.pts.size();
       BulgeEdge(s.pts, vertices.back().first, vertices.front().first, vertices.back().second, tolerance);
       s.pts.pop_back();
+      if (!made(s.pts.size() - before)) {
+        s.pts = {};
+        return false;
+      }
     }
+    return true;
   }
 
   void vertex() {
@@ -471,21 +617,10 @@ private:
     if (!polylineOpen_) return;
     polylineOpen_ = false;
     Shape& s = polyline_.shape;
-    flattenVertices(s, polylineVertices_);
-    polylineVertices_.clear();
-    if (polylineMirrored_) mirror(s);
+    const bool whole = flattenVertices(s, polylineVertices_);
+    polylineVertices_ = {};
+    if (!whole) return;
     if (std::vector<Item>* to = target()) add(std::move(polyline_), to);
-  }
-
-  // The entity's own plane seen from below: x changes sign, and an arc's
-  // sense with it.
-  static void mirror(Shape& s) {
-    for (cpoint& p : s.pts) p.x = -p.x;
-    if (s.kind == Shape::Arc) {
-      const double start = 180.0 - s.end, end = 180.0 - s.start;
-      s.start = start;
-      s.end = end;
-    }
   }
 
   // ---- placing what was read
@@ -497,10 +632,22 @@ private:
     }
   }
 
-  void emit(const Item& item, const Affine& t, std::int32_t blockColour, const std::string& blockLayer, int depth,
-            bool inBlock) {
-    if (item.isInsert) return place(item.insert, t, blockColour, blockLayer, depth, inBlock);
+  void emit(const Item& item, const Space& placing, std::int32_t blockColour, const std::string& blockLayer,
+            int depth, bool inBlock) {
+    if (item.isInsert) return place(item.insert, placing, blockColour, blockLayer, depth, inBlock);
+    if (!item.leftOut.empty()) {
+      // Every copy's entity is work the file asked for, drawn or not.
+      if (report().take(0)) leave(item.leftOut);
+      return;
+    }
     const Shape& s = item.shape;
+    // The shape's plane placed, then seen from above: a plane tilted to the
+    // drawing's shows its shapes projected, and the report says so.
+    const Space space = s.plane.then(placing);
+    if (s.kind != Shape::Line && !space.flat()) report().alter(kTilted);
+    if (s.negativeRadius) report().alter(kNegativeRadius);
+    if (s.truePen >= 0) report().alter(kTrueColour);
+    const Affine t = Flat(space, s.elevation);
     // Entities on layer 0 inside a block take the layer of their INSERT.
     const std::string& layer = inBlock && s.layer == "0" ? blockLayer : s.layer;
     std::int32_t colour = s.colour;
@@ -509,6 +656,7 @@ private:
     std::int32_t pen = PenOfLayerName(layer);
     if (pen < 0 || (s.colour != kByLayer && layers_.count(layer) && s.colour != ColourOfLayer(layers_, layer)))
       pen = DxfColorToPen(colour);
+    if (s.truePen >= 0) pen = s.truePen;
     double scale = 1;
     const bool similar = t.similar(scale);
     // The transform holds the file's unit and every scale the INSERTs gave.
@@ -516,7 +664,7 @@ private:
     auto header = [&] { return exchange::NewHeader(pen, 0, std::isfinite(widthUm) ? std::fabs(widthUm) : 0.0); };
     switch (s.kind) {
     case Shape::Line:
-      exchange::AddSegment(db_, header(), t(s.pts[0]), t(s.pts[1]));
+      exchange::AddSegment(db_, header(), t(s.pts[0]), Flat(space, s.z2)(s.pts[1]));
       break;
     case Shape::Poly: {
       std::vector<cpoint> pts;
@@ -578,7 +726,7 @@ private:
     }
   }
 
-  void place(const Insert& in, const Affine& outer, std::int32_t blockColour, const std::string& blockLayer, int depth,
+  void place(const Insert& in, const Space& outer, std::int32_t blockColour, const std::string& blockLayer, int depth,
              bool inBlock) {
     const auto it = blocks_.find(in.name);
     if (it == blocks_.end()) {
@@ -605,12 +753,17 @@ private:
         }
         if (report().stopped()) return;
         // Block point p: moved off the base, scaled, the array's step added
-        // in the block's turned frame, turned, moved to the insertion point.
-        Affine local{in.sx, 0, 0, in.sy, -b.base.x * in.sx + col * in.dx, -b.base.y * in.sy + row * in.dy};
-        const Affine turn{std::cos(rot), -std::sin(rot), std::sin(rot), std::cos(rot), in.at.x, in.at.y};
-        Affine t = local.then(turn);
-        if (in.mirrored) t = t.then(Affine{-1, 0, 0, 1, 0, 0});
-        t = t.then(outer);
+        // in the block's turned frame, turned, moved to the insertion point
+        // of the INSERT's plane, placed with that plane.
+        Space local = Scaling(in.sx, in.sy, in.sz);
+        local.t[0] = -b.base.x * in.sx + col * in.dx;
+        local.t[1] = -b.base.y * in.sy + row * in.dy;
+        local.t[2] = -b.baseZ * in.sz;
+        Space turn;
+        turn.m[0][0] = std::cos(rot), turn.m[0][1] = -std::sin(rot);
+        turn.m[1][0] = std::sin(rot), turn.m[1][1] = std::cos(rot);
+        turn.t[0] = in.at.x, turn.t[1] = in.at.y, turn.t[2] = in.z;
+        const Space t = local.then(turn).then(in.plane).then(outer);
         for (const Item& item : b.items) emit(item, t, colour, layer, depth + 1, true);
       }
   }
@@ -626,17 +779,15 @@ private:
   std::vector<Item> drawing_;
   Item polyline_;
   std::vector<std::pair<cpoint, double>> polylineVertices_;
-  bool polylineOpen_ = false, polylineMirrored_ = false;
+  bool polylineOpen_ = false;
   double unitMm_ = 1;
   std::uint64_t copies_ = 0;
+  std::uint64_t pointsMade_ = 0;
 };
 
 } // namespace
 
 std::int32_t DxfColorToPen(std::int32_t colour) {
-  // Pens of the red, yellow, green, cyan, blue and magenta of the default
-  // pen table, by hue in steps of 60 degrees.
-  static const std::int32_t kPenOfHue[6] = {4, 6, 2, 3, 1, 5};
   switch (colour) {
   case 1: return 4;
   case 2: return 6;

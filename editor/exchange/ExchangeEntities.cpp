@@ -18,11 +18,15 @@ bool Admit(bool inRange, std::uint64_t points) {
   Report& r = LastReport();
   if (!r.active()) return true;
   if (r.stopped()) return false;
+  // A refused entity is work the file asked for all the same: it takes
+  // from the budget, so a few bytes of copies out of range cannot keep the
+  // reader busy for minutes.
+  if (!r.take(points)) return false;
   if (!inRange) {
     r.leave(kOutOfRange);
     return false;
   }
-  return r.take(points);
+  return true;
 }
 
 bool AllInRange(const cpoint* p, std::size_t n) {

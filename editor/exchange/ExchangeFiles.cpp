@@ -12,7 +12,19 @@
 #include "editor/exchange/Gerber.h"
 #include "editor/exchange/Grf.h"
 #include "editor/exchange/Hpgl.h"
+#include "editor/exchange/PrinterWrapper.h"
 #include "platform/sys/sys.h"
+
+namespace {
+
+// Two letters and a terminator or a number, as IN; or SP1;.
+bool LooksLikeHpgl(std::string_view s) {
+  return s.size() >= 3 && std::isalpha(static_cast<unsigned char>(s[0])) &&
+         std::isalpha(static_cast<unsigned char>(s[1])) &&
+         (s[2] == ';' || std::isdigit(static_cast<unsigned char>(s[2])) || s[2] == '-' || s[2] == ' ');
+}
+
+} // namespace
 
 ExchangeFormat ExchangeFormatOf(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -23,7 +35,8 @@ ExchangeFormat ExchangeFormatOf(std::string_view path) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (ext == "plt" || ext == "hpg") return ExchangeFormat::Hpgl;
   if (ext == "dxf") return ExchangeFormat::Dxf;
-  for (const char* g : {"gbr", "gbx", "ger", "gtl", "gbl", "gto", "gbo", "gts", "gbs", "gtp", "gbp", "gko", "art", "pho"})
+  for (const char* g : {"gbr", "gbx", "ger", "gtl", "gbl", "gto", "gbo", "gts", "gbs", "gtp", "gbp", "gko", "art", "pho", "cmp",
+                        "sol"})
     if (ext == g) return ExchangeFormat::Gerber;
   if (ext == "grf") return ExchangeFormat::TextGraphics;
   return ExchangeFormat::None;
@@ -48,12 +61,15 @@ ExchangeFormat ExchangeFormatOfContent(std::string_view head) {
       return ExchangeFormat::Gerber;
   if (head.find("%FS") != std::string_view::npos && head.find('*') != std::string_view::npos)
     return ExchangeFormat::Gerber;
-  // HPGL: two letters and a terminator or a number, as IN; or SP1;.
-  if (rest.size() >= 3 && std::isalpha(static_cast<unsigned char>(rest[0])) &&
-      std::isalpha(static_cast<unsigned char>(rest[1])) &&
-      (rest[2] == ';' || std::isdigit(static_cast<unsigned char>(rest[2])) || rest[2] == '-' || rest[2] == ' '))
-    return ExchangeFormat::Hpgl;
-  return ExchangeFormat::None;
+  // HPGL; behind the printer's reset and job-language lines (which only a
+  // plot or printed page follows) two letters are enough, as in BPINPS.
+  const std::string_view plot = exchange::AfterPrinterWrapper(rest);
+  if (plot.size() != rest.size())
+    return plot.size() >= 2 && std::isalpha(static_cast<unsigned char>(plot[0])) &&
+                   std::isalpha(static_cast<unsigned char>(plot[1]))
+               ? ExchangeFormat::Hpgl
+               : ExchangeFormat::None;
+  return LooksLikeHpgl(rest) ? ExchangeFormat::Hpgl : ExchangeFormat::None;
 }
 
 ExchangeFormat RecognizeExchangeFile(std::string_view path) {

@@ -1,5 +1,7 @@
 #include "editor/exchange/ExchangeReport.h"
 
+#include <algorithm>
+
 #include "editor/state/DocumentState.h"
 
 namespace exchange {
@@ -8,19 +10,45 @@ void Report::begin(bool reading) {
   reading_ = reading;
   active_ = true;
   leftOut_.clear();
+  altered_.clear();
   stopReason_.clear();
   budget_ = ReadBudget();
   overBudget_ = false;
 }
 
-void Report::leave(std::string_view kind, std::uint64_t n) {
-  for (auto& [k, count] : leftOut_)
-    if (k == kind) {
-      count += n;
-      return;
-    }
-  leftOut_.emplace_back(std::string(kind), n);
+void Report::Tally::add(std::string_view kind, std::uint64_t n) {
+  if (const auto it = index.find(kind); it != index.end()) {
+    kinds[it->second].second += n;
+    return;
+  }
+  index.emplace(std::string(kind), kinds.size());
+  kinds.emplace_back(std::string(kind), n);
 }
+
+std::uint64_t Report::Tally::count(std::string_view kind) const {
+  const auto it = index.find(kind);
+  return it == index.end() ? 0 : kinds[it->second].second;
+}
+
+std::string Report::Tally::line(const char* heading) const {
+  // A kind a file named itself is cut short: the message stays a few lines
+  // whatever the file holds.
+  constexpr std::size_t kLongestKind = 80;
+  std::string text = heading;
+  const std::size_t shown = std::min(kinds.size(), kMessageKinds);
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i) text += ", ";
+    const std::string& kind = kinds[i].first;
+    text += std::to_string(kinds[i].second) + " ";
+    text += kind.size() <= kLongestKind ? kind : kind.substr(0, kLongestKind) + "...";
+  }
+  if (kinds.size() > shown) text += ", and " + std::to_string(kinds.size() - shown) + " other kinds";
+  return text + ".";
+}
+
+void Report::leave(std::string_view kind, std::uint64_t n) { leftOut_.add(kind, n); }
+
+void Report::alter(std::string_view kind, std::uint64_t n) { altered_.add(kind, n); }
 
 void Report::stop(std::string_view reason) {
   if (stopReason_.empty()) stopReason_ = reason;
@@ -52,25 +80,17 @@ void Report::overrun() {
   overBudget_ = true;
 }
 
-std::uint64_t Report::count(std::string_view kind) const {
-  for (const auto& [k, n] : leftOut_)
-    if (k == kind) return n;
-  return 0;
-}
-
 std::string Report::message() const {
   // Nothing of the file was kept, so nothing was left out of it either.
   if (overBudget_) return stopReason_;
   std::string text = stopReason_;
-  if (!leftOut_.empty()) {
+  auto add = [&](const Tally& t, const char* heading) {
+    if (t.kinds.empty()) return;
     if (!text.empty()) text += "\n";
-    text += reading_ ? "Not read from the file: " : "Not written to the file: ";
-    for (std::size_t i = 0; i < leftOut_.size(); ++i) {
-      if (i) text += ", ";
-      text += std::to_string(leftOut_[i].second) + " " + leftOut_[i].first;
-    }
-    text += ".";
-  }
+    text += t.line(heading);
+  };
+  add(leftOut_, reading_ ? "Not read from the file: " : "Not written to the file: ");
+  add(altered_, reading_ ? "Read otherwise than the file has it: " : "Written otherwise than the drawing has it: ");
   return text;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,9 @@ public:
   bool active() const { return active_; }
   // One more (or `n` more) of a kind left out.
   void leave(std::string_view kind, std::uint64_t n = 1);
+  // One more of a kind carried across otherwise than the file has it (the
+  // kind says how), told apart from what was left out.
+  void alter(std::string_view kind, std::uint64_t n = 1);
   // Reading ends early for this reason; the first reason stands.
   void stop(std::string_view reason);
   bool stopped() const { return !stopReason_.empty(); }
@@ -44,15 +48,30 @@ public:
   // The reading stopped at the budget: the reader keeps nothing of the file,
   // and the budget's message is the only one.
   bool overBudget() const { return overBudget_; }
-  // The one message for the user; empty when everything came across.
+  // The one message for the user; empty when everything came across. It
+  // names at most kMessageKinds kinds, in the order they were first met,
+  // and counts the others.
   std::string message() const;
-  const std::vector<std::pair<std::string, std::uint64_t>>& leftOut() const { return leftOut_; }
-  std::uint64_t count(std::string_view kind) const;
+  static constexpr std::size_t kMessageKinds = 10;
+  const std::vector<std::pair<std::string, std::uint64_t>>& leftOut() const { return leftOut_.kinds; }
+  std::uint64_t count(std::string_view kind) const { return leftOut_.count(kind); }
+  std::uint64_t altered(std::string_view kind) const { return altered_.count(kind); }
 
 private:
+  // Counts by kind in the order the kinds were first met, found through an
+  // index: a file may name a hundred thousand kinds of its own.
+  struct Tally {
+    std::vector<std::pair<std::string, std::uint64_t>> kinds;
+    std::map<std::string, std::size_t, std::less<>> index;
+    void add(std::string_view kind, std::uint64_t n);
+    std::uint64_t count(std::string_view kind) const;
+    void clear() { kinds.clear(), index.clear(); }
+    // "heading: 2 a, 1 b, and 3 other kinds."
+    std::string line(const char* heading) const;
+  };
   bool reading_ = true;
   bool active_ = false;
-  std::vector<std::pair<std::string, std::uint64_t>> leftOut_;
+  Tally leftOut_, altered_;
   std::string stopReason_;
   ReadBudget budget_;
   bool overBudget_ = false;
@@ -103,6 +122,8 @@ public:
   ReadApart(const ReadApart&) = delete;
   ReadApart& operator=(const ReadApart&) = delete;
   bool refused() const { return db_ == nullptr; }
+  // Nothing of the file made an entity (refused, or only kinds left out).
+  bool empty() const { return !db_ || vx_handle_eq(db_->head, db_->nil); }
   // Moves what was read to the head of `to`, in order, and the counter on.
   void into(list_db* to);
 

@@ -8,6 +8,7 @@
 
 #include "editor/exchange/ExchangeEntities.h"
 #include "editor/exchange/ExchangeReport.h"
+#include "editor/exchange/PrinterWrapper.h"
 
 using exchange::TextInput;
 using exchange::TextOutput;
@@ -35,7 +36,19 @@ cpoint FromPlotter(double x, double y) { return {FromPlotter(x), FromPlotter(y)}
 hpgl_token ReadHpglToken(hpgl_token* out, TextInput& in, double* number) {
   hpgl_token t{};
   int c = in.get();
-  while (c != EOF && pl_is_delimiter(c)) c = in.get();
+  // Delimiters, and the printer's commands a driver wraps the plot in.
+  for (;;) {
+    if (c != EOF && pl_is_delimiter(c)) {
+      c = in.get();
+    } else if (c == exchange::kEscape) {
+      exchange::SkipPrinterEscape(in);
+      c = in.get();
+    } else if (c == '@' && exchange::SkipJobLanguageLine(in)) {
+      c = in.get();
+    } else {
+      break;
+    }
+  }
   if (c == EOF) {
     t.kind = HPGL_END;
   } else if (IsLetter(c)) {
@@ -262,11 +275,18 @@ private:
       arc(true);
     } else if (m == "DT") {
       terminatorCmd();
+    } else if (m == "CT") {
+      // The chord tolerance of CI, AA and AR: 0 an angle in degrees, 1 the
+      // chords' largest distance from the curve in plotter units.
+      next();
+      double mode = 0;
+      numbers(&mode, 1, true);
+      chordByDistance_ = mode == 1;
     } else {
       // Commands that change nothing this editor keeps pass silently; any
       // other is counted.
       static const char* const kQuiet[] = {"IN", "DF", "VS", "PS", "IP", "PG", "BP", "PW", "CO", "NP", "PC", "WU",
-                                           "FS", "AS", "CT", "CS", "CA", "SS", "SA", "TD", "LA", "FT", "DV", "MC",
+                                           "FS", "AS", "CS", "CA", "SS", "SA", "TD", "LA", "FT", "DV", "MC",
                                            "PP", "QL", "OP", "OI", "OS", "OE", "OH", "OW", "OC", "OF", "NR", "EC"};
       bool quiet = false;
       for (const char* q : kQuiet) quiet = quiet || m == q;
@@ -323,6 +343,7 @@ private:
       v[1] += cy_;
     }
     const cpoint centre = FromPlotter(v[0], v[1]);
+    if (n >= 4) v[3] = chordAngle(v[3], std::hypot(from.x - centre.x, from.y - centre.y));
     const hpgl_arc_params a{static_cast<float>(from.x),
                             static_cast<float>(from.y),
                             static_cast<float>(centre.x),
@@ -346,6 +367,16 @@ private:
     path_.assign(1, current());
   }
 
+  // The chord angle in degrees of a tolerance as the file gave it: under
+  // CT1 a distance in plotter units, the angle whose chords of a circle of
+  // radius `r` (micrometres) stay that close to it.
+  double chordAngle(double tolerance, double r) const {
+    if (!chordByDistance_ || !std::isfinite(tolerance)) return tolerance;
+    const double d = FromPlotter(std::fabs(tolerance));
+    if (!(r > 0) || d >= r) return 180.0;
+    return 2.0 * std::acos(1.0 - d / r) * 180.0 / kPi;
+  }
+
   // A sweep is at most one turn either way; more is no drawing of an arc.
   double sweepOf(double degrees) {
     if (!std::isfinite(degrees)) return 0;
@@ -362,7 +393,8 @@ private:
     double v[2] = {0, 0};
     if (numbers(v, 2, true) < 1) return; // no radius, no circle
     const cpoint c = current();
-    const hpgl_circ_params p{c.x, c.y, FromPlotter(std::fabs(v[0])), v[1]};
+    const double r = FromPlotter(std::fabs(v[0]));
+    const hpgl_circ_params p{c.x, c.y, r, chordAngle(v[1], r)};
     AddHpglCircle(db_, p, pen_, lineType_);
   }
 
@@ -486,6 +518,7 @@ private:
   std::int32_t pen_ = 0, lineType_ = 0;
   std::int32_t origin_ = 1;
   int terminator_ = 0x03;
+  bool chordByDistance_ = false; // CT1
   double direction_ = 0.0; // degrees
   double labelWidth_ = 2900.0, labelHeight_ = 3800.0;
 };

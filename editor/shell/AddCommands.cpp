@@ -186,7 +186,9 @@ void add_dxf(TMainForm& f, const std::string& path) {
     cannot_open(f, path);
     return;
   }
-  if (read.refused()) {
+  // A file that made nothing (refused, or only kinds left out) changes
+  // nothing, Undo included.
+  if (read.empty()) {
     f.SetCursorShape(cursor);
     tell_left_out(f);
     return;

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 
+#include "editor/exchange/ExchangeFiles.h"
 #include "editor/exchange/ExchangeReport.h"
+#include "editor/exchange/Gerber.h"
 #include "editor/exchange/Hpgl.h"
 #include "editor/render/ViewSettings.h"
 #include "editor/shell/Main.h"
@@ -25,14 +27,33 @@ bool OpenCommandLinePlot(TMainForm& form) {
   if (g_commandLineFile.empty()) return false;
   std::FILE* f = psys::open_file(g_commandLineFile, "rb");
   if (!f) return false;
-  g_doc.DocumentKind = kDocHpgl;
-  MainViewSettings.rect[2] = 16800;
-  MainViewSettings.rect[3] = 11880;
-  RectPlotterToWorld(&ViewWorldRect, MainViewSettings.rect);
+  // A photoplotter file named here (board.GTL, or any name whose content is
+  // Gerber) is shown as Open shows it; everything else as an HPGL plot.
+  const bool gerber = RecognizeExchangeFile(g_commandLineFile) == ExchangeFormat::Gerber;
+  if (gerber) {
+    g_doc.DocumentKind = kDocGerber;
+    MainViewSettings.rect[2] = 16535;
+    MainViewSettings.rect[3] = 11693;
+    ViewWorldRect = {MainViewSettings.rect[0] * 25.4, MainViewSettings.rect[1] * 25.4,
+                     MainViewSettings.rect[2] * 25.4, MainViewSettings.rect[3] * 25.4};
+    MainViewSettings.pens[0].flag = 1;
+    MainViewSettings.PlotterMode = 0;
+  } else {
+    g_doc.DocumentKind = kDocHpgl;
+    MainViewSettings.rect[2] = 16800;
+    MainViewSettings.rect[3] = 11880;
+    RectPlotterToWorld(&ViewWorldRect, MainViewSettings.rect);
+  }
   form.FileOpenItem->setEnabled(false);
   form.OpenBtn->setEnabled(false);
   g_doc.PlotDb = vxpl_create_db();
-  ReadHpglFile(g_doc.PlotDb, f, MainViewSettings.PlotterMode);
+  if (gerber) {
+    float table[kGerberApertureCount];
+    DefaultGerberApertures(table);
+    ReadGerberFile(g_doc.PlotDb, f, table);
+  } else {
+    ReadHpglFile(g_doc.PlotDb, f, MainViewSettings.PlotterMode);
+  }
   form.Invalidate();
   form.NewModel1->setEnabled(false);
   form.NewPelmora1->setEnabled(false);

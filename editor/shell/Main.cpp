@@ -44,7 +44,8 @@ constexpr int kSpeedPanelHeight = 36;
 
 const char* const kOpenFilter =
     "Plotter file(*.plt)|*.plt|Plotter file(*.hpg)|*.hpg|Draft(*.i)|*.i|Model|*.i|Bloc(*.b)|*.b|"
-    "Veskd8.dat|Veskd8.dat|Gerber file(*.gbr)|*.gbr|DXF files(*.dxf)|*.dxf|Ko_text(*.grf)|*.grf|"
+    "Veskd8.dat|Veskd8.dat|Gerber file(*.gbr)|*.gbr;*.gbx;*.ger;*.gtl;*.gbl;*.gto;*.gbo;*.gts;*.gbs;*.cmp;*.sol;*.pho;*.art|"
+    "DXF files(*.dxf)|*.dxf|Ko_text(*.grf)|*.grf|"
     "All files(*.*)|*.*";
 const char* const kSaveFilter =
     "Draft, (*.i)|*.i|Model|*.i|HPGL files(*.hpg)|*.hpg|Gerber files(*.gbr)|*.gbr|DXF files(*.dxf)|*.dxf|"

@@ -52,6 +52,31 @@ inline std::string GerberCirclePath(std::size_t bytes = 5u << 20) {
   return s + "M02*";
 }
 
+// A block of ten circles placed 700 x 700 times at a scale of 1e9 in x:
+// every copy lies beyond the drawing's range, so none is drawn (389 bytes).
+inline std::string DxfCopiesOutOfRange() {
+  std::string s = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n";
+  for (int k = 0; k < 10; ++k) s += "0\nCIRCLE\n10\n" + std::to_string(k) + "\n20\n0\n40\n1\n";
+  return s + "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n10\n0\n20\n0\n41\n1e9\n"
+             "70\n700\n71\n700\n44\n1\n45\n1\n0\nENDSEC\n0\nEOF\n";
+}
+
+// One LWPOLYLINE of 6 MB whose vertices bulge nearly to whole turns: its
+// arcs' chords are far more points than the budget allows.
+inline std::string DxfBulges() {
+  std::string s = "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n70\n0\n";
+  const std::string vertex[2] = {"10\n0\n20\n0\n42\n-9\n", "10\n1\n20\n0\n42\n-9\n"};
+  for (std::size_t k = 0; s.size() < 6000000; ++k) s += vertex[k % 2];
+  return s + "0\nENDSEC\n0\nEOF\n";
+}
+
+// A DXF file of `kinds` entities of as many kinds no reader knows.
+inline std::string DxfUnknownKinds(int kinds) {
+  std::string s = "0\nSECTION\n2\nENTITIES\n";
+  for (int k = 0; k < kinds; ++k) s += "0\nKIND" + std::to_string(k) + "\n";
+  return s + "0\nENDSEC\n0\nEOF\n";
+}
+
 // A drawing file of one segment more than the drawing files' entities allow
 // (or of `segments`), 128 to a record pair; the full pairs are one pair
 // repeated, so the file is quick to make however long it is.
@@ -94,11 +119,27 @@ inline std::vector<File> Files() {
   return {{"arcs.plt", HpglArcs()},
           {"path.plt", HpglPath()},
           {"blocks.dxf", xt::ReadFixture("repro/dxf_nested_blocks.dxf")},
+          {"far.dxf", DxfCopiesOutOfRange()},
+          {"bulges.dxf", DxfBulges()},
           {"circles.gbr", GerberCircles()},
           {"circle_path.gbr", GerberCirclePath()},
           {"rectangles.grf", xt::ReadFixture("repro/grf_million_rectangles.grf")},
           {"segments.i", DrawingOfTooManySegments(), DrawingBudgetMessage()},
           {"segments.b", DrawingOfTooManySegments(), DrawingBudgetMessage()}};
+}
+
+// The message of DxfUnknownKinds(kinds): ten kinds named, the rest counted.
+inline std::string UnknownKindsMessage(int kinds) {
+  std::string s = "Not read from the file: ";
+  for (int k = 0; k < std::min(kinds, 10); ++k) s += (k ? ", 1 DXF KIND" : "1 DXF KIND") + std::to_string(k) + " entities";
+  if (kinds > 10) s += ", and " + std::to_string(kinds - 10) + " other kinds";
+  return s + ".";
+}
+
+// Files near the budget that make no entity at all: read whole, one short
+// message, nothing added.
+inline std::vector<File> NothingDrawnFiles() {
+  return {{"kinds.dxf", DxfUnknownKinds(100000), UnknownKindsMessage(100000)}};
 }
 
 } // namespace budgetfx

@@ -278,8 +278,8 @@ TEST_F(DocAdd, ExchangeFilesAreReadWithoutCommitAndUndoTakesThemBack) {
   EXPECT_EQ(live(g_doc.PlotDb).size(), 4u);
 }
 
-// Every file past the reading budget, added through the menu into a model's
-// drawing: one message, and the drawing, its entity counter, Undo and every
+// Every file past the reading budget, and one near it that draws nothing,
+// added through the menu into a model's drawing: one message, and the drawing, its entity counter, Undo and every
 // file of the model exactly as before.
 TEST_F(DocAdd, AFilePastTheReadingBudgetChangesNothing) {
   enterModel();
@@ -299,7 +299,9 @@ TEST_F(DocAdd, AFilePastTheReadingBudgetChangesNothing) {
   const auto drawing = live(g_doc.PlotDb);
   const std::int32_t counter = g_doc.EntityCount, changed = g_doc.DocumentChanged;
   const int cursor = MainForm->CursorShapeNow();
-  for (const budgetfx::File& file : budgetfx::Files()) {
+  std::vector<budgetfx::File> hostile = budgetfx::Files();
+  for (budgetfx::File& file : budgetfx::NothingDrawnFiles()) hostile.push_back(std::move(file));
+  for (const budgetfx::File& file : hostile) {
     SCOPED_TRACE(file.name);
     ASSERT_TRUE(psys::write_file(p(std::string("lib/") + file.name), file.bytes));
     messages_.clear();
@@ -325,10 +327,13 @@ TEST_F(DocAdd, AFilePastTheReadingBudgetChangesNothing) {
 TEST_F(DocAdd, APlotAddedWithoutADatabaseStartsAPlotDocument) {
   ASSERT_TRUE(psys::write_file(p("lib/x.GBR"), "G54D15*X100Y100D02*X200Y200D01*M02*\n"));
   ASSERT_TRUE(psys::write_file(p("lib/p.hpg"), "IN;PU0,0;PD400,400;\n"));
+  // A plot of no plot's name behind a printer's reset and job language.
+  ASSERT_TRUE(psys::write_file(p("lib/w.hpgl"), "\x1b" "E\x1b%-12345X@PJL ENTER LANGUAGE=HPGL2\r\n\x1b%-1B"
+                                                "IN;PU0,0;PD400,400;\x1b" "E\x1b%-12345X"));
   struct Row {
     const char* file;
     int kind, x2;
-  } rows[] = {{"lib/x.GBR", kDocGerber, 16535}, {"lib/p.hpg", kDocHpgl, 16800}};
+  } rows[] = {{"lib/x.GBR", kDocGerber, 16535}, {"lib/p.hpg", kDocHpgl, 16800}, {"lib/w.hpgl", kDocHpgl, 16800}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
     g_doc.DocumentChanged = 0; // discarded

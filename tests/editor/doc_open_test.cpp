@@ -149,6 +149,16 @@ TEST_F(DocOpen, ExchangeFilesSayOnceWhatWasLeftOut) {
   open("d/far.plt", 3);
   EXPECT_EQ(dialogs_.messages,
             std::vector<std::string>{"Not read from the file: 1 entities with coordinates not finite or beyond 1 km."});
+  MainForm->FileCloseItem->trigger();
+  // A plot behind a printer's reset and job-language lines, of a name no
+  // reader has: its plot, nothing else, and nothing to say.
+  put("d/plot.hpgl", "\x1b" "E\x1b%-12345X@PJL SET PAPER=A4\r\n@PJL ENTER LANGUAGE=HPGL2\r\n\x1b" "E\x1b%-1B"
+                     "IN;SP1;PU0,0;PD400,0,400,400;PU;\x1b" "E\x1b%-12345X");
+  open("d/plot.hpgl", 3);
+  EXPECT_EQ(g_doc.DocumentKind, kDocHpgl);
+  EXPECT_TRUE(dialogs_.messages.empty());
+  ASSERT_NE(g_doc.PlotDb, nullptr);
+  EXPECT_EQ(xt::Described(g_doc.PlotDb), std::vector<std::string>{"P0 (0,0) (10000,0) (10000,10000)"});
 }
 
 // Every file past the reading budget, opened through the menu, as a draft

@@ -255,6 +255,10 @@ TEST_F(ExchangeTest, FilesPastTheBudgetLeaveTheDrawingAsItWas) {
        [](list_db* d, std::FILE* f) { ReadHpglFile(d, f, 1); }, budgetfx::HpglPath()},
       {"DXF: a block placed a million times through six levels (1,389 bytes)",
        [](list_db* d, std::FILE* f) { ReadDxfStream(d, f); }, xt::ReadFixture("repro/dxf_nested_blocks.dxf")},
+      {"DXF: a block of ten circles placed 490,000 times, every copy out of range",
+       [](list_db* d, std::FILE* f) { ReadDxfStream(d, f); }, budgetfx::DxfCopiesOutOfRange()},
+      {"DXF: 6 MB of bulged vertices in one LWPOLYLINE",
+       [](list_db* d, std::FILE* f) { ReadDxfStream(d, f); }, budgetfx::DxfBulges()},
       {"Gerber: whole circles of 222 chords",
        [](list_db* d, std::FILE* f) {
          float sizes[kGerberApertureCount];
