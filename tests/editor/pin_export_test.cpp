@@ -125,6 +125,7 @@ TEST_F(PinExport, SharedBoundsRefuseNaNAndNegativeSizes) {
   const double nan = std::nan("");
   list_db* db = vxpl_create_db();
   vxpl_font_description font{};
+  auto head = [] { return exchange::NewHeader(1, 0, 0); };
   auto textOf = [](double y, double height) {
     text t{};
     t.origin = {0, y};
@@ -138,23 +139,23 @@ TEST_F(PinExport, SharedBoundsRefuseNaNAndNegativeSizes) {
     std::function<bool()> add;
     bool admitted;
   } rows[] = {
-      {"a segment", [&] { return exchange::AddSegment(db, exchange::NewHeader(1, 0, 0), {0, 0}, {5, 5}); }, true},
-      {"a segment to NaN", [&] { return exchange::AddSegment(db, exchange::NewHeader(1, 0, 0), {0, 0}, {nan, 5}); }, false},
+      {"a segment", [&] { return exchange::AddSegment(db, head(), {0, 0}, {5, 5}); }, true},
+      {"a segment to NaN", [&] { return exchange::AddSegment(db, head(), {0, 0}, {nan, 5}); }, false},
       {"a polyline through NaN",
        [&] {
          const cpoint pts[3] = {{0, 0}, {5, nan}, {9, 9}};
-         return exchange::AddPolyline(db, exchange::NewHeader(1, 0, 0), pts, 3, false);
+         return exchange::AddPolyline(db, head(), pts, 3, false);
        },
        false},
-      {"a circle", [&] { return exchange::AddCircle(db, exchange::NewHeader(1, 0, 0), {0, 0}, 5); }, true},
-      {"a circle at NaN", [&] { return exchange::AddCircle(db, exchange::NewHeader(1, 0, 0), {nan, 0}, 5); }, false},
-      {"a circle of radius -5", [&] { return exchange::AddCircle(db, exchange::NewHeader(1, 0, 0), {0, 0}, -5); }, false},
-      {"an arc of radius -5", [&] { return exchange::AddArc(db, exchange::NewHeader(1, 0, 0), {0, 0}, -5, 0, 1); }, false},
-      {"an arc of radius NaN", [&] { return exchange::AddArc(db, exchange::NewHeader(1, 0, 0), {0, 0}, nan, 0, 1); }, false},
-      {"a text", [&] { return exchange::AddText(db, exchange::NewHeader(1, 0, 0), font, textOf(0, 2000), "A"); }, true},
+      {"a circle", [&] { return exchange::AddCircle(db, head(), {0, 0}, 5); }, true},
+      {"a circle at NaN", [&] { return exchange::AddCircle(db, head(), {nan, 0}, 5); }, false},
+      {"a circle of radius -5", [&] { return exchange::AddCircle(db, head(), {0, 0}, -5); }, false},
+      {"an arc of radius -5", [&] { return exchange::AddArc(db, head(), {0, 0}, -5, 0, 1); }, false},
+      {"an arc of radius NaN", [&] { return exchange::AddArc(db, head(), {0, 0}, nan, 0, 1); }, false},
+      {"a text", [&] { return exchange::AddText(db, head(), font, textOf(0, 2000), "A"); }, true},
       {"a text of height -2000",
-       [&] { return exchange::AddText(db, exchange::NewHeader(1, 0, 0), font, textOf(0, -2000), "A"); }, false},
-      {"a text at NaN", [&] { return exchange::AddText(db, exchange::NewHeader(1, 0, 0), font, textOf(nan, 2000), "A"); },
+       [&] { return exchange::AddText(db, head(), font, textOf(0, -2000), "A"); }, false},
+      {"a text at NaN", [&] { return exchange::AddText(db, head(), font, textOf(nan, 2000), "A"); },
        false},
   };
   exchange::ReportScope scope(true);

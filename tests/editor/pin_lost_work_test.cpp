@@ -258,7 +258,8 @@ TEST_F(PinLostWork, ExportsKeepTheTargetsPermissionsAndRefuseOtherTargets) {
     bool (*still)(mode_t);
   };
   const Target targets[] = {
-      {"a folder", [](const std::string& at) { ASSERT_TRUE(psys::create_dir(at)); }, [](mode_t m) { return S_ISDIR(m); }},
+      {"a folder", [](const std::string& at) { ASSERT_TRUE(psys::create_dir(at)); },
+       [](mode_t m) { return S_ISDIR(m); }},
       {"a FIFO", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
        [](mode_t m) { return S_ISFIFO(m); }},
       {"a link to /dev/null", [](const std::string& at) { ASSERT_EQ(::symlink("/dev/null", at.c_str()), 0); },
