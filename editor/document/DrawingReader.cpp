@@ -591,7 +591,7 @@ int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int
     if (taskMissing && !indexBad) {
       const std::string task = workfiles::WorkFilePath(dir, "Veskd8.dat");
       if (haveNets) {
-        if (psys::write_file(task, default_task())) WriteRouteTask(db);
+        if (psys::write_file(task, default_task())) WriteRouteTaskFromIndex(db);
       } else {
         psys::write_file(task, ""); // stays empty without the net files
       }

@@ -216,7 +216,7 @@ std::vector<double> TaskCoordinates(const list_db* db, const netfiles::Net& net,
 
 namespace {
 
-int WriteTask(list_db* db, RouteTaskSegments* known) {
+int WriteTask(list_db* db, RouteTaskSegments* known, bool fromIndex = false) {
   const std::string dir = workfiles::EnterDrawingFolder();
   if (dir.empty()) return 0;
   const std::string index = workfiles::WorkFilePath(dir, workfiles::kNveskFile);
@@ -227,7 +227,7 @@ int WriteTask(list_db* db, RouteTaskSegments* known) {
     return 0;
   }
   std::string header = old.substr(0, std::min(old.find_first_of("\r\n"), size_t{81}));
-  const bool noNets = header.size() >= 72 && header.compare(69, 3, "  2") == 0;
+  const bool noNets = !fromIndex && header.size() >= 72 && header.compare(69, 3, "  2") == 0;
 
   int result = noNets ? 1 : 0;
   std::vector<std::string> blocks;
@@ -276,6 +276,8 @@ int WriteTask(list_db* db, RouteTaskSegments* known) {
 } // namespace
 
 int WriteRouteTask(list_db* db) { return WriteTask(db, nullptr); }
+
+int WriteRouteTaskFromIndex(list_db* db) { return WriteTask(db, nullptr, true); }
 
 int WriteRouteTask(list_db* db, RouteTaskSegments& segments) { return WriteTask(db, &segments); }
 

@@ -24,6 +24,10 @@ struct Net;
 // a value too wide for the file, a damaged index), else 0; 0 and nothing
 // changed when the index or the task file is missing.
 int WriteRouteTask(list_db* db);
+// The same for a task file just created with no net recorded (next free
+// record 2, as the reader's default task is): its nets come from the index
+// all the same, where the rebuild of a task that says so writes none.
+int WriteRouteTaskFromIndex(list_db* db);
 
 // The connection segments the task is built from, gathered by a walk of the
 // drawing: each number taken from the first segment in list order that
