@@ -243,7 +243,8 @@ protected:
     ASSERT_NE(g_ed.PickFound, 0) << ::testing::PrintToString(dialogs_.messages);
     drag(body, body + (at(c.x / 1000 + 10.16, c.y / 1000) - at(c.x / 1000, c.y / 1000)));
     ASSERT_EQ(dialogs_.messages.size(), 1u) << ::testing::PrintToString(dialogs_.messages);
-    EXPECT_NE(dialogs_.messages[0].find("no longer match the " + std::string(view)), std::string::npos) << dialogs_.messages[0];
+    EXPECT_NE(dialogs_.messages[0].find("no longer match the " + std::string(view)), std::string::npos)
+        << dialogs_.messages[0];
     EXPECT_EQ(Traces(g_doc.PlotDb), 0);
     EXPECT_FALSE(has("start/Model/S0001.I"));
 
