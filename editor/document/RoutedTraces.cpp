@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
-#include <set>
 #include <tuple>
 
 #include "editor/document/DrawingReader.h"
@@ -369,7 +368,9 @@ std::string RouteRunReport(const list_db* db, const LoadedResults& r, std::strin
   // or of 32-bit floats (its drawings): the same pin within a few
   // micrometres.
   constexpr double kSamePin = 20.0;
-  auto at = [](double x, double y, const cpoint& p) { return std::fabs(x - p.x) <= kSamePin && std::fabs(y - p.y) <= kSamePin; };
+  auto at = [](double x, double y, const cpoint& p) {
+    return std::fabs(x - p.x) <= kSamePin && std::fabs(y - p.y) <= kSamePin;
+  };
   auto element = [&](std::int32_t k) {
     if (k >= 1 && static_cast<std::size_t>(k) <= designators.size() && !designators[k - 1].empty())
       return designators[k - 1];
@@ -419,7 +420,8 @@ std::string RouteRunReport(const list_db* db, const LoadedResults& r, std::strin
     }
     text += "\n" + line + ": " + why + ".";
   }
-  if (r.failed > static_cast<int>(shown)) text += "\nAnd " + std::to_string(r.failed - static_cast<int>(shown)) + " more.";
+  const int more = r.failed - static_cast<int>(shown);
+  if (more > 0) text += "\nAnd " + std::to_string(more) + " more.";
   for (const std::string& n : notes) text += "\n" + n;
   return text;
 }

@@ -114,7 +114,8 @@ TEST_F(RouteReport, EachFailedConnectionOnItsOwnLineWithItsNetAndReason) {
   };
   // Twelve connections of net 4 between elements 8 and 9, for the cut.
   std::vector<Conn> crowded = board;
-  for (int i = 0; i < 12; ++i) crowded.push_back({4, {8, i + 1, 9, i + 1}, 2.54 * (i + 1), 60.96, 2.54 * (i + 1), 71.12});
+  for (int i = 0; i < 12; ++i)
+    crowded.push_back({4, {8, i + 1, 9, i + 1}, 2.54 * (i + 1), 60.96, 2.54 * (i + 1), 71.12});
   const std::vector<std::string> numbered = {"R1", "R2", "", "C1", "X1", "VT1", "VT2"};
   const std::string offBoard =
       "Net 3: the pin at (71.86, 253.89) lies outside the board (0, 0) - (99.00, 81.00); its connections fail.\r\n";
