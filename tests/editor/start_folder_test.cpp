@@ -818,4 +818,34 @@ TEST_F(RoutedBoard, DeletingAConnectionDropsTheTraces) {
   EXPECT_FALSE(has("start/Model/S0001.I"));
 }
 
+// The router's report comes over the traces it laid: when its box opens the
+// window already shows them.
+TEST_F(RoutedBoard, TheReportComesOverThePaintedTraces) {
+  OpenSample();
+  MainForm->resize(1000, 700);
+  MainForm->show();
+  MainForm->ComputeDrawAreaRect();
+  MainForm->Invalidate();
+  QApplication::processEvents();
+  MainForm->Client->repaint();
+  const QImage before = MainForm->BackBuffer().copy();
+  struct Watching : ScriptedDialogs {
+    QImage shown;
+    int messageBox(const std::string& text, const std::string& caption, int buttons) override {
+      shown = MainForm->BackBuffer().copy();
+      return ScriptedDialogs::messageBox(text, caption, buttons);
+    }
+  } watching;
+  forms::setDialogDriver(&watching);
+  MainForm->withoutsort1Click();
+  forms::setDialogDriver(&dialogs_);
+  ASSERT_EQ(watching.messages.size(), 1u);
+  EXPECT_EQ(watching.messages[0].rfind("Routed ", 0), 0u) << watching.messages[0];
+  ASSERT_EQ(watching.shown.size(), before.size());
+  int changed = 0;
+  for (int y = 0; y < before.height(); ++y)
+    for (int x = 0; x < before.width(); ++x) changed += watching.shown.pixel(x, y) != before.pixel(x, y);
+  EXPECT_GT(changed, 200) << "the report came before the traces were painted";
+}
+
 } // namespace

@@ -3,7 +3,8 @@
   picture.py box IMAGE KIND X1 Y1 X2 Y2
       the bounding box "x1 y1 x2 y2" of the pixels of KIND (dark: every
       channel below 100; olive: the highlight colour 128,128,0; yellow: the
-      grid's 255,255,0) inside the rectangle, or "none"
+      grid's 255,255,0; ink: any channel below 200, small antialiased text
+      included) inside the rectangle, or "none"
   picture.py count IMAGE KIND X1 Y1 X2 Y2
       how many pixels of KIND lie inside the rectangle
   picture.py changed IMAGE_A IMAGE_B X1 Y1 X2 Y2 [KIND]
@@ -18,6 +19,7 @@ KINDS = {
     "dark": lambda r, g, b: r < 100 and g < 100 and b < 100,
     "olive": lambda r, g, b: abs(r - 128) < 40 and abs(g - 128) < 40 and b < 60,
     "yellow": lambda r, g, b: r > 220 and g > 220 and b < 60,
+    "ink": lambda r, g, b: min(r, g, b) < 200,
 }
 
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Dorvik under Xvfb: after a command the screen is what a fresh paint of the
 # drawing shows (made by resizing the window away and back), pixel for pixel:
-#  - a text with a tab, typed into the text dialog and placed, then deleted
-#    with Edit > Delete, then View > Redraw: nothing of the text stays;
+#  - a text with a tab, typed into the text dialog, placed, zoomed out (its
+#    tab stop stays 80 pixels on), moved with Edit > Move, deleted with
+#    Edit > Delete, then View > Redraw: nothing of the text stays behind;
 #  - on the sample model, Connection > Creating through three contacts,
 #    ended with the right button away from the last one: no rubber band and
 #    nothing under the new connection stays on the screen.
@@ -80,12 +81,25 @@ eval "$(xdotool getwindowgeometry --shell "$dialog")"
 click $((X + WIDTH / 4)) $((Y + HEIGHT - 22))
 gone "Dialog:text" || fail "the text dialog did not close"
 click 300 300
+# Zoomed out twice: the text's cell shrinks, its tab stop stays 80 pixels on.
+menu $VIEW 2
+menu $VIEW 2
 xdotool mousemove 1275 795
 shot text
-[ "$(measure count "$work/text.png" dark 300 200 700 310)" -gt 20 ] || fail "the text was not placed"
+box=$(measure box "$work/text.png" ink 10 280 285 460)
+[ "$box" != none ] || fail "the text was not placed"
+read -r tx1 ty1 tx2 ty2 <<<"$box"
+[ $((tx2 - tx1)) -gt 60 ] || fail "the text with a tab is only $((tx2 - tx1)) pixels wide"
+# Edit > Move: the text picked on its first characters and moved 40 pixels
+# right and 30 down, repainted round its old and new place only.
+menu $EDIT 1
+click $((tx1 + 2)) $((ty2 - 1))
+drag 150 400 190 430
+expect_fresh moved "Edit > Move of a text with a tab"
+tx1=$((tx1 + 40)) tx2=$((tx2 + 40)) ty1=$((ty1 + 30)) ty2=$((ty2 + 30))
 # Edit > Delete on the text's first characters, answered OK.
 menu $EDIT 7
-click 304 297
+click $((tx1 + 2)) $((ty2 - 1))
 question=$(window DELETE) || fail "Edit > Delete asked nothing"
 xdotool windowfocus "$question" 2>/dev/null || true
 sleep 0.3
@@ -94,7 +108,7 @@ gone DELETE || fail "the question did not close"
 sleep 0.5
 xdotool mousemove 1275 795
 shot deleted
-left=$(measure count "$work/deleted.png" dark 290 200 800 310)
+left=$(measure count "$work/deleted.png" ink $((tx1 - 5)) $((ty1 - 5)) $((tx2 + 5)) $((ty2 + 5)))
 [ "$left" = 0 ] || fail "after Edit > Delete $left dark pixels of the text stay"
 menu $VIEW 4 # Redraw
 expect_fresh redraw "Edit > Delete of a text with a tab, then View > Redraw"
