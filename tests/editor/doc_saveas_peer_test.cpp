@@ -137,6 +137,9 @@ TEST_F(DocSaveAsPeers, GerbvDrawsTheSampleBoardWhereItLies) {
   EXPECT_EQ(std::distance(std::sregex_iterator(ours.begin(), ours.end(), flash), std::sregex_iterator()), 35);
   std::smatch pad;
   ASSERT_TRUE(std::regex_search(ours, pad, std::regex(R"(%ADD(\d+)C,0\.508000\*%)"))) << ours;
+  // The tracks of pen 0 keep its own aperture and width, apart from the pads.
+  EXPECT_NE(ours.find("%ADD14C,0.300000*%"), std::string::npos) << ours;
+  EXPECT_NE(pad[1].str(), "14");
   std::string aperture;
   std::istringstream lines(ours);
   for (std::string line; std::getline(lines, line);) {
