@@ -211,20 +211,23 @@ TEST_F(DocOpen, ADrawingLargerThanAForeignFileMayMakeOpens) {
 TEST_F(DocOpen, TheIndexesAreBuiltWhileTheWindowIsIdleAfterOpen) {
   put("d/board.i", segmentDrawing());
   MainForm->show();
-  auto idle = [](int ms) {
+  // Waits for `ms`, or until `done` holds: on a loaded machine the idle
+  // build may come late, so the wait for it is bounded by a deadline rather
+  // than fixed.
+  auto idle = [](int ms, auto done) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (clock.elapsed() < ms && !done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   };
   open("d/board.i", 3);
   ASSERT_NE(g_doc.PlotDb, nullptr);
   const std::uint64_t snaps = plotindex::Builds(), picks = pickboxes::Builds();
-  idle(200);
+  idle(5000, [&] { return plotindex::Builds() > snaps && pickboxes::Builds() > picks; });
   EXPECT_EQ(plotindex::Builds(), snaps + 1);
   EXPECT_EQ(pickboxes::Builds(), picks + 1);
   EXPECT_NE(plotindex::For(g_doc.PlotDb), nullptr);
   EXPECT_NE(pickboxes::For(g_doc.PlotDb), nullptr);
-  idle(100);
+  idle(100, [] { return false; });
   EXPECT_EQ(plotindex::Builds(), snaps + 1);
   EXPECT_EQ(pickboxes::Builds(), picks + 1);
 }
