@@ -262,7 +262,14 @@ TEST_F(DocOpen, ModelWithoutZapisFallsBackToDraft) {
   put("m/board.i", segmentDrawing());
   put("m/Prizn1.dat", "S");
   open("m/board.i", 4);
-  EXPECT_EQ(dialogs_.messages, (std::vector<std::string>{"Element is not", "Regime - DRAFT"}));
+  // The box says what is missing, where, and what was opened instead.
+  ASSERT_EQ(dialogs_.messages.size(), 2u);
+  const std::string& said = dialogs_.messages[0];
+  EXPECT_EQ(said.rfind("Element is not", 0), 0u) << said;
+  for (const std::string& part : {std::string("Zapis.ink"), "\"" + p("m") + "\"", "\"" + p("m/board.i") + "\"",
+                                  std::string("drawing (DRAFT)")})
+    EXPECT_NE(said.find(part), std::string::npos) << part << " in: " << said;
+  EXPECT_EQ(dialogs_.messages[1], "Regime - DRAFT");
   EXPECT_EQ(g_doc.ModelRegime, 0);
   EXPECT_EQ(g_doc.ModelFilesActive, 0);
   EXPECT_EQ(caption(), p("m/board.i") + "            DRAFT");
