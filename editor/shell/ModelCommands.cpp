@@ -109,6 +109,10 @@ void give_model_back(TMainForm& form) {
   g_doc.OwnFileForm = g_behindSheet.ownFileForm;
   for (const auto& [name, enabled] : g_behindSheet.controls) SetControlEnabled(form, name, enabled);
   if (!g_behindSheet.designators || g_doc.ModelView != g_behindSheet.view || !g_doc.PlotDb) return;
+  // The traces shown hold the numbers above the board's own: they go first
+  // (the commit shows them again), so the designators follow the board's.
+  PurgeTempObjects(g_doc.PlotDb);
+  CompactPlotDb();
   if (g_doc.ModelView == kViewBoard ? ReadBoardDesignators(g_doc.PlotDb) : NumberSchemeElements(g_doc.PlotDb))
     CommitPlotDb();
 }

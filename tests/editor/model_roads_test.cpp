@@ -112,6 +112,10 @@ protected:
 TEST_F(ModelRoads, SpecificationThenPlataGivesTheModelBack) {
   OpenSample();
   const std::string model = workfiles::ModelWorkDir();
+  // README step 2: routed, so the board shows traces through what follows.
+  MainForm->withoutsort1->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(psys::file_exists(psys::join_path(model, "S0001.I")));
   // README step 3: designators numbered on the scheme and shown on the board.
   ChooseFromMenuBar("ViewScheme1", MainForm->PrincScheme1);
   ChooseFromMenuBar("Options1", MainForm->Indexelem1);
@@ -168,6 +172,7 @@ TEST_F(ModelRoads, SpecificationThenPlataGivesTheModelBack) {
   MainForm->withoutsort1->trigger();
   QApplication::processEvents();
   EXPECT_TRUE(psys::file_exists(psys::join_path(model, "S0001.I")));
+  EXPECT_EQ(Designators(), designators);
   consistency::ExpectModelConsistent("routing after the specification");
 }
 
