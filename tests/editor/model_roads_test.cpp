@@ -174,6 +174,7 @@ TEST_F(ModelRoads, SpecificationThenPlataGivesTheModelBack) {
   EXPECT_TRUE(psys::file_exists(psys::join_path(model, "S0001.I")));
   EXPECT_EQ(Designators(), designators);
   consistency::ExpectModelConsistent("routing after the specification");
+  g_doc.DocumentChanged = 0; // discarded at the end without a question
 }
 
 // Close of a changed model opened from a folder of the user's: Save offers
@@ -382,6 +383,45 @@ TEST_F(ModelRoads, AddOfADamagedDrawingAddsNothing) {
   EXPECT_GT(g_doc.EntityCount, count + 10);
   EXPECT_EQ(MainForm->OpenDialog.FilterIndex, 4);
   EXPECT_EQ(MainForm->OpenDialog.DefaultExt, ".i");
+  g_doc.DocumentChanged = 0;
+}
+
+// A drawing opened with the filter Model from a folder without element
+// records: the box says what is missing and what was opened instead. After
+// an Add, File > Open's real dialog starts on the filter Model again.
+TEST_F(ModelRoads, ElementIsNotSaysWhatWasOpenedInstead) {
+  ASSERT_TRUE(psys::create_dir(p("plain")));
+  for (const char* ext : {".i", ".ppb"})
+    ASSERT_TRUE(psys::copy_file(p(std::string("start/Samples/Astable/Astable") + ext), p(std::string("plain/board") + ext)));
+  dialogs_.messages.clear();
+  dialogs_.fileChosen = p("plain/board.i");
+  dialogs_.filter = 4;
+  ChooseFromMenuBar("File1", MainForm->FileOpenItem);
+  dialogs_.fileChosen.clear();
+  ASSERT_EQ(dialogs_.messages.size(), 2u) << ::testing::PrintToString(dialogs_.messages);
+  const std::string& said = dialogs_.messages[0];
+  for (const std::string& part : {std::string("Element is not"), std::string("Zapis.ink"), "\"" + p("plain") + "\"",
+                                  "\"" + p("plain/board.i") + "\"", std::string("as a drawing (DRAFT)")})
+    EXPECT_NE(said.find(part), std::string::npos) << part << " in: " << said;
+  EXPECT_EQ(g_doc.ModelRegime, 0);
+
+  // Add of a drawing, then Close: Open's own dialog shows the filter Model.
+  dialogs_.fileChosen = p("plain/board.i");
+  dialogs_.filter = 3;
+  ChooseFromMenuBar("File1", MainForm->add1);
+  dialogs_.fileChosen.clear();
+  g_doc.DocumentChanged = 0;
+  ChooseFromMenuBar("File1", MainForm->FileCloseItem);
+  std::string filter;
+  WithRealDialogs([] { ChooseFromMenuBar("File1", MainForm->FileOpenItem); },
+                  [&](QWidget* w) {
+                    auto* d = qobject_cast<QFileDialog*>(w);
+                    ASSERT_NE(d, nullptr);
+                    filter = d->selectedNameFilter().toStdString();
+                    d->reject();
+                  });
+  EXPECT_EQ(filter.rfind("Model", 0), 0u) << filter;
+  EXPECT_EQ(g_doc.PlotDb, nullptr);
 }
 
 } // namespace
