@@ -86,10 +86,10 @@ void CompletePlacing(PaintContext& pc) {
   // The reader's model files are found from the model folder; a folder
   // that does not exist leaves the current one.
   if (!g_doc.ModelFolder.empty()) psys::set_current_dir(g_doc.ModelFolder);
-  // A damaged bloc is refused whole: half of an element would leave its
-  // list line and its record out of step with the drawing.
+  // A damaged bloc (or texts file) is refused whole: half of an element
+  // would leave its list line and its record out of step with the drawing.
   std::string why;
-  if (g_doc.DocumentFile && !DrawingFileWhole(g_doc.DocumentFile, &why)) {
+  if (g_doc.DocumentFile && !DrawingAndTextsWhole(g_doc.DocumentFile, g_doc.CompanionFile, &why)) {
     ShowCoreMessage("The file to be placed is damaged (" + why + "); nothing was placed.");
     DropPlacement();
     return;

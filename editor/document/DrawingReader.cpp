@@ -479,6 +479,40 @@ bool DrawingFileWhole(std::FILE* file, std::string* why) {
   return std::fseek(file, start, SEEK_SET) == 0 && whole;
 }
 
+bool DrawingAndTextsWhole(std::FILE* file, std::FILE* companion, std::string* why, bool* textsDamaged) {
+  if (textsDamaged) *textsDamaged = false;
+  if (!DrawingFileWhole(file, why)) return false;
+  if (!companion) return true;
+  const long fileAt = std::ftell(file), companionAt = std::ftell(companion);
+  if (fileAt < 0 || companionAt < 0) return false;
+  rec::DrawingRecordReader reader;
+  rec::DrawingItemSplitter splitter;
+  std::vector<rec::DrawingEntry> entries;
+  std::vector<char> text;
+  bool whole = true;
+  int rc = reader.attach(file, "drawing");
+  while (whole && rc == rec::kOk) {
+    rc = reader.next(entries);
+    if (rc != rec::kOk) break;
+    splitter.each(entries, [&](const rec::DrawingEntry* item, std::size_t n) {
+      if (n < 2) return true;
+      const int kind = drawitems::DecodeHead(item[n - 2], item[n - 1]).kind;
+      std::uint32_t len = 0;
+      if ((kind == 14 || kind == 15) && !drawitems::ReadCompanionText(companion, text, len)) whole = false;
+      return whole;
+    });
+  }
+  reader.close();
+  std::clearerr(file);
+  std::clearerr(companion);
+  if (!whole) {
+    if (why) *why = "the text file of the drawing ends inside a text's record";
+    if (textsDamaged) *textsDamaged = true;
+  }
+  const bool back = std::fseek(file, fileAt, SEEK_SET) == 0 && std::fseek(companion, companionAt, SEEK_SET) == 0;
+  return back && whole;
+}
+
 bool DrawingFileWithinBudget(std::FILE* file) {
   if (!file) return true;
   const long start = std::ftell(file);

@@ -50,6 +50,13 @@ int ReadDrawingFile(std::FILE* file, std::FILE* companion, list_db* db, std::int
 // refused before any of it reaches a drawing or the model's files.
 bool DrawingFileWhole(std::FILE* file, std::string* why = nullptr);
 
+// DrawingFileWhole, and besides whether the companion (may be null) holds a
+// whole record for every text of the drawing, read in step as the reader
+// reads them. Both streams are given back their positions. `textsDamaged`
+// tells which of the two broke.
+bool DrawingAndTextsWhole(std::FILE* file, std::FILE* companion, std::string* why = nullptr,
+                          bool* textsDamaged = nullptr);
+
 // Whether the drawing in the stream, from its current position (given back),
 // makes no more than the drawing files' reading budget allows
 // (exchange::kDrawingEntityBudget). Only a file too long to be sure of is

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -357,6 +358,48 @@ std::string working_companion(const std::string& drawing) {
   return ext == ".i" || ext == ".b" ? with_extension(drawing, ".ppb") : std::string();
 }
 
+// A temporary beside the drawing for the drawing library to write into, so
+// that the drawing takes its place only together with its texts. `target`
+// is the file it replaces (through a link, the file the link names, as the
+// library itself would), `name` the temporary's name for the library.
+// False, nothing made, when the drawing is no plain file the user may write
+// or no new file can be made beside it: the library then writes the
+// drawing itself, refusing what it refuses.
+bool make_drawing_temp(const std::string& drawing, std::string& target, std::string& temp, std::string& name) {
+  target = psys::native_path(drawing);
+  if (target.empty()) return false;
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return false;
+  if (exists) {
+    if (char* real = ::realpath(target.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  bool ok = false;
+  const int fd = workfiles::CreateTempBeside(target, exists ? &st : nullptr, temp, ok);
+  if (fd < 0) return false;
+  if (exists && ::geteuid() == 0) ok = ::fchown(fd, st.st_uid, st.st_gid) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || !psys::system_path(temp, name) || name.size() > kMaxDrawingName) {
+    ::unlink(temp.c_str());
+    temp.clear();
+    return false;
+  }
+  return true;
+}
+
+std::string texts_refused(const std::string& companion, const std::string& drawing) {
+  return "The texts file \"" + companion + "\" cannot be replaced, so the drawing \"" + drawing +
+         "\" was not written either: both keep their old content.";
+}
+
+std::string texts_failed(const std::string& companion, const std::string& drawing) {
+  return "The texts file \"" + companion + "\" could not be written completely, so the drawing \"" + drawing +
+         "\" was not replaced either: both keep their old content.";
+}
+
 } // namespace
 
 // The working drawing written while its entities come: the drawing library
@@ -390,11 +433,12 @@ struct WorkingDrawingWrite::State {
     writer->entity(item, kind);
   }
 
-  // The drawing completed under its temporary name takes the working
-  // drawing's place; false (the temporary removed) when either failed.
-  bool place() {
+  // The drawing completed under its temporary name, ready to take the
+  // working drawing's place with its texts; false (the temporary removed)
+  // when it failed.
+  bool complete() {
     started = false;
-    const bool ok = g_companions.crinpf() == 0 && ::rename(temp.c_str(), target.c_str()) == 0;
+    const bool ok = g_companions.crinpf() == 0;
     if (!ok) ::unlink(temp.c_str());
     return ok;
   }
@@ -448,14 +492,21 @@ private:
       ::unlink(temp.c_str());
       return;
     }
-    if (g_companions.naqpr(name.c_str()) != 0) {
-      g_companions.crinpf(); // releases the library's state; writes nothing
+    // Texts that cannot go with the drawing: the walk after the reading
+    // refuses the write and says so.
+    companionPath = working_companion(drawing);
+    haveCompanion = !companionPath.empty();
+    if (haveCompanion && !companion.open(companionPath)) {
       ::unlink(temp.c_str());
       return;
     }
+    if (g_companions.naqpr(name.c_str()) != 0) {
+      g_companions.crinpf(); // releases the library's state; writes nothing
+      ::unlink(temp.c_str());
+      companion.abandon();
+      return;
+    }
     started = true;
-    companionPath = working_companion(drawing);
-    haveCompanion = !companionPath.empty() && companion.open(companionPath);
     writer.emplace(g_companions, kWriteWorking, false, false, haveCompanion ? &companion : nullptr);
     writer->keepStore(&spoiled);
   }
@@ -523,32 +574,68 @@ bool write_drawing(list_db* db, std::int32_t mode, WorkingDrawingWrite::State* s
   bool haveCompanion = false;
   std::optional<Writer> own;
   bool ok = false;
+  // The drawing written under a temporary name of ours takes its place only
+  // once its texts are ready to take theirs: the two are replaced together
+  // or not at all.
+  std::string drawingTarget, drawingTemp;
   if (stream) {
     haveCompanion = stream->haveCompanion;
-    ok = !stream->writer->failed() && stream->place();
+    if (stream->writer->failed()) {
+      stream->abandon();
+    } else {
+      drawingTarget = stream->target;
+      drawingTemp = stream->temp;
+      ok = stream->complete();
+    }
   } else {
-    if (calls.naqpr(g_doc.DrawingPath.c_str()) != 0) {
+    haveCompanion = !companionPath.empty();
+    if (haveCompanion && !companion.open(companionPath)) {
+      ShowCoreMessage(texts_refused(companionPath, g_doc.DrawingPath));
+      restore();
+      return false;
+    }
+    std::string name = g_doc.DrawingPath;
+    if (haveCompanion && !make_drawing_temp(g_doc.DrawingPath, drawingTarget, drawingTemp, name)) name = g_doc.DrawingPath;
+    if (calls.naqpr(name.c_str()) != 0) {
       calls.crinpf(); // releases the library's state; writes nothing
+      if (!drawingTemp.empty()) ::unlink(drawingTemp.c_str());
+      companion.abandon();
       ShowCoreMessage("The drawing \"" + g_doc.DrawingPath + "\" cannot be written.");
       restore();
       return false;
     }
-    haveCompanion = !companionPath.empty() && companion.open(companionPath);
     Writer& w = own.emplace(calls, mode, bloc, board, haveCompanion ? &companion : nullptr);
     if (mode == kWriteWorking && !bloc && (g_doc.ModelRegime == 1 || g_doc.ModelFilesActive == 1))
       write_in_number_order(db, w);
     else
       plotbytes::ForEachItem(db, [&](obj_handle item, std::uint8_t kind) { w.entity(item, kind); });
     ok = (bloc ? calls.konblk() : calls.crinpf()) == 0 && !w.failed();
+    if (!ok && !drawingTemp.empty()) ::unlink(drawingTemp.c_str());
   }
   const Writer& w = stream ? *stream->writer : *own;
-  // The companion follows its drawing: replaced only when the drawing was,
-  // so a failure leaves the old pair matching.
-  if (ok && haveCompanion) {
-    if (!w.companionWritten()) psys::delete_file(companionPath);
-    else if (!companion.commit()) ok = false;
+  std::string problem = "The drawing \"" + g_doc.DrawingPath + "\" could not be written completely.";
+  if (ok && haveCompanion && w.companionWritten() && !companion.finish()) {
+    ok = false;
+    problem = texts_failed(companionPath, g_doc.DrawingPath);
+    if (!drawingTemp.empty()) ::unlink(drawingTemp.c_str());
   }
-  if (!ok) ShowCoreMessage("The drawing \"" + g_doc.DrawingPath + "\" could not be written completely.");
+  if (ok && !drawingTemp.empty() && ::rename(drawingTemp.c_str(), drawingTarget.c_str()) != 0) {
+    ok = false;
+    ::unlink(drawingTemp.c_str());
+  }
+  if (ok && haveCompanion) {
+    if (!w.companionWritten()) {
+      companion.abandon();
+      psys::delete_file(companionPath);
+    } else if (!companion.place()) {
+      ok = false;
+      problem = "The texts file \"" + companionPath + "\" could not be put in place of the old one.";
+    }
+  }
+  if (!ok) {
+    companion.abandon();
+    ShowCoreMessage(problem);
+  }
 
   const std::string written = g_doc.DrawingPath;
   restore();

@@ -161,22 +161,36 @@ void FileReplacement::write(std::string_view bytes) {
   bytes_ += bytes.size();
 }
 
-bool FileReplacement::commit() {
+bool FileReplacement::commit() { return finish() && place(); }
+
+bool FileReplacement::finish() {
   if (fd_ < 0) return false;
   flush();
   ok_ = ::close(fd_) == 0 && ok_;
   fd_ = -1;
-  ok_ = ok_ && ::rename(temp_.c_str(), target_.c_str()) == 0;
+  if (!ok_) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    return false;
+  }
+  finished_ = true;
+  return true;
+}
+
+bool FileReplacement::place() {
+  if (!finished_) return false;
+  finished_ = false;
+  ok_ = ::rename(temp_.c_str(), target_.c_str()) == 0;
   if (!ok_) ::unlink(temp_.c_str());
   temp_.clear();
   return ok_;
 }
 
 void FileReplacement::abandon() {
-  if (fd_ < 0) return;
-  ::close(fd_);
-  ::unlink(temp_.c_str());
+  if (fd_ >= 0) ::close(fd_);
+  if ((fd_ >= 0 || finished_) && !temp_.empty()) ::unlink(temp_.c_str());
   fd_ = -1;
+  finished_ = false;
   temp_.clear();
   buf_.clear();
   bytes_ = 0;

@@ -91,6 +91,12 @@ public:
   void write(std::string_view bytes);
   bool written() const { return bytes_ > 0; }
   bool commit(); // false after any failure (the old file stays)
+  // commit() in two steps, so that another file can be made ready between
+  // them and the two take their places together: finish() writes out and
+  // closes the new version (false after any failure, the temporary then
+  // removed), place() puts it in the old file's place.
+  bool finish();
+  bool place();
   void abandon();
 
 private:
@@ -99,6 +105,7 @@ private:
   bool ok_ = false;
   std::string target_, temp_, buf_;
   std::size_t bytes_ = 0;
+  bool finished_ = false;
 };
 
 // "S" + k in four digits + ".I": S0001.I for k = 1.

@@ -32,6 +32,7 @@
 namespace {
 
 constexpr int kBlocFilter = 5;
+constexpr int kModelFilter = 4;
 
 void close_stream(std::FILE*& f) {
   if (f) std::fclose(f);
@@ -105,8 +106,26 @@ bool add_drawing(TMainForm& f, const std::string& path, bool bloc) {
     forms::messageBox(&f, "\"" + path + "\": " + DrawingBudgetMessage(), "Dorvik");
     return false;
   }
+  // A damaged drawing is added whole or not at all: the part before the
+  // damage would enter the model's files as if it were the whole. (A bloc
+  // is checked where it is put down.)
+  const std::string companionPath = CompanionPathOf(path);
+  std::FILE* companion = psys::open_file(companionPath, "rb");
+  std::string why;
+  bool textsDamaged = false;
+  if (!bloc && !DrawingAndTextsWhole(file, companion, &why, &textsDamaged)) {
+    std::fclose(file);
+    if (companion) std::fclose(companion);
+    forms::messageBox(&f,
+                      textsDamaged ? "\"" + path + "\": its text file \"" + companionPath + "\" ends inside a "
+                                     "text's record. Nothing of the drawing was added."
+                                   : "\"" + path + "\" is damaged (" + why + "). Nothing of it was added.",
+                      "Dorvik");
+    return false;
+  }
   if (modelBloc && !BeginElementListLine(path)) {
     std::fclose(file);
+    if (companion) std::fclose(companion);
     if (path.size() <= static_cast<size_t>(kPriznPathColumns))
       forms::messageBox(&f, "The model's element list Serv\\Prizn.dat cannot be found.", "Dorvik");
     return false;
@@ -119,7 +138,6 @@ bool add_drawing(TMainForm& f, const std::string& path, bool bloc) {
 
   g_doc.AddedFilePath = path;
   SetControlEnabled(f, "Copybloc1", true);
-  std::FILE* companion = psys::open_file(CompanionPathOf(path), "rb");
   if (g_doc.PlotDb && g_doc.EntityCount != 0) {
     TakeUndoSnapshot();
     CompactPlotDb();
@@ -151,7 +169,7 @@ bool add_drawing(TMainForm& f, const std::string& path, bool bloc) {
     ConfineToDrawArea();
   }
   draft_controls(f);
-  g_doc.CompanionPath = CompanionPathOf(path);
+  g_doc.CompanionPath = companionPath;
   g_doc.CompanionFile = companion;
   if (g_doc.DocumentKind == kDocDrawing && g_ed.PlacingState == 0) {
     f.SetCursorShape(crHourGlass);
@@ -292,6 +310,9 @@ void TMainForm::add1Click() {
     path = OpenDialog.FileName;
     g_ed.CommandCode = kCmdAdd;
   }
+  // The dialog is Open's too: File > Open starts on the filter Model again.
+  OpenDialog.FilterIndex = kModelFilter;
+  OpenDialog.DefaultExt = ".i";
   if (path.empty()) return;
 
   bool taken = true;

@@ -66,6 +66,8 @@ void reset_document_state() {
   MainViewSettings.PlotterMode = 1;
   g_doc.DrawingPath.clear();
   g_doc.ModelFolder.clear();
+  g_doc.OwnFile.clear();
+  g_doc.OwnFileForm = 0;
 }
 
 void finish_close(TMainForm& f) {
@@ -75,7 +77,8 @@ void finish_close(TMainForm& f) {
   if (g_ed.GridVisible == 0) SetControlsEnabled(f, kCloseDisabledWithoutGrid, false);
   f.StatusBar->setPanelText(1, "Coords of Cursor");
   f.SetCursorShape(crArrow);
-  f.setWindowTitle("Tolvane");
+  // With no document the window bears the program's own name, as at start.
+  f.setWindowTitle("Orvalen");
   if (RtextForm) RtextForm->Memo1->clear();
   if (g_doc.DocumentKind == kDocDrawing || g_doc.DocumentKind == kDocRouteGraph) {
     MainViewSettings.rect[0] = 0;
@@ -94,6 +97,8 @@ void TMainForm::NewPelmora1Click() {
   g_doc.ModelFilesActive = 0;
   g_doc.ModelRegime = 0;
   g_doc.DocumentChanged = 0;
+  g_doc.OwnFile.clear();
+  g_doc.OwnFileForm = 0;
   ViewDrawingSheet();
   Invalidate();
 
@@ -123,7 +128,7 @@ bool TMainForm::AskSaveChanges() {
     // The save dialog offers the form that keeps the work; an export or a
     // picture chosen there leaves the work unsaved and the document open.
     if (g_doc.ModelRegime == 0) SaveDialog1.FilterIndex = 1;
-    return SaveDocumentAs();
+    return SaveDocumentAs(true);
   case forms::mrNo:
     g_doc.DocumentChanged = 0;
     return true;

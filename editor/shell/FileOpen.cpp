@@ -184,7 +184,10 @@ void TMainForm::FileOpenItemClick() {
       if (!psys::file_exists(workfiles::WorkFilePath(folder, "Zapis.ink"))) {
         g_doc.ModelFilesActive = 0;
         g_doc.ModelRegime = 0;
-        message(*this, "Element is not");
+        message(*this, ("Element is not: the folder \"" + folder +
+                        "\" holds no element records (Zapis.ink), so it is no saved model. \"" + chosen +
+                        "\" was opened as a drawing (DRAFT) instead.")
+                           .c_str());
       } else {
         label = kModelLabel;
       }
@@ -319,6 +322,27 @@ void TMainForm::FileOpenItemClick() {
   DropUndoSnapshot();
   SetControlEnabled(*this, "Undo1", false);
   g_doc.DocumentChanged = 0;
+  // What a Save proposes: the file itself in the form it came in. A bloc
+  // and the task graph are read into a drawing of another kind: no file
+  // of theirs is proposed.
+  g_doc.OwnFile = chosen;
+  switch (kind.reader) {
+  case OpenReader::Drawing: g_doc.OwnFileForm = g_doc.ModelRegime == 1 ? 2 : 1; break;
+  case OpenReader::Dxf: g_doc.OwnFileForm = 5; break;
+  case OpenReader::Gerber: g_doc.OwnFileForm = 4; break;
+  case OpenReader::Hpgl:
+    g_doc.OwnFileForm = 3;
+    g_doc.OwnFile = WithSaveExtension(chosen, "hpg"); // the name a Save writes
+    break;
+  case OpenReader::Grf:
+    g_doc.OwnFileForm = 1;
+    g_doc.OwnFile = WithSaveExtension(chosen, "i");
+    break;
+  default:
+    g_doc.OwnFile.clear();
+    g_doc.OwnFileForm = 0;
+    break;
+  }
   Invalidate();
   setWindowTitle(QString::fromStdString(psys::cp1251_to_utf8(chosen + label)));
   SetControlsEnabled(*this, kOpenFinishEnabled, true);
@@ -353,14 +377,23 @@ QImage window_picture(TMainForm& f) {
 
 void TMainForm::Saveas1Click() { SaveDocumentAs(); }
 
-bool TMainForm::SaveDocumentAs() {
+bool TMainForm::SaveDocumentAs(bool proposeOwnFile) {
   if (!g_doc.PlotDb) return false;
   SaveDialog1.FileName.clear();
-  if (g_doc.ModelRegime == 1 || g_doc.ModelFilesActive == 1) {
+  const bool model = g_doc.ModelRegime == 1 || g_doc.ModelFilesActive == 1;
+  if (model) {
     const std::string folder = psys::utf8_to_cp1251(Edit2->text().toStdString());
     psys::set_current_dir(folder);
     SaveDialog1.InitialDir = folder;
     SaveDialog1.FilterIndex = 2;
+  }
+  // The document's own file, in its folder, in the form it came in: the
+  // user need not look for it.
+  if (proposeOwnFile && !g_doc.OwnFile.empty() && (!model || g_doc.OwnFileForm == 2)) {
+    SaveDialog1.InitialDir = psys::folder_of(g_doc.OwnFile);
+    SaveDialog1.FileName = g_doc.OwnFile;
+    SaveDialog1.FilterIndex = g_doc.OwnFileForm;
+    if (psys::dir_exists(SaveDialog1.InitialDir)) psys::set_current_dir(SaveDialog1.InitialDir);
   }
   if (!SaveDialog1.Execute(this)) {
     SetCursorShape(crArrow);
@@ -378,17 +411,25 @@ bool TMainForm::SaveDocumentAs() {
   for (int i = 0; i < 8; ++i) widths[i] = MainViewSettings.pens[i].width;
   // Every form is written beside its target and put in its place only once
   // complete, so a failed save never costs the file that was there.
+  // Only the drawing and model forms keep the work: the exports and the
+  // picture leave it unsaved (in a model only the model form keeps its
+  // files), unless the document came in that form and is written back so.
+  bool saved = false;
+  const int form = SaveDialog1.FilterIndex;
+  std::string written; // the file that became the document's own
   auto exchange = [&](const char* ext, ExchangeFormat format) {
-    const bool written = ReplaceFileBy(WithSaveExtension(chosen, ext), [&](const std::string& temp) {
+    const std::string target = WithSaveExtension(chosen, ext);
+    const bool ok = ReplaceFileBy(target, [&](const std::string& temp) {
       return WriteExchangeFile(g_doc.PlotDb, temp, format, pens, widths);
     });
     // What the writer left out, said once.
     const std::string left = exchange::TakeReportMessage();
-    if (written && !left.empty()) forms::messageBox(this, left, "Dorvik");
+    if (ok && !left.empty()) forms::messageBox(this, left, "Dorvik");
+    if (ok && !model && form == g_doc.OwnFileForm) {
+      saved = true;
+      written = target;
+    }
   };
-  // Only the drawing and model forms keep the work: the exports and the
-  // picture leave it unsaved (in a model only the model form keeps its files).
-  bool saved = false;
   switch (SaveDialog1.FilterIndex) {
   case 6: {
     const QSize before = Image1->size();
@@ -408,16 +449,30 @@ bool TMainForm::SaveDocumentAs() {
     SaveDialog1.DefaultExt = "i";
     if (g_doc.ModelRegime != 0) {
       saved = SaveModelAs(chosen);
+      if (saved) {
+        const ModelSaveTarget t = ModelSaveTargetOf(chosen);
+        written = t.folder + t.name + ".i";
+      }
       psys::set_current_dir(g_doc.ModelFolder);
       break;
     }
     [[fallthrough]];
   default:
     SaveDialog1.DefaultExt = "i";
-    saved = SaveDrawingAs(WithSaveExtension(chosen, "i")) && g_doc.ModelRegime == 0;
+    written = WithSaveExtension(chosen, "i");
+    saved = SaveDrawingAs(written) && g_doc.ModelRegime == 0;
     break;
   }
-  if (saved) g_doc.DocumentChanged = 0;
+  if (saved) {
+    g_doc.DocumentChanged = 0;
+    // The document is now the file written: a later Save offers it, and
+    // the caption names it.
+    g_doc.OwnFile = written;
+    g_doc.OwnFileForm = g_doc.ModelRegime != 0 ? 2 : form == 2 ? 1 : form;
+    std::string label;
+    if (g_doc.DocumentKind == kDocDrawing) label = g_doc.ModelRegime != 0 ? kModelLabel : kDraftLabel;
+    setWindowTitle(QString::fromStdString(psys::cp1251_to_utf8(written + label)));
+  }
   SetCursorShape(crArrow);
   return saved;
 }

@@ -234,8 +234,11 @@ public:
   void FileSaveItemClick() {}
   void FileSaveAsItemClick() {}
   // Save as; true when the work is kept: a drawing or model form written
-  // whole (the document's changed state is then cleared).
-  bool SaveDocumentAs();
+  // whole, or the document written back in the form it came in (the
+  // document's changed state is then cleared, and the file written becomes
+  // its own: the caption names it). With `proposeOwnFile` the dialog offers
+  // the document's own file in its form, when it has one.
+  bool SaveDocumentAs(bool proposeOwnFile = false);
   // Before the document ends: when it changed since it was opened or saved,
   // asks "Save changes?" (Save / Discard / Cancel). True when it may end:
   // nothing changed, Discard, or a Save as that kept the work.

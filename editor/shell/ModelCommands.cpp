@@ -27,6 +27,9 @@
 
 #include <QLineEdit>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 const std::string kSpecCaption = psys::utf8_to_cp1251("Спецификация");
@@ -46,6 +49,72 @@ void read_frame(list_db* db, const std::string& path) {
   ReadDrawingFile(f, c, db, 0);
   if (c) std::fclose(c);
   std::fclose(f);
+}
+
+// The model's window while a specification sheet stands in its place:
+// its caption, the model's menus as they were and whether its drawing
+// showed designators. The view rebuild that brings the model back gives
+// them back.
+struct ModelBehindSheet {
+  bool kept = false;
+  QString caption;
+  std::vector<std::pair<const char*, bool>> controls;
+  bool designators = false;
+  std::string sheet; // the DrawingPath of the sheet shown over it
+  std::int32_t view = kViewNone;
+  std::string ownFile;
+  std::int32_t ownFileForm = 0;
+};
+ModelBehindSheet g_behindSheet;
+
+// Whether the drawing shown is the sheet shown over the kept model.
+bool sheet_over_model() { return g_behindSheet.kept && g_doc.PlotDb && g_doc.DrawingPath == g_behindSheet.sheet; }
+
+// The menus the sheet takes from a model (or gives a drawing) and the
+// model's return must set back as they were.
+constexpr const char* kModelMenus[] = {"Vesksir1",    "Connection1", "Show1",       "Creating1", "Delcontact1",
+                                       "Delconnection1", "Freecont1", "Fastencont1", "PenPrim1",  "N2",
+                                       "N3",          "RenewFcoord1", "Otrezokpolyline1", "Moveuzel1", "Copypr1",
+                                       "Copymirror1"};
+
+bool has_designators(list_db* db) {
+  bool found = false;
+  obj_handle cursor = db->head;
+  for (;;) {
+    const obj_handle item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_TEXT));
+    if (item.page == -1) return found;
+    entity_header h;
+    vxpl_read_entity(item, &h, sizeof h);
+    if (IsDesignatorText(h)) return true;
+  }
+}
+
+void keep_model_behind_sheet(TMainForm& form) {
+  g_behindSheet.kept = true;
+  g_behindSheet.caption = form.windowTitle();
+  g_behindSheet.controls.clear();
+  for (const char* name : kModelMenus) g_behindSheet.controls.emplace_back(name, ControlEnabled(form, name));
+  g_behindSheet.designators = g_doc.PlotDb && has_designators(g_doc.PlotDb);
+  g_behindSheet.view = g_doc.ModelView;
+  g_behindSheet.ownFile = g_doc.OwnFile;
+  g_behindSheet.ownFileForm = g_doc.OwnFileForm;
+}
+
+// The model back in the window after the sheet: its caption and menus, and
+// the designators its view showed.
+void give_model_back(TMainForm& form) {
+  g_behindSheet.kept = false;
+  form.setWindowTitle(g_behindSheet.caption);
+  g_doc.OwnFile = g_behindSheet.ownFile;
+  g_doc.OwnFileForm = g_behindSheet.ownFileForm;
+  for (const auto& [name, enabled] : g_behindSheet.controls) SetControlEnabled(form, name, enabled);
+  if (!g_behindSheet.designators || g_doc.ModelView != g_behindSheet.view || !g_doc.PlotDb) return;
+  // The traces shown hold the numbers above the board's own: they go first
+  // (the commit shows them again), so the designators follow the board's.
+  PurgeTempObjects(g_doc.PlotDb);
+  CompactPlotDb();
+  if (g_doc.ModelView == kViewBoard ? ReadBoardDesignators(g_doc.PlotDb) : NumberSchemeElements(g_doc.PlotDb))
+    CommitPlotDb();
 }
 
 } // namespace
@@ -73,6 +142,8 @@ void TMainForm::NewModel1Click() {
   g_doc.ModelFilesActive = 1;
   g_doc.ModelView = kViewScheme;
   g_doc.DocumentChanged = 0;
+  g_doc.OwnFile.clear();
+  g_doc.OwnFileForm = 0;
   // A snapshot of an earlier model would restore its files over this one's.
   DropUndoSnapshot();
   SetControlEnabled(*this, "Undo1", false);
@@ -90,6 +161,9 @@ void TMainForm::Edit2Click() {
   TForm5 local(this);
   TForm5& form = Form5 ? *Form5 : local;
   const std::string noted = form.DirectoryListBox1->Directory();
+  // The path line is what OK takes: it names the folder the list shows,
+  // wherever the list was set from.
+  form.DirectoryListBox1Change();
   if (forms::showModal(form) != forms::mrCancel) {
     const std::string chosen = form.DirectoryListBox1->Directory();
     Edit2->setText(forms::qstr(chosen));
@@ -114,8 +188,11 @@ void TMainForm::Componentslist1Click() {
 }
 
 void TMainForm::Zurezeduation1Click() {
-  // The chooser starts on the folder the box shows (the model's).
-  const std::string shown = forms::cpstr(Edit2->text());
+  // The chooser starts on the model's folder while a model is open, else on
+  // the folder the box shows.
+  const std::string modelDir = g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0 ? workfiles::ModelWorkDir()
+                                                                                       : std::string();
+  const std::string shown = modelDir.empty() ? forms::cpstr(Edit2->text()) : modelDir;
   if (Form5 && psys::dir_exists(shown)) Form5->DirectoryListBox1->setDirectory(shown);
   Edit2Click();
   const std::string folder = forms::cpstr(Edit2->text());
@@ -146,6 +223,9 @@ void TMainForm::Zurezeduation1Click() {
   std::string sheetBytes;
   psys::read_file(sheetPath, sheetBytes);
 
+  const bool wasModel = g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0;
+  if (wasModel) keep_model_behind_sheet(*this);
+  else if (!sheet_over_model()) g_behindSheet.kept = false;
   if (g_doc.PlotDb) {
     TakeUndoSnapshot();
     CommitPlotDb();
@@ -164,7 +244,6 @@ void TMainForm::Zurezeduation1Click() {
   // The sheet is a drawing of its own, numbered from 1, written to a file
   // of its own: a model's working drawing and files stay as the board left
   // them, and no model command acts on the sheet.
-  const bool wasModel = g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0;
   g_doc.PlotDb = vxpl_create_db();
   g_doc.EntityCount = 0;
   g_doc.ModelRegime = 0;
@@ -182,10 +261,13 @@ void TMainForm::Zurezeduation1Click() {
   SetControlsEnabled(*this, kNewDrawingDrawDisabled, false);
   SetControlsEnabled(*this, {"Vesksir1", "Creating1", "Delcontact1", "Delconnection1"}, false);
   // The model's views stay at hand: either one brings the model back.
-  SetControlsEnabled(*this, {"ViewScheme1", "Plata1", "PrincScheme1"}, wasModel);
+  SetControlsEnabled(*this, {"ViewScheme1", "Plata1", "PrincScheme1"}, g_behindSheet.kept);
   const std::string sheetName = spec::SheetDrawingName(k);
   g_doc.DrawingPath = psys::join_path(folder, sheetName + ".i");
   g_doc.CompanionPath = psys::join_path(folder, sheetName + ".ppb");
+  g_behindSheet.sheet = g_doc.DrawingPath;
+  g_doc.OwnFile.clear(); // the sheet is a drawing of its own, never saved yet
+  g_doc.OwnFileForm = 0;
   setWindowTitle(forms::qstr(g_doc.DrawingPath + "              DRAFT"));
 
   if (forms::messageBox(this, psys::utf8_to_cp1251("Начертить таблицу?"), kSpecCaption, forms::mbYesNo) ==
@@ -259,6 +341,7 @@ void rebuild_view(TMainForm& form, std::int32_t view) {
   // back both, and the view with them.
   if (g_doc.PlotDb) TakeUndoSnapshot();
   SetControlEnabled(form, "Undo1", UndoSnapshotExists());
+  const bool fromSheet = sheet_over_model() && g_doc.ModelRegime == 0 && g_doc.ModelFilesActive == 0;
   const RebuildResult r = RebuildModelView(view);
   if (r != RebuildResult::kRefused) {
     SetControlEnabled(form, view == kViewBoard ? "Plata1" : "PrincScheme1", false);
@@ -268,6 +351,7 @@ void rebuild_view(TMainForm& form, std::int32_t view) {
     // The elements stand where the element list puts them, often outside
     // the view the other drawing had: the view takes in the whole rebuilt
     // drawing, as View > All does.
+    if (fromSheet) give_model_back(form);
     form.All1Click();
     form.Invalidate();
     SetControlEnabled(form, view == kViewBoard ? "PrincScheme1" : "Plata1", true);

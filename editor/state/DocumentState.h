@@ -49,6 +49,12 @@ struct DocumentState {
   std::string CompanionPath; // .ppb companion of the current drawing
   std::string PreviousDrawingPath;
   std::string AddedFilePath;
+  // The file the document was opened from or last saved as, and the save
+  // dialog's filter index of its form (1 drawing, 2 model, 3 HPGL, 4
+  // Gerber, 5 DXF): what a Save of the document proposes. Empty for a new
+  // document.
+  std::string OwnFile;
+  std::int32_t OwnFileForm = 0;
 
   // Routing and specification state of the document side.
   float RouteParams[8] = {0, 0, 0, 0, 0, 0, 0, 0}; // header of the routing task file

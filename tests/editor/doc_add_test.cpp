@@ -392,7 +392,7 @@ TEST_F(DocAdd, SelectAComponentTakesTheViewersFileWithoutTheDialog) {
   g_ed.SelectComponentFlag = 0;
   EXPECT_EQ(g_ed.CommandCode, kCmdSelectComponent);
   EXPECT_EQ(MainForm->OpenDialog.FileName, p("lib/Part.i"));
-  EXPECT_EQ(MainForm->OpenDialog.FilterIndex, 5);
+  EXPECT_EQ(MainForm->OpenDialog.FilterIndex, 4); // File > Open starts on Model again
   EXPECT_EQ(readBack().size(), 1u);
 }
 

@@ -275,7 +275,14 @@ TEST_F(DocOpen, ModelWithoutZapisFallsBackToDraft) {
   put("m/board.i", segmentDrawing());
   put("m/Prizn1.dat", "S");
   open("m/board.i", 4);
-  EXPECT_EQ(dialogs_.messages, (std::vector<std::string>{"Element is not", "Regime - DRAFT"}));
+  // The box says what is missing, where, and what was opened instead.
+  ASSERT_EQ(dialogs_.messages.size(), 2u);
+  const std::string& said = dialogs_.messages[0];
+  EXPECT_EQ(said.rfind("Element is not", 0), 0u) << said;
+  for (const std::string& part : {std::string("Zapis.ink"), "\"" + p("m") + "\"", "\"" + p("m/board.i") + "\"",
+                                  std::string("drawing (DRAFT)")})
+    EXPECT_NE(said.find(part), std::string::npos) << part << " in: " << said;
+  EXPECT_EQ(dialogs_.messages[1], "Regime - DRAFT");
   EXPECT_EQ(g_doc.ModelRegime, 0);
   EXPECT_EQ(g_doc.ModelFilesActive, 0);
   EXPECT_EQ(caption(), p("m/board.i") + "            DRAFT");
@@ -481,8 +488,9 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 // working drawing a folder, a link to a full device or ended on a full
 // disk, the texts' file a folder, a folder that takes no new file), the
 // user is told as the commit tells, the files that were not written whole
-// keep their old bytes and no temporary is left; a working drawing that is
-// a link is written through it; a damaged drawing commits what was read.
+// keep their old bytes and no temporary is left (the drawing is not written
+// without its texts); a working drawing that is a link is written through
+// it; a damaged drawing commits what was read.
 TEST_F(DocOpen, CommitsWhatItReadsAsTheCommitAfterTheReadingDoes) {
   enum How { Fresh, Reopened, HandlerFolder, HandlerFull, DrawingFolder, DrawingOnDevice, DrawingEndsFull,
              DrawingLinked, TextsFolder, FolderClosed, Damaged };
@@ -567,8 +575,12 @@ TEST_F(DocOpen, CommitsWhatItReadsAsTheCommitAfterTheReadingDoes) {
       for (const std::string& m : want.messages) said.push_back(Replaced(m, p("r" + tag), p("f" + tag)));
       if (how == Damaged) said.push_back(DamageMessage(p("f" + tag + "/every.i"), DrawingReadProblem(), true));
       EXPECT_EQ(dialogs_.messages, said);
-      EXPECT_EQ(want.messages.empty(), how == Fresh || how == Reopened || how == DrawingLinked ||
-                                           how == TextsFolder || how == FolderClosed || how == Damaged);
+      EXPECT_EQ(want.messages.empty(), how == Fresh || how == Reopened || how == DrawingLinked || how == Damaged);
+      if (how == TextsFolder || how == FolderClosed) { // the drawing is not written without its texts
+        ASSERT_EQ(dialogs_.messages.size(), 2u);
+        EXPECT_NE(dialogs_.messages[1].find("\"" + p("f" + tag + "/Untitl.ppb") + "\""), std::string::npos)
+            << dialogs_.messages[1];
+      }
       EXPECT_TRUE(fx::Walk(g_doc.PlotDb) == want.list);
       EXPECT_GT(want.list.size(), how == Damaged ? 2u : 150u);
       // Each file is of the kind and mode the commit leaves (links to the
@@ -582,9 +594,10 @@ TEST_F(DocOpen, CommitsWhatItReadsAsTheCommitAfterTheReadingDoes) {
           EXPECT_TRUE(get("f" + tag + "/" + name) == get("r" + tag + "/" + name)) << name;
         }
       }
-      if (how == HandlerFolder || how == HandlerFull || how == DrawingEndsFull) {
+      if (how == HandlerFolder || how == HandlerFull || how == DrawingEndsFull || how == TextsFolder ||
+          how == FolderClosed) {
         EXPECT_EQ(get("f" + tag + "/Untitl.i"), "old drawing");
-        EXPECT_EQ(get("f" + tag + "/Untitl.ppb"), "old texts");
+        if (how != TextsFolder) EXPECT_EQ(get("f" + tag + "/Untitl.ppb"), "old texts");
       }
       if (how == Fresh) {
         EXPECT_TRUE(get("f" + tag + "/Untitl.i") == want.drawing && want.drawing.size() > 1000);
@@ -593,9 +606,7 @@ TEST_F(DocOpen, CommitsWhatItReadsAsTheCommitAfterTheReadingDoes) {
         EXPECT_GT(get("f" + tag + "/linked.i").size(), 1000u);
       }
       EXPECT_EQ(Names(p("f" + tag)), Names(p("r" + tag)));
-      if (how == FolderClosed) {
-        EXPECT_EQ(get("f" + tag + "/Untitl.ppb"), "old texts");
-      }
+
     }
   }
 }

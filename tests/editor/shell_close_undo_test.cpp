@@ -77,7 +77,7 @@ TEST_F(ShellCloseUndo, CloseOfAModelRemovesItsWorkFilesUpToTheFirstMissingResult
   EXPECT_TRUE(g_doc.ModelFolder.empty());
   EXPECT_TRUE(g_doc.DrawingPath.empty());
   EXPECT_EQ(psys::current_dir(), dir_);
-  EXPECT_EQ(MainForm->windowTitle(), "Tolvane");
+  EXPECT_EQ(MainForm->windowTitle(), "Orvalen"); // the program's own name, as at start
   EXPECT_EQ(MainForm->StatusBar->panelText(1), "Coords of Cursor");
   for (const char* n : kCloseEnabled) EXPECT_TRUE(ControlEnabled(*MainForm, n)) << n;
   for (const char* n : kCloseDisabled) EXPECT_FALSE(ControlEnabled(*MainForm, n)) << n;
