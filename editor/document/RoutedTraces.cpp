@@ -194,6 +194,8 @@ void TakeBackRunForUndo() {
 
 void ShowRoutedTraces(list_db* db) {
   if (!db || !showing_board()) return;
+  // What this write does not read in again is not kept apart either.
+  drop_apart();
   const std::string dir = workfiles::DrawingDir();
   if (dir.empty()) return;
   if (!psys::file_exists(workfiles::WorkFilePath(dir, workfiles::NumberedResultName(1)))) {
