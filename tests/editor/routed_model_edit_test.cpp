@@ -20,6 +20,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "editor/document/WorkFiles.h"
 #include "editor/edit/NumberOrder.h"
@@ -305,9 +307,22 @@ TEST_F(RoutedModel, UndoOfARebuildShowsTheDrawingItReplaced) {
   const std::int32_t count = g_doc.EntityCount;
   const std::vector<Live> before = LiveOf(g_doc.PlotDb);
 
+  // Each step as the window takes it: painted, and the indexes brought up
+  // to date while it is idle.
+  auto settle = [] {
+    Screen();
+    QApplication::processEvents();
+    QEventLoop idle;
+    QTimer::singleShot(60, &idle, &QEventLoop::quit);
+    idle.exec();
+    QApplication::processEvents();
+  };
+  settle();
   run(&TMainForm::add1Click, "lib/plan.dxf", 5);
   ASSERT_EQ(g_doc.EntityCount, count + 3) << ::testing::PrintToString(dialogs_.messages);
-  MainForm->Undo1Click();
+  settle();
+  MainForm->Undo1->trigger();
+  settle();
   ASSERT_EQ(g_doc.EntityCount, count);
   EXPECT_EQ(LiveOf(g_doc.PlotDb).size(), before.size());
   ExpectModelConsistent("Undo of the Add");
@@ -320,10 +335,11 @@ TEST_F(RoutedModel, UndoOfARebuildShowsTheDrawingItReplaced) {
     const std::int32_t old = g_doc.ModelView;
     const std::vector<Live> shown = LiveOf(g_doc.PlotDb);
     (MainForm->*rebuild)();
+    settle();
     ASSERT_EQ(g_doc.ModelView, view);
     ASSERT_TRUE(MainForm->Undo1->isEnabled());
     MainForm->Undo1->trigger();
-    QApplication::processEvents();
+    settle();
     EXPECT_EQ(g_doc.ModelView, old);
     EXPECT_EQ(g_doc.EntityCount, static_cast<std::int32_t>(shown.size()));
     EXPECT_EQ(LiveOf(g_doc.PlotDb).size(), shown.size());
