@@ -215,9 +215,6 @@ void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& h
   }
   if (!endedEarly) {
     ++g_finalRedraws;
-    // The kept picture holds grid, frame and drawing; what a block drew
-    // under the drawing, or a grid or frame a block changed after they were
-    // drawn, it does not hold, so such a paint draws everything.
     // The routed traces stay in sight while a command armed since the last
     // write holds them out of the drawing; drawn first, where the drawing's
     // own would be, so the picture is the same either way. The kept picture
@@ -226,6 +223,9 @@ void RunPaintCycle(gdi::DeviceContext& dc, const ClientGeometry& g, PaintHost& h
     list_db* traces = RoutedTracesApart(g_doc.PlotDb);
     const std::pair<bool, std::uint64_t> tracesNow{traces != nullptr, RoutedTracesApartChanges()};
     static std::pair<bool, std::uint64_t> keptTraces{false, 0};
+    // The kept picture holds grid, frame and drawing; what a block drew
+    // under the drawing, or a grid or frame a block changed after they were
+    // drawn, it does not hold, so such a paint draws everything.
     if (keeping && KeptPicture::Enabled() && keeping->surface.drawn() == drawnBeforeBlocks &&
         UnderlayState() == underlay) {
       if (tracesNow != keptTraces) keeping->picture.forget();
