@@ -1,5 +1,4 @@
 #include "editor/document/Dump.h"
-#include "editor/document/ListNumberOrder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +15,7 @@
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
 #include "editor/document/DrawingWriter.h"
+#include "editor/document/ListNumberOrder.h"
 #include "editor/document/PlotEntityBytes.h"
 #include "editor/document/WorkFiles.h"
 #include "objects/quorn/quorn.h"

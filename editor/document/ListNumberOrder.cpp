@@ -1,7 +1,6 @@
 #include "editor/document/ListNumberOrder.h"
 
-#include <algorithm>
-#include <utility>
+#include <cstddef>
 #include <vector>
 
 #include "editor/document/PlotEntityBytes.h"

@@ -201,11 +201,12 @@ void TakeBackRunForUndo() {
 void ShowRoutedTraces(list_db* db) {
   const int view = db ? shown_view() : 0;
   if (view == 0) return;
+  // What this write does not read in again is not kept apart either.
+  drop_apart();
   const std::string dir = workfiles::DrawingDir();
   if (dir.empty()) return;
   if (!psys::file_exists(workfiles::WorkFilePath(dir, workfiles::NumberedResultName(1)))) {
     g_routed.reset();
-    drop_apart();
     return;
   }
   // The traces belong to the view they were routed in; the other view has

@@ -20,8 +20,12 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "editor/document/WorkFiles.h"
+#include "editor/edit/NumberOrder.h"
+#include "editor/edit/PickBoxes.h"
 #include "editor/render/ViewSettings.h"
 #include "editor/shell/Main.h"
 #include "editor/state/DocumentState.h"
@@ -180,6 +184,18 @@ TEST_F(RoutedModel, MoveAfterRoutingAndDrawingMoves) {
 
     const Live c = FirstContact();
     dialogs_.messages.clear();
+    // Armed, the drawing holds no marker, and the pick's kept boxes know it.
+    MainForm->Move1->setEnabled(true);
+    MainForm->Move1->trigger();
+    const std::vector<Live> live = LiveOf(g_doc.PlotDb);
+    EXPECT_EQ(CountRole(g_doc.PlotDb, 7), 0);
+    EXPECT_NE(ReadNumberOrder(g_doc.PlotDb), NumberOrder::Broken);
+    std::vector<std::int32_t> boxed;
+    for (const pickboxes::Entry& e : *pickboxes::For(g_doc.PlotDb))
+      if (e.kind < 32 && (VXPL_LIVE_KINDS & (1u << e.kind))) boxed.push_back(e.number);
+    std::vector<std::int32_t> numbers;
+    for (auto l = live.rbegin(); l != live.rend(); ++l) numbers.push_back(l->h.number);
+    EXPECT_EQ(boxed, numbers);
     PickElementOf(c);
     ASSERT_NE(g_ed.PickFound, 0) << ::testing::PrintToString(dialogs_.messages);
     drag(device(c.xy[0], c.xy[1]), device(c.xy[0] + 10000, c.xy[1]));
@@ -190,6 +206,8 @@ TEST_F(RoutedModel, MoveAfterRoutingAndDrawingMoves) {
         moved = std::abs(l.xy[0] - (c.xy[0] + 10000)) < 1500;
     EXPECT_TRUE(moved);
     EXPECT_EQ(CountRole(g_doc.PlotDb, 7), 0);
+    EXPECT_EQ(dialogs_.messages.size(), 1u) << ::testing::PrintToString(dialogs_.messages);
+    EXPECT_FALSE(has("start/Model/S0001.I"));
     ExpectModelConsistent("the move");
 
     ASSERT_NO_FATAL_FAILURE(Rectangle(40000, 10000, 50000, 20000));
@@ -241,6 +259,29 @@ TEST_F(RoutedModel, PicksArmingsAndRedrawsKeepTheTraces) {
     EXPECT_EQ(TracePixels(Screen(), colour), routed) << "after " << s.name;
   }
   EXPECT_EQ(get("start/Model/S0001.I"), result);
+  // The pick given up for a new one: the move that follows takes the traces
+  // away, once, with their files.
+  dialogs_.messages.clear();
+  PickElementOf(c);
+  ASSERT_NE(g_ed.PickFound, 0);
+  drag(device(c.xy[0], c.xy[1]), device(c.xy[0] + 10000, c.xy[1]));
+  EXPECT_EQ(dialogs_.messages.size(), 1u) << ::testing::PrintToString(dialogs_.messages);
+  EXPECT_FALSE(has("start/Model/S0001.I"));
+  EXPECT_LT(TracePixels(Screen(), colour), routed / 10);
+}
+
+// After a pick given up, the first change keeps the traces when the board is
+// the same, and a move takes them away.
+TEST_F(RoutedModel, TheChangeAfterAPickDecides) {
+  OpenSample();
+  ASSERT_NO_FATAL_FAILURE(Route(&TMainForm::withoutsort1Click));
+  const QRgb colour = TraceColour();
+  MainForm->Redraw1Click();
+  const int routed = TracePixels(Screen(), colour);
+  const Live c = FirstContact();
+  PickElementOf(c);
+  esc();
+  MainForm->Redraw1Click();
 
   // A change that keeps the board keeps them too; a move takes them away.
   ASSERT_NO_FATAL_FAILURE(Rectangle(10000, 10000, 30000, 25000));
@@ -266,9 +307,22 @@ TEST_F(RoutedModel, UndoOfARebuildShowsTheDrawingItReplaced) {
   const std::int32_t count = g_doc.EntityCount;
   const std::vector<Live> before = LiveOf(g_doc.PlotDb);
 
+  // Each step as the window takes it: painted, and the indexes brought up
+  // to date while it is idle.
+  auto settle = [] {
+    Screen();
+    QApplication::processEvents();
+    QEventLoop idle;
+    QTimer::singleShot(60, &idle, &QEventLoop::quit);
+    idle.exec();
+    QApplication::processEvents();
+  };
+  settle();
   run(&TMainForm::add1Click, "lib/plan.dxf", 5);
   ASSERT_EQ(g_doc.EntityCount, count + 3) << ::testing::PrintToString(dialogs_.messages);
-  MainForm->Undo1Click();
+  settle();
+  MainForm->Undo1->trigger();
+  settle();
   ASSERT_EQ(g_doc.EntityCount, count);
   EXPECT_EQ(LiveOf(g_doc.PlotDb).size(), before.size());
   ExpectModelConsistent("Undo of the Add");
@@ -281,10 +335,11 @@ TEST_F(RoutedModel, UndoOfARebuildShowsTheDrawingItReplaced) {
     const std::int32_t old = g_doc.ModelView;
     const std::vector<Live> shown = LiveOf(g_doc.PlotDb);
     (MainForm->*rebuild)();
+    settle();
     ASSERT_EQ(g_doc.ModelView, view);
     ASSERT_TRUE(MainForm->Undo1->isEnabled());
     MainForm->Undo1->trigger();
-    QApplication::processEvents();
+    settle();
     EXPECT_EQ(g_doc.ModelView, old);
     EXPECT_EQ(g_doc.EntityCount, static_cast<std::int32_t>(shown.size()));
     EXPECT_EQ(LiveOf(g_doc.PlotDb).size(), shown.size());
