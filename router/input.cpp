@@ -41,6 +41,39 @@ void read_net_record(RouterContext& ctx, PassFiles& f, long long n_values) {
   ctx.pinlst.npin = static_cast<std::int16_t>(n);
 }
 
+// An F field the way the task's writer leaves it: blanks, a sign, digits, a
+// point and digits. The quotient of two exact doubles is the correctly
+// rounded value, as the general reader's is, so both give the same number.
+// False for any other form (the general reader then decides).
+bool plain_field(std::string_view line, int col, int w, float& out) {
+  if (static_cast<std::size_t>(col) >= line.size()) return false;
+  std::string_view f = line.substr(static_cast<std::size_t>(col), static_cast<std::size_t>(w));
+  std::size_t i = 0;
+  while (i < f.size() && f[i] == ' ') ++i;
+  bool neg = false;
+  if (i < f.size() && (f[i] == '-' || f[i] == '+')) neg = f[i++] == '-';
+  long long mant = 0;
+  int digits = 0, decimals = 0;
+  bool point = false;
+  for (; i < f.size(); ++i) {
+    const char c = f[i];
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      mant = mant * 10 + (c - '0');
+      ++digits;
+      decimals += point;
+    } else {
+      return false;
+    }
+  }
+  if (!point || digits == 0 || digits > 15) return false;
+  static const double kTen[16] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double v = static_cast<double>(mant) / kTen[decimals];
+  out = static_cast<float>(neg ? -v : v);
+  return true;
+}
+
 std::string trimmed(const std::string& s) {
   const std::size_t b = s.find_first_not_of(' ');
   if (b == std::string::npos) return {};
@@ -213,10 +246,22 @@ void duppin(PinList& pl, PinList& saved) {
 
 void scan_task(RouterContext& ctx) {
   ctx.task_pins.clear();
-  TextIn task;
-  if (!task.open(ctx.path("VESKD8.DAT"))) return; // the pass says so
-  std::string line;
-  if (!task.read_line(line)) return;
+  // Read whole and taken apart in memory: a second reading of the task, so
+  // it must cost little beside the pass's own.
+  std::string text;
+  if (!psys::read_file(ctx.path("VESKD8.DAT"), text)) return; // the pass says so
+  std::size_t at = 0;
+  auto next_line = [&](std::string_view& line) {
+    if (at >= text.size()) return false;
+    std::size_t e = text.find('\n', at);
+    if (e == std::string::npos) e = text.size();
+    line = std::string_view(text).substr(at, e - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    at = e + 1;
+    return true;
+  };
+  std::string_view line;
+  if (!next_line(line)) return;
   static const char* const kNames[8] = {"p1", "p2", "p3 (distance weight)", "p4 (step cost)",
                                         "p5 (bend cost)", "p6 (crossing cost)", "p7 (cell step X)",
                                         "p8 (cell step Y)"};
@@ -228,24 +273,28 @@ void scan_task(RouterContext& ctx) {
     if (i == 7) ctx.task_sy = v;
     if (!std::isfinite(v))
       ctx.stop("VESKD8.DAT: parameter " + std::string(kNames[i]) + " is not a finite number (" +
-                   trimmed(line.substr(static_cast<std::size_t>(col), 8)) + "); nothing was routed.",
+                   trimmed(std::string(line.substr(static_cast<std::size_t>(col), 8))) + "); nothing was routed.",
                2);
   }
   // Anything the pass's own reading refuses ends the scan without a word:
   // the pass then stops with its message.
-  std::vector<float> v(kMaxPinValues);
+  float v[kMaxPinValues];
   for (int net = 1;; ++net) {
     long long n = 0;
-    if (!task.read_line(line) || !field_i(line, 0, 8, n) || n == 1 || n > kMaxPinValues) return;
+    if (!next_line(line) || !field_i(line, 0, 8, n) || n == 1 || n > kMaxPinValues) return;
     const int k = n <= 0 ? 0 : static_cast<int>(n);
-    if (!task.values(v.data(), k, 8, 2)) return;
+    const int lines = k == 0 ? 1 : (k + 9) / 10;
+    for (int l = 0, i = 0; l < lines; ++l) {
+      if (!next_line(line)) return;
+      for (int j = 0; j < 10 && i < k; ++j, ++i)
+        if (!plain_field(line, j * 8, 8, v[i]) && !field_f(line, j * 8, 8, 2, v[i])) return;
+    }
     for (int i = 0; i < k; ++i)
-      if (!std::isfinite(v[static_cast<std::size_t>(i)]))
+      if (!std::isfinite(v[i]))
         ctx.stop("VESKD8.DAT: net " + std::to_string(net) + " holds a value that is not a finite number (value " +
                      std::to_string(i + 1) + "); nothing was routed.",
                  2);
-    for (int i = 0; i + 2 < k; i += 2)
-      ctx.task_pins.push_back({v[static_cast<std::size_t>(i)], v[static_cast<std::size_t>(i) + 1], net});
+    for (int i = 0; i + 2 < k; i += 2) ctx.task_pins.push_back({v[i], v[i + 1], net});
   }
 }
 

@@ -233,13 +233,6 @@ int check_shorts(RouterContext& ctx, PassFiles& f) {
   if (nx < 1 || ny < 1) return 0;
   const std::size_t cells = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
   auto at = [&](int cx, int cy) { return static_cast<std::size_t>(cy - 1) * static_cast<std::size_t>(nx) + (cx - 1); };
-  // (trace + 1) << 2 | axis of the owner, 0 when no trace reached the cell.
-  // Pages of the grid that no trace reaches are never touched.
-  struct Free {
-    void operator()(std::uint32_t* p) const { std::free(p); }
-  };
-  std::unique_ptr<std::uint32_t[], Free> owner(static_cast<std::uint32_t*>(std::calloc(cells, sizeof(std::uint32_t))));
-  if (!owner) ctx.stop("The traces of the pass cannot be checked: out of memory.", 4);
   // The task's pins by cell, and a bit per cell that holds one.
   std::vector<std::pair<std::size_t, int>> pins; // cell, net
   std::vector<std::uint64_t> pin_bit((cells + 63) / 64, 0);
@@ -251,57 +244,90 @@ int check_shorts(RouterContext& ctx, PassFiles& f) {
   }
   std::sort(pins.begin(), pins.end());
   const int mode = ctx.mode();
-  // What each trace shares first: the cell and the other net (0: none).
+  // What each trace shares first in the walk: the cell and the other net
+  // (0: none), and when the walk met it.
   struct Hit {
     int cx = 0, cy = 0, net = 0;
     bool pin = false;
+    std::uint64_t seq = UINT64_MAX;
   };
   std::vector<Hit> hit(ctx.laid.size());
-  auto note = [&](std::size_t t, int cx, int cy, int other, bool pin) {
-    if (hit[t].net == 0) hit[t] = {cx, cy, other, pin};
+  auto note = [&](std::size_t t, std::uint64_t seq, std::size_t c, int other, bool pin) {
+    if (seq < hit[t].seq)
+      hit[t] = {static_cast<int>(c % static_cast<std::size_t>(nx)) + 1, static_cast<int>(c / static_cast<std::size_t>(nx)) + 1,
+                other, pin, seq};
   };
-  for (std::size_t t = 0; t < ctx.laid.size(); ++t) {
-    const LaidTrace& tr = ctx.laid[t];
-    for (std::size_t s = 0; s + 1 < tr.pts.size(); ++s) {
-      const int cx1 = ctx.cell_x(tr.pts[s].first), cy1 = ctx.cell_y(tr.pts[s].second);
-      const int cx2 = ctx.cell_x(tr.pts[s + 1].first), cy2 = ctx.cell_y(tr.pts[s + 1].second);
-      const long long dx = static_cast<long long>(cx2) - cx1, dy = static_cast<long long>(cy2) - cy1;
-      const long long n = std::max(std::llabs(dx), std::llabs(dy));
-      if (n > 2LL * (nx + ny)) continue; // not a trace of this grid
-      const std::uint32_t axis = cy1 == cy2 ? 0 : (cx1 == cx2 ? 1 : 2);
-      // Along an axis or a diagonal every step is one cell; other slopes
-      // round as the checker rounds.
-      const bool even = dx == 0 || dy == 0 || std::llabs(dx) == std::llabs(dy);
-      const int sx = dx > 0 ? 1 : (dx < 0 ? -1 : 0), sy = dy > 0 ? 1 : (dy < 0 ? -1 : 0);
-      for (long long k = 0; k <= n; ++k) {
-        const int cx = even ? cx1 + sx * static_cast<int>(k) : static_cast<int>(cx1 + dx * k / n);
-        const int cy = even ? cy1 + sy * static_cast<int>(k) : static_cast<int>(cy1 + dy * k / n);
-        if (!ctx.in_grid(cx, cy)) continue;
-        const std::size_t c = at(cx, cy);
-        if (pin_bit[c / 64] >> (c % 64) & 1) {
-          auto lo = std::lower_bound(pins.begin(), pins.end(), std::make_pair(c, INT32_MIN));
-          bool own = false;
-          int other = 0;
-          for (auto p = lo; p != pins.end() && p->first == c; ++p) {
-            own = own || p->second == tr.net;
-            if (other == 0 && p->second != tr.net) other = p->second;
-          }
-          if (!own && other != 0) note(t, cx, cy, other, true);
+  // Every cell of every trace in the walk's order; `visit` gets the trace,
+  // the cell, the segment's axis and the running count of the walk.
+  auto walk = [&](auto&& visit) {
+    std::uint64_t seq = 0;
+    for (std::size_t t = 0; t < ctx.laid.size(); ++t) {
+      const LaidTrace& tr = ctx.laid[t];
+      for (std::size_t s = 0; s + 1 < tr.pts.size(); ++s) {
+        const int cx1 = ctx.cell_x(tr.pts[s].first), cy1 = ctx.cell_y(tr.pts[s].second);
+        const int cx2 = ctx.cell_x(tr.pts[s + 1].first), cy2 = ctx.cell_y(tr.pts[s + 1].second);
+        const long long dx = static_cast<long long>(cx2) - cx1, dy = static_cast<long long>(cy2) - cy1;
+        const long long n = std::max(std::llabs(dx), std::llabs(dy));
+        if (n > 2LL * (nx + ny)) continue; // not a trace of this grid
+        const std::uint32_t axis = cy1 == cy2 ? 0 : (cx1 == cx2 ? 1 : 2);
+        // Along an axis or a diagonal every step is one cell; other slopes
+        // round as the checker rounds.
+        const bool even = dx == 0 || dy == 0 || std::llabs(dx) == std::llabs(dy);
+        const int sx = dx > 0 ? 1 : (dx < 0 ? -1 : 0), sy = dy > 0 ? 1 : (dy < 0 ? -1 : 0);
+        for (long long k = 0; k <= n; ++k) {
+          const int cx = even ? cx1 + sx * static_cast<int>(k) : static_cast<int>(cx1 + dx * k / n);
+          const int cy = even ? cy1 + sy * static_cast<int>(k) : static_cast<int>(cy1 + dy * k / n);
+          if (ctx.in_grid(cx, cy)) visit(t, at(cx, cy), axis, seq++);
         }
-        std::uint32_t& o = owner[c];
-        if (o == 0) {
-          o = static_cast<std::uint32_t>(t + 1) << 2 | axis;
-          continue;
-        }
-        const std::size_t first = (o >> 2) - 1;
-        const int other = ctx.laid[first].net;
-        if (other == tr.net) continue;
-        const std::uint32_t oaxis = o & 3u;
-        if (mode == 1 && axis != 2 && oaxis != 2 && axis != oaxis) continue; // a crossing
-        note(t, cx, cy, other, false);
-        note(first, cx, cy, tr.net, false);
       }
     }
+  };
+  // First walk: the pins met, and which cells more than one step reaches.
+  std::vector<std::uint64_t> seen((cells + 63) / 64, 0), again((cells + 63) / 64, 0);
+  walk([&](std::size_t t, std::size_t c, std::uint32_t, std::uint64_t seq) {
+    const std::uint64_t bit = std::uint64_t{1} << (c % 64);
+    if (seen[c / 64] & bit)
+      again[c / 64] |= bit;
+    else
+      seen[c / 64] |= bit;
+    if (!(pin_bit[c / 64] & bit)) return;
+    const int net = ctx.laid[t].net;
+    bool own = false;
+    int other = 0;
+    for (auto p = std::lower_bound(pins.begin(), pins.end(), std::make_pair(c, INT32_MIN));
+         p != pins.end() && p->first == c; ++p) {
+      own = own || p->second == net;
+      if (other == 0 && p->second != net) other = p->second;
+    }
+    if (!own && other != 0) note(t, seq, c, other, true);
+  });
+  // Second walk: the steps through those cells, in order; the first trace to
+  // reach a cell owns it, and later traces are held against it.
+  struct Step {
+    std::size_t cell;
+    std::uint64_t seq;
+    std::uint32_t trace, axis;
+  };
+  std::vector<Step> steps;
+  walk([&](std::size_t t, std::size_t c, std::uint32_t axis, std::uint64_t seq) {
+    if (again[c / 64] >> (c % 64) & 1)
+      steps.push_back({c, seq, static_cast<std::uint32_t>(t), axis});
+  });
+  std::stable_sort(steps.begin(), steps.end(), [](const Step& x, const Step& y) { return x.cell < y.cell; });
+  for (std::size_t i = 0; i < steps.size();) {
+    std::size_t e = i + 1;
+    while (e < steps.size() && steps[e].cell == steps[i].cell) ++e;
+    const Step& first = steps[i];
+    const int owner = ctx.laid[first.trace].net;
+    for (std::size_t j = i + 1; j < e; ++j) {
+      const Step& st = steps[j];
+      const int net = ctx.laid[st.trace].net;
+      if (net == owner) continue;
+      if (mode == 1 && st.axis != 2 && first.axis != 2 && st.axis != first.axis) continue; // a crossing
+      note(st.trace, st.seq, st.cell, owner, false);
+      note(first.trace, st.seq, st.cell, net, false);
+    }
+    i = e;
   }
   int found = 0;
   std::unordered_map<int, int> lost; // net -> its traces not counted

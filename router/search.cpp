@@ -347,7 +347,7 @@ namespace {
 // as for a trace cell not yet crossed. The trace's own code is the one kept
 // when the cell was opened (every opened cell is listed).
 template <int Mode>
-bool crossing_allowed(const CrossedCells& cc, int x, int y, int d) {
+[[gnu::noinline, gnu::cold]] bool crossing_allowed(const CrossedCells& cc, int x, int y, int d) {
   for (int k = cc.count - 1; k >= 0; --k) {
     if (cc.x[k] != x || cc.y[k] != y) continue;
     const int t = cc.code[k] % 10;
@@ -394,11 +394,11 @@ template <int Mode, class V>
     return kAdmissible;
   }
   const bool tree_goal = v == kTreeCell && (Mode != 0 || d == arrival);
-  // A trace cell that the first half crossed is met only across its trace:
-  // met along it, the two halves would join along another net's trace.
-  if (v < 0 && -v > kCrossOpen && -v < 30000 && !crossing_allowed<Mode>(ctx.search.crossed, x, y, d))
-    return kRefused;
   if (tree_goal || v < 0 || (x == view.gx && y == view.gy)) {
+    // A trace cell that the first half crossed is met only across its
+    // trace: met along it, the two halves would join along another net's
+    // trace.
+    if (v < -kCrossOpen && !crossing_allowed<Mode>(ctx.search.crossed, x, y, d)) return kRefused;
     if (!w.restarted) {
       w.meet_x = i16(x), w.meet_y = i16(y);
     } else {

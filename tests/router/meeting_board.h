@@ -72,9 +72,7 @@ struct MeetingBoard {
         x = e + 1;
       }
     // The first pin is the search's goal, the second its start.
-    const bool mirrored = at(2, 102) != 'P';
     o << "net 0.2 " << pins['P'] << " " << pins['Q'] << "\n";
-    (void)mirrored;
     o << "net 0.2 " << pins['g'] << " " << pins['s'] << "\n";
     return o.str();
   }
