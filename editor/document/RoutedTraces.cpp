@@ -284,7 +284,8 @@ bool log_point(std::string_view& s, cpoint& p) {
 void read_router_log(std::string_view log, std::vector<LogReason>& reasons, std::vector<std::string>& notes) {
   constexpr std::string_view kPinAt = ": the pin at ", kOutside = " lies outside the board ",
                              kFail = "; its connections fail.", kBeyond = " beyond the wave's reach",
-                             kNamed = " cells (net ", kFrom = ", from ", kTo = " to ";
+                             kNamed = " cells (net ", kFrom = ", from ", kTo = " to ",
+                             kTraceFrom = ": the trace from ", kShares = " shares cell (";
   while (!log.empty()) {
     const std::size_t end = log.find('\n');
     std::string_view line = log.substr(0, end);
@@ -301,6 +302,20 @@ void read_router_log(std::string_view log, std::vector<LogReason>& reasons, std:
       const std::string_view said = line.substr(line.find(kPinAt) + 2);
       const std::size_t cut = said.find(kOutside) + kOutside.size() + board.size();
       reasons.push_back({{pin}, std::string(said.substr(0, cut))});
+      continue;
+    }
+    // "Net N: the trace from (x, y) to (x, y) shares cell (i, j) with a
+    // trace of net M; it is not counted as routed."
+    if (line.rfind("Net ", 0) == 0 && line.find(kTraceFrom) != std::string_view::npos &&
+        line.find(kShares) != std::string_view::npos) {
+      std::string_view rest = line.substr(line.find(kTraceFrom) + kTraceFrom.size());
+      cpoint a{}, b{};
+      if (!log_point(rest, a) || rest.rfind(kTo, 0) != 0) continue;
+      rest.remove_prefix(kTo.size());
+      if (!log_point(rest, b) || rest.rfind(kShares, 0) != 0) continue;
+      rest.remove_prefix(1);
+      const std::size_t stop = rest.find(';');
+      reasons.push_back({{a, b}, "its trace " + std::string(rest.substr(0, stop)) + ", so it is not counted as routed"});
       continue;
     }
     // "K connections lie beyond the wave's reach ...; the longest spans S

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "editor/document/DrawingReader.h"
@@ -61,6 +62,13 @@ std::string run_problem(const char* program, const psys::RunResult& r) {
   if (r.exit_code != 0)
     return "The program " + name + " ended abnormally (code " + std::to_string(r.exit_code) + ").";
   return {};
+}
+
+// The last line of a log that is not blank, without its line end.
+std::string last_line(std::string_view log) {
+  while (!log.empty() && (log.back() == '\n' || log.back() == '\r' || log.back() == ' ')) log.remove_suffix(1);
+  const std::size_t from = log.find_last_of('\n');
+  return std::string(from == std::string_view::npos ? log : log.substr(from + 1));
 }
 
 // Layer switch: 'N' for the boards; for the scheme task 'Y' in the board
@@ -170,7 +178,16 @@ int RunRouter() {
   write_layer_switch(start, kind);
 
   const psys::RunResult run = psys::run_program_and_wait(start, kRouter, start);
-  const std::string problem = run_problem(kRouter, run);
+  // The router ends with 1 when its final check found traces that share
+  // cells with other nets: a result, which the report below names. With 2
+  // it refused the task, and its log's last line says why.
+  std::string problem = run.started && run.exit_code == 1 ? std::string() : run_problem(kRouter, run);
+  if (run.started && run.exit_code == 2) {
+    std::string log;
+    psys::read_file(workfiles::WorkFilePath(start, kRouterLog), log);
+    const std::string why = last_line(log);
+    if (!why.empty()) problem = "The router refused the task: " + why;
+  }
   if (!problem.empty()) ShowCoreMessage(problem);
 
   CommitPlotDb();

@@ -154,6 +154,14 @@ TEST_F(RouteReport, EachFailedConnectionOnItsOwnLineWithItsNetAndReason) {
        "Net 1, element 3 pin 2 to R2 pin 1: it lies beyond the wave's reach.\n"
        "Net 3, VT1 pin 1 to VT2 pin 1: no free way was found.\n" +
            beyond.substr(0, beyond.size() - 2)},
+      {"a short the router's final check found: the cell and the other net", &board,
+       {{60.96f, 5.08f, 81.28f, 5.08f}},
+       "Net 3: the trace from (81.28, 5.08) to (60.96, 5.08) shares cell (12, 2) with a trace of net 1; it is "
+       "not counted as routed.\r\n",
+       numbered,
+       "Routed 3 of 4 connections on 1 layer.\nNot routed: 1 connection.\n"
+       "Net 3, VT1 pin 1 to VT2 pin 1: its trace shares cell (12, 2) with a trace of net 1, so it is not counted "
+       "as routed."},
       {"the first ten, then a count", &crowded, twelve, "", numbered,
        [&] {
          std::string s = "Routed 4 of 16 connections on 1 layer.\nNot routed: 12 connections.";

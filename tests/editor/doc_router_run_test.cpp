@@ -157,6 +157,37 @@ TEST_F(DocRouterRun, RouterThatDiesOrCannotStartIsReported) {
   EXPECT_NE(messages[0].find("cannot be started"), std::string::npos);
 }
 
+// The real router refuses a task it cannot route right: the user hears its
+// reason once, not an abnormal end, and no traces come of it.
+TEST_F(DocRouterRun, ARefusedTaskIsReportedWithTheRoutersReason) {
+  psys::copy_file(psys::join_path(ORV_START_DIR, "corbeth"), path("Start/corbeth"));
+  ASSERT_EQ(::chmod(path("Start/corbeth").c_str(), 0755), 0);
+  const std::string good = read("Model/Veskd8.dat");
+  struct Case {
+    const char* name;
+    const char* gabar;
+    const char* header; // the task's first field, or null to keep it
+    const char* reason;
+  } cases[] = {{"a board too large for the grid", "1.0e+30  100.00", nullptr, "too large"},
+               {"a task parameter that is not finite", "100 100", "     nan", "not a finite number"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    write("Start/Gabar", c.gabar);
+    std::string task = good;
+    if (c.header) task.replace(0, 8, c.header);
+    write("Model/Veskd8.dat", task);
+    g_doc.DrawingPath = path("Model/Untitl.i");
+    const int before = entities();
+    EXPECT_EQ(RunRouter(), 0);
+    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+    EXPECT_EQ(messages[0].rfind("The router refused the task: ", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
+    EXPECT_EQ(entities(), before);
+    EXPECT_FALSE(psys::file_exists(path("Model/S0001.I")));
+  }
+}
+
 TEST_F(DocRouterRun, OutsideProgramResultIsLoadedAndCopied) {
   EXPECT_FALSE(RunOutsideProgram()); // no program: nothing but the drawings written
   EXPECT_TRUE(messages.empty());
