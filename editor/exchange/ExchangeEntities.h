@@ -19,8 +19,9 @@ entity_header NewHeader(std::int32_t pen, std::int32_t lineType, double width);
 
 // The adders build the entity around `h` and store it; false when the store
 // or the heap refused it, when a coordinate lies outside the drawing's range
-// (counted in the report as kOutOfRange) or when the file's budget is spent
-// (the report stops the reading).
+// (counted in the report as kOutOfRange, and taken from the file's budget
+// all the same) or when the file's budget is spent (the report stops the
+// reading).
 bool AddSegment(list_db* db, const entity_header& h, cpoint a, cpoint b);
 bool AddPolyline(list_db* db, const entity_header& h, const cpoint* points, std::uint32_t count, bool closed);
 bool AddCircle(list_db* db, const entity_header& h, cpoint centre, double r);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "editor/exchange/Dxf.h"
@@ -315,6 +316,61 @@ TEST_F(ExchangeTest, ManyUnknownKindsGiveOneShortMessage) {
   InputOf longName("0\nSECTION\n2\nENTITIES\n0\n" + std::string(100000, 'Q') + "\n0\nENDSEC\n0\nEOF\n");
   ReadDxfStream(db, longName);
   EXPECT_EQ(exchange::TakeReportMessage(), "Not read from the file: 1 DXF " + std::string(76, 'Q') + "....");
+}
+
+} // namespace
+
+namespace {
+
+// The peak resident memory taken while `read` runs, in megabytes: the
+// kernel's high-water mark is set back to the present first. -1 where the
+// system keeps no such mark.
+template <class F>
+double PeakGrowthMb(F&& read) {
+  auto status = [](const char* field) {
+    std::string text;
+    if (!psys::read_file("/proc/self/status", text)) return -1.0;
+    const std::size_t at = text.find(field);
+    return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + std::strlen(field)) / 1024.0;
+  };
+  std::FILE* clear = std::fopen("/proc/self/clear_refs", "w");
+  if (!clear || std::fputs("5", clear) < 0 || std::fclose(clear) != 0) return -1;
+  const double before = status("VmRSS:");
+  read();
+  const double peak = status("VmHWM:");
+  return before < 0 || peak < 0 ? -1 : peak - before;
+}
+
+// Hostile files near or past the budget, made here: each read through the
+// editor's reader with one short message, nothing kept of a refused one,
+// and no more than 500 MB taken on the way (the time they take is the
+// exchange bench's).
+TEST_F(ExchangeTest, HostileDxfFilesTakeBoundedMemoryAndSayOneThing) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {"far.dxf", budgetfx::DxfCopiesOutOfRange(), exchange::ReadBudget::Message()},
+      {"bulges.dxf", budgetfx::DxfBulges(), exchange::ReadBudget::Message()},
+      {"kinds.dxf", budgetfx::DxfUnknownKinds(100000), budgetfx::UnknownKindsMessage(100000)},
+  };
+  TestFolder folder("orv_hostile");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.put(c.name, c.bytes);
+    bool read = false;
+    const double mb = PeakGrowthMb([&] { read = ReadExchangeFile(db, folder.path() + "/" + c.name, 1); });
+    EXPECT_TRUE(read);
+    EXPECT_EQ(exchange::TakeReportMessage(), c.message);
+    EXPECT_TRUE(xt::Entities(db).empty());
+    EXPECT_EQ(g_doc.EntityCount, 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    if (mb >= 0) EXPECT_LT(mb, 500.0);
+#else
+    (void)mb;
+#endif
+  }
 }
 
 } // namespace
