@@ -103,7 +103,7 @@ menu $VSCH 0
 sleep 1
 shot board
 
-# Vesksir > direct > withoutsort; the run's message answered.
+# Vesksir > direct > withoutsort; the question and the run's message answered.
 xdotool mousemove $VESK 8 click 1
 sleep 0.6
 xdotool mousemove $VESK 51 click 1
@@ -113,6 +113,10 @@ sleep 0.3
 xdotool mousemove 457 95
 sleep 0.3
 xdotool click 1
+# The connections were made in the scheme view, so the task is a scheme
+# task: on the board the run asks first whether to route it as a board.
+answer_box "the route command" question
+sleep 1
 answer_box "the router run" route
 [ -f "$start/Model/S0001.I" ] || fail "the router left no result"
 shot routed
