@@ -33,26 +33,15 @@ using gdi::RecordedPrimitive;
 
 namespace {
 
-class DocConnectionEdit : public CoreTempDir {
+class DocConnectionEdit : public NetModelTest {
 protected:
   void SetUp() override {
-    CoreTempDir::SetUp();
-    std::string message;
-    ASSERT_TRUE(BindCompanionLibraries(message)) << message;
-    makeModel();
-    g_doc.ModelRegime = 1;
-    g_doc.DrawingPath = path("Model/Untitl.i");
-    ASSERT_TRUE(psys::set_current_dir(path("Model")));
-    db = vxpl_create_db();
-    quiet = SetCoreMessageHandler([this](std::string_view t) { messages.emplace_back(t); });
-    SetDefaultViewSettings(MainViewSettings);
+    ASSERT_NO_FATAL_FAILURE(NetModelTest::SetUp());
     savedHook = g_removeContactFromNets;
   }
   void TearDown() override {
     g_removeContactFromNets = savedHook;
-    SetCoreMessageHandler(quiet);
-    vxpl_destroy_db(db);
-    CoreTempDir::TearDown();
+    NetModelTest::TearDown();
   }
   void contact(int owner, int pin, double x, double y) {
     entity_header h = Header(4, 0, 1016.0, ++g_doc.EntityCount);
@@ -112,10 +101,7 @@ protected:
     const std::string b = read("Model/Serv/Nvesk.ink");
     return at + 2 <= b.size() ? rec::get_i16(b.data() + at) : std::int16_t(-1);
   }
-  list_db* db = nullptr;
   RemoveContactHook savedHook = nullptr;
-  CoreMessageHandler quiet;
-  std::vector<std::string> messages;
   gdi::RecordingDeviceContext dc;
 };
 

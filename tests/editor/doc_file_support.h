@@ -103,3 +103,22 @@ protected:
   FileDialogAnswer dialogs_;
   std::string dir_, saved_;
 };
+
+// The file commands' tests on the main window shown at a fixed size, for
+// menus and the mouse.
+class ShownWindowFileTest : public DocFileTest {
+protected:
+  void SetUp() override {
+    DocFileTest::SetUp();
+    MainForm->resize(1000, 700);
+    MainForm->show();
+    QApplication::processEvents();
+    MainForm->ComputeDrawAreaRect();
+  }
+  void TearDown() override {
+    forms::setDialogDriver(&dialogs_);
+    forms::clipCursor(nullptr);
+    DocFileTest::TearDown();
+    ResetEditorState();
+  }
+};

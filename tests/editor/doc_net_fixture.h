@@ -5,10 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "core_test_support.h"
+
 #include "companions/pilmar/pilmar.h"
+#include "editor/document/CompanionBinding.h"
+#include "editor/render/ViewSettings.h"
+#include "editor/state/CoreMessages.h"
+#include "objects/quorn/quorn.h"
 
 using NetSpec = std::tuple<std::vector<int>, int, int>;
 
@@ -30,3 +38,35 @@ inline void WritePilmarNets(const std::vector<NetSpec>& list) {
     ASSERT_EQ(pilmar_zakrfile(static_cast<int>(elements.size())), 0);
   }
 }
+
+// The companion libraries bound, as the editor binds them when it starts.
+inline void BindCompanionsOrFail() {
+  std::string message;
+  ASSERT_TRUE(BindCompanionLibraries(message)) << message;
+}
+
+// A model folder, entered, whose drawing is a list of its own (`db`); the
+// core's messages are collected in `messages`.
+class NetModelTest : public CoreTempDir {
+protected:
+  void SetUp() override {
+    CoreTempDir::SetUp();
+    ASSERT_NO_FATAL_FAILURE(BindCompanionsOrFail());
+    makeModel();
+    g_doc.ModelRegime = 1;
+    g_doc.DrawingPath = path("Model/Untitl.i");
+    ASSERT_TRUE(psys::set_current_dir(path("Model")));
+    db = vxpl_create_db();
+    quiet = SetCoreMessageHandler([this](std::string_view t) { messages.emplace_back(t); });
+    SetDefaultViewSettings(MainViewSettings);
+  }
+  void TearDown() override {
+    SetCoreMessageHandler(quiet);
+    vxpl_destroy_db(db);
+    CoreTempDir::TearDown();
+  }
+
+  list_db* db = nullptr;
+  CoreMessageHandler quiet;
+  std::vector<std::string> messages;
+};

@@ -24,8 +24,7 @@ class DocRouterRun : public CoreTempDir {
 protected:
   void SetUp() override {
     CoreTempDir::SetUp();
-    std::string message;
-    ASSERT_TRUE(BindCompanionLibraries(message)) << message;
+    ASSERT_NO_FATAL_FAILURE(BindCompanionsOrFail());
     makeModel();
     ASSERT_TRUE(psys::create_dir(path("Start")));
     g_doc.StartFolder = path("Start") + "/";

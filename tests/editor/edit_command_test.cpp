@@ -28,9 +28,7 @@ class EditCommand : public DrawCommandTest {
 protected:
   void SetUp() override {
     DrawCommandTest::SetUp();
-    g_ed.GridVisible = 0;
-    g_ed.GridSnapMode = 0;
-    g_ed.SnapMode = 0;
+    gridAndSnapOff();
   }
 
   // A committed drawing of segments, numbered 1.. in the order given.

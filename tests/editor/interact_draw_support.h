@@ -81,6 +81,12 @@ protected:
   std::string p(const std::string& rel) const { return dir_ + "/" + rel; }
   bool has(const std::string& rel) const { return psys::file_exists(p(rel)); }
   std::string prompt() const { return MainForm->StatusBar->panelText(1).toStdString(); }
+  // No grid and no snapping: a click lands on exactly the point it names.
+  static void gridAndSnapOff() {
+    g_ed.GridVisible = 0;
+    g_ed.GridSnapMode = 0;
+    g_ed.SnapMode = 0;
+  }
 
   // A press or release on the drawing area, as the user's mouse gives it.
   static void mouse(QEvent::Type type, int button, int x, int y) {

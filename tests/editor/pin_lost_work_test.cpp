@@ -41,17 +41,7 @@ namespace {
 // `script` once it shows.
 struct Answers : FileDialogAnswer {
   std::function<void(QDialog&)> script;
-  int modal(QDialog& d) override {
-    if (!script) return modalAnswer;
-    QTimer::singleShot(0, &d, [&] {
-      script(d);
-      if (d.isVisible()) {
-        ADD_FAILURE() << "the dialog stayed open";
-        d.done(QDialog::Rejected);
-      }
-    });
-    return d.exec() == QDialog::Accepted ? forms::mrOk : forms::mrCancel;
-  }
+  int modal(QDialog& d) override { return script ? RunModalScript(d, script) : modalAnswer; }
 };
 
 void Click(QWidget* w) {
@@ -72,21 +62,8 @@ mode_t ModeOf(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
 }
 
-class PinLostWork : public DocFileTest {
+class PinLostWork : public ShownWindowFileTest {
 protected:
-  void SetUp() override {
-    DocFileTest::SetUp();
-    MainForm->resize(1000, 700);
-    MainForm->show();
-    QApplication::processEvents();
-    MainForm->ComputeDrawAreaRect();
-  }
-  void TearDown() override {
-    forms::setDialogDriver(&dialogs_);
-    forms::clipCursor(nullptr);
-    DocFileTest::TearDown();
-    ResetEditorState();
-  }
 
   void openModel() { openSavedModel(docfx::TwoSegments()); }
 

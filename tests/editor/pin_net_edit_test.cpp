@@ -31,25 +31,8 @@ struct Obj {
   std::vector<double> xy;
 };
 
-class PinNetEdit : public CoreTempDir {
+class PinNetEdit : public NetModelTest {
 protected:
-  void SetUp() override {
-    CoreTempDir::SetUp();
-    std::string message;
-    ASSERT_TRUE(BindCompanionLibraries(message)) << message;
-    makeModel();
-    g_doc.ModelRegime = 1;
-    g_doc.DrawingPath = path("Model/Untitl.i");
-    ASSERT_TRUE(psys::set_current_dir(path("Model")));
-    db = vxpl_create_db();
-    quiet = SetCoreMessageHandler([this](std::string_view t) { messages.emplace_back(t); });
-    SetDefaultViewSettings(MainViewSettings);
-  }
-  void TearDown() override {
-    SetCoreMessageHandler(quiet);
-    vxpl_destroy_db(db);
-    CoreTempDir::TearDown();
-  }
 
   // Contacts K1 (element 1, pin 3), K2 (element 2, pin 5), K3 (element 3,
   // pin 7) as objects 1-3, joined in one net by K1-K2 (4) and K2-K3 (5), each
@@ -126,9 +109,6 @@ protected:
   }
   std::string netFiles() { return read("Model/Serv/Nvesk.ink") + "|" + read("Model/Serv/Shcepn.g"); }
 
-  list_db* db = nullptr;
-  CoreMessageHandler quiet;
-  std::vector<std::string> messages;
   gdi::RecordingDeviceContext dc;
 };
 

@@ -29,9 +29,7 @@ class ScreenAsFresh : public DrawCommandTest {
 protected:
   void SetUp() override {
     DrawCommandTest::SetUp();
-    g_ed.GridVisible = 0;
-    g_ed.GridSnapMode = 0;
-    g_ed.SnapMode = 0;
+    gridAndSnapOff();
     MainForm->resize(1000, 700);
     settle();
   }

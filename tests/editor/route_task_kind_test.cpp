@@ -33,20 +33,11 @@
 
 namespace {
 
-struct Contact {
-  int owner, pin;
-  double x, y;
-};
-
-std::vector<Contact> Contacts(const list_db* db) {
-  std::vector<Contact> out;
-  obj_handle cursor = db->head;
-  for (;;) {
-    obj_handle item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_SEGMENT));
-    if (item.page == -1) return out;
-    const auto s = vxpl_get<plot_segment>(item);
-    if (s.h.role == 2 && s.h.ref1 > 0) out.push_back({s.h.owner, s.h.ref1, s.s.p1.x, s.s.p1.y});
-  }
+// The contacts that stand for a pin.
+std::vector<Contact> PinContacts(const list_db* db) {
+  std::vector<Contact> out = Contacts(db);
+  std::erase_if(out, [](const Contact& c) { return c.pin <= 0; });
+  return out;
 }
 
 // The router's traces in the drawing: temporary markers but the failed
@@ -63,17 +54,7 @@ int Traces(const list_db* db) {
   }
 }
 
-int Connections(const list_db* db) {
-  int n = 0;
-  obj_handle cursor = db->head;
-  for (;;) {
-    obj_handle item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_POLYLINE));
-    if (item.page == -1) return n;
-    entity_header h;
-    vxpl_read_entity(item, &h, sizeof h);
-    if (h.role == 6) ++n;
-  }
-}
+int Connections(const list_db* db) { return CountRole(db, VXPL_POLYLINE, 6); }
 
 class RouteTaskKind : public DocFileTest {
 protected:
@@ -141,7 +122,7 @@ protected:
       click(at(x, y));
       ASSERT_EQ(g_ed.PlacingState, 0);
     }
-    ASSERT_EQ(Contacts(g_doc.PlotDb).size(), 6u);
+    ASSERT_EQ(PinContacts(g_doc.PlotDb).size(), 6u);
     // Without the grid a rectangle is one drag.
     g_ed.GridVisible = 0;
     g_ed.GridSnapMode = 0;
@@ -154,13 +135,13 @@ protected:
       QApplication::processEvents();
       ASSERT_EQ(g_ed.ConnectionState, 1);
       for (int k = 0; k < 2; ++k) {
-        const std::vector<Contact> cs = Contacts(g_doc.PlotDb);
+        const std::vector<Contact> cs = PinContacts(g_doc.PlotDb);
         const auto c = std::find_if(cs.begin(), cs.end(),
                                     [&](const Contact& x) { return x.owner == n[2 * k] && x.pin == n[2 * k + 1]; });
         ASSERT_NE(c, cs.end());
         click(at(c->x / 1000, c->y / 1000));
       }
-      const Contact last = Contacts(g_doc.PlotDb).front();
+      const Contact last = PinContacts(g_doc.PlotDb).front();
       click(at(last.x / 1000, last.y / 1000), Qt::RightButton);
     }
     ASSERT_EQ(Connections(g_doc.PlotDb), 3) << ::testing::PrintToString(dialogs_.messages);
@@ -183,25 +164,6 @@ protected:
   std::vector<std::string> withRealBoxes(const std::function<void()>& action,
                                          std::vector<QMessageBox::StandardButton> answers) {
     std::vector<std::string> texts;
-    forms::setDialogDriver(nullptr);
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
-      texts.push_back(box->text().toStdString());
-      const QMessageBox::StandardButton answer =
-          answers.empty() ? QMessageBox::Ok : answers.front();
-      if (!answers.empty()) answers.erase(answers.begin());
-      QAbstractButton* button = box->button(answer);
-      if (!button) {
-        ADD_FAILURE() << "no such button on \"" << texts.back() << "\"";
-        box->done(QMessageBox::Cancel);
-        return;
-      }
-      button->click();
-    });
-    poll.start();
     // A box that no answer closes fails the test instead of waiting.
     QTimer limit;
     limit.setSingleShot(true);
@@ -212,9 +174,21 @@ protected:
       }
     });
     limit.start(60000);
-    action();
-    QApplication::processEvents();
-    forms::setDialogDriver(&dialogs_);
+    WithRealMessageBoxes(
+        action,
+        [&](QMessageBox& box) {
+          texts.push_back(box.text().toStdString());
+          const QMessageBox::StandardButton answer = answers.empty() ? QMessageBox::Ok : answers.front();
+          if (!answers.empty()) answers.erase(answers.begin());
+          QAbstractButton* button = box.button(answer);
+          if (!button) {
+            ADD_FAILURE() << "no such button on \"" << texts.back() << "\"";
+            box.done(QMessageBox::Cancel);
+            return;
+          }
+          button->click();
+        },
+        &dialogs_, false);
     return texts;
   }
   // An element moved: one message, traces and files gone; Undo of the move
@@ -229,7 +203,7 @@ protected:
     ASSERT_EQ(g_doc.ModelView, shownView) << ::testing::PrintToString(dialogs_.messages);
     ASSERT_EQ(Traces(g_doc.PlotDb), routed) << ::testing::PrintToString(dialogs_.messages);
     dialogs_.messages.clear();
-    const std::vector<Contact> cs = Contacts(g_doc.PlotDb);
+    const std::vector<Contact> cs = PinContacts(g_doc.PlotDb);
     // The middle element, well inside the view.
     const Contact c = *std::find_if(cs.begin(), cs.end(), [](const Contact& x) { return x.owner == 2 && x.pin == 1; });
     MainForm->Move1->setEnabled(true);

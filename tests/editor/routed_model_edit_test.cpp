@@ -84,21 +84,7 @@ protected:
     QApplication::processEvents();
   }
   static QPoint device(double x, double y) { return ClientPointOf(x, y); }
-  static void mouse(QEvent::Type type, QPoint at, bool held) {
-    QWidget* w = MainForm->Client;
-    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), b,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : (held ? Qt::LeftButton : Qt::NoButton),
-                  Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-  }
-  static void drag(QPoint a, QPoint b) {
-    mouse(QEvent::MouseMove, a, false);
-    mouse(QEvent::MouseButtonPress, a, true);
-    mouse(QEvent::MouseMove, (a + b) / 2, true);
-    mouse(QEvent::MouseMove, b, true);
-    mouse(QEvent::MouseButtonRelease, b, false);
-  }
+  static void drag(QPoint a, QPoint b) { ClientDrag(a, b); }
   static void esc() {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);

@@ -8,7 +8,9 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "objects/quorn/quorn.h"
 #include "platform/sys/sys.h"
 
 inline void StageSampleStartFolder(const std::string& start, std::initializer_list<const char*> more = {}) {
@@ -23,4 +25,35 @@ inline void StageSampleStartFolder(const std::string& start, std::initializer_li
   ASSERT_TRUE(psys::create_dir(start + "/Samples/Astable"));
   for (const std::string& f : psys::list_dir(built + "/Samples/Astable", "*"))
     ASSERT_TRUE(psys::copy_file(built + "/Samples/Astable/" + f, start + "/Samples/Astable/" + f)) << f;
+}
+
+// A contact of the drawing: its element, pin and place.
+struct Contact {
+  int owner, pin;
+  double x, y; // micrometres
+};
+
+// The drawing's contacts, in list order.
+inline std::vector<Contact> Contacts(const list_db* db) {
+  std::vector<Contact> out;
+  obj_handle cursor = db->head;
+  for (;;) {
+    obj_handle item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_SEGMENT));
+    if (item.page == -1) return out;
+    const auto s = vxpl_get<plot_segment>(item);
+    if (s.h.role == 2) out.push_back({s.h.owner, s.h.ref1, s.s.p1.x, s.s.p1.y});
+  }
+}
+
+// How many entities of one kind carry a role.
+inline int CountRole(const list_db* db, int kind, int role) {
+  int n = 0;
+  obj_handle cursor = db->head;
+  for (;;) {
+    obj_handle item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(kind));
+    if (item.page == -1) return n;
+    entity_header h;
+    vxpl_read_entity(item, &h, sizeof h);
+    if (h.role == role) ++n;
+  }
 }

@@ -48,22 +48,8 @@ void Key(QWidget* w, int key) {
 // How the user answers the real box.
 enum class Answer { Esc, CancelButton, DiscardButton };
 
-class ShellLostWork : public DocFileTest {
+class ShellLostWork : public ShownWindowFileTest {
 protected:
-  void SetUp() override {
-    DocFileTest::SetUp();
-    MainForm->resize(1000, 700);
-    MainForm->show();
-    QApplication::processEvents();
-    MainForm->ComputeDrawAreaRect();
-  }
-  void TearDown() override {
-    forms::setDialogDriver(&dialogs_);
-    forms::clipCursor(nullptr);
-    g_doc.DocumentChanged = 0;
-    DocFileTest::TearDown();
-    ResetEditorState();
-  }
 
   static std::string segments() { return docfx::TwoSegments(); }
   void openModel() { openSavedModel(segments()); }
@@ -89,30 +75,21 @@ protected:
   // real events once it shows. Returns the box's text ("" when none showed).
   std::string withRealBox(const std::function<void()>& action, Answer answer) {
     std::string text;
-    forms::setDialogDriver(nullptr);
-    // The box shows only once the menu's own events are through: look for it
-    // until it is there.
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
-      poll.stop();
-      text = box->text().toStdString();
-      switch (answer) {
-      case Answer::Esc: Key(box, Qt::Key_Escape); break;
-      case Answer::CancelButton: Click(box->button(QMessageBox::Cancel)); break;
-      case Answer::DiscardButton: Click(box->button(QMessageBox::Discard)); break;
-      }
-      if (box->isVisible()) {
-        ADD_FAILURE() << "the box stayed open";
-        box->done(QMessageBox::Cancel);
-      }
-    });
-    poll.start();
-    action();
-    QApplication::processEvents();
-    forms::setDialogDriver(&dialogs_);
+    WithRealMessageBoxes(
+        action,
+        [&](QMessageBox& box) {
+          text = box.text().toStdString();
+          switch (answer) {
+          case Answer::Esc: Key(&box, Qt::Key_Escape); break;
+          case Answer::CancelButton: Click(box.button(QMessageBox::Cancel)); break;
+          case Answer::DiscardButton: Click(box.button(QMessageBox::Discard)); break;
+          }
+          if (box.isVisible()) {
+            ADD_FAILURE() << "the box stayed open";
+            box.done(QMessageBox::Cancel);
+          }
+        },
+        &dialogs_, true);
     return text;
   }
 };

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPoint>
 #include <QTimer>
 
@@ -57,21 +59,47 @@ struct ScriptedDialogs : forms::DialogDriver {
   }
 };
 
-// Messages answered as above, but a modal dialog really runs: `script` drives
-// it with real events once it shows, and must close it.
+// A modal dialog really run: `script` drives it with real events once it
+// shows, and must close it.
+inline int RunModalScript(QDialog& d, const std::function<void(QDialog&)>& script) {
+  QTimer::singleShot(0, &d, [&] {
+    script(d);
+    if (d.isVisible()) {
+      ADD_FAILURE() << "the dialog stayed open";
+      d.done(QDialog::Rejected);
+    }
+  });
+  return d.exec() == QDialog::Accepted ? forms::mrOk : forms::mrCancel;
+}
+
+// Messages answered as above, but a modal dialog really runs, driven by
+// `script`.
 struct ModalScript : ScriptedDialogs {
   std::function<void(QDialog&)> script;
-  int modal(QDialog& d) override {
-    QTimer::singleShot(0, &d, [&] {
-      script(d);
-      if (d.isVisible()) {
-        ADD_FAILURE() << "the dialog stayed open";
-        d.done(QDialog::Rejected);
-      }
-    });
-    return d.exec() == QDialog::Accepted ? forms::mrOk : forms::mrCancel;
-  }
+  int modal(QDialog& d) override { return RunModalScript(d, script); }
 };
+
+// Runs `action` with the real message boxes in place of the driver that
+// answers as data (`restore`, put back afterwards). A box shows only once the
+// events before it are through, so it is looked for until it is there;
+// `answer` gives each box its answer with real events. With `onlyFirst`,
+// the look-out ends at the first box.
+inline void WithRealMessageBoxes(const std::function<void()>& action, const std::function<void(QMessageBox&)>& answer,
+                                 forms::DialogDriver* restore, bool onlyFirst) {
+  forms::setDialogDriver(nullptr);
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    if (onlyFirst) poll.stop();
+    answer(*box);
+  });
+  poll.start();
+  action();
+  QApplication::processEvents();
+  forms::setDialogDriver(restore);
+}
 
 // Installs a scripted driver for the lifetime of a test.
 struct DriverScope {
@@ -98,4 +126,24 @@ inline QPoint ClientPointOf(double x, double y) {
   ApplyViewMapping(dc, MainForm->Geometry());
   const gdi::Point d = dc.lp_to_dp(gdi::Point{std::int32_t(x), std::int32_t(y)});
   return QPoint(d.x, d.y);
+}
+
+// The left button on the main window's drawing area at a client pixel;
+// `held` is whether it is down during the event.
+inline void ClientMouse(QEvent::Type type, QPoint at, bool held) {
+  QWidget* w = MainForm->Client;
+  const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), b,
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : (held ? Qt::LeftButton : Qt::NoButton),
+                Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+// A drag with the left button from `a` to `b`, through their middle.
+inline void ClientDrag(QPoint a, QPoint b) {
+  ClientMouse(QEvent::MouseMove, a, false);
+  ClientMouse(QEvent::MouseButtonPress, a, true);
+  ClientMouse(QEvent::MouseMove, (a + b) / 2, true);
+  ClientMouse(QEvent::MouseMove, b, true);
+  ClientMouse(QEvent::MouseButtonRelease, b, false);
 }

@@ -65,34 +65,6 @@ std::map<std::string, std::vector<Pin>> DescribedPins() {
   return out;
 }
 
-struct Contact {
-  int owner, pin;
-  double x, y; // micrometres
-};
-
-std::vector<Contact> Contacts(const list_db* db) {
-  std::vector<Contact> out;
-  obj_handle cursor = db->head;
-  for (;;) {
-    obj_handle item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(VXPL_SEGMENT));
-    if (item.page == -1) return out;
-    const auto s = vxpl_get<plot_segment>(item);
-    if (s.h.role == 2) out.push_back({s.h.owner, s.h.ref1, s.s.p1.x, s.s.p1.y});
-  }
-}
-
-int CountRole(const list_db* db, int kind, int role) {
-  int n = 0;
-  obj_handle cursor = db->head;
-  for (;;) {
-    obj_handle item = vxpl_next_entity(db, &cursor, VXPL_KIND_BIT(kind));
-    if (item.page == -1) return n;
-    entity_header h;
-    vxpl_read_entity(item, &h, sizeof h);
-    if (h.role == role) ++n;
-  }
-}
-
 // Reads a bloc of the library; in a model, as the placing does it at `at`.
 list_db* ReadBloc(const std::string& rel, int flag) {
   const std::string base = kLib + "/" + rel;
@@ -447,25 +419,11 @@ protected:
     return job.page.records_of(gdi::RecordedPrimitive::Kind::Line).size();
   }
   static QPoint device(double x, double y) { return ClientPointOf(x, y); }
-  static void mouse(QEvent::Type type, QPoint at, bool held) {
-    QWidget* w = MainForm->Client;
-    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), b,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : (held ? Qt::LeftButton : Qt::NoButton),
-                  Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-  }
-  static void drag(QPoint a, QPoint b) {
-    mouse(QEvent::MouseMove, a, false);
-    mouse(QEvent::MouseButtonPress, a, true);
-    mouse(QEvent::MouseMove, (a + b) / 2, true);
-    mouse(QEvent::MouseMove, b, true);
-    mouse(QEvent::MouseButtonRelease, b, false);
-  }
+  static void drag(QPoint a, QPoint b) { ClientDrag(a, b); }
   static void click(QPoint a) {
-    mouse(QEvent::MouseMove, a, false);
-    mouse(QEvent::MouseButtonPress, a, true);
-    mouse(QEvent::MouseButtonRelease, a, false);
+    ClientMouse(QEvent::MouseMove, a, false);
+    ClientMouse(QEvent::MouseButtonPress, a, true);
+    ClientMouse(QEvent::MouseButtonRelease, a, false);
   }
   void Route() {
     dialogs_.messages.clear();
