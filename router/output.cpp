@@ -259,8 +259,11 @@ int check_shorts(RouterContext& ctx, PassFiles& f) {
   };
   // Every cell of every trace in the walk's order, walked once: each step
   // kept as its cell and the segment's axis (the step's place in `walk` is
-  // its running count), each trace's first step in `first_step`.
-  std::vector<std::uint64_t> walk;
+  // its running count), each trace's first step in `first_step`. A grid
+  // holds fewer than 2^30 cells, so a step fits 32 bits: the list is the
+  // check's largest, and on a large board its pages cost more than its
+  // instructions.
+  std::vector<std::uint32_t> walk;
   std::vector<std::size_t> first_step(ctx.laid.size() + 1, 0);
   // Which cells the pass's steps reach once, and which more than once.
   std::vector<std::uint64_t> seen((cells + 63) / 64, 0), again((cells + 63) / 64, 0);
@@ -274,7 +277,7 @@ int check_shorts(RouterContext& ctx, PassFiles& f) {
       const long long dx = static_cast<long long>(cx2) - cx1, dy = static_cast<long long>(cy2) - cy1;
       const long long n = std::max(std::llabs(dx), std::llabs(dy));
       if (n > 2LL * (nx + ny)) continue; // not a trace of this grid
-      const std::uint64_t axis = cy1 == cy2 ? 0 : (cx1 == cx2 ? 1 : 2);
+      const std::uint32_t axis = cy1 == cy2 ? 0 : (cx1 == cx2 ? 1 : 2);
       // Along an axis or a diagonal every step is one cell; other slopes
       // round as the checker rounds.
       const bool even = dx == 0 || dy == 0 || std::llabs(dx) == std::llabs(dy);
@@ -285,7 +288,7 @@ int check_shorts(RouterContext& ctx, PassFiles& f) {
         if (!ctx.in_grid(cx, cy)) continue;
         const std::size_t c = at(cx, cy);
         const std::uint64_t seq = walk.size();
-        walk.push_back(static_cast<std::uint64_t>(c) << 2 | axis);
+        walk.push_back(static_cast<std::uint32_t>(c) << 2 | axis);
         const std::uint64_t bit = std::uint64_t{1} << (c % 64);
         if (seen[c / 64] & bit)
           again[c / 64] |= bit;
@@ -306,19 +309,22 @@ int check_shorts(RouterContext& ctx, PassFiles& f) {
   first_step[ctx.laid.size()] = walk.size();
   // The steps through cells reached more than once, in order; the first
   // trace to reach a cell owns it, and later traces are held against it.
+  // (The step's axis is the low bits of its entry in the walk.)
   struct Step {
-    std::size_t cell;
     std::uint64_t seq;
-    std::uint32_t trace, axis;
+    std::uint32_t cell, trace;
   };
   std::vector<Step> steps;
   for (std::size_t t = 0; t < ctx.laid.size(); ++t)
     for (std::size_t i = first_step[t]; i < first_step[t + 1]; ++i) {
       const std::size_t c = static_cast<std::size_t>(walk[i] >> 2);
       if (again[c / 64] >> (c % 64) & 1)
-        steps.push_back({c, i, static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(walk[i] & 3)});
+        steps.push_back({i, static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(t)});
     }
-  std::stable_sort(steps.begin(), steps.end(), [](const Step& x, const Step& y) { return x.cell < y.cell; });
+  // By cell, and within a cell in the walk's order (no two steps share a
+  // place in the walk), sorted in place.
+  std::sort(steps.begin(), steps.end(),
+            [](const Step& x, const Step& y) { return x.cell != y.cell ? x.cell < y.cell : x.seq < y.seq; });
   for (std::size_t i = 0; i < steps.size();) {
     std::size_t e = i + 1;
     while (e < steps.size() && steps[e].cell == steps[i].cell) ++e;
@@ -328,7 +334,8 @@ int check_shorts(RouterContext& ctx, PassFiles& f) {
       const Step& st = steps[j];
       const int net = ctx.laid[st.trace].net;
       if (net == owner) continue;
-      if (mode == 1 && st.axis != 2 && first.axis != 2 && st.axis != first.axis) continue; // a crossing
+      const std::uint32_t axis = walk[st.seq] & 3, first_axis = walk[first.seq] & 3;
+      if (mode == 1 && axis != 2 && first_axis != 2 && axis != first_axis) continue; // a crossing
       note(st.trace, st.seq, st.cell, owner, false);
       note(first.trace, st.seq, st.cell, net, false);
     }
