@@ -244,6 +244,17 @@ struct RouterContext {
 
   std::vector<TaskPin> task_pins;     // read once at the start of the run
   float task_sx = 0.0f, task_sy = 0.0f; // the task's cell steps, as read then
+  // The task as read then, and the values of each net it read whole: a pass
+  // takes a net's values from here when its lines still read the same, so
+  // the task's numbers are taken apart once per run, not once per pass.
+  struct TaskNet {
+    long long count = 0;             // values of the net
+    std::size_t text_begin = 0, text_end = 0; // its value lines in task_text
+    std::size_t first = 0;           // its first value in task_values
+  };
+  std::string task_text;
+  std::vector<TaskNet> task_nets;
+  std::vector<float> task_values;
   std::vector<LaidTrace> laid;        // traces of the current pass
   // Per net of the current pass: routed traces and failed connections, and
   // the result the net was counted with in the report (0: not counted).

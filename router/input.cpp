@@ -31,10 +31,40 @@ std::vector<Word> words_of(const std::string& line) {
   return w;
 }
 
+// The values of the net just counted, as TextIn::values reads them; a line
+// that reads as the run's first reading of the task read it takes that
+// reading's values, any other line is taken apart here.
+bool net_values(RouterContext& ctx, PassFiles& f, float* out, int n) {
+  const std::size_t at = static_cast<std::size_t>(ctx.run.nets_read) - 1;
+  const RouterContext::TaskNet* tn =
+      ctx.run.nets_read >= 1 && at < ctx.task_nets.size() && ctx.task_nets[at].count == n ? &ctx.task_nets[at] : nullptr;
+  std::size_t pos = tn ? tn->text_begin : 0;
+  std::string ln;
+  const int lines = n <= 0 ? 1 : (n + 9) / 10;
+  for (int l = 0, k = 0; l < lines; ++l) {
+    if (!f.task.read_line(ln)) return false;
+    if (tn && pos < tn->text_end) {
+      std::size_t e = ctx.task_text.find('\n', pos);
+      if (e == std::string::npos || e > tn->text_end) e = tn->text_end;
+      std::string_view cached = std::string_view(ctx.task_text).substr(pos, e - pos);
+      if (!cached.empty() && cached.back() == '\r') cached.remove_suffix(1);
+      pos = e + 1;
+      if (cached == ln) {
+        for (int j = 0; j < 10 && k < n; ++j, ++k) out[k] = ctx.task_values[tn->first + static_cast<std::size_t>(k)];
+        continue;
+      }
+    }
+    tn = nullptr; // once a line differs, the rest are not matched by position
+    for (int j = 0; j < 10 && k < n; ++j, ++k)
+      if (!field_f(ln, j * 8, 8, 2, out[k])) return false;
+  }
+  return true;
+}
+
 void read_net_record(RouterContext& ctx, PassFiles& f, long long n_values) {
   if (n_values > kMaxPinValues) ctx.stop("D8 OVERFLOW; /G5/ ID8>500", 2);
   int n = n_values <= 0 ? 0 : static_cast<int>(n_values);
-  if (!f.task.values(ctx.pinlst.values.data(), n, 8, 2))
+  if (!net_values(ctx, f, ctx.pinlst.values.data(), n))
     ctx.stop("VESKD8.DAT: the values of net " + std::to_string(ctx.run.nets_read) +
                  " cannot be read",
              2);
@@ -67,7 +97,7 @@ bool plain_field(std::string_view line, int col, int w, float& out) {
       return false;
     }
   }
-  if (!point || digits == 0 || digits > 15) return false;
+  if (!point || digits == 0 || digits > 15 || mant == 0) return false; // a zero's sign: the general reader's
   static const double kTen[16] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const double v = static_cast<double>(mant) / kTen[decimals];
   out = static_cast<float>(neg ? -v : v);
@@ -246,9 +276,12 @@ void duppin(PinList& pl, PinList& saved) {
 
 void scan_task(RouterContext& ctx) {
   ctx.task_pins.clear();
-  // Read whole and taken apart in memory: a second reading of the task, so
-  // it must cost little beside the pass's own.
-  std::string text;
+  ctx.task_nets.clear();
+  ctx.task_values.clear();
+  ctx.task_text.clear();
+  // Read whole and taken apart in memory; the passes take the values of
+  // every net read whole from here.
+  std::string& text = ctx.task_text;
   if (!psys::read_file(ctx.path("VESKD8.DAT"), text)) return; // the pass says so
   std::size_t at = 0;
   auto next_line = [&](std::string_view& line) {
@@ -284,6 +317,7 @@ void scan_task(RouterContext& ctx) {
     if (!next_line(line) || !field_i(line, 0, 8, n) || n == 1 || n > kMaxPinValues) return;
     const int k = n <= 0 ? 0 : static_cast<int>(n);
     const int lines = k == 0 ? 1 : (k + 9) / 10;
+    const std::size_t text_begin = at;
     for (int l = 0, i = 0; l < lines; ++l) {
       if (!next_line(line)) return;
       for (int j = 0; j < 10 && i < k; ++j, ++i)
@@ -295,6 +329,8 @@ void scan_task(RouterContext& ctx) {
                      std::to_string(i + 1) + "); nothing was routed.",
                  2);
     for (int i = 0; i + 2 < k; i += 2) ctx.task_pins.push_back({v[i], v[i + 1], net});
+    ctx.task_nets.push_back({n, text_begin, std::min(at, text.size()), ctx.task_values.size()});
+    ctx.task_values.insert(ctx.task_values.end(), v, v + k);
   }
 }
 

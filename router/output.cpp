@@ -257,63 +257,74 @@ int check_shorts(RouterContext& ctx, PassFiles& f) {
       hit[t] = {static_cast<int>(c % static_cast<std::size_t>(nx)) + 1, static_cast<int>(c / static_cast<std::size_t>(nx)) + 1,
                 other, pin, seq};
   };
-  // Every cell of every trace in the walk's order; `visit` gets the trace,
-  // the cell, the segment's axis and the running count of the walk.
-  auto walk = [&](auto&& visit) {
-    std::uint64_t seq = 0;
-    for (std::size_t t = 0; t < ctx.laid.size(); ++t) {
-      const LaidTrace& tr = ctx.laid[t];
-      for (std::size_t s = 0; s + 1 < tr.pts.size(); ++s) {
-        const int cx1 = ctx.cell_x(tr.pts[s].first), cy1 = ctx.cell_y(tr.pts[s].second);
-        const int cx2 = ctx.cell_x(tr.pts[s + 1].first), cy2 = ctx.cell_y(tr.pts[s + 1].second);
-        const long long dx = static_cast<long long>(cx2) - cx1, dy = static_cast<long long>(cy2) - cy1;
-        const long long n = std::max(std::llabs(dx), std::llabs(dy));
-        if (n > 2LL * (nx + ny)) continue; // not a trace of this grid
-        const std::uint32_t axis = cy1 == cy2 ? 0 : (cx1 == cx2 ? 1 : 2);
-        // Along an axis or a diagonal every step is one cell; other slopes
-        // round as the checker rounds.
-        const bool even = dx == 0 || dy == 0 || std::llabs(dx) == std::llabs(dy);
-        const int sx = dx > 0 ? 1 : (dx < 0 ? -1 : 0), sy = dy > 0 ? 1 : (dy < 0 ? -1 : 0);
-        for (long long k = 0; k <= n; ++k) {
-          const int cx = even ? cx1 + sx * static_cast<int>(k) : static_cast<int>(cx1 + dx * k / n);
-          const int cy = even ? cy1 + sy * static_cast<int>(k) : static_cast<int>(cy1 + dy * k / n);
-          if (ctx.in_grid(cx, cy)) visit(t, at(cx, cy), axis, seq++);
+  // Every cell of every trace in the walk's order, walked once: each step
+  // kept as its cell and the segment's axis (the step's place in `walk` is
+  // its running count), each trace's first step in `first_step`. A grid
+  // holds fewer than 2^30 cells, so a step fits 32 bits: the list is the
+  // check's largest, and on a large board its pages cost more than its
+  // instructions.
+  std::vector<std::uint32_t> walk;
+  std::vector<std::size_t> first_step(ctx.laid.size() + 1, 0);
+  // Which cells the pass's steps reach once, and which more than once.
+  std::vector<std::uint64_t> seen((cells + 63) / 64, 0), again((cells + 63) / 64, 0);
+  for (std::size_t t = 0; t < ctx.laid.size(); ++t) {
+    first_step[t] = walk.size();
+    const LaidTrace& tr = ctx.laid[t];
+    const int net = tr.net;
+    for (std::size_t s = 0; s + 1 < tr.pts.size(); ++s) {
+      const int cx1 = ctx.cell_x(tr.pts[s].first), cy1 = ctx.cell_y(tr.pts[s].second);
+      const int cx2 = ctx.cell_x(tr.pts[s + 1].first), cy2 = ctx.cell_y(tr.pts[s + 1].second);
+      const long long dx = static_cast<long long>(cx2) - cx1, dy = static_cast<long long>(cy2) - cy1;
+      const long long n = std::max(std::llabs(dx), std::llabs(dy));
+      if (n > 2LL * (nx + ny)) continue; // not a trace of this grid
+      const std::uint32_t axis = cy1 == cy2 ? 0 : (cx1 == cx2 ? 1 : 2);
+      // Along an axis or a diagonal every step is one cell; other slopes
+      // round as the checker rounds.
+      const bool even = dx == 0 || dy == 0 || std::llabs(dx) == std::llabs(dy);
+      const int sx = dx > 0 ? 1 : (dx < 0 ? -1 : 0), sy = dy > 0 ? 1 : (dy < 0 ? -1 : 0);
+      for (long long k = 0; k <= n; ++k) {
+        const int cx = even ? cx1 + sx * static_cast<int>(k) : static_cast<int>(cx1 + dx * k / n);
+        const int cy = even ? cy1 + sy * static_cast<int>(k) : static_cast<int>(cy1 + dy * k / n);
+        if (!ctx.in_grid(cx, cy)) continue;
+        const std::size_t c = at(cx, cy);
+        const std::uint64_t seq = walk.size();
+        walk.push_back(static_cast<std::uint32_t>(c) << 2 | axis);
+        const std::uint64_t bit = std::uint64_t{1} << (c % 64);
+        if (seen[c / 64] & bit)
+          again[c / 64] |= bit;
+        else
+          seen[c / 64] |= bit;
+        if (!(pin_bit[c / 64] & bit)) continue;
+        bool own = false;
+        int other = 0;
+        for (auto p = std::lower_bound(pins.begin(), pins.end(), std::make_pair(c, INT32_MIN));
+             p != pins.end() && p->first == c; ++p) {
+          own = own || p->second == net;
+          if (other == 0 && p->second != net) other = p->second;
         }
+        if (!own && other != 0) note(t, seq, c, other, true);
       }
     }
-  };
-  // First walk: the pins met, and which cells more than one step reaches.
-  std::vector<std::uint64_t> seen((cells + 63) / 64, 0), again((cells + 63) / 64, 0);
-  walk([&](std::size_t t, std::size_t c, std::uint32_t, std::uint64_t seq) {
-    const std::uint64_t bit = std::uint64_t{1} << (c % 64);
-    if (seen[c / 64] & bit)
-      again[c / 64] |= bit;
-    else
-      seen[c / 64] |= bit;
-    if (!(pin_bit[c / 64] & bit)) return;
-    const int net = ctx.laid[t].net;
-    bool own = false;
-    int other = 0;
-    for (auto p = std::lower_bound(pins.begin(), pins.end(), std::make_pair(c, INT32_MIN));
-         p != pins.end() && p->first == c; ++p) {
-      own = own || p->second == net;
-      if (other == 0 && p->second != net) other = p->second;
-    }
-    if (!own && other != 0) note(t, seq, c, other, true);
-  });
-  // Second walk: the steps through those cells, in order; the first trace to
-  // reach a cell owns it, and later traces are held against it.
+  }
+  first_step[ctx.laid.size()] = walk.size();
+  // The steps through cells reached more than once, in order; the first
+  // trace to reach a cell owns it, and later traces are held against it.
+  // (The step's axis is the low bits of its entry in the walk.)
   struct Step {
-    std::size_t cell;
     std::uint64_t seq;
-    std::uint32_t trace, axis;
+    std::uint32_t cell, trace;
   };
   std::vector<Step> steps;
-  walk([&](std::size_t t, std::size_t c, std::uint32_t axis, std::uint64_t seq) {
-    if (again[c / 64] >> (c % 64) & 1)
-      steps.push_back({c, seq, static_cast<std::uint32_t>(t), axis});
-  });
-  std::stable_sort(steps.begin(), steps.end(), [](const Step& x, const Step& y) { return x.cell < y.cell; });
+  for (std::size_t t = 0; t < ctx.laid.size(); ++t)
+    for (std::size_t i = first_step[t]; i < first_step[t + 1]; ++i) {
+      const std::size_t c = static_cast<std::size_t>(walk[i] >> 2);
+      if (again[c / 64] >> (c % 64) & 1)
+        steps.push_back({i, static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(t)});
+    }
+  // By cell, and within a cell in the walk's order (no two steps share a
+  // place in the walk), sorted in place.
+  std::sort(steps.begin(), steps.end(),
+            [](const Step& x, const Step& y) { return x.cell != y.cell ? x.cell < y.cell : x.seq < y.seq; });
   for (std::size_t i = 0; i < steps.size();) {
     std::size_t e = i + 1;
     while (e < steps.size() && steps[e].cell == steps[i].cell) ++e;
@@ -323,7 +334,8 @@ int check_shorts(RouterContext& ctx, PassFiles& f) {
       const Step& st = steps[j];
       const int net = ctx.laid[st.trace].net;
       if (net == owner) continue;
-      if (mode == 1 && st.axis != 2 && first.axis != 2 && st.axis != first.axis) continue; // a crossing
+      const std::uint32_t axis = walk[st.seq] & 3, first_axis = walk[first.seq] & 3;
+      if (mode == 1 && axis != 2 && first_axis != 2 && axis != first_axis) continue; // a crossing
       note(st.trace, st.seq, st.cell, owner, false);
       note(first.trace, st.seq, st.cell, net, false);
     }
