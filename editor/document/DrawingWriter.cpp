@@ -358,6 +358,24 @@ std::string working_companion(const std::string& drawing) {
   return ext == ".i" || ext == ".b" ? with_extension(drawing, ".ppb") : std::string();
 }
 
+// A temporary beside `target` for the drawing library to write into, with
+// the mode and owner of the file it replaces (`st`, null for a new file),
+// as the library keeps them; `name` is its name for the library. False,
+// nothing left behind, when none can be made or the library cannot name it.
+bool temp_for_library(const std::string& target, const struct stat* st, std::string& temp, std::string& name) {
+  bool ok = false;
+  const int fd = workfiles::CreateTempBeside(target, st, temp, ok);
+  if (fd < 0) return false;
+  if (st && ::geteuid() == 0) ok = ::fchown(fd, st->st_uid, st->st_gid) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || !psys::system_path(temp, name) || name.size() > kMaxDrawingName) {
+    ::unlink(temp.c_str());
+    temp.clear();
+    return false;
+  }
+  return true;
+}
+
 // A temporary beside the drawing for the drawing library to write into, so
 // that the drawing takes its place only together with its texts. `target`
 // is the file it replaces (through a link, the file the link names, as the
@@ -377,17 +395,7 @@ bool make_drawing_temp(const std::string& drawing, std::string& target, std::str
       std::free(real);
     }
   }
-  bool ok = false;
-  const int fd = workfiles::CreateTempBeside(target, exists ? &st : nullptr, temp, ok);
-  if (fd < 0) return false;
-  if (exists && ::geteuid() == 0) ok = ::fchown(fd, st.st_uid, st.st_gid) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || !psys::system_path(temp, name) || name.size() > kMaxDrawingName) {
-    ::unlink(temp.c_str());
-    temp.clear();
-    return false;
-  }
-  return true;
+  return temp_for_library(target, exists ? &st : nullptr, temp, name);
 }
 
 std::string texts_refused(const std::string& companion, const std::string& drawing) {
@@ -481,17 +489,8 @@ private:
     struct stat st {};
     const bool exists = ::lstat(target.c_str(), &st) == 0;
     if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return;
-    // The drawing library keeps the mode and owner of the file it replaces.
-    bool ok = false;
-    const int fd = workfiles::CreateTempBeside(target, exists ? &st : nullptr, temp, ok);
-    if (fd < 0) return;
-    if (exists && ::geteuid() == 0) ok = ::fchown(fd, st.st_uid, st.st_gid) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
     std::string name;
-    if (!ok || !psys::system_path(temp, name) || name.size() > kMaxDrawingName) {
-      ::unlink(temp.c_str());
-      return;
-    }
+    if (!temp_for_library(target, exists ? &st : nullptr, temp, name)) return;
     // Texts that cannot go with the drawing: the walk after the reading
     // refuses the write and says so.
     companionPath = working_companion(drawing);

@@ -81,6 +81,21 @@ void route(const std::string& board, bool literal, Outcome& out) {
   out.status = rtmain(o);
 }
 
+// Both runs left the same files with the same bytes (the report's times
+// apart).
+void expect_same_files(const Outcome& lit, const Outcome& idx) {
+  auto files = psys::list_dir(lit.dir.path, "*");
+  auto other = psys::list_dir(idx.dir.path, "*");
+  std::sort(files.begin(), files.end());
+  std::sort(other.begin(), other.end());
+  ASSERT_EQ(files, other);
+  for (const std::string& f : files) {
+    std::string a = lit.dir.read(f), b = idx.dir.read(f);
+    if (f == "SCHET.DAT") a = without_times(a), b = without_times(b);
+    ASSERT_TRUE(a == b) << f << " differs";
+  }
+}
+
 } // namespace
 
 TEST(OpenListDifferential, RandomBoardsGiveTheSameFiles) {
@@ -96,16 +111,8 @@ TEST(OpenListDifferential, RandomBoardsGiveTheSameFiles) {
     // whose nets share a pin).
     ASSERT_EQ(lit.status, idx.status);
     ASSERT_TRUE(idx.status == 0 || idx.status == 1) << idx.status;
-    auto files = psys::list_dir(lit.dir.path, "*");
-    auto other = psys::list_dir(idx.dir.path, "*");
-    std::sort(files.begin(), files.end());
-    std::sort(other.begin(), other.end());
-    ASSERT_EQ(files, other);
-    for (const std::string& f : files) {
-      std::string a = lit.dir.read(f), b = idx.dir.read(f);
-      if (f == "SCHET.DAT") a = without_times(a), b = without_times(b);
-      ASSERT_TRUE(a == b) << f << " differs";
-    }
+    expect_same_files(lit, idx);
+    if (::testing::Test::HasFatalFailure()) return;
     std::istringstream diag(lit.dir.read("corbeth_diag.log"));
     std::string line;
     bool restart = false;
@@ -136,16 +143,8 @@ TEST(OpenListDifferential, HalvesThatMeetAtATraceGiveTheSameFilesAndNoShort) {
     route(board, false, idx);
     ASSERT_EQ(lit.status, 0);
     ASSERT_EQ(idx.status, 0);
-    auto files = psys::list_dir(lit.dir.path, "*");
-    auto other = psys::list_dir(idx.dir.path, "*");
-    std::sort(files.begin(), files.end());
-    std::sort(other.begin(), other.end());
-    ASSERT_EQ(files, other);
-    for (const std::string& f : files) {
-      std::string a = lit.dir.read(f), b = idx.dir.read(f);
-      if (f == "SCHET.DAT") a = without_times(a), b = without_times(b);
-      ASSERT_TRUE(a == b) << f << " differs";
-    }
+    expect_same_files(lit, idx);
+    if (::testing::Test::HasFatalFailure()) return;
     // Net 1 laid the trace; net 2's search restarted and ran out.
     const std::string diag = idx.dir.read("corbeth_diag.log");
     EXPECT_NE(diag.find("net 1 conn 1 result 0"), std::string::npos) << diag;
