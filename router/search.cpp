@@ -343,16 +343,15 @@ void opnmin(RouterContext& ctx, int mode) {
 namespace {
 
 // Whether a move by d may cross the trace cell (x, y) that this search
-// opened for crossing: the axis of the move must differ from the trace's,
-// as for a trace cell not yet crossed. The trace's own code is the one kept
-// when the cell was opened (every opened cell is listed).
-template <int Mode>
+// opened for crossing (the scheme mode's): the axis of the move must differ
+// from the trace's, as for a trace cell not yet crossed. The trace's own
+// code is the one kept when the cell was opened (every opened cell is
+// listed).
 [[gnu::noinline, gnu::cold]] bool crossing_allowed(const CrossedCells& cc, int x, int y, int d) {
   for (int k = cc.count - 1; k >= 0; --k) {
     if (cc.x[k] != x || cc.y[k] != y) continue;
     const int t = cc.code[k] % 10;
-    const bool axes_counted = Mode == 0 || t <= 4;
-    return axes_counted && kDirAxis[d] != kDirAxis[t];
+    return t <= 4 && kDirAxis[d] != kDirAxis[t];
   }
   return false;
 }
@@ -397,8 +396,8 @@ template <int Mode, class V>
   if (tree_goal || v < 0 || (x == view.gx && y == view.gy)) {
     // A trace cell that the first half crossed is met only across its
     // trace: met along it, the two halves would join along another net's
-    // trace.
-    if (v < -kCrossOpen && !crossing_allowed<Mode>(ctx.search.crossed, x, y, d)) return kRefused;
+    // trace. Only the scheme mode opens trace cells for crossing.
+    if (Mode == 1 && v < -kCrossOpen && !crossing_allowed(ctx.search.crossed, x, y, d)) return kRefused;
     if (!w.restarted) {
       w.meet_x = i16(x), w.meet_y = i16(y);
     } else {
