@@ -263,6 +263,7 @@ struct RouterContext {
   };
   std::unordered_map<int, NetTally> tallies;
   std::vector<ShortConnection> shorts; // over the run
+  std::vector<std::uint32_t> check_bits; // the end-of-pass check's bits on a grid too large to borrow for them
 
   // Curve chords of the board drawing being rasterised, and their limit: a
   // damaged drawing cannot keep the grid build busy for ever.

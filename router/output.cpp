@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
+#include <span>
 #include <unordered_map>
 
 #include "platform/sys/sys.h"
@@ -225,122 +225,141 @@ void g4_xyz(RouterContext& ctx, PassFiles& f) {
   if (routed && failed) ctx.run.net_result = 5;
 }
 
+namespace {
+
+// Every cell of a trace as the checker takes it: each segment from the cell
+// of one point to the cell of the next in max(|dx|, |dy|) even steps; cells
+// off the grid are passed over. `step(cell, axis)` with the cell's place in
+// the grid and the segment's axis (0 along X, 1 along Y, 2 neither).
+template <class Step>
+void walk_trace(const RouterContext& ctx, const LaidTrace& tr, Step&& step) {
+  const int nx = ctx.geo.nx, ny = ctx.geo.ny;
+  for (std::size_t s = 0; s + 1 < tr.pts.size(); ++s) {
+    const int cx1 = ctx.cell_x(tr.pts[s].first), cy1 = ctx.cell_y(tr.pts[s].second);
+    const int cx2 = ctx.cell_x(tr.pts[s + 1].first), cy2 = ctx.cell_y(tr.pts[s + 1].second);
+    const long long dx = static_cast<long long>(cx2) - cx1, dy = static_cast<long long>(cy2) - cy1;
+    const long long n = std::max(std::llabs(dx), std::llabs(dy));
+    if (n > 2LL * (nx + ny)) continue; // not a trace of this grid
+    const std::uint32_t axis = cy1 == cy2 ? 0 : (cx1 == cx2 ? 1 : 2);
+    // Along an axis or a diagonal every step is one cell; other slopes
+    // round as the checker rounds.
+    const bool even = dx == 0 || dy == 0 || std::llabs(dx) == std::llabs(dy);
+    const int sx = dx > 0 ? 1 : (dx < 0 ? -1 : 0), sy = dy > 0 ? 1 : (dy < 0 ? -1 : 0);
+    if (even && ctx.in_grid(cx1, cy1) && ctx.in_grid(cx2, cy2)) {
+      // Both ends in the grid: so is every cell between them, one cell's
+      // place apart. Most segments are such, and most steps are theirs.
+      std::uint32_t c = static_cast<std::uint32_t>(cy1 - 1) * static_cast<std::uint32_t>(nx) +
+                        static_cast<std::uint32_t>(cx1 - 1);
+      const std::uint32_t dc = static_cast<std::uint32_t>(sy * nx + sx);
+      for (long long k = 0; k <= n; ++k, c += dc) step(c, axis);
+      continue;
+    }
+    for (long long k = 0; k <= n; ++k) {
+      const int cx = even ? cx1 + sx * static_cast<int>(k) : static_cast<int>(cx1 + dx * k / n);
+      const int cy = even ? cy1 + sy * static_cast<int>(k) : static_cast<int>(cy1 + dy * k / n);
+      if (!ctx.in_grid(cx, cy)) continue;
+      step(static_cast<std::uint32_t>(cy - 1) * static_cast<std::uint32_t>(nx) + static_cast<std::uint32_t>(cx - 1),
+           axis);
+    }
+  }
+}
+
+} // namespace
+
 int check_shorts(RouterContext& ctx, PassFiles& f) {
-  // Cells as the checker takes them: each segment from the cell of one
-  // point to the cell of the next in max(|dx|, |dy|) even steps. The first
-  // trace to reach a cell owns it, and later traces are held against it.
+  // The first trace to reach a cell owns it, and later traces are held
+  // against it. Only the cells that matter are kept: those two steps reach
+  // and those a step shares with a pin. A bit per cell of the grid finds
+  // them. Between searches the search's list of touched cells holds nothing
+  // (every search starts it afresh), so the bits live there when they fit:
+  // on a large board a page the run has not touched yet costs more than the
+  // whole walk. A grid too large for it gets memory of its own.
   const int nx = ctx.geo.nx, ny = ctx.geo.ny;
   if (nx < 1 || ny < 1) return 0;
-  const std::size_t cells = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
-  auto at = [&](int cx, int cy) { return static_cast<std::size_t>(cy - 1) * static_cast<std::size_t>(nx) + (cx - 1); };
-  // The task's pins by cell, and a bit per cell that holds one.
-  std::vector<std::pair<std::size_t, int>> pins; // cell, net
-  std::vector<std::uint64_t> pin_bit((cells + 63) / 64, 0);
+  const std::size_t words = (static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) + 31) / 32;
+  if (words > static_cast<std::size_t>(TouchedCells::kMax) && ctx.check_bits.size() < words)
+    ctx.check_bits.resize(words);
+  const std::span<std::uint32_t> bit(
+      words <= static_cast<std::size_t>(TouchedCells::kMax) ? ctx.search.touched.cell.get() : ctx.check_bits.data(),
+      words);
+  std::fill(bit.begin(), bit.end(), 0);
+  ctx.search.touched.active = false;
+  ctx.search.touched.count = 0;
+  auto test = [&](std::uint32_t c) { return (bit[c / 32] >> (c % 32) & 1) != 0; };
+  auto set = [&](std::uint32_t c) { bit[c / 32] |= std::uint32_t{1} << (c % 32); };
+  // The task's pins by cell.
+  std::vector<std::pair<std::uint32_t, int>> pins; // cell, net
   for (const TaskPin& p : ctx.task_pins) {
     const int cx = ctx.cell_x(p.x), cy = ctx.cell_y(p.y);
-    if (!ctx.in_grid(cx, cy)) continue;
-    pins.emplace_back(at(cx, cy), p.net);
-    pin_bit[at(cx, cy) / 64] |= std::uint64_t{1} << (at(cx, cy) % 64);
+    if (ctx.in_grid(cx, cy))
+      pins.emplace_back(static_cast<std::uint32_t>(cy - 1) * static_cast<std::uint32_t>(nx) + static_cast<std::uint32_t>(cx - 1),
+                        p.net);
   }
   std::sort(pins.begin(), pins.end());
-  const int mode = ctx.mode();
+  // First walk: the cells reached again, and the pins' cells any step reaches.
+  std::vector<std::uint32_t> shared;
+  for (const LaidTrace& tr : ctx.laid)
+    walk_trace(ctx, tr, [&](std::uint32_t c, std::uint32_t) {
+      if (test(c))
+        shared.push_back(c);
+      else
+        set(c);
+    });
+  for (const auto& [c, net] : pins)
+    if (test(c)) shared.push_back(c);
+  std::sort(shared.begin(), shared.end());
+  shared.erase(std::unique(shared.begin(), shared.end()), shared.end());
+  std::fill(bit.begin(), bit.end(), 0);
+  for (std::uint32_t c : shared) set(c);
   // What each trace shares first in the walk: the cell and the other net
   // (0: none), and when the walk met it.
+  const int mode = ctx.mode();
   struct Hit {
     int cx = 0, cy = 0, net = 0;
     bool pin = false;
     std::uint64_t seq = UINT64_MAX;
   };
   std::vector<Hit> hit(ctx.laid.size());
-  auto note = [&](std::size_t t, std::uint64_t seq, std::size_t c, int other, bool pin) {
-    if (seq < hit[t].seq)
-      hit[t] = {static_cast<int>(c % static_cast<std::size_t>(nx)) + 1, static_cast<int>(c / static_cast<std::size_t>(nx)) + 1,
-                other, pin, seq};
+  auto note = [&](std::size_t t, std::uint64_t at, std::uint32_t c, int other, bool pin) {
+    if (at < hit[t].seq)
+      hit[t] = {static_cast<int>(c % static_cast<std::uint32_t>(nx)) + 1,
+                static_cast<int>(c / static_cast<std::uint32_t>(nx)) + 1, other, pin, at};
   };
-  // Every cell of every trace in the walk's order, walked once: each step
-  // kept as its cell and the segment's axis (the step's place in `walk` is
-  // its running count), each trace's first step in `first_step`. A grid
-  // holds fewer than 2^30 cells, so a step fits 32 bits: the list is the
-  // check's largest, and on a large board its pages cost more than its
-  // instructions.
-  std::vector<std::uint32_t> walk;
-  std::vector<std::size_t> first_step(ctx.laid.size() + 1, 0);
-  // Which cells the pass's steps reach once, and which more than once.
-  std::vector<std::uint64_t> seen((cells + 63) / 64, 0), again((cells + 63) / 64, 0);
-  for (std::size_t t = 0; t < ctx.laid.size(); ++t) {
-    first_step[t] = walk.size();
-    const LaidTrace& tr = ctx.laid[t];
-    const int net = tr.net;
-    for (std::size_t s = 0; s + 1 < tr.pts.size(); ++s) {
-      const int cx1 = ctx.cell_x(tr.pts[s].first), cy1 = ctx.cell_y(tr.pts[s].second);
-      const int cx2 = ctx.cell_x(tr.pts[s + 1].first), cy2 = ctx.cell_y(tr.pts[s + 1].second);
-      const long long dx = static_cast<long long>(cx2) - cx1, dy = static_cast<long long>(cy2) - cy1;
-      const long long n = std::max(std::llabs(dx), std::llabs(dy));
-      if (n > 2LL * (nx + ny)) continue; // not a trace of this grid
-      const std::uint32_t axis = cy1 == cy2 ? 0 : (cx1 == cx2 ? 1 : 2);
-      // Along an axis or a diagonal every step is one cell; other slopes
-      // round as the checker rounds.
-      const bool even = dx == 0 || dy == 0 || std::llabs(dx) == std::llabs(dy);
-      const int sx = dx > 0 ? 1 : (dx < 0 ? -1 : 0), sy = dy > 0 ? 1 : (dy < 0 ? -1 : 0);
-      for (long long k = 0; k <= n; ++k) {
-        const int cx = even ? cx1 + sx * static_cast<int>(k) : static_cast<int>(cx1 + dx * k / n);
-        const int cy = even ? cy1 + sy * static_cast<int>(k) : static_cast<int>(cy1 + dy * k / n);
-        if (!ctx.in_grid(cx, cy)) continue;
-        const std::size_t c = at(cx, cy);
-        const std::uint64_t seq = walk.size();
-        walk.push_back(static_cast<std::uint32_t>(c) << 2 | axis);
-        const std::uint64_t bit = std::uint64_t{1} << (c % 64);
-        if (seen[c / 64] & bit)
-          again[c / 64] |= bit;
-        else
-          seen[c / 64] |= bit;
-        if (!(pin_bit[c / 64] & bit)) continue;
-        bool own = false;
-        int other = 0;
-        for (auto p = std::lower_bound(pins.begin(), pins.end(), std::make_pair(c, INT32_MIN));
-             p != pins.end() && p->first == c; ++p) {
-          own = own || p->second == net;
-          if (other == 0 && p->second != net) other = p->second;
-        }
-        if (!own && other != 0) note(t, seq, c, other, true);
-      }
+  // Second walk, through those cells only: the first step into a shared
+  // cell owns it; each later one is held against that step, and every one
+  // against the pins of the cell. The walk's running count orders the hits.
+  struct Owner {
+    std::uint32_t trace = UINT32_MAX, axis = 0;
+  };
+  std::vector<Owner> owners(shared.size());
+  auto visit = [&](std::size_t t, std::uint32_t c, std::uint32_t axis, std::uint64_t at) {
+    const int net = ctx.laid[t].net;
+    // On another net's pin, unless the cell holds one of its own.
+    bool own = false;
+    int other = 0;
+    for (auto p = std::lower_bound(pins.begin(), pins.end(), std::make_pair(c, INT32_MIN));
+         p != pins.end() && p->first == c; ++p) {
+      own = own || p->second == net;
+      if (other == 0 && p->second != net) other = p->second;
     }
-  }
-  first_step[ctx.laid.size()] = walk.size();
-  // The steps through cells reached more than once, in order; the first
-  // trace to reach a cell owns it, and later traces are held against it.
-  // (The step's axis is the low bits of its entry in the walk.)
-  struct Step {
-    std::uint64_t seq;
-    std::uint32_t cell, trace;
+    if (!own && other != 0) note(t, at, c, other, true);
+    Owner& o = owners[static_cast<std::size_t>(std::lower_bound(shared.begin(), shared.end(), c) - shared.begin())];
+    if (o.trace == UINT32_MAX) {
+      o = {static_cast<std::uint32_t>(t), axis};
+      return;
+    }
+    const int owner = ctx.laid[o.trace].net;
+    if (net == owner) return;
+    if (mode == 1 && axis != 2 && o.axis != 2 && axis != o.axis) return; // a crossing
+    note(t, at, c, owner, false);
+    note(o.trace, at, c, net, false);
   };
-  std::vector<Step> steps;
+  std::uint64_t seq = 0;
   for (std::size_t t = 0; t < ctx.laid.size(); ++t)
-    for (std::size_t i = first_step[t]; i < first_step[t + 1]; ++i) {
-      const std::size_t c = static_cast<std::size_t>(walk[i] >> 2);
-      if (again[c / 64] >> (c % 64) & 1)
-        steps.push_back({i, static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(t)});
-    }
-  // By cell, and within a cell in the walk's order (no two steps share a
-  // place in the walk), sorted in place.
-  std::sort(steps.begin(), steps.end(),
-            [](const Step& x, const Step& y) { return x.cell != y.cell ? x.cell < y.cell : x.seq < y.seq; });
-  for (std::size_t i = 0; i < steps.size();) {
-    std::size_t e = i + 1;
-    while (e < steps.size() && steps[e].cell == steps[i].cell) ++e;
-    const Step& first = steps[i];
-    const int owner = ctx.laid[first.trace].net;
-    for (std::size_t j = i + 1; j < e; ++j) {
-      const Step& st = steps[j];
-      const int net = ctx.laid[st.trace].net;
-      if (net == owner) continue;
-      const std::uint32_t axis = walk[st.seq] & 3, first_axis = walk[first.seq] & 3;
-      if (mode == 1 && axis != 2 && first_axis != 2 && axis != first_axis) continue; // a crossing
-      note(st.trace, st.seq, st.cell, owner, false);
-      note(first.trace, st.seq, st.cell, net, false);
-    }
-    i = e;
-  }
+    walk_trace(ctx, ctx.laid[t], [&](std::uint32_t c, std::uint32_t axis) {
+      if (test(c)) visit(t, c, axis, seq);
+      ++seq;
+    });
   int found = 0;
   std::unordered_map<int, int> lost; // net -> its traces not counted
   for (std::size_t t = 0; t < ctx.laid.size(); ++t) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "router/openlist.h"
@@ -65,7 +66,9 @@ struct TouchedCells {
   bool active = false;
   bool overflow = false;
   int count = 0;
-  std::vector<std::uint32_t> cell = std::vector<std::uint32_t>(kMax); // x << 16 | y
+  // x << 16 | y. Left unset: only the first `count` are read, and a page
+  // of it is touched only when a search's list reaches it.
+  std::unique_ptr<std::uint32_t[]> cell{new std::uint32_t[kMax]};
 
   void reset() {
     active = true;

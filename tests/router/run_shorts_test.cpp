@@ -44,29 +44,34 @@ TEST(RunShorts, SharedCellsByTheCheckersRule) {
       {"over another net's pin", 2, {{{1, {{0, 5}, {10, 5}}}}, {{3, 5, 2}, {3, 9, 2}}}, 1},
       {"on a pin the nets share", 2, {{{1, {{0, 5}, {10, 5}}}}, {{0, 5, 1}, {0, 5, 2}}}, 0},
       {"beside another net's pin", 2, {{{1, {{0, 5}, {10, 5}}}}, {{3, 6, 2}, {3, 9, 2}}}, 0},
+      {"three nets through one cell", 2, {{{1, {{0, 5}, {10, 5}}}, {2, {{5, 0}, {5, 10}}}, {3, {{0, 0}, {10, 10}}}}, {}}, 3},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    rtest::TempDir dir;
-    RouterContext ctx;
-    ctx.dir = dir.path;
-    ctx.rtprm.p = {static_cast<float>(c.mode), 0, 1, 1, 5, 20, 1, 1};
-    ctx.geo.sx = ctx.geo.sy = 1.0f;
-    ctx.geo.nx = ctx.geo.ny = 12;
-    ctx.run.pass = 1;
-    for (const auto& [net, pts] : c.t.laid) ctx.laid.push_back({net, pts});
-    ctx.task_pins = c.t.pins;
-    PassFiles f;
-    ASSERT_TRUE(f.bad.open(dir.file("BAD.I")));
-    ASSERT_TRUE(f.badg.open(dir.file("BAD.G")));
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(check_shorts(ctx, f), c.shorts);
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(count_of(said, "it is not counted as routed"), c.shorts) << said;
-    EXPECT_EQ(static_cast<int>(ctx.shorts.size()), c.shorts);
-    EXPECT_EQ(ctx.run.failed_conns, c.shorts);
-    f.badg.close();
-    EXPECT_EQ(count_of(dir.read("BAD.G"), "LOM :"), c.shorts);
+  // A small grid keeps the check's bits in the search's idle list; one too
+  // large for that list gives the check memory of its own.
+  for (const int side : {12, 1700}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name + std::string(" on a grid of side ") + std::to_string(side));
+      rtest::TempDir dir;
+      RouterContext ctx;
+      ctx.dir = dir.path;
+      ctx.rtprm.p = {static_cast<float>(c.mode), 0, 1, 1, 5, 20, 1, 1};
+      ctx.geo.sx = ctx.geo.sy = 1.0f;
+      ctx.geo.nx = ctx.geo.ny = side;
+      ctx.run.pass = 1;
+      for (const auto& [net, pts] : c.t.laid) ctx.laid.push_back({net, pts});
+      ctx.task_pins = c.t.pins;
+      PassFiles f;
+      ASSERT_TRUE(f.bad.open(dir.file("BAD.I")));
+      ASSERT_TRUE(f.badg.open(dir.file("BAD.G")));
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(check_shorts(ctx, f), c.shorts);
+      const std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(count_of(said, "it is not counted as routed"), c.shorts) << said;
+      EXPECT_EQ(static_cast<int>(ctx.shorts.size()), c.shorts);
+      EXPECT_EQ(ctx.run.failed_conns, c.shorts);
+      f.badg.close();
+      EXPECT_EQ(count_of(dir.read("BAD.G"), "LOM :"), c.shorts);
+    }
   }
 }
 
