@@ -234,9 +234,11 @@ namespace {
 template <class Step>
 void walk_trace(const RouterContext& ctx, const LaidTrace& tr, Step&& step) {
   const int nx = ctx.geo.nx, ny = ctx.geo.ny;
+  if (tr.pts.empty()) return;
+  int cx2 = ctx.cell_x(tr.pts[0].first), cy2 = ctx.cell_y(tr.pts[0].second);
   for (std::size_t s = 0; s + 1 < tr.pts.size(); ++s) {
-    const int cx1 = ctx.cell_x(tr.pts[s].first), cy1 = ctx.cell_y(tr.pts[s].second);
-    const int cx2 = ctx.cell_x(tr.pts[s + 1].first), cy2 = ctx.cell_y(tr.pts[s + 1].second);
+    const int cx1 = cx2, cy1 = cy2; // the end of the segment before
+    cx2 = ctx.cell_x(tr.pts[s + 1].first), cy2 = ctx.cell_y(tr.pts[s + 1].second);
     const long long dx = static_cast<long long>(cx2) - cx1, dy = static_cast<long long>(cy2) - cy1;
     const long long n = std::max(std::llabs(dx), std::llabs(dy));
     if (n > 2LL * (nx + ny)) continue; // not a trace of this grid
@@ -307,10 +309,39 @@ int check_shorts(RouterContext& ctx, PassFiles& f) {
     });
   for (const auto& [c, net] : pins)
     if (test(c)) shared.push_back(c);
-  std::sort(shared.begin(), shared.end());
-  shared.erase(std::unique(shared.begin(), shared.end()), shared.end());
   std::fill(bit.begin(), bit.end(), 0);
   for (std::uint32_t c : shared) set(c);
+  // A shared cell's place among them is the count of bits before its own,
+  // taken from a running count at every eighth word: no list to sort or
+  // search. Most words hold no bit, and a word's bits are counted in
+  // registers, not by the library call the compiler makes for a processor
+  // without a count instruction.
+  auto ones = [](std::uint32_t v) -> std::uint32_t {
+    if (v == 0) return 0;
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    return (((v + (v >> 4)) & 0x0f0f0f0fu) * 0x01010101u) >> 24;
+  };
+  constexpr std::size_t kBlock = 8;
+  std::vector<std::uint32_t> before((bit.size() + kBlock - 1) / kBlock);
+  std::uint32_t cells_shared = 0;
+  for (std::size_t w = 0; w < bit.size(); ++w) {
+    if (w % kBlock == 0) before[w / kBlock] = cells_shared;
+    cells_shared += ones(bit[w]);
+  }
+  auto place = [&](std::uint32_t c) {
+    const std::size_t w = c / 32;
+    std::uint32_t n = before[w / kBlock];
+    for (std::size_t v = w / kBlock * kBlock; v < w; ++v) n += ones(bit[v]);
+    return n + ones(bit[w] & ((std::uint32_t{1} << (c % 32)) - 1));
+  };
+  // Per shared cell: the step that owns it, as (trace + 1) << 3 | axis
+  // (0: none yet; a pass's counts are 16-bit, so its traces fit), and bit 2
+  // when a pin lies there.
+  std::vector<std::uint32_t> owners(cells_shared, 0);
+  constexpr std::uint32_t kPinHere = 4;
+  for (const auto& [c, net] : pins)
+    if (test(c)) owners[place(c)] |= kPinHere;
   // What each trace shares first in the walk: the cell and the other net
   // (0: none), and when the walk met it.
   const int mode = ctx.mode();
@@ -328,31 +359,31 @@ int check_shorts(RouterContext& ctx, PassFiles& f) {
   // Second walk, through those cells only: the first step into a shared
   // cell owns it; each later one is held against that step, and every one
   // against the pins of the cell. The walk's running count orders the hits.
-  struct Owner {
-    std::uint32_t trace = UINT32_MAX, axis = 0;
-  };
-  std::vector<Owner> owners(shared.size());
   auto visit = [&](std::size_t t, std::uint32_t c, std::uint32_t axis, std::uint64_t at) {
     const int net = ctx.laid[t].net;
-    // On another net's pin, unless the cell holds one of its own.
-    bool own = false;
-    int other = 0;
-    for (auto p = std::lower_bound(pins.begin(), pins.end(), std::make_pair(c, INT32_MIN));
-         p != pins.end() && p->first == c; ++p) {
-      own = own || p->second == net;
-      if (other == 0 && p->second != net) other = p->second;
+    std::uint32_t& o = owners[place(c)];
+    if (o & kPinHere) {
+      // On another net's pin, unless the cell holds one of its own.
+      bool own = false;
+      int other = 0;
+      for (auto p = std::lower_bound(pins.begin(), pins.end(), std::make_pair(c, INT32_MIN));
+           p != pins.end() && p->first == c; ++p) {
+        own = own || p->second == net;
+        if (other == 0 && p->second != net) other = p->second;
+      }
+      if (!own && other != 0) note(t, at, c, other, true);
     }
-    if (!own && other != 0) note(t, at, c, other, true);
-    Owner& o = owners[static_cast<std::size_t>(std::lower_bound(shared.begin(), shared.end(), c) - shared.begin())];
-    if (o.trace == UINT32_MAX) {
-      o = {static_cast<std::uint32_t>(t), axis};
+    if (o >> 3 == 0) {
+      o |= static_cast<std::uint32_t>(t + 1) << 3 | axis;
       return;
     }
-    const int owner = ctx.laid[o.trace].net;
+    const std::size_t first = (o >> 3) - 1;
+    const std::uint32_t first_axis = o & 3;
+    const int owner = ctx.laid[first].net;
     if (net == owner) return;
-    if (mode == 1 && axis != 2 && o.axis != 2 && axis != o.axis) return; // a crossing
+    if (mode == 1 && axis != 2 && first_axis != 2 && axis != first_axis) return; // a crossing
     note(t, at, c, owner, false);
-    note(o.trace, at, c, net, false);
+    note(first, at, c, net, false);
   };
   std::uint64_t seq = 0;
   for (std::size_t t = 0; t < ctx.laid.size(); ++t)
