@@ -2,31 +2,17 @@
 // as data (a file and a filter index), for the file commands' tests.
 #pragma once
 
+#include "folder_tree.h"
 #include "shell_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include "editor/shell/Main.h"
 #include "editor/shell/StartUp.h"
 #include "platform/sys/sys.h"
-
-// Every file below a folder, by its name relative to the folder, with its
-// bytes: two trees compare equal only when no file changed.
-inline std::map<std::string, std::string> FolderTree(const std::string& dir) {
-  std::map<std::string, std::string> out;
-  for (const std::string& sub : psys::list_subdirs(dir))
-    for (auto& [name, bytes] : FolderTree(psys::join_path(dir, sub))) out[sub + "/" + name] = bytes;
-  for (const std::string& name : psys::list_dir(dir, "*")) {
-    std::string bytes;
-    psys::read_file(psys::join_path(dir, name), bytes);
-    out[name] = bytes;
-  }
-  return out;
-}
 
 struct FileDialogAnswer : ScriptedDialogs {
   int filter = 1;

@@ -220,12 +220,7 @@ TEST_F(ExchangeTest, GerberOwnFilesReadBack) {
   auto flash = Segment(Header(5), 25400, 50800, 25400, 50800); // the first item written
   vxpl_add_segment(db, &flash);
   const std::string file = xt::Written([&](std::FILE* f) { WriteGerberFile(db, f); });
-  list_db* back = vxpl_create_db();
-  float sizes[kGerberApertureCount];
-  DefaultGerberApertures(sizes);
-  InputOf in(file);
-  ReadGerberFile(back, in, sizes);
-  auto all = xt::InOrder(back);
+  const auto all = xt::GerberReadBack(file);
   ASSERT_EQ(all.size(), 4u);
   EXPECT_EQ(xt::Describe(all[0]), "S5 (25400,50800) (25400,50800)");
   EXPECT_EQ(all[0].h.role, 2);
@@ -235,7 +230,6 @@ TEST_F(ExchangeTest, GerberOwnFilesReadBack) {
   EXPECT_EQ(all[1].pts.size(), 41u);
   EXPECT_EQ(xt::Describe(all[2]), "S2 (0,0) (2540,0)");
   EXPECT_EQ(xt::Describe(all[3]), "Q4 (0,0) (2540,0) (2540,2540)"); // filled, as it was
-  vxpl_destroy_db(back);
 }
 
 // ---- gerbv, a Gerber viewer, reads what we write ------------------------------------------

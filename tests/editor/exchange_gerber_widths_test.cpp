@@ -10,7 +10,6 @@
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include <QImage>
 
@@ -19,6 +18,7 @@
 #include "editor/exchange/ExchangeReport.h"
 #include "editor/exchange/Gerber.h"
 #include "exchange_support.h"
+#include "platform/sys/sys.h"
 
 using xt::ExchangeTest;
 using xt::InputOf;
@@ -28,24 +28,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // The editor's pens at start, in millimetres.
 constexpr float kPenWidths[8] = {0.3f, 1.4f, 0.64f, 0.28f, 1.0f, 3.0f, 1.0f, 1.0f};
-
-std::vector<xt::Ent> ReadBack(const std::string& file) {
-  list_db* back = vxpl_create_db();
-  float sizes[kGerberApertureCount];
-  DefaultGerberApertures(sizes);
-  InputOf in(file);
-  ReadGerberFile(back, in, sizes);
-  auto all = xt::InOrder(back);
-  vxpl_destroy_db(back);
-  return all;
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 bool HaveGerbv() { return std::system("command -v gerbv >/dev/null 2>&1") == 0; }
 
@@ -65,7 +47,9 @@ struct TempDir {
 std::string Gerbv(const TempDir& dir, const std::string& args, const std::string& in) {
   const std::string errors = dir.path + "/errors.txt";
   (void)std::system(("timeout 60 gerbv " + args + " " + in + " >/dev/null 2>" + errors).c_str());
-  return Slurp(errors);
+  std::string said;
+  psys::read_file(errors, said);
+  return said;
 }
 
 // The board of the round trip: tracks of three widths and of their pens'
@@ -136,7 +120,7 @@ TEST_F(GerberBoard, WidthsContactsAndAreasComeBack) {
             std::string::npos)
       << file;
 
-  const auto back = ReadBack(file);
+  const auto back = xt::GerberReadBack(file);
   EXPECT_EQ(exchange::TakeReportMessage(), "");
   ASSERT_EQ(back.size(), original.size());
   for (std::size_t k = 0; k < back.size(); ++k) {
@@ -241,7 +225,7 @@ TEST_F(ExchangeTest, PadsOfEveryShape) {
     SCOPED_TRACE(c.name);
     std::string file = "%FSLAX34Y34*%%MOMM*%" + c.apertures + "D10*";
     for (int k = 0; k < c.flashes; ++k) file += "X" + std::to_string(k * 30000) + "Y0D03*";
-    const auto back = ReadBack(file + "M02*");
+    const auto back = xt::GerberReadBack(file + "M02*");
     ASSERT_EQ(back.size(), static_cast<std::size_t>(c.flashes));
     for (const xt::Ent& e : back) {
       EXPECT_EQ(e.h.role, 2);
@@ -278,7 +262,7 @@ TEST_F(ExchangeTest, ImageParametersAppliedOrReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameter);
-    const auto back = ReadBack("%FSLAX24Y24*%%MOIN*%" + c.parameter + "%ADD10C,0.01*%D10*X0Y0D03*M02*");
+    const auto back = xt::GerberReadBack("%FSLAX24Y24*%%MOIN*%" + c.parameter + "%ADD10C,0.01*%D10*X0Y0D03*M02*");
     ASSERT_EQ(back.size(), 1u);
     EXPECT_NEAR(back[0].pts[0].x, c.x, 1e-9);
     EXPECT_EQ(exchange::TakeReportMessage(), c.message);
@@ -312,7 +296,7 @@ TEST_F(ExchangeTest, GerberIntegerDigitsHoldTheLargestCoordinate) {
     vxpl_add_segment(db, &s);
     const std::string file = xt::Written([&](std::FILE* f) { EXPECT_TRUE(WriteGerberFile(db, f, kPenWidths)); });
     EXPECT_NE(file.find(c.format), std::string::npos) << file;
-    const auto back = ReadBack(file);
+    const auto back = xt::GerberReadBack(file);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_NEAR(back[0].pts[1].x, c.x, c.grid / 2);
     EXPECT_NEAR(back[0].pts[1].y, 0.5, c.grid / 2);

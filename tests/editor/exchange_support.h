@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/exchange/Gerber.h"
 #include "editor/state/DocumentState.h"
 #include "objects/quorn/quorn.h"
 
@@ -146,6 +147,19 @@ std::string Written(F&& write) {
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
   std::fclose(f);
   return out;
+}
+
+// The entities a Gerber file reads back as, in order, with the default
+// apertures.
+inline std::vector<Ent> GerberReadBack(const std::string& file) {
+  list_db* back = vxpl_create_db();
+  float sizes[kGerberApertureCount];
+  DefaultGerberApertures(sizes);
+  InputOf in(file);
+  ReadGerberFile(back, in, sizes);
+  std::vector<Ent> all = InOrder(back);
+  vxpl_destroy_db(back);
+  return all;
 }
 
 class ExchangeTest : public ::testing::Test {

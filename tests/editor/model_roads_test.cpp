@@ -4,6 +4,7 @@
 // the drawing without its texts, and an Add of a damaged drawing that adds
 // nothing.
 #include "doc_model_fixtures.h"
+#include "folder_tree.h"
 #include "model_in_step_support.h"
 
 #include <QFileDialog>
@@ -24,22 +25,6 @@
 #include "tests/support/file_size_limit.h"
 
 namespace {
-
-// Every file below a folder with its bytes (links by their target, folders
-// by a mark): two trees compare equal only when nothing changed.
-std::map<std::string, std::string> Tree(const std::string& dir) {
-  std::map<std::string, std::string> out;
-  for (const std::string& sub : psys::list_subdirs(dir)) {
-    out[sub + "/"] = "<folder>";
-    for (auto& [name, bytes] : Tree(psys::join_path(dir, sub))) out[sub + "/" + name] = bytes;
-  }
-  for (const std::string& name : psys::list_dir(dir, "*")) {
-    std::string bytes;
-    psys::read_file(psys::join_path(dir, name), bytes);
-    out[name] = bytes;
-  }
-  return out;
-}
 
 int Designators() {
   int n = 0;
@@ -357,7 +342,7 @@ TEST_F(ModelRoads, AddOfADamagedDrawingAddsNothing) {
   ASSERT_TRUE(psys::copy_file(p("d/frame.i"), p("d/broken.i")));
 
   const std::string model = workfiles::ModelWorkDir();
-  const auto files = Tree(g_doc.ModelFolder);
+  const auto files = FolderTree(g_doc.ModelFolder, true);
   const int count = g_doc.EntityCount;
   messages_.clear();
   dialogs_.messages.clear();
@@ -371,7 +356,7 @@ TEST_F(ModelRoads, AddOfADamagedDrawingAddsNothing) {
   EXPECT_NE(said[0].find("\"" + p("d/broken.i") + "\""), std::string::npos) << said[0];
   EXPECT_NE(said[0].find("broken.ppb"), std::string::npos) << said[0];
   EXPECT_EQ(g_doc.EntityCount, count);
-  EXPECT_TRUE(Tree(g_doc.ModelFolder) == files) << "a model file changed";
+  EXPECT_TRUE(FolderTree(g_doc.ModelFolder, true) == files) << "a model file changed";
   EXPECT_EQ(MainForm->OpenDialog.FilterIndex, 4);
   consistency::ExpectModelConsistent("Add of a damaged drawing");
 

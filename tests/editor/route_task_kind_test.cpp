@@ -126,7 +126,9 @@ protected:
     // Without the grid a rectangle is one drag.
     g_ed.GridVisible = 0;
     g_ed.GridSnapMode = 0;
-    if (joinOnBoard) ASSERT_NO_FATAL_FAILURE(ShowBoard());
+    if (joinOnBoard) {
+      ASSERT_NO_FATAL_FAILURE(ShowBoard());
+    }
     // Nets R1.2-R3.1, R2.2-R3.2 and R1.1-R2.1, each pin clicked.
     const int nets[3][4] = {{1, 2, 3, 1}, {2, 2, 3, 2}, {1, 1, 2, 1}};
     for (const auto& n : nets) {
