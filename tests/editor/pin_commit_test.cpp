@@ -7,6 +7,8 @@
 // them: a write that fails part-way, or the file's close.
 #include "core_plot_fixtures.h"
 #include "core_test_support.h"
+#include "doc_model_fixtures.h"
+#include "model_in_step_support.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -193,6 +195,48 @@ TEST_F(PinCommit, AWriteThatFailedPartWayNeverTakesTheDrawingsPlace) {
   EXPECT_TRUE(write(Path::Streamed));
   EXPECT_TRUE(said.empty()) << ::testing::PrintToString(said);
   EXPECT_GT(read("clean/Untitl.i").size(), 4096u);
+}
+
+// The same through File > Open of a model: the device full when the
+// library closes the working drawing. The working drawing keeps its old
+// bytes, and the user is told once.
+class PinCommitOpen : public SampleModelTest {
+protected:
+  void TearDown() override {
+    g_companions = g_real;
+    g_closeFails = false;
+    SampleModelTest::TearDown();
+  }
+};
+
+TEST_F(PinCommitOpen, OpenOnAFullDeviceKeepsTheWorkingDrawing) {
+  ASSERT_NO_FATAL_FAILURE(OpenSample());
+  const std::string drawing = psys::join_path(workfiles::ModelWorkDir(), "Untitl.i");
+  g_doc.DocumentChanged = 0;
+  ChooseFromMenuBar("File1", MainForm->FileCloseItem);
+  ASSERT_TRUE(psys::write_file(drawing, "old drawing"));
+  g_real = g_companions;
+  g_companions.crinpf = &crinpf_with_faults;
+  g_closeFails = true;
+  messages_.clear();
+  dialogs_.messages.clear();
+  dialogs_.fileChosen = p("start/Samples/Astable/Astable.i");
+  dialogs_.filter = 4;
+  ChooseFromMenuBar("File1", MainForm->FileOpenItem);
+  dialogs_.fileChosen.clear();
+  g_companions = g_real;
+  g_closeFails = false;
+  std::vector<std::string> said = messages_;
+  for (const std::string& m : dialogs_.messages)
+    if (m != "Regime - MODEL") said.push_back(m);
+  EXPECT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+  if (!said.empty()) EXPECT_NE(said[0].find("Untitl.i"), std::string::npos) << said[0];
+  std::string now;
+  ASSERT_TRUE(psys::read_file(drawing, now));
+  EXPECT_TRUE(now == "old drawing") << "the working drawing was replaced";
+  for (const auto& entry : std::filesystem::directory_iterator(workfiles::ModelWorkDir()))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary was left: " << entry.path();
+  g_doc.DocumentChanged = 0;
 }
 
 } // namespace
