@@ -116,7 +116,10 @@ TEST_F(PinRoutedTraces, TheCopyIsDrawnOnlyWhileItsResultsAndItsViewStand) {
        },
        true, 0},
       // Results deleted.
-      {"the results deleted (Undo of the run)", [this] { SetRunUndoable(true), TakeBackRunForUndo(); },
+      {"the results deleted (Undo of the run)", [this] {
+         SetRunUndoable(true);
+         TakeBackRunForUndo();
+       },
        false, 0},
       {"the results deleted by the editor", [this] { DeleteRouterResults(path("Model")); }, false,
        0},
