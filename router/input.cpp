@@ -121,6 +121,50 @@ long long read_count(RouterContext& ctx, PassFiles& f) {
   return n;
 }
 
+// Values the run cannot route right with, refused before anything is
+// written. Every parameter goes back into REV.DAT and TRPOVT.DAT in its own
+// field (6F8.2, 2F8.4), where a later pass reads it: one that does not fit
+// would come back as stars. The distance weight and the bend cost below 0
+// turn the wave's cost round, so the search no longer finds short ways.
+void refuse_parameter(RouterContext& ctx, const char* name, int i, float v, const std::string& as_read) {
+  const int decimals = i < 6 ? 2 : 4;
+  if (psys::fortran_f(v, 8, decimals).find('*') != std::string::npos)
+    ctx.stop("VESKD8.DAT: parameter " + std::string(name) + " is " + as_read +
+                 ", which does not fit its field of the task (F8." + std::to_string(decimals) +
+                 "); nothing was routed.",
+             2);
+  if ((i == 2 || i == 4) && v < 0.0f)
+    ctx.stop("VESKD8.DAT: parameter " + std::string(name) + " is " + as_read +
+                 ", below 0; nothing was routed.",
+             2);
+}
+
+// A net's trace width goes into BURDA.DAT (F8.2) and the result drawings;
+// below 0 it is no width at all.
+void refuse_width(RouterContext& ctx, int net, float width) {
+  std::string as_written = trimmed(psys::format_fixed(width, 0, 2));
+  if (std::fabs(width) >= 1e6f) {
+    char g[32];
+    std::snprintf(g, sizeof g, "%g", static_cast<double>(width));
+    as_written = g;
+  }
+  if (width < 0.0f)
+    ctx.stop("VESKD8.DAT: net " + std::to_string(net) + " has the trace width " + as_written +
+                 ", below 0; nothing was routed.",
+             2);
+  if (psys::fortran_f(width, 8, 2).find('*') != std::string::npos)
+    ctx.stop("VESKD8.DAT: net " + std::to_string(net) + " has the trace width " + as_written +
+                 ", which does not fit its field of the task (F8.2); nothing was routed.",
+             2);
+}
+
+// The task's end line (1, then 9888.00) says the task was written whole.
+[[noreturn]] void refuse_unended(RouterContext& ctx, int net) {
+  ctx.stop("VESKD8.DAT ends in net " + std::to_string(net) +
+               " without its end line (1 and 9888.00): the task is incomplete; nothing was routed.",
+           2);
+}
+
 } // namespace
 
 bool parse_gabar(const std::string& raw, float& x, float& y) {
@@ -304,22 +348,31 @@ void scan_task(RouterContext& ctx) {
     if (!field_f(line, col, 8, i < 6 ? 2 : 4, v)) continue;
     if (i == 6) ctx.task_sx = v;
     if (i == 7) ctx.task_sy = v;
+    const std::string as_read = trimmed(std::string(line.substr(static_cast<std::size_t>(col), 8)));
     if (!std::isfinite(v))
-      ctx.stop("VESKD8.DAT: parameter " + std::string(kNames[i]) + " is not a finite number (" +
-                   trimmed(std::string(line.substr(static_cast<std::size_t>(col), 8))) + "); nothing was routed.",
+      ctx.stop("VESKD8.DAT: parameter " + std::string(kNames[i]) + " is not a finite number (" + as_read +
+                   "); nothing was routed.",
                2);
+    refuse_parameter(ctx, kNames[i], i, v, as_read);
   }
   // Anything the pass's own reading refuses ends the scan without a word:
   // the pass then stops with its message.
   float v[kMaxPinValues];
   for (int net = 1;; ++net) {
     long long n = 0;
-    if (!next_line(line) || !field_i(line, 0, 8, n) || n == 1 || n > kMaxPinValues) return;
+    if (!next_line(line)) refuse_unended(ctx, net);
+    if (!field_i(line, 0, 8, n) || n > kMaxPinValues) return;
+    if (n == 1) {
+      // Nothing to route is no result: the editor would take an empty
+      // result drawing for a routed board.
+      if (net == 1) ctx.stop("VESKD8.DAT holds no net: there is nothing to route.", 2);
+      return;
+    }
     const int k = n <= 0 ? 0 : static_cast<int>(n);
     const int lines = k == 0 ? 1 : (k + 9) / 10;
     const std::size_t text_begin = at;
     for (int l = 0, i = 0; l < lines; ++l) {
-      if (!next_line(line)) return;
+      if (!next_line(line)) refuse_unended(ctx, net);
       for (int j = 0; j < 10 && i < k; ++j, ++i)
         if (!plain_field(line, j * 8, 8, v[i]) && !field_f(line, j * 8, 8, 2, v[i])) return;
     }
@@ -328,6 +381,7 @@ void scan_task(RouterContext& ctx) {
         ctx.stop("VESKD8.DAT: net " + std::to_string(net) + " holds a value that is not a finite number (value " +
                      std::to_string(i + 1) + "); nothing was routed.",
                  2);
+    if (k > 0) refuse_width(ctx, net, v[k - 1]);
     for (int i = 0; i + 2 < k; i += 2) ctx.task_pins.push_back({v[i], v[i + 1], net});
     ctx.task_nets.push_back({n, text_begin, std::min(at, text.size()), ctx.task_values.size()});
     ctx.task_values.insert(ctx.task_values.end(), v, v + k);

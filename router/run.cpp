@@ -275,9 +275,27 @@ struct Runner {
     laysw(ctx);
   }
 
+  // What an earlier run left is not this run's: a result drawing, layer or
+  // failure file that stays would be read beside this run's results (an
+  // earlier run's SL3.I as this run's vias, its S0002.I as a layer of it).
+  // Every file the run may write goes first; one that cannot go stops it.
+  void remove_earlier_results() {
+    std::vector<std::string> names = {"BAD.I", "BAD.G", "MRAK.I", "MRAK2.I", "TRPOVT.DAT", "REV.DAT", "BURDA.DAT"};
+    for (const std::string& n : psys::list_dir(ctx.dir, "S????.I"))
+      if (std::all_of(n.begin() + 1, n.begin() + 5, [](char c) { return c >= '0' && c <= '9'; })) names.push_back(n);
+    for (const std::string& n : psys::list_dir(ctx.dir, "SL?.I")) names.push_back(n);
+    for (const std::string& n : names) {
+      const std::string p = ctx.path(n);
+      // Names are matched without regard to case: remove every spelling.
+      while (psys::file_exists(p))
+        if (!psys::delete_file(p)) ctx.stop(n + " of an earlier run cannot be removed; nothing was routed.", 3);
+    }
+  }
+
   int run() {
     // A log left by an earlier run would mix with this run's messages.
     psys::delete_file(ctx.log_path);
+    remove_earlier_results();
     if (!f.report.open(ctx.path("SCHET.DAT"))) ctx.stop("SCHET.DAT cannot be created.", 3);
     start.read();
     must(f.burda.open(ctx.path("BURDA.DAT")), "BURDA.DAT");

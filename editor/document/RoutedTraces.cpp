@@ -258,7 +258,56 @@ namespace {
 struct LogReason {
   std::vector<cpoint> pins;
   std::string text;
+  int net = 0; // the router's net the line names, 0 when none
 };
+
+// "Net N" at the start of a log line, or "net N" after `at`: N, else 0.
+int log_net(std::string_view line, std::string_view word) {
+  const std::size_t at = line.find(word);
+  if (at == std::string_view::npos) return 0;
+  std::string_view rest = line.substr(at + word.size());
+  long long n = 0;
+  std::size_t digits = 0;
+  while (digits < rest.size() && digits < 6 && rest[digits] >= '0' && rest[digits] <= '9')
+    n = n * 10 + (rest[digits++] - '0');
+  return digits > 0 ? static_cast<int>(n) : 0;
+}
+
+// The nets of the task the router routed, each as its pins (micrometres),
+// numbered from 1 in the task's order as the router numbers them. Reading
+// stops at the end block or at anything that does not read.
+std::vector<std::vector<cpoint>> task_nets(std::string_view task) {
+  std::vector<std::vector<cpoint>> nets;
+  std::vector<std::string_view> lines;
+  while (!task.empty()) {
+    const std::size_t end = task.find('\n');
+    std::string_view l = task.substr(0, end);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    lines.push_back(l);
+    task.remove_prefix(end == std::string_view::npos ? task.size() : end + 1);
+  }
+  for (std::size_t r = 1; r < lines.size();) {
+    long long m = 0;
+    if (!psys::read_fortran_i(lines[r].substr(0, std::min<std::size_t>(8, lines[r].size())), m) || m <= 1 ||
+        m > 500)
+      break;
+    const std::size_t valueLines = static_cast<std::size_t>((m + 9) / 10);
+    if (r + valueLines >= lines.size()) break;
+    std::vector<double> v;
+    for (long long k = 0; k < m; ++k) {
+      const std::string_view l = lines[r + 1 + static_cast<std::size_t>(k / 10)];
+      const std::size_t at = static_cast<std::size_t>(k % 10) * 8;
+      double x = 0.0;
+      if (at >= l.size() || !psys::read_fortran_f(l.substr(at, 8), 2, x)) return nets;
+      v.push_back(x * 1000.0);
+    }
+    std::vector<cpoint> pins;
+    for (std::size_t k = 0; k + 2 < v.size(); k += 2) pins.push_back({v[k], v[k + 1]});
+    nets.push_back(std::move(pins));
+    r += 1 + valueLines;
+  }
+  return nets;
+}
 
 // Millimetres as the log writes them, "12.34", to micrometres.
 bool log_number(std::string_view s, double& um) {
@@ -301,7 +350,7 @@ void read_router_log(std::string_view log, std::vector<LogReason>& reasons, std:
         board.remove_suffix(kFail.size());
       const std::string_view said = line.substr(line.find(kPinAt) + 2);
       const std::size_t cut = said.find(kOutside) + kOutside.size() + board.size();
-      reasons.push_back({{pin}, std::string(said.substr(0, cut))});
+      reasons.push_back({{pin}, std::string(said.substr(0, cut)), log_net(line, "Net ")});
       continue;
     }
     // "Net N: the trace from (x, y) to (x, y) shares cell (i, j) with a
@@ -315,7 +364,8 @@ void read_router_log(std::string_view log, std::vector<LogReason>& reasons, std:
       if (!log_point(rest, b) || rest.rfind(kShares, 0) != 0) continue;
       rest.remove_prefix(1);
       const std::size_t stop = rest.find(';');
-      reasons.push_back({{a, b}, "its trace " + std::string(rest.substr(0, stop)) + ", so it is not counted as routed"});
+      reasons.push_back({{a, b}, "its trace " + std::string(rest.substr(0, stop)) + ", so it is not counted as routed",
+                         log_net(line, "Net ")});
       continue;
     }
     // "K connections lie beyond the wave's reach ...; the longest spans S
@@ -332,7 +382,7 @@ void read_router_log(std::string_view log, std::vector<LogReason>& reasons, std:
       if (!log_point(rest, a) || rest.rfind(kTo, 0) != 0) continue;
       rest.remove_prefix(kTo.size());
       if (!log_point(rest, b)) continue;
-      reasons.push_back({{a, b}, "it lies beyond the wave's reach"});
+      reasons.push_back({{a, b}, "it lies beyond the wave's reach", log_net(line, kNamed)});
     }
   }
 }
@@ -340,7 +390,7 @@ void read_router_log(std::string_view log, std::vector<LogReason>& reasons, std:
 } // namespace
 
 std::string RouteRunReport(const list_db* db, const LoadedResults& r, std::string_view routerLog,
-                           const std::vector<std::string>& designators) {
+                           const std::vector<std::string>& designators, std::string_view routerTask) {
   struct Connection {
     std::int32_t net;
     std::array<std::int32_t, 4> refs;
@@ -380,6 +430,7 @@ std::string RouteRunReport(const list_db* db, const LoadedResults& r, std::strin
   std::vector<LogReason> reasons;
   std::vector<std::string> notes;
   read_router_log(routerLog, reasons, notes);
+  const std::vector<std::vector<cpoint>> routerNets = task_nets(routerTask);
   // The router writes its ends in millimetres of two decimals (the task's)
   // or of 32-bit floats (its drawings): the same pin within a few
   // micrometres.
@@ -414,7 +465,29 @@ std::string RouteRunReport(const list_db* db, const LoadedResults& r, std::strin
       const double d2 = std::hypot(c.x1 - f[2], c.y1 - f[3]) + std::hypot(c.x2 - f[0], c.y2 - f[1]);
       if (!best || std::min(d1, d2) < bestD) best = &c, bestD = std::min(d1, d2), reversed = d2 < d1;
     }
-    std::string line = best ? "Net " + std::to_string(best->net) + ", " : std::string();
+    // The log's reason for this connection, and the router's net: its log
+    // names it, else its task holds both pins in one net. The drawn
+    // connection nearest to the ends may be another net's where drawn nets
+    // share a pin (the router joins them) or merely lie close.
+    const LogReason* reason = nullptr;
+    for (const LogReason& g : reasons) {
+      const bool named = g.pins.size() == 1
+                             ? at(f[0], f[1], g.pins[0]) || at(f[2], f[3], g.pins[0])
+                             : (at(f[0], f[1], g.pins[0]) && at(f[2], f[3], g.pins[1])) ||
+                                   (at(f[2], f[3], g.pins[0]) && at(f[0], f[1], g.pins[1]));
+      if (named) {
+        reason = &g;
+        break;
+      }
+    }
+    int net = reason ? reason->net : 0;
+    for (std::size_t k = 0; net == 0 && k < routerNets.size(); ++k) {
+      bool a = false, b = false;
+      for (const cpoint& p : routerNets[k]) a = a || at(f[0], f[1], p), b = b || at(f[2], f[3], p);
+      if (a && b) net = static_cast<int>(k) + 1;
+    }
+    if (net == 0 && best) net = best->net;
+    std::string line = net > 0 ? "Net " + std::to_string(net) + ", " : std::string();
     if (best) {
       const std::array<std::int32_t, 4>& e = best->refs;
       line += pin_name(f[0], f[1], reversed ? e[2] : e[0], reversed ? e[3] : e[1]) + " to " +
@@ -423,17 +496,7 @@ std::string RouteRunReport(const list_db* db, const LoadedResults& r, std::strin
       line += "from (" + psys::format_fixed(f[0] / 1000.0, 0, 2) + ", " + psys::format_fixed(f[1] / 1000.0, 0, 2) +
               ") to (" + psys::format_fixed(f[2] / 1000.0, 0, 2) + ", " + psys::format_fixed(f[3] / 1000.0, 0, 2) + ")";
     }
-    std::string why = "no free way was found";
-    for (const LogReason& g : reasons) {
-      const bool named = g.pins.size() == 1
-                             ? at(f[0], f[1], g.pins[0]) || at(f[2], f[3], g.pins[0])
-                             : (at(f[0], f[1], g.pins[0]) && at(f[2], f[3], g.pins[1])) ||
-                                   (at(f[2], f[3], g.pins[0]) && at(f[0], f[1], g.pins[1]));
-      if (named) {
-        why = g.text;
-        break;
-      }
-    }
+    const std::string why = reason ? reason->text : "no free way was found";
     text += "\n" + line + ": " + why + ".";
   }
   const int more = r.failed - static_cast<int>(shown);

@@ -56,6 +56,9 @@ std::uint64_t RoutedTracesApartChanges();
 // pass), then a line for each connection that failed (the first ten, then
 // how many more): its net, its end pins (by designator where the element
 // list holds one, `designators`[k - 1] for element k) and why, as the
-// router's log `routerLog` (CORBETH.LOG) says it.
+// router's log `routerLog` (CORBETH.LOG) says it. The net is the router's
+// own: the one its log names for the connection, else the net of the task
+// it routed (`routerTask`, its VESKD8.DAT) that holds both pins; only
+// without either, the net of the drawn connection whose ends lie nearest.
 std::string RouteRunReport(const list_db* db, const LoadedResults& r, std::string_view routerLog = {},
-                           const std::vector<std::string>& designators = {});
+                           const std::vector<std::string>& designators = {}, std::string_view routerTask = {});

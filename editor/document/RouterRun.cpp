@@ -27,6 +27,7 @@ constexpr const char* kBoardSize = "Gabar";
 constexpr const char* kLayerSwitch = "Sloitr.dat";
 constexpr const char* kRouterBad = "BAD.I";
 constexpr const char* kRouterLog = "CORBETH.LOG";
+constexpr const char* kLaterPassBoard = "RIS2.I";
 constexpr const char* kTask = "Veskd8.dat";
 constexpr const char* kTaskCopy = "Veskvr1.dat";
 
@@ -175,6 +176,16 @@ int RunRouter() {
   double x = 0, y = 0;
   if (!ReadBoardSize(gabar, x, y) || !(x > 0.0) || !(y > 0.0)) ShowCoreMessage("Error in Gabar-size of field");
   delete_numbered_results(start, kRouterBad);
+  // The later passes' board is written in the board view only; one an
+  // earlier board run left would route this view's failures on that board.
+  if (g_doc.ModelView != kViewBoard) {
+    const std::string stale = workfiles::WorkFilePath(start, kLaterPassBoard);
+    if (psys::file_exists(stale) && !psys::delete_file(stale)) {
+      ShowCoreMessage("The board "" + stale + "" of an earlier run cannot be removed; the router was not started.");
+      put_task_back();
+      return 0;
+    }
+  }
   write_layer_switch(start, kind);
 
   const psys::RunResult run = psys::run_program_and_wait(start, kRouter, start);
@@ -193,6 +204,8 @@ int RunRouter() {
   CommitPlotDb();
   put_task_back();
   if (!sortedDir.empty()) CommitPlotDb();
+  // A refused task has no result, whatever drawings lie in the folder.
+  if (run.started && run.exit_code == 2) return 0;
   // The results are copied beside the drawing and read from there: the
   // traces are shown from those copies after every later write as well.
   int copied = 0;
@@ -213,11 +226,14 @@ int RunRouter() {
   // Why connections failed, the router says in its log.
   std::string log;
   if (loaded.failed > 0) psys::read_file(workfiles::WorkFilePath(start, kRouterLog), log);
+  // The task as the router read it numbers its nets.
+  std::string task;
+  if (loaded.failed > 0) psys::read_file(workfiles::WorkFilePath(start, kTask), task);
   std::vector<std::string> designators;
   std::vector<ElementListLine> lines;
   if (loaded.failed > 0 && ReadElementList(lines))
     for (const ElementListLine& l : lines) designators.push_back(l.designator);
-  ShowCoreMessage(RouteRunReport(g_doc.PlotDb, loaded, log, designators));
+  ShowCoreMessage(RouteRunReport(g_doc.PlotDb, loaded, log, designators, task));
   SetRunUndoable(true);
   return loaded.drawings;
 }

@@ -96,9 +96,10 @@ protected:
                      const std::vector<std::string>& designators) {
     list_db* db = Board(conns);
     const LoadedResults r = LoadRouterResults(db, dir);
-    std::string log;
+    std::string log, task;
     psys::read_file(psys::join_path(dir, "CORBETH.LOG"), log);
-    const std::string text = RouteRunReport(db, r, log, designators);
+    psys::read_file(psys::join_path(dir, "VESKD8.DAT"), task);
+    const std::string text = RouteRunReport(db, r, log, designators, task);
     vxpl_destroy_db(db);
     return text;
   }
@@ -118,7 +119,7 @@ TEST_F(RouteReport, EachFailedConnectionOnItsOwnLineWithItsNetAndReason) {
     crowded.push_back({4, {8, i + 1, 9, i + 1}, 2.54 * (i + 1), 60.96, 2.54 * (i + 1), 71.12});
   const std::vector<std::string> numbered = {"R1", "R2", "", "C1", "X1", "VT1", "VT2"};
   const std::string offBoard =
-      "Net 3: the pin at (71.86, 253.89) lies outside the board (0, 0) - (99.00, 81.00); its connections fail.\r\n";
+      "Net 2: the pin at (71.86, 253.89) lies outside the board (0, 0) - (99.00, 81.00); its connections fail.\r\n";
   const std::string beyond =
       "1 connection lies beyond the wave's reach and cannot start; the longest spans 620 cells (net 1, from "
       "(30.48, 40.64) to (30.48, 10.16)). With distance weight 2.00 and step cost 1.00 a connection can start up "
@@ -131,7 +132,37 @@ TEST_F(RouteReport, EachFailedConnectionOnItsOwnLineWithItsNetAndReason) {
     std::string log;
     std::vector<std::string> designators;
     std::string expected;
+    std::string task = {}; // VESKD8.DAT as the router read it
   };
+  // Nets 4 and 7 share R2's pin, so the router routes them as one net, its
+  // 4th; its tree's edge from R1 to R3 is no drawn connection, and the drawn
+  // one whose ends lie nearest is net 9's.
+  const std::vector<Conn> joined = {
+      {4, {1, 1, 2, 1}, 10.16, 10.16, 20.32, 10.16},
+      {7, {2, 1, 3, 1}, 20.32, 10.16, 20.32, 30.48},
+      {9, {4, 1, 5, 1}, 10.16, 12.70, 20.32, 27.94},
+  };
+  auto task_of = [](const std::vector<std::vector<double>>& nets) {
+    auto line = [](std::string s) {
+      s.resize(80, ' ');
+      return s + "\r\n";
+    };
+    std::string t = line("    2.00    1.00    2.00    1.00    5.00    5.00  2.5400  2.5400");
+    for (const auto& n : nets) {
+      t += line(psys::format_int(static_cast<long long>(n.size()), 8));
+      std::string l;
+      for (std::size_t i = 0; i < n.size(); ++i) {
+        l += psys::format_fixed(n[i], 8, 2);
+        if ((i + 1) % 10 == 0 || i + 1 == n.size()) t += line(l), l.clear();
+      }
+    }
+    return t + line("       1") + line(" 9888.00");
+  };
+  const std::string joinedTask = task_of({{50.80, 50.80, 60.96, 50.80, 0},
+                                          {50.80, 60.96, 60.96, 60.96, 0},
+                                          {50.80, 71.12, 60.96, 71.12, 0},
+                                          {10.16, 10.16, 20.32, 10.16, 20.32, 30.48, 0},
+                                          {10.16, 12.70, 20.32, 27.94, 0}});
   std::vector<std::array<float, 4>> twelve;
   for (int i = 0; i < 12; ++i) twelve.push_back({2.54f * (i + 1), 60.96f, 2.54f * (i + 1), 71.12f});
   const Case cases[] = {
@@ -162,6 +193,18 @@ TEST_F(RouteReport, EachFailedConnectionOnItsOwnLineWithItsNetAndReason) {
        "Routed 3 of 4 connections on 1 layer.\nNot routed: 1 connection.\n"
        "Net 3, VT1 pin 1 to VT2 pin 1: its trace shares cell (12, 2) with a trace of net 1, so it is not counted "
        "as routed."},
+      {"nets the router joined: its own net, not the nearest drawn connection's", &joined,
+       {{10.16f, 10.16f, 20.32f, 30.48f}}, "", numbered,
+       "Routed 2 of 3 connections on 1 layer.\nNot routed: 1 connection.\n"
+       "Net 4, R1 pin 1 to element 3 pin 1: no free way was found.",
+       joinedTask},
+      {"the joined nets' short: the net the log names", &joined, {{20.32f, 30.48f, 10.16f, 10.16f}},
+       "Net 4: the trace from (20.32, 30.48) to (10.16, 10.16) shares cell (5, 9) with a trace of net 5; it is not "
+       "counted as routed.\r\n",
+       numbered,
+       "Routed 2 of 3 connections on 1 layer.\nNot routed: 1 connection.\n"
+       "Net 4, element 3 pin 1 to R1 pin 1: its trace shares cell (5, 9) with a trace of net 5, so it is not "
+       "counted as routed."},
       {"the first ten, then a count", &crowded, twelve, "", numbered,
        [&] {
          std::string s = "Routed 4 of 16 connections on 1 layer.\nNot routed: 12 connections.";
@@ -178,6 +221,7 @@ TEST_F(RouteReport, EachFailedConnectionOnItsOwnLineWithItsNetAndReason) {
     ASSERT_TRUE(psys::write_file(dir + "/S0001.I", EmptyResult()));
     if (!c.failed.empty()) ASSERT_TRUE(psys::write_file(dir + "/BAD.I", BadI(c.failed)));
     if (!c.log.empty()) ASSERT_TRUE(psys::write_file(dir + "/CORBETH.LOG", c.log));
+    if (!c.task.empty()) ASSERT_TRUE(psys::write_file(dir + "/VESKD8.DAT", c.task));
     EXPECT_EQ(Report(*c.conns, dir, c.designators), c.expected);
   }
 }

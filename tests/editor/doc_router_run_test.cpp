@@ -187,6 +187,39 @@ TEST_F(DocRouterRun, ARefusedTaskIsReportedWithTheRoutersReason) {
   }
 }
 
+// A run reads only what was written for it and this view: in the scheme
+// view, where the editor writes no board for the later passes, a RIS2.I an
+// earlier board run left is gone before the router starts. And a router
+// that refuses its task has no result, whatever drawing it left.
+TEST_F(DocRouterRun, ARunReadsNoBoardOfAnEarlierRunAndLoadsNothingAfterARefusal) {
+  write("Start/Gabar", "100 100");
+  program("Corbeth", "if [ -e RIS2.I ]; then echo board > saw.txt; else echo none > saw.txt; fi");
+  struct Case {
+    int view;
+    const char* saw;
+  } cases[] = {{kViewScheme, "none\n"}, {kViewBoard, "board\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    write("Start/RIS2.I", "a board of an earlier run");
+    g_doc.ModelView = c.view;
+    g_doc.DrawingPath = path("Model/Untitl.i");
+    RunRouter();
+    EXPECT_EQ(read("Start/saw.txt"), c.saw);
+  }
+  // The refusal: the router's line, nothing loaded or copied.
+  g_doc.ModelView = kViewBoard;
+  g_doc.DrawingPath = path("Model/Untitl.i");
+  program("Corbeth", "cp ../Model/Untitl.i S0001.I; echo 'VESKD8.DAT holds no net: there is nothing to route.' "
+                     "> CORBETH.LOG; exit 2");
+  messages.clear();
+  const int before = entities();
+  EXPECT_EQ(RunRouter(), 0);
+  ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+  EXPECT_EQ(messages[0], "The router refused the task: VESKD8.DAT holds no net: there is nothing to route.");
+  EXPECT_EQ(entities(), before);
+  EXPECT_FALSE(psys::file_exists(path("Model/S0001.I")));
+}
+
 TEST_F(DocRouterRun, OutsideProgramResultIsLoadedAndCopied) {
   EXPECT_FALSE(RunOutsideProgram()); // no program: nothing but the drawings written
   EXPECT_TRUE(messages.empty());

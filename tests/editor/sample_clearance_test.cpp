@@ -12,6 +12,8 @@
 #include <array>
 #include <functional>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <numeric>
 #include <sstream>
@@ -19,6 +21,8 @@
 #include <vector>
 
 #include "editor/document/RouterRun.h"
+#include "editor/document/WorkFiles.h"
+#include "editor/exchange/Gerber.h"
 #include "editor/render/ViewSettings.h"
 #include "editor/shell/Main.h"
 #include "editor/state/DocumentState.h"
@@ -228,4 +232,188 @@ TEST_F(SampleClearance, EveryTraceKeepsTwoTenthsOfAMillimetre) {
   EXPECT_GE(m.least, 200.0) << "closest: " << m.where << ", " << m.least / 1000 << " mm";
 }
 
+// ---- the clearance a fabricator measures on the Gerber file ------------------
+
+// Copper of the Gerber file: a flash (one point) or a drawn path, with the
+// diameter of its round aperture, in millimetres.
+struct Stroke {
+  std::vector<Point> pts;
+  double width = 0;
+  int aperture = 0;
+  int net = -1;
+  bool pad = false;
+};
+
+// The flashes and paths of a Gerber file as the export writes it (round
+// apertures, millimetres with six decimals); regions are left out.
+std::vector<Stroke> ReadGerberStrokes(const std::string& text) {
+  std::vector<Stroke> out;
+  std::map<int, double> apertures;
+  int current = 0;
+  bool region = false;
+  std::istringstream in(text);
+  std::string line;
+  auto number = [](const std::string& l, char letter, long long& v) {
+    const std::size_t at = l.find(letter);
+    if (at == std::string::npos) return false;
+    v = std::strtoll(l.c_str() + at + 1, nullptr, 10);
+    return true;
+  };
+  while (std::getline(in, line)) {
+    if (line.rfind("%ADD", 0) == 0) {
+      const int d = std::atoi(line.c_str() + 4);
+      apertures[d] = std::strtod(line.c_str() + line.find(",") + 1, nullptr);
+      continue;
+    }
+    if (line == "G36*") region = true;
+    if (line == "G37*") region = false;
+    long long x = 0, y = 0, d = 0;
+    if (line[0] == 'D' && number(line, 'D', d)) {
+      current = static_cast<int>(d);
+      continue;
+    }
+    if (region || !number(line, 'X', x) || !number(line, 'Y', y) || !number(line, 'D', d)) continue;
+    const Point p{x / 1e6, y / 1e6};
+    if (d == 1 && !out.empty() && !out.back().pad) {
+      out.back().pts.push_back(p);
+    } else {
+      out.push_back({{p}, apertures[current], current, -1, d == 3});
+    }
+  }
+  return out;
+}
+
+// The nets' pins of the task the router read (millimetres).
+std::vector<std::vector<Point>> TaskPins(const std::string& task) {
+  std::vector<std::vector<Point>> nets;
+  std::istringstream in(task);
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    const int n = std::atoi(line.substr(0, 8).c_str());
+    if (n <= 1) break;
+    std::vector<double> v;
+    while (static_cast<int>(v.size()) < n && std::getline(in, line))
+      for (int k = 0; k < 10 && static_cast<int>(v.size()) < n; ++k) v.push_back(std::atof(line.substr(8 * k, 8).c_str()));
+    std::vector<Point> pins;
+    for (int k = 0; k + 2 < n; k += 2) pins.push_back({v[k], v[k + 1]});
+    nets.push_back(pins);
+  }
+  return nets;
+}
+
+// The least clearance between copper of two nets in the Gerber file: pads
+// are the flashes on a pin and the rings drawn round one; traces the paths
+// that end on a pin or on a trace of a net. Traces of two passes (their
+// pens, so their apertures, differ) lie on two layers.
+double GerberClearance(const std::string& gerber, const std::string& task, std::string& where) {
+  std::vector<Stroke> strokes = ReadGerberStrokes(gerber);
+  const std::vector<std::vector<Point>> nets = TaskPins(task);
+  auto pin_net = [&](Point p) {
+    for (std::size_t n = 0; n < nets.size(); ++n)
+      for (const Point& q : nets[n])
+        if (std::hypot(p.x - q.x, p.y - q.y) < 0.02) return static_cast<int>(n);
+    return -1;
+  };
+  for (Stroke& s : strokes) {
+    if (s.pad) {
+      s.net = pin_net(s.pts[0]);
+      continue;
+    }
+    const bool ring = s.pts.size() > 10 && std::hypot(s.pts.front().x - s.pts.back().x, s.pts.front().y - s.pts.back().y) < 1e-6;
+    if (ring) {
+      Point c{0, 0};
+      for (std::size_t k = 0; k + 1 < s.pts.size(); ++k) c.x += s.pts[k].x, c.y += s.pts[k].y;
+      c.x /= static_cast<double>(s.pts.size() - 1), c.y /= static_cast<double>(s.pts.size() - 1);
+      s.net = pin_net(c);
+      s.pad = true;
+      continue;
+    }
+    s.net = pin_net(s.pts.front());
+    if (s.net < 0) s.net = pin_net(s.pts.back());
+  }
+  for (bool more = true; more;) {
+    more = false;
+    for (Stroke& s : strokes) {
+      if (s.net >= 0 || s.pad || s.pts.size() < 2) continue;
+      for (const Stroke& o : strokes) {
+        if (o.net < 0 || o.pad || o.aperture != s.aperture) continue;
+        for (std::size_t k = 0; k + 1 < o.pts.size() && s.net < 0; ++k)
+          for (Point end : {s.pts.front(), s.pts.back()})
+            if (SegmentPointDistance(o.pts[k], o.pts[k + 1], end) < 0.02) s.net = o.net, more = true;
+      }
+    }
+  }
+  double least = 1e300;
+  auto segments = [](const Stroke& s) {
+    std::vector<std::pair<Point, Point>> out;
+    if (s.pts.size() == 1) out.push_back({s.pts[0], s.pts[0]});
+    for (std::size_t k = 0; k + 1 < s.pts.size(); ++k) out.push_back({s.pts[k], s.pts[k + 1]});
+    return out;
+  };
+  for (std::size_t i = 0; i < strokes.size(); ++i)
+    for (std::size_t j = i + 1; j < strokes.size(); ++j) {
+      const Stroke &a = strokes[i], &b = strokes[j];
+      if (a.net < 0 || b.net < 0 || a.net == b.net || (a.pad && b.pad)) continue;
+      if (!a.pad && !b.pad && a.aperture != b.aperture) continue;
+      for (const auto& [p, q] : segments(a))
+        for (const auto& [r, t] : segments(b)) {
+          const double gap = SegmentDistance(p, q, r, t) - a.width / 2 - b.width / 2;
+          if (gap < least) {
+            least = gap;
+            std::ostringstream w;
+            w << "nets " << a.net + 1 << " and " << b.net + 1 << " near (" << p.x << ", " << p.y << ")";
+            where = w.str();
+          }
+        }
+    }
+  return least;
+}
+
 } // namespace
+
+// routecheck's clearance on the sample is what the editor's Gerber export of
+// the same run measures: on the sample's 2.54 mm cells, and on 1.27 mm cells,
+// where the router lays its 1.0 mm traces beside the other nets' pads.
+TEST_F(SampleClearance, RoutecheckMeasuresWhatTheGerberExportDraws) {
+  run(&TMainForm::FileOpenItemClick, "start/Samples/Astable/Astable.i", 4);
+  ASSERT_EQ(g_doc.ModelView, kViewBoard) << ::testing::PrintToString(dialogs_.messages);
+  for (const char* step : {"2.5400", "1.2700"}) {
+    SCOPED_TRACE(step);
+    // The task's cell steps, columns 49 to 64 of its first line.
+    const std::string taskPath = workfiles::WorkFilePath(workfiles::DrawingDir(), "Veskd8.dat");
+    std::string task;
+    ASSERT_TRUE(psys::read_file(taskPath, task));
+    task.replace(48, 16, std::string("  ") + step + "  " + step);
+    ASSERT_TRUE(psys::write_file(taskPath, task));
+    dialogs_.messages.clear();
+    MainForm->withoutsort1->trigger(); // Vesksir > direct > withoutsort
+    ASSERT_EQ(dialogs_.messages.size(), 1u) << ::testing::PrintToString(dialogs_.messages);
+
+    // The Gerber export of this run, with the window's pens.
+    float widths[8];
+    for (int i = 0; i < 8; ++i) widths[i] = MainViewSettings.pens[i].width;
+    const std::string gbr = p("run.gbr");
+    std::FILE* f = std::fopen(gbr.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WriteGerberFile(g_doc.PlotDb, f, widths));
+    std::fclose(f);
+    std::string gerber, routed;
+    ASSERT_TRUE(psys::read_file(gbr, gerber));
+    ASSERT_TRUE(psys::read_file(p("start/VESKD8.DAT"), routed));
+    std::string where;
+    const double fabricated = GerberClearance(gerber, routed, where);
+
+    const std::string out = p("check.txt");
+    const std::string cmd = "'" + std::string(ORV_START_DIR) + "/routecheck' '" + p("start") + "' >'" + out + "' 2>&1";
+    (void)std::system(cmd.c_str());
+    std::string check;
+    ASSERT_TRUE(psys::read_file(out, check));
+    const std::size_t at = check.find("\nclearance ");
+    ASSERT_NE(at, std::string::npos) << check;
+    const double measured = std::atof(check.c_str() + at + 11);
+    std::printf("cells %s mm: routecheck clearance %.3f mm, Gerber export %.3f mm (%s)\n", step, measured, fabricated,
+                where.c_str());
+    EXPECT_NEAR(measured, fabricated, 0.002) << check << "Gerber: " << where;
+  }
+}

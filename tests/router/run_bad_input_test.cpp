@@ -29,13 +29,29 @@ void set_param(rtest::TempDir& d, int k, const std::string& field) {
   d.write("VESKD8.DAT", t);
 }
 
-// The first value of net 2 (its first pin's x) replaced.
-void set_pin(rtest::TempDir& d, const std::string& field) {
+// Value k (from 0) of net 2 replaced: 0 its first pin's x, 4 its trace width.
+void set_net2(rtest::TempDir& d, int k, const std::string& field) {
   std::string t = d.read("VESKD8.DAT");
   std::size_t at = 0;
   for (int line = 0; line < 4; ++line) at = t.find('\n', at) + 1; // header, net 1 (2 lines), count of net 2
-  t.replace(at, 8, std::string(8 - field.size(), ' ') + field);
+  t.replace(at + 8 * static_cast<std::size_t>(k), 8, std::string(8 - field.size(), ' ') + field);
   d.write("VESKD8.DAT", t);
+}
+void set_pin(rtest::TempDir& d, const std::string& field) { set_net2(d, 0, field); }
+
+// The task cut before its line `from` (0: the header).
+void cut_task(rtest::TempDir& d, int from) {
+  std::string t = d.read("VESKD8.DAT");
+  std::size_t at = 0;
+  for (int line = 0; line < from; ++line) at = t.find('\n', at) + 1;
+  d.write("VESKD8.DAT", t.substr(0, at));
+}
+
+// The task with its nets left out: the header and the end block.
+void no_nets(rtest::TempDir& d) {
+  std::string t = d.read("VESKD8.DAT");
+  const std::size_t header = t.find('\n') + 1, end = t.find("       1\r\n");
+  d.write("VESKD8.DAT", t.substr(0, header) + t.substr(end));
 }
 
 // A board drawing with the task's contacts and one line with point (x, y).
@@ -90,6 +106,21 @@ TEST(RunBadInput, RefusedWithOneMessageAndNoResult) {
        "Error in Gabar-size of field: the board size is not a finite number."},
       {"gabar 0", [](rtest::TempDir& d, float, float) { d.write("gabar", "    0.00   40.00\r\n"); },
        "Error in Gabar-size of field: the board size must be above 0."},
+      // Finite, but nothing the router can route right with.
+      {"trace width 1e30", [](rtest::TempDir& d, float, float) { set_net2(d, 4, "1.0e30"); },
+       "net 2 has the trace width 1e+30, which does not fit its field of the task (F8.2)"},
+      {"trace width below 0", [](rtest::TempDir& d, float, float) { set_net2(d, 4, "-0.20"); },
+       "net 2 has the trace width -0.20, below 0"},
+      {"bend cost below 0", [](rtest::TempDir& d, float, float) { set_param(d, 5, "-1.00"); },
+       "parameter p5 (bend cost) is -1.00, below 0"},
+      {"distance weight below 0", [](rtest::TempDir& d, float, float) { set_param(d, 3, "-0.50"); },
+       "parameter p3 (distance weight) is -0.50, below 0"},
+      {"cell step 1e30", [](rtest::TempDir& d, float, float) { set_param(d, 7, "1.0e30"); },
+       "parameter p7 (cell step X) is 1.0e30, which does not fit its field of the task (F8.4)"},
+      {"no end line", [](rtest::TempDir& d, float, float) { cut_task(d, 5); },
+       "VESKD8.DAT ends in net 3 without its end line (1 and 9888.00)"},
+      {"no net", [](rtest::TempDir& d, float, float) { no_nets(d); },
+       "VESKD8.DAT holds no net: there is nothing to route"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -120,8 +120,8 @@ TEST(RunStops, CutTaskNamesTheNet) {
     std::string task;
     const char* want;
   } cases[] = {
-      {whole.substr(0, whole.rfind("       5\r\n") + 10), "the values of net 8 cannot be read"},
-      {whole, "the count of net 9 cannot be read"},
+      {whole.substr(0, whole.rfind("       5\r\n") + 10), "VESKD8.DAT ends in net 8 without its end line"},
+      {whole, "VESKD8.DAT ends in net 9 without its end line"},
   };
   for (const Case& c : cases) {
     rtest::TempDir dir;

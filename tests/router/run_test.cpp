@@ -111,14 +111,17 @@ TEST(RunPasses, SinglePassKeepsItsFailures) {
 
 TEST(RunPasses, TaskWithoutNetsAndSinglePinNets) {
   {
+    // Nothing to route is no result: an empty result drawing would read as
+    // a routed board.
     rtest::TempDir dir;
     author(dir, 2.0f, {});
-    ASSERT_EQ(run(dir), 0);
-    EXPECT_TRUE(drawing(dir, "S0001.I").empty());
+    ASSERT_EQ(run(dir), 2);
+    EXPECT_FALSE(dir.exists("S0001.I"));
     EXPECT_FALSE(dir.exists("BAD.I"));
     EXPECT_FALSE(dir.exists("BAD.G"));
     expect_scratch_gone(dir);
-    EXPECT_NE(report(dir).find("   РАЗВОДКА =     0.00 %"), std::string::npos);
+    EXPECT_NE(dir.read("CORBETH.LOG").find("VESKD8.DAT holds no net: there is nothing to route."), std::string::npos);
+    EXPECT_EQ(report(dir).find("РАЗВОДКА"), std::string::npos);
   }
   {
     rtest::TempDir dir; // a net whose pins coincide is skipped, the next is routed

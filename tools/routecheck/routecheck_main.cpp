@@ -1,4 +1,4 @@
-// routecheck [FOLDER]: checks the router's results against its task and board.
+// routecheck [--clearance MM] [--pens W0,...,W7] [FOLDER]: checks the router's results against its task and board.
 // Exit status 0 when there is no violation.
 #include <cstdio>
 #include <cstdlib>
@@ -14,14 +14,27 @@ int main(int argc, char** argv) {
   }
   routetools::CheckOptions opts;
   int at = 1;
-  if (argc > 2 && std::strcmp(argv[1], "--clearance") == 0) {
+  auto refuse = [] {
+    std::fputs(routetools::usage("routecheck").c_str(), stderr);
+    return 2;
+  };
+  while (argc > at + 1 && (std::strcmp(argv[at], "--clearance") == 0 || std::strcmp(argv[at], "--pens") == 0)) {
+    const char* v = argv[at + 1];
     char* end = nullptr;
-    opts.min_clearance = std::strtod(argv[2], &end);
-    if (end == argv[2] || *end != '\0' || !(opts.min_clearance >= 0.0) || !(opts.min_clearance < 1e6)) {
-      std::fputs(routetools::usage("routecheck").c_str(), stderr);
-      return 2;
+    if (std::strcmp(argv[at], "--clearance") == 0) {
+      opts.min_clearance = std::strtod(v, &end);
+      if (end == v || *end != '\0' || !(opts.min_clearance >= 0.0) || !(opts.min_clearance < 1e6)) return refuse();
+    } else {
+      // Eight widths, separated by commas: the pens 0 to 7.
+      for (std::size_t k = 0; k < opts.pens.size(); ++k) {
+        opts.pens[k] = std::strtod(v, &end);
+        if (end == v || !(opts.pens[k] >= 0.0) || !(opts.pens[k] < 1e6)) return refuse();
+        if (k + 1 < opts.pens.size() && *end != ',') return refuse();
+        v = end + 1;
+      }
+      if (*end != '\0') return refuse();
     }
-    at = 3;
+    at += 2;
   }
   if (argc > at + 1 || (argc > at && argv[at][0] == '-')) {
     std::fputs(routetools::usage("routecheck").c_str(), stderr);

@@ -117,6 +117,7 @@ struct Trace {
   int drawing = 0;
   int net = -1;
   float width = 0.0f;
+  std::int32_t pen = 0; // the attribute's pen word
   std::vector<std::pair<float, float>> pts;
 };
 
@@ -139,21 +140,42 @@ struct Copper {
   int owner;   // trace index, or -1 - pad index
 };
 
-// The pads: circles of the board drawing around a pin, each the pin's
-// net's; a pin without one is a point.
-std::vector<Copper> pads_of(const std::string& dir, const std::vector<Net>& nets) {
+// The width an item is drawn with, as the editor's Gerber export draws it:
+// its own width, else its pen's (a pen outside the table draws as pen 0).
+double drawn_width(double width, std::int32_t pen_word, const CheckOptions& options) {
+  if (std::isfinite(width) && width > 0.0) return width;
+  const int pen = pen_word & 0xff;
+  return options.pens[static_cast<std::size_t>(pen <= 7 ? pen : 0)];
+}
+
+// The pads: what the board drawings (RIS.I, and RIS_M.I, where the editor
+// leaves the board's footprints whole) draw around a pin, each the pin's
+// net's: a circle that holds the pin (its ring at its drawn width) and a
+// contact on the pin (flashed at its drawn width). A pin without either is
+// a point.
+std::vector<Copper> pads_of(const std::string& dir, const std::vector<Net>& nets, const CheckOptions& options) {
   std::vector<Copper> pads;
   std::vector<std::pair<double, double>> circles; // centre x, y ...
   std::vector<double> radius;
-  std::vector<Record> recs;
-  if (corbeth::read_drawing(psys::join_path(dir, "RIS.I"), recs))
+  std::vector<std::pair<double, double>> contacts;
+  std::vector<double> contact_half;
+  for (const char* name : {"RIS.I", "RIS_M.I"}) {
+    std::vector<Record> recs;
+    if (!corbeth::read_drawing(psys::join_path(dir, name), recs)) continue;
     for (const Item& it : items_of(recs)) {
+      if (it.size() == 3 && (it[1].x() == 100.0f || it[1].x() == 77.0f)) { // point, attribute, end
+        if (!std::isfinite(it[0].x()) || !std::isfinite(it[0].y())) continue;
+        contacts.emplace_back(it[0].x(), it[0].y());
+        contact_half.push_back(drawn_width(it[2].y(), it[1].y_int(), options) / 2.0);
+        continue;
+      }
       if (it.size() != 5 || it[3].x() != 1.0f) continue; // U, V, centre, attribute, end
       const double r = std::hypot(it[0].x(), it[0].y());
       if (!std::isfinite(r)) continue;
       circles.emplace_back(it[2].x(), it[2].y());
-      radius.push_back(r + std::max(0.0, static_cast<double>(it[4].y())) / 2.0);
+      radius.push_back(r + drawn_width(it[4].y(), it[3].y_int(), options) / 2.0);
     }
+  }
   for (std::size_t n = 0; n < nets.size(); ++n) {
     if (nets[n].pins.size() < 2) continue;
     for (const auto& p : nets[n].pins) {
@@ -161,6 +183,10 @@ std::vector<Copper> pads_of(const std::string& dir, const std::vector<Net>& nets
       for (std::size_t c = 0; c < circles.size(); ++c)
         if (std::hypot(circles[c].first - p.first, circles[c].second - p.second) < radius[c])
           half = std::max(half, radius[c] - std::hypot(circles[c].first - p.first, circles[c].second - p.second));
+      // The contact's point is the pin as the task has it (two decimals).
+      for (std::size_t c = 0; c < contacts.size(); ++c)
+        if (std::fabs(contacts[c].first - p.first) < 0.006 && std::fabs(contacts[c].second - p.second) < 0.006)
+          half = std::max(half, contact_half[c]);
       pads.push_back({p.first, p.second, p.first, p.second, half, static_cast<int>(n), 0,
                       -1 - static_cast<int>(pads.size())});
     }
@@ -171,13 +197,14 @@ std::vector<Copper> pads_of(const std::string& dir, const std::vector<Net>& nets
 template <class Problem>
 void measure_clearance(const std::string& dir, const std::vector<Net>& nets, const std::vector<Trace>& traces,
                        int mode, double cell, const CheckOptions& options, CheckReport& rep, Problem problem) {
-  std::vector<Copper> cu = pads_of(dir, nets);
+  std::vector<Copper> cu = pads_of(dir, nets, options);
   double widest = 0.0;
   for (const Copper& c : cu) widest = std::max(widest, c.half);
   for (std::size_t i = 0; i < traces.size(); ++i) {
     const Trace& t = traces[i];
     if (t.net < 0) continue;
-    const double half = std::max(0.0, static_cast<double>(t.width)) / 2.0;
+    // A trace of width 0 (the task's) is drawn at its pen's width.
+    const double half = drawn_width(t.width, t.pen, options) / 2.0;
     widest = std::max(widest, half);
     for (std::size_t s = 0; s + 1 < t.pts.size(); ++s)
       cu.push_back({t.pts[s].first, t.pts[s].second, t.pts[s + 1].first, t.pts[s + 1].second, half, t.net, t.drawing,
@@ -244,6 +271,39 @@ void measure_clearance(const std::string& dir, const std::vector<Net>& nets, con
     if (options.min_clearance >= 0.0 && gap < options.min_clearance - 1e-6)
       problem("clearance " + f3(gap) + " between " + where + ", less than " + f3(options.min_clearance));
   }
+}
+
+// The obstacle cells of the built grid, one bit each. The grid is read tile
+// by tile in the order of its swap file, each tile paged in once: read cell
+// by cell along whole rows, a grid of many tiles pages every tile in again
+// for each of its rows.
+struct Obstacles {
+  int nx = 0;
+  std::vector<std::uint64_t> bits;
+  bool at(int x, int y) const { // 1-based, inside the grid
+    const std::size_t i = static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(x - 1);
+    return (bits[i >> 6] >> (i & 63)) & 1u;
+  }
+};
+
+Obstacles obstacles_of(corbeth::RouterContext& ctx) {
+  Obstacles o;
+  const int nx = ctx.geo.nx, ny = ctx.geo.ny;
+  o.nx = nx;
+  o.bits.assign((static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) + 63) / 64, 0);
+  const int tx = std::max(1, ctx.win.tile_x), ty = std::max(1, ctx.win.tile_y);
+  for (int y0 = 0; y0 < ny; y0 += ty)
+    for (int x0 = 0; x0 < nx; x0 += tx) {
+      const int w = std::min(tx, nx - x0);
+      for (int y = y0 + 1; y <= std::min(ny, y0 + ty); ++y) {
+        // A tile's row lies in one piece of its memory.
+        const std::int16_t* row = ctx.cell_ptr(x0 + 1, y, false);
+        const std::size_t base = static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(x0);
+        for (int a = 0; a < w; ++a)
+          if (row[a] == corbeth::kObstacle) o.bits[(base + a) >> 6] |= std::uint64_t{1} << ((base + a) & 63);
+      }
+    }
+  return o;
 }
 
 } // namespace
@@ -441,9 +501,7 @@ CheckReport check(const std::string& dir, std::string& error, const CheckOptions
     return rep;
   }
   const int nx = ctx.geo.nx, ny = ctx.geo.ny, mode = ctx.mode();
-  std::vector<std::int16_t> board(static_cast<std::size_t>(nx) * ny);
-  for (int y = 1; y <= ny; ++y)
-    for (int x = 1; x <= nx; ++x) board[static_cast<std::size_t>(y - 1) * nx + x - 1] = ctx.mget(x, y);
+  const Obstacles board = obstacles_of(ctx);
   ctx.mclose_delete();
 
   std::unordered_map<long long, int> pin_net;
@@ -480,6 +538,7 @@ CheckReport check(const std::string& dir, std::string& error, const CheckOptions
       Trace t;
       t.drawing = d;
       t.width = it.back().y();
+      t.pen = it[it.size() - 2].y_int();
       for (std::size_t i = 0; i + 2 < it.size(); ++i) t.pts.emplace_back(it[i].x(), it[i].y());
       traces.push_back(t);
     }
@@ -635,7 +694,7 @@ CheckReport check(const std::string& dir, std::string& error, const CheckOptions
         auto pc = pin_cells.find(cell);
         bool own_pin = pc != pin_cells.end() &&
                        std::find(pc->second.begin(), pc->second.end(), t.net) != pc->second.end();
-        if (!own_pin && board[static_cast<std::size_t>(cy - 1) * nx + cx - 1] == corbeth::kObstacle)
+        if (!own_pin && board.at(cx, cy))
           problem("net " + std::to_string(t.net + 1) + ": a trace on an obstacle at cell (" + std::to_string(cx) +
                   ", " + std::to_string(cy) + ")");
         else if (!own_pin && pc != pin_cells.end())
@@ -668,11 +727,15 @@ std::string usage(const std::string& tool) {
   if (tool == "routedump")
     return "usage: routedump FILE...\n"
            "Lists the records and items of the router's drawing files.\n";
-  return "usage: routecheck [--clearance MM] [FOLDER]\n"
+  return "usage: routecheck [--clearance MM] [--pens W0,...,W7] [FOLDER]\n"
          "Checks the router's results in FOLDER (default: the current folder) against its\n"
          "task and board: connectivity, obstacles, shared cells, length and failures.\n"
-         "The clearance between copper of two nets (trace widths, pad circles) is measured\n"
-         "from the drawn outlines; with --clearance, a place closer than MM is a violation.\n"
+         "The clearance between copper of two nets is measured on the outlines the\n"
+         "editor's Gerber export draws: traces at the task's width, pads as the circles and\n"
+         "contacts of the board drawings on the pins, each at its own width, else at its\n"
+         "pen's (--pens: the widths of the pens 0 to 7 in MM; default the editor's pens\n"
+         "0.3,1.4,0.64,0.28,1.0,3.0,1.0,1.0). With --clearance, a place closer than MM is\n"
+         "a violation.\n"
          "Exit status: 0 no violation, 1 violations found, 2 the folder cannot be read.\n";
 }
 

@@ -2,6 +2,7 @@
 // checker of routing results. Used by the router's tests and its benchmark.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,11 @@ struct CheckReport {
   int bends = 0;
   int crossings = 0;       // cells where traces of two nets cross (mode 1)
   int vias = 0;            // via items of the layer drawings
-  // Clearance measured from the drawn outlines: each trace as its centre
-  // line widened by half its width, each pad as the circle of the board
-  // drawing around a pin (widened by half its pen width; a pin without one
-  // is a point). The least distance between copper of two nets (traces of
+  // Clearance measured from the outlines as the editor's Gerber export
+  // draws them: each trace as its centre line widened by half its width
+  // (its pen's width where the task gives none), each pad as the circles and
+  // contacts of the board drawings (RIS.I, RIS_M.I) on a pin, at their
+  // widths or their pens' (a pin without either is a point). The least distance between copper of two nets (traces of
   // one result drawing, or a trace and a pad), within the search radius.
   bool clearance_found = false;  // some copper of two nets within the radius
   double clearance = 0.0;        // the least clearance found
@@ -65,6 +67,9 @@ struct CheckOptions {
   // Least clearance copper of two nets must keep (board units); a place
   // below it is a violation. Negative: measured and reported only.
   double min_clearance = -1.0;
+  // Widths of the pens 0 to 7 (board units), for items drawn without a
+  // width of their own: the editor's pens as it starts.
+  std::array<double, 8> pens = {0.3, 1.4, 0.64, 0.28, 1.0, 3.0, 1.0, 1.0};
 };
 
 // Reads the task, the board and the results in `dir`.
