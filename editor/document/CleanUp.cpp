@@ -1,6 +1,7 @@
 #include "editor/document/CleanUp.h"
 #include "editor/document/ElementRecords.h"
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -13,13 +14,13 @@
 
 namespace {
 
-constexpr const char* kPreviousTaskFile = "Veskd7.dat";
-
-std::string bare_name(const char* rel) {
-  std::string s = rel;
-  size_t cut = s.find_last_of('\\');
-  return cut == std::string::npos ? s : s.substr(cut + 1);
-}
+// Files the model's commands write into its folder besides the work files:
+// the commit dump and the copy store, the previous routing task (the next
+// model would offer it as its own previous graph), the unsorted task a
+// sorted run keeps, the element list's scratch copy and the specification's
+// table (the next model's sheet command would make its sheets from it).
+constexpr const char* kCommandFiles[] = {workfiles::kHandlerFile, kHandler1File,           "Veskd7.dat",
+                                         "Veskvr1.dat",           workfiles::kTmpPriznFile, "Podspec.txt"};
 
 void close_stream(std::FILE*& f) {
   if (f) std::fclose(f);
@@ -31,10 +32,8 @@ void remove_snapshot(bool copiesAlways) {
   std::string tmp = workfiles::SnapshotDir();
   if (!psys::dir_exists(tmp)) return;
   workfiles::DeleteWorkFile(tmp, workfiles::kHandlerFile);
-  if (g_doc.ModelRegime == 1 || copiesAlways) {
-    for (const char* rel : undo::kCopiedFiles) workfiles::DeleteWorkFile(tmp, bare_name(rel));
-    workfiles::DeleteWorkFile(tmp, undo::kAbsentList);
-  }
+  // The copies include the router's results a run's snapshot keeps.
+  if (g_doc.ModelRegime == 1 || copiesAlways) DropUndoFileCopies();
   // Only an empty folder goes; one that still holds copies stays.
   std::remove(psys::native_path(tmp).c_str());
 }
@@ -46,22 +45,26 @@ void drop_empty_companion() {
   if (psys::file_exists(path) && psys::file_size(path) == 0) psys::delete_file(path);
 }
 
-void remove_model_files(bool withBad) {
-  std::string dir = workfiles::ModelWorkDir();
-  if (dir.empty()) return;
-  workfiles::EnterModelFolder();
-  for (const char* rel : workfiles::kServiceFiles) workfiles::DeleteWorkFile(dir, rel);
-  for (const char* rel : workfiles::kModelWorkFiles) {
-    const std::string name = rel;
-    // The numbered results come before the outside program's drawing, Bad.i after it.
-    if (name == "Mrak0.i")
-      for (const std::string& result : workfiles::NumberedResults(dir)) psys::delete_file(result);
-    workfiles::DeleteWorkFile(dir, rel);
-    if (name == "Mrak0.i" && withBad) workfiles::DeleteWorkFile(dir, workfiles::kBadFile);
-  }
-  // The previous routing task belongs to this model alone: the next model
-  // would offer it as its own previous graph.
-  workfiles::DeleteWorkFile(dir, kPreviousTaskFile);
+bool same_folder(const std::string& a, const std::string& b) {
+  auto norm = [](const std::string& d) {
+    std::string r = psys::resolve_path(psys::to_slashes(d));
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
+    return r;
+  };
+  return !a.empty() && !b.empty() && norm(a) == norm(b);
+}
+
+bool spec_prefix(std::string_view s) {
+  const char* want = "spec";
+  for (int i = 0; i < 4; ++i)
+    if (i >= static_cast<int>(s.size()) || std::tolower(static_cast<unsigned char>(s[i])) != want[i]) return false;
+  return true;
+}
+
+bool all_digits(std::string_view s) {
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return !s.empty();
 }
 
 void release_document() {
@@ -77,8 +80,28 @@ void release_document() {
 
 } // namespace
 
-void CleanUpWorkFiles(bool copiesAlways) {
-  remove_snapshot(copiesAlways);
+bool IsStartFolder(const std::string& dir) { return same_folder(dir, g_doc.StartFolder); }
+
+void RemoveModelCommandFiles(const std::string& dir) {
+  // The start folder is where the router and the companions keep their own
+  // files: only a model folder of its own is cleared of these.
+  if (!workfiles::IsRealFolder(dir) || IsStartFolder(dir)) return;
+  for (const char* name : kCommandFiles) workfiles::DeleteWorkFile(dir, name);
+  // The specification's sheets ("0001.g", "0002.G" ...) and the drawings
+  // they were shown in ("Spec0001.i" with its texts).
+  for (const std::string& path : psys::list_dir(dir, "*")) {
+    const std::string name = psys::file_name_of(path);
+    const std::string ext = psys::lower_extension(name);
+    const std::string stem = name.substr(0, name.size() - ext.size());
+    const bool sheet = ext == ".g" && stem.size() == 4 && all_digits(stem);
+    const bool shown = (ext == ".i" || ext == ".ppb") && stem.size() == 8 && spec_prefix(stem) &&
+                       all_digits(std::string_view(stem).substr(4));
+    if (sheet || shown) workfiles::DeleteWorkFile(dir, name);
+  }
+}
+
+void CleanUpWorkFiles(bool copiesAlways, bool modelBehindSheet) {
+  remove_snapshot(copiesAlways || modelBehindSheet);
 
   // The drawing's folder (then its Model subfolder) holds the commit dump.
   std::string drawingDir = workfiles::DrawingDir(true);
@@ -95,5 +118,23 @@ void CleanUpWorkFiles(bool copiesAlways) {
     // must not be taken up by the next document.
     workfiles::DeleteWorkFile(drawingDir, kHandler1File);
   }
-  if (g_doc.ModelRegime != 0) remove_model_files(true);
+  if (g_doc.ModelRegime != 0 || modelBehindSheet) {
+    workfiles::EnterModelFolder();
+    RemoveModelWorkFiles(workfiles::ModelWorkDir());
+  }
+}
+
+void RemoveModelWorkFiles(const std::string& dir, bool serviceFiles) {
+  if (!workfiles::IsRealFolder(dir)) return;
+  if (serviceFiles)
+    for (const char* rel : workfiles::kServiceFiles) workfiles::DeleteWorkFile(dir, rel);
+  for (const char* rel : workfiles::kModelWorkFiles) {
+    const std::string name = rel;
+    // The numbered results come before the outside program's drawing, Bad.i after it.
+    if (name == "Mrak0.i")
+      for (const std::string& result : workfiles::NumberedResults(dir)) psys::delete_file(result);
+    workfiles::DeleteWorkFile(dir, rel);
+    if (name == "Mrak0.i") workfiles::DeleteWorkFile(dir, workfiles::kBadFile);
+  }
+  RemoveModelCommandFiles(dir);
 }

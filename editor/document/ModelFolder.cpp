@@ -1,5 +1,6 @@
 #include "editor/document/ModelFolder.h"
 
+#include "editor/document/CleanUp.h"
 #include "editor/document/WorkFiles.h"
 #include "platform/sys/sys.h"
 
@@ -29,6 +30,11 @@ void ClearModelFiles(const std::string& folder, bool confirmed) {
     for (const char* f : {workfiles::kZapisFile, workfiles::kNveskFile, workfiles::kShcepnFile, "Veskd8.dat",
                           "Podspec.blk", workfiles::kPriznFile})
       workfiles::DeleteWorkFile(folder, f);
+    // In a model folder of its own the old model goes whole: a file of it
+    // left behind (its specification's table, its results, its previous
+    // task) would be read as the new model's. The start folder, where
+    // NewModel works when Model cannot be made, keeps the router's files.
+    if (!IsStartFolder(folder)) RemoveModelWorkFiles(folder);
   }
   psys::write_file(workfiles::WorkFilePath(folder, workfiles::kPrizn1File), "S");
 }

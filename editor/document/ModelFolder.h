@@ -17,9 +17,10 @@ Prepared PrepareModelFolder(const std::string& startFolder);
 
 // Whether the model in `folder` has element records (an old model).
 bool HasOldModel(const std::string& folder);
-// With `confirmed`, deletes the element records, connections, net list,
-// routing task, component list and element list; the view mark Prizn1.dat
-// becomes 'S' either way.
+// With `confirmed`, deletes every file of the old model (its records,
+// connections, net list, routing task, component list, element list, work
+// drawings, results and what its commands wrote there); the view mark
+// Prizn1.dat becomes 'S' either way.
 void ClearModelFiles(const std::string& folder, bool confirmed);
 
 } // namespace modelfolder

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "editor/document/CleanUp.h"
 #include "editor/document/RoutedTraces.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/exchange/ExchangeFiles.h"
@@ -55,6 +56,13 @@ bool ImportModelFiles(const std::string& from, const std::string& model) {
   bool ok = true;
   const std::string serv = workfiles::WorkFilePath(model, "Serv");
   if (!psys::dir_exists(serv) && !psys::create_dir(serv)) return false;
+  // Whatever an earlier model left here is not this model's: only the
+  // files this model brings may be read as its own.
+  if (psys::resolve_path(from) != psys::resolve_path(model)) {
+    for (const char* rel : workfiles::kServiceFiles)
+      if (!psys::file_exists(workfiles::WorkFilePath(from, flat_name(rel)))) workfiles::DeleteWorkFile(model, rel);
+    RemoveModelWorkFiles(model, false);
+  }
   for (const char* rel : workfiles::kServiceFiles) {
     const std::string src = workfiles::WorkFilePath(from, flat_name(rel));
     if (!psys::file_exists(src)) continue;

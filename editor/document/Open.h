@@ -26,5 +26,6 @@ std::int32_t ModelViewOf(const std::string& folder);
 // the service files into `model`/Serv (an old Serv\Prizn.dat is replaced after
 // the two messages), then the work files the router and the model keep, the
 // numbered results up to the first gap. The working drawing is not copied:
-// Open writes it anew. Returns false when a folder or a copy failed.
+// Open writes it anew. Every other file an earlier model left in `model` is
+// removed first. Returns false when a folder or a copy failed.
 bool ImportModelFiles(const std::string& from, const std::string& model);

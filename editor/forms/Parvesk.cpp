@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -106,17 +108,79 @@ void TForm1::CheckBox1Click() {
   for (int i = 0; i < 7; ++i) edit(i)->setText(kDefaults[i]);
 }
 
-void TForm1::Button2Click() {
-  const float p1 = g_doc.RouteParams[0];
+int TForm1::checkedKind() const {
+  return Scheme1->isChecked() ? 1 : Plata1->isChecked() ? 0 : Plata2->isChecked() ? 2 : -1;
+}
+
+void TForm1::showKind(float p1) {
   const double whole = std::trunc(p1);
   if (whole == 1.0) Scheme1->setChecked(true);
   else if (whole == 0.0) Plata1->setChecked(true);
   else if (whole == 2.0) Plata2->setChecked(true);
+}
+
+void TForm1::showEvent(QShowEvent* e) {
+  ShowStored();
+  forms::Dialog::showEvent(e);
+}
+
+void TForm1::ShowStored() {
+  float p[8];
+  for (int i = 0; i < 8; ++i) p[i] = g_doc.RouteParams[i];
+  const std::string dir = workfiles::ModelWorkDir();
+  std::string bytes;
+  if (!dir.empty() && psys::read_file(workfiles::WorkFilePath(dir, "Veskd8.dat"), bytes)) {
+    // The header's eight fields of 8 columns; one that is no finite number
+    // (a damaged or short header) leaves its value as it was.
+    for (int i = 0; i < 8 && std::size_t(8 * i + 8) <= bytes.size(); ++i) {
+      double v = 0;
+      if (psys::parse_double(std::string_view(bytes).substr(8 * i, 8), v) && std::isfinite(v) && std::fabs(v) < 1e7)
+        p[i] = static_cast<float>(v);
+    }
+  }
+  for (int i = 0; i < 8; ++i) g_doc.RouteParams[i] = p[i];
+  // A task kind the dialog has no button for shows none checked.
+  const double whole = std::trunc(p[0]);
+  if (whole != 0.0 && whole != 1.0 && whole != 2.0) {
+    for (QRadioButton* r : {Scheme1, Plata1, Plata2}) r->setAutoExclusive(false);
+    for (QRadioButton* r : {Scheme1, Plata1, Plata2}) r->setChecked(false);
+    for (QRadioButton* r : {Scheme1, Plata1, Plata2}) r->setAutoExclusive(true);
+  } else {
+    showKind(p[0]);
+  }
+  {
+    const QSignalBlocker quiet(CheckBox1);
+    CheckBox1->setChecked(false);
+  }
+  shown_.valid = true;
+  shown_.kind = checkedKind();
+  for (int i = 0; i < 8; ++i) shown_.p[i] = p[i];
+  for (int i = 0; i < 7; ++i) {
+    edit(i)->setText(QString::fromStdString(psys::format_fixed(p[i + 1], 0, 2)));
+    shown_.texts[i] = edit(i)->text();
+  }
+}
+
+bool TForm1::unchangedSinceShown() const {
+  if (!shown_.valid || checkedKind() != shown_.kind) return false;
+  for (int i = 0; i < 7; ++i)
+    if (edit(i)->text() != shown_.texts[i]) return false;
+  return true;
+}
+
+void TForm1::Button2Click() {
+  showKind(g_doc.RouteParams[0]);
   for (int i = 0; i < 7; ++i)
     edit(i)->setText(QString::fromStdString(psys::format_fixed(g_doc.RouteParams[i + 1], 0, 2)));
 }
 
 bool TForm1::Button1Click() {
+  // Nothing changed since the dialog showed the stored task: the task file
+  // keeps its bytes (the edits show two decimals of what may hold four).
+  if (unchangedSinceShown()) {
+    for (int i = 0; i < 8; ++i) g_doc.RouteParams[i] = shown_.p[i];
+    return true;
+  }
   auto refuse = [this](QLineEdit* e, const std::string& text) {
     forms::messageBox(this, text, kCaption);
     e->setFocus();
@@ -133,6 +197,9 @@ bool TForm1::Button1Click() {
       return refuse(edit(i), "\"" + texts[i].toStdString() + "\" is no number.");
     if (i >= 5 && !(v > 0.0)) return refuse(edit(i), "The cell step must be above 0.");
     p[i + 1] = static_cast<float>(v);
+    // A field left as shown keeps the stored value, of which the edit may
+    // show fewer decimals.
+    if (shown_.valid && edit(i)->text() == shown_.texts[i]) p[i + 1] = shown_.p[i + 1];
     if (psys::format_fixed(p[i + 1], 8, i < 5 ? 2 : 4).size() != 8)
       return refuse(edit(i), "\"" + texts[i].toStdString() + "\" is too wide for the routing task.");
   }

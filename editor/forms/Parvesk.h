@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QShowEvent;
 
 class TForm1 : public forms::Dialog {
 public:
@@ -25,6 +26,11 @@ public:
   // Cancel: the stored parameters back into the controls.
   void Button2Click();
   void CheckBox1Click();
+  // What the model stores, put into RouteParams and the controls: the
+  // header of its routing task (a field that is no number, or no task
+  // file, keeps what RouteParams holds). Called whenever the dialog shows;
+  // OK with nothing changed since then writes nothing.
+  void ShowStored();
 
   QGroupBox* GroupBox1;
   QRadioButton* Scheme1;
@@ -48,8 +54,22 @@ public:
   QPushButton* Button1;
   QPushButton* Button2;
 
+protected:
+  void showEvent(QShowEvent* e) override;
+
 private:
   QLineEdit* edit(int i) const;
+  int checkedKind() const; // 1, 0, 2 by the radio checked; -1 none
+  void showKind(float p1);
+  bool unchangedSinceShown() const;
+
+  // The controls as ShowStored left them, and the values they stand for.
+  struct Shown {
+    bool valid = false;
+    int kind = -1;
+    QString texts[7];
+    float p[8] = {};
+  } shown_;
 };
 
 extern TForm1* Form1;

@@ -26,6 +26,7 @@
 #include "editor/render/ViewSettings.h"
 #include "editor/shell/Controls.h"
 #include "editor/shell/Main.h"
+#include "editor/shell/ModelCommands.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "objects/quorn/quorn.h"
@@ -139,7 +140,9 @@ bool TMainForm::AskSaveChanges() {
 
 void TMainForm::FileCloseItemClick() {
   if (!AskSaveChanges()) return;
-  CleanUpWorkFiles(false);
+  // A sheet shown over a model ends the model too: its files must not be
+  // left for the next model to take as its own.
+  CleanUpWorkFiles(false, TakeModelBehindSheet());
   workfiles::EnterStartFolder();
   reset_scroll_bars(*this);
   reset_document_state();
@@ -148,12 +151,12 @@ void TMainForm::FileCloseItemClick() {
 
 void TMainForm::FileExitItemClick() {
   if (!AskSaveChanges()) return;
-  CleanUpWorkFiles(false);
+  CleanUpWorkFiles(false, TakeModelBehindSheet());
   close();
 }
 
 void TMainForm::FormDestroy() {
-  CleanUpWorkFiles(true);
+  CleanUpWorkFiles(true, TakeModelBehindSheet());
   disconnect(qApp, &QGuiApplication::focusWindowChanged, this, nullptr);
 }
 

@@ -18,6 +18,7 @@
 #include "editor/document/CompanionBinding.h"
 #include "editor/shell/Controls.h"
 #include "editor/shell/FileCommands.h"
+#include "editor/shell/ModelCommands.h"
 #include "editor/shell/Main.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
@@ -118,6 +119,12 @@ void give_model_back(TMainForm& form) {
 }
 
 } // namespace
+
+bool TakeModelBehindSheet() {
+  const bool over = sheet_over_model();
+  g_behindSheet.kept = false;
+  return over;
+}
 
 void TMainForm::NewModel1Click() {
   ViewDrawingSheet();

@@ -25,7 +25,7 @@ namespace {
 // A scheme task lays the traces of two nets across one another on one
 // layer. On the board that is a short unless the user means it: the run
 // asks once, and Yes makes the task a board task with 90-degree traces.
-// False when the run is not to go on.
+// False when the run is not to go on (Cancel, or the task not rewritten).
 bool board_task_chosen(TMainForm& f) {
   if (g_doc.ModelView != kViewBoard || (g_doc.ModelRegime != 1 && g_doc.ModelFilesActive != 1)) return true;
   const std::string model = workfiles::ModelWorkDir();
@@ -34,8 +34,10 @@ bool board_task_chosen(TMainForm& f) {
       &f,
       "The routing task is a scheme task: its traces may cross one another on one layer, which on a board is a "
       "short.\nRoute the board with 90-degree traces (the task becomes a board task, 2.0)?\n"
-      "No routes it as a scheme.",
-      ApplicationTitle(), forms::mbYesNo);
+      "No routes it as a scheme; Cancel routes nothing.",
+      ApplicationTitle(), forms::mbYesNoCancel);
+  // Cancel and Esc: no run, no file changed.
+  if (answer == forms::mrCancel) return false;
   if (answer != forms::mrYes) return true;
   return WriteTaskKind(model, 2);
 }

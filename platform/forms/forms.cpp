@@ -130,6 +130,10 @@ int showMessageBox(QWidget* parent, const QString& text, const QString& caption,
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
   } else if (buttons == mbYesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+  } else if (buttons == mbYesNoCancel) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
   } else if (buttons == mbSaveDiscardCancel) {
     box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Save);

@@ -33,8 +33,9 @@ namespace forms {
 enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 // Button sets of a message box.
 // mbSaveDiscardCancel answers mrYes for Save, mrNo for Discard and mrCancel
-// for Cancel, Esc and the box's close button.
-enum MsgButtons { mbOK = 0, mbOKCancel = 1, mbYesNo = 4, mbSaveDiscardCancel = 5 };
+// for Cancel, Esc and the box's close button; mbYesNoCancel answers mrCancel
+// for Cancel, Esc and the close button too.
+enum MsgButtons { mbOK = 0, mbOKCancel = 1, mbYesNoCancel = 3, mbYesNo = 4, mbSaveDiscardCancel = 5 };
 
 // Texts inside the system are code page 1251; these convert at the Qt boundary.
 QString qstr(std::string_view cp1251);

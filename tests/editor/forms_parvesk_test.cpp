@@ -122,4 +122,72 @@ TEST_F(FormsParvesk, DefaultsBoxAndNoTaskFile) {
   EXPECT_EQ(read("Model/Model/Veskd8.dat"), std::string(64, 'x') + kRest);
 }
 
+// The dialog opens on what the model stores: the task file's header, or
+// with no task file what RouteParams holds. OK through the keyboard with
+// nothing changed leaves the task file byte for byte; a changed task kind
+// changes only its own field.
+TEST_F(FormsParvesk, ShowsTheStoredTaskAndOkWithoutAChangeWritesNothing) {
+  struct Row {
+    const char* what;
+    std::string header; // empty: no task file
+    const char* checked;
+    const char* texts[7];
+    float p[8];
+  };
+  const Row rows[] = {
+      {"board at 45 degrees", "    0.00    1.50    2.00    1.00    5.00    5.00  2.5400  2.5400", "Plata1",
+       {"1.50", "2.00", "1.00", "5.00", "5.00", "2.54", "2.54"}, {0, 1.5f, 2, 1, 5, 5, 2.54f, 2.54f}},
+      {"scheme", "    1.00    1.00    3.00    1.00    4.00    5.00  3.0000  1.2700", "Scheme1",
+       {"1.00", "3.00", "1.00", "4.00", "5.00", "3.00", "1.27"}, {1, 1, 3, 1, 4, 5, 3, 1.27f}},
+      {"board at 90 degrees", "    2.00    1.00    2.00    1.00    5.00    5.00  0.6350  3.0000", "Plata2",
+       {"1.00", "2.00", "1.00", "5.00", "5.00", "0.63", "3.00"}, {2, 1, 2, 1, 5, 5, 0.635f, 3}},
+      {"no task file", "", "Plata2", {"1.00", "2.00", "1.00", "5.00", "5.00", "3.00", "3.00"},
+       {2, 1, 2, 1, 5, 5, 3, 3}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string task = "Model/Model/Veskd8.dat";
+    if (row.header.empty()) {
+      ASSERT_TRUE(psys::delete_file(path(task)));
+      const float held[8] = {2, 1, 2, 1, 5, 5, 3, 3};
+      for (int i = 0; i < 8; ++i) g_doc.RouteParams[i] = held[i];
+    } else {
+      write(task, row.header + kRest);
+      // What an earlier dialog or model left: not what this model stores.
+      for (float& v : g_doc.RouteParams) v = 7;
+    }
+    TForm1 d;
+    std::string checked;
+    QString texts[7];
+    driver.script = [&](QDialog&) {
+      checked = d.Scheme1->isChecked() ? "Scheme1" : d.Plata1->isChecked() ? "Plata1" : d.Plata2->isChecked() ? "Plata2" : "";
+      QLineEdit* e[7] = {d.Edit1, d.Edit2, d.Edit3, d.Edit4, d.Edit5, d.Edit6, d.Edit7};
+      for (int i = 0; i < 7; ++i) texts[i] = e[i]->text();
+      Key(d.Edit1, Qt::Key_Return);
+    };
+    EXPECT_EQ(forms::showModal(d), forms::mrOk);
+    EXPECT_EQ(checked, row.checked);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(texts[i].toStdString(), row.texts[i]) << "Edit" << i + 1;
+    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(g_doc.RouteParams[i], row.p[i]) << "p" << i + 1;
+    if (row.header.empty()) {
+      EXPECT_FALSE(psys::file_exists(path(task)));
+    } else {
+      EXPECT_EQ(read(task), row.header + kRest);
+    }
+    EXPECT_TRUE(driver.messages.empty());
+
+    if (row.header.empty()) continue;
+    // Another kind chosen: only the first field changes, the fields left as
+    // shown keep their stored values (0.6350 though the edit shows 0.63).
+    driver.script = [&](QDialog&) {
+      (d.Scheme1->isChecked() ? d.Plata2 : d.Scheme1)->click();
+      Key(d.Edit1, Qt::Key_Return);
+    };
+    EXPECT_EQ(forms::showModal(d), forms::mrOk);
+    const std::string now = read(task);
+    EXPECT_EQ(now.substr(8), row.header.substr(8) + kRest);
+    EXPECT_EQ(now.substr(0, 8), row.checked == std::string("Scheme1") ? "    2.00" : "    1.00");
+  }
+}
+
 } // namespace

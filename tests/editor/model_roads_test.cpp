@@ -246,10 +246,10 @@ TEST_F(ModelRoads, SaveFollowsTheModel) {
 }
 
 // Where the model's texts file cannot be replaced (a folder or a link to the
-// full device in its place), a commit of a command drawn with the mouse and
-// the commit of File > Open leave the working drawing and its texts as they
-// were, with one message naming the texts file; under a file-size limit
-// nothing is replaced either.
+// full device in its place), a commit of a command drawn with the mouse
+// leaves the working drawing and its texts as they were and the commit of
+// File > Open writes no drawing, each with one message naming the texts
+// file; under a file-size limit nothing is replaced either.
 TEST_F(ModelRoads, CommitNeverWritesTheDrawingWithoutItsTexts) {
   enum How { TextsFolder, TextsOnFullDevice, SizeLimit };
   for (How how : {TextsFolder, TextsOnFullDevice, SizeLimit}) {
@@ -311,8 +311,9 @@ TEST_F(ModelRoads, CommitNeverWritesTheDrawingWithoutItsTexts) {
       if (m != "Regime - MODEL") said.push_back(m);
     ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
     EXPECT_NE(said[0].find("\"" + texts + "\""), std::string::npos) << said[0];
-    ASSERT_TRUE(psys::read_file(drawing, nowDrawing));
-    EXPECT_EQ(nowDrawing, "old drawing");
+    // The drawing left in the folder is no file of the model opened (Open
+    // removes it), and none was written without its texts.
+    EXPECT_FALSE(psys::file_exists(drawing));
     struct stat st {};
     ASSERT_EQ(::lstat(texts.c_str(), &st), 0);
     EXPECT_TRUE(how == TextsFolder ? S_ISDIR(st.st_mode) : S_ISLNK(st.st_mode));

@@ -4,6 +4,7 @@
 // task lays no crossing copper; a scheme task's traces are kept, shown,
 // dropped and brought back as a board's are.
 #include "doc_file_support.h"
+#include "folder_tree.h"
 #include "sample_start_folder.h"
 #include "tests/support/file_size_limit.h"
 
@@ -12,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
@@ -356,6 +358,41 @@ TEST_F(RouteTaskKind, SchemeTracesAreKeptDroppedAndBroughtBack) {
   EXPECT_TRUE(dialogs_.messages.empty()) << ::testing::PrintToString(dialogs_.messages);
 
   ASSERT_NO_FATAL_FAILURE(MoveDropsAndUndoBringsBack(routed, "scheme"));
+}
+
+} // namespace
+
+namespace {
+
+// Cancel on the board question, by its button and by Esc on the real box:
+// no run, and no file of the start folder or the model changes.
+TEST_F(RouteTaskKind, CancelOrEscOnTheBoardQuestionRoutesNothing) {
+  ASSERT_NO_FATAL_FAILURE(NewModelOfThree());
+  for (const bool esc : {false, true}) {
+    SCOPED_TRACE(esc ? "Esc" : "Cancel");
+    const auto before = FolderTree(p("start"), true);
+    std::vector<std::string> texts;
+    WithRealMessageBoxes(
+        [] { MainForm->withoutsort1->trigger(); },
+        [&](QMessageBox& box) {
+          texts.push_back(box.text().toStdString());
+          if (esc) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&box, &press);
+          } else if (QAbstractButton* cancel = box.button(QMessageBox::Cancel)) {
+            cancel->click();
+          } else {
+            ADD_FAILURE() << "the question has no Cancel";
+            box.done(QMessageBox::No);
+          }
+        },
+        &dialogs_, true);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("scheme task"), std::string::npos) << texts[0];
+    EXPECT_TRUE(FolderTree(p("start"), true) == before) << "a file changed";
+    EXPECT_FALSE(has("start/S0001.I"));
+    EXPECT_EQ(Traces(g_doc.PlotDb), 0);
+  }
 }
 
 } // namespace
