@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -730,8 +731,15 @@ private:
   double coordinate(const GerberWord& word, int whole, int decimals) const {
     double v = word.number;
     if (!formatSeen_) return v * units_ / 1000.0; // whole thousandths of a unit
-    if (trailing_ && word.digits < whole + decimals) v *= std::pow(10.0, whole + decimals - word.digits);
-    return v / std::pow(10.0, decimals) * units_;
+    if (trailing_ && word.digits < whole + decimals) v *= PowerOfTen(whole + decimals - word.digits);
+    return v / PowerOfTen(decimals) * units_;
+  }
+
+  // A power of ten from a table: every coordinate word needs one or two.
+  static double PowerOfTen(int n) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    return n >= 0 && n < static_cast<int>(std::size(kPowers)) ? kPowers[n] : std::pow(10.0, n);
   }
 
   void select(std::int32_t d) {
