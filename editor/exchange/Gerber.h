@@ -53,8 +53,9 @@ int ReadGerberFile(list_db* db, std::FILE* in, const float apertures[kGerberAper
 // Writes the whole database; false when a write failed. Every track and
 // pad is drawn at its own width, its pen's where it has none: pens 0 to 4 at
 // their own widths keep D14 to D18, every other width gets a round aperture
-// of its own from D19 on. Pen widths are given in millimetres; without them,
-// the sizes Open passes (pen 5 a 0.060-inch pad).
+// of its own from D19 on; one wider than a metre, which no reader takes for
+// an aperture, is left out and reported. Pen widths are given in
+// millimetres; without them, the sizes Open passes (pen 5 a 0.060-inch pad).
 bool WriteGerberFile(list_db* db, std::FILE* out, const float* penWidthsMm = nullptr);
 
 // The reader's builders. A flash is a segment of one point with role
