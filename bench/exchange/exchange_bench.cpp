@@ -62,6 +62,17 @@ std::string GerberSegments() {
   return s + "D02*M02*\n";
 }
 
+// Pads as Protel and older CAM write them: a move to each pad, then the
+// flash alone at the current point.
+std::string GerberBareFlashes() {
+  std::string s = "%FSLAX25Y25*%\n%MOIN*%\n%ADD10C,0.06000*%\nG54D10*\n";
+  for (int i = 0; i < kEntities; ++i) {
+    const int x = 10000 + (i % 1000) * 10000, y = 10000 + (i / 1000) * 10000;
+    s += "X" + std::to_string(x) + "Y" + std::to_string(y) + "D02*\nD03*\n";
+  }
+  return s + "M02*\n";
+}
+
 // The floor: every number of the text, then segments (four numbers each) or
 // one polyline of all the points.
 void Floor(const std::string& text, list_db* db, bool onePath, bool reals) {
@@ -155,6 +166,13 @@ void BM_GerberSegments(benchmark::State& state) {
   Compare(state, text, [&](list_db* db, std::FILE* f) { ReadGerberFile(db, f, sizes); }, false, false);
 }
 
+void BM_GerberBareFlashes(benchmark::State& state) {
+  static const std::string text = GerberBareFlashes();
+  float sizes[kGerberApertureCount];
+  DefaultGerberApertures(sizes);
+  Compare(state, text, [&](list_db* db, std::FILE* f) { ReadGerberFile(db, f, sizes); }, false, false);
+}
+
 // ---- hostile files: each read in a child process of its own, whose wall
 // time and peak resident memory are the figures (goal: within 5 s and
 // 500 MB, one message, nothing kept).
@@ -212,5 +230,6 @@ BENCHMARK(BM_HpglSegments)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HpglPath)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DxfLines)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GerberSegments)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GerberBareFlashes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,13 +1,17 @@
 // Gerber photoplotter files (RS-274X): blocks of letter-number words ending
 // in '*' and parameter blocks between '%'. The reader honours the format
 // statement (digits, zero omission, absolute or incremental), the units,
-// the image offset, aperture definitions (their diameters become the widths
-// of tracks and pads), draws, arcs, moves, flashes and regions (filled
+// the image offset, aperture definitions (their diameters, and the extent
+// of an aperture macro's primitives, become the widths of tracks and pads;
+// a pad's round hole leaves a ring), draws, arcs, moves, flashes (also an
+// operation code alone, at the current point) and regions (filled
 // polylines); a file without a format statement is read as whole
-// thousandths of an inch. The writer writes millimetres with six decimals
-// behind a header that other programs read: format, units and a round
-// aperture for every width a track or pad has, and filled polylines as
-// regions.
+// thousandths of an inch. What makes no copper (zero-size apertures) and
+// sizes out of range are left out and reported. The writer writes
+// millimetres with six decimals, fewer where a large drawing needs them to
+// keep every coordinate within 31 bits, behind a header that other
+// programs read: format, units and a round aperture for every width a track
+// or pad has, and filled polylines as regions.
 #pragma once
 
 #include <cstdint>
@@ -49,8 +53,9 @@ int ReadGerberFile(list_db* db, std::FILE* in, const float apertures[kGerberAper
 // Writes the whole database; false when a write failed. Every track and
 // pad is drawn at its own width, its pen's where it has none: pens 0 to 4 at
 // their own widths keep D14 to D18, every other width gets a round aperture
-// of its own from D19 on. Pen widths are given in millimetres; without them,
-// the sizes Open passes (pen 5 a 0.060-inch pad).
+// of its own from D19 on; one wider than a metre, which no reader takes for
+// an aperture, is left out and reported. Pen widths are given in
+// millimetres; without them, the sizes Open passes (pen 5 a 0.060-inch pad).
 bool WriteGerberFile(list_db* db, std::FILE* out, const float* penWidthsMm = nullptr);
 
 // The reader's builders. A flash is a segment of one point with role

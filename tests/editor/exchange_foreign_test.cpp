@@ -135,8 +135,8 @@ TEST_F(ExchangeTest, GerberOfOtherFormatsReadsAsItMeansIt) {
   DefaultGerberApertures(sizes);
   ReadGerberFile(db, macro, sizes);
   EXPECT_EQ(exchange::TakeReportMessage(),
-            "Not read from the file: 1 step-and-repeat blocks (only the first copy is read), 1 pads of aperture macros "
-            "(read as contact marks of no width).");
+            "Not read from the file: 1 step-and-repeat blocks (only the first copy is read), 1 aperture macro pads "
+            "(read as round contacts as wide as their shorter side).");
 }
 
 // ---- HPGL written by hand ----------------------------------------------------------------------

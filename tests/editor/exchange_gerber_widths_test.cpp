@@ -22,35 +22,15 @@
 
 using xt::ExchangeTest;
 using xt::InputOf;
+using xt::Gerbv;
+using xt::HaveGerbv;
+using xt::TempDir;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 // The editor's pens at start, in millimetres.
 constexpr float kPenWidths[8] = {0.3f, 1.4f, 0.64f, 0.28f, 1.0f, 3.0f, 1.0f, 1.0f};
-
-bool HaveGerbv() { return std::system("command -v gerbv >/dev/null 2>&1") == 0; }
-
-// A folder of its own for gerbv's files, removed at the end.
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char dir[] = "/tmp/orv_gerber_XXXXXX";
-    if (mkdtemp(dir)) path = dir;
-  }
-  ~TempDir() {
-    if (!path.empty()) (void)std::system(("rm -rf " + path).c_str());
-  }
-};
-
-// gerbv run on `in` with `args`; its error stream.
-std::string Gerbv(const TempDir& dir, const std::string& args, const std::string& in) {
-  const std::string errors = dir.path + "/errors.txt";
-  (void)std::system(("timeout 60 gerbv " + args + " " + in + " >/dev/null 2>" + errors).c_str());
-  std::string said;
-  psys::read_file(errors, said);
-  return said;
-}
 
 // The board of the round trip: tracks of three widths and of their pens'
 // widths, contacts of two widths, a filled polyline and a filled rectangle,
@@ -218,8 +198,8 @@ TEST_F(ExchangeTest, PadsOfEveryShape) {
        "Not read from the file: 4 obround pads (read as round contacts as wide as their shorter side)."},
       {"polygon", "%ADD10P,1.5X6*%", 1, 1500,
        "Not read from the file: 1 polygon pads (read as round contacts of their outer diameter)."},
-      {"macro", "%AMTHERMAL*7,0,0,2,1.5,0.3,45*%%ADD10THERMAL*%", 1, 0,
-       "Not read from the file: 1 pads of aperture macros (read as contact marks of no width)."},
+      {"macro", "%AMTHERMAL*7,0,0,2,1.5,0.3,45*%%ADD10THERMAL*%", 1, 2000,
+       "Not read from the file: 1 aperture macro pads (read as round contacts as wide as their shorter side)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,7 +252,8 @@ TEST_F(ExchangeTest, ImageParametersAppliedOrReported) {
 // ---- the format's integer digits ------------------------------------------------------------------
 
 // The integer digits of the format hold the largest coordinate, a board
-// of 100 inches and more included; a kilometre, past six digits of
+// of 100 inches and more included, and the decimals are as many as let
+// every coordinate fit 31 bits; a kilometre, past six digits of
 // millimetres, is written in inches.
 TEST_F(ExchangeTest, GerberIntegerDigitsHoldTheLargestCoordinate) {
   struct Case {
@@ -282,11 +263,15 @@ TEST_F(ExchangeTest, GerberIntegerDigitsHoldTheLargestCoordinate) {
   } cases[] = {
       {999999.9, "%FSLAX36Y36*%\r\n%MOMM*%", 1e-3},
       {1000000, "%FSLAX46Y46*%\r\n%MOMM*%", 1e-3},
-      {2540000, "%FSLAX46Y46*%\r\n%MOMM*%", 1e-3}, // 100 inches
-      {-3000000.25, "%FSLAX46Y46*%\r\n%MOMM*%", 1e-3},
-      {12345678.5, "%FSLAX56Y56*%\r\n%MOMM*%", 1e-3},
-      {999999999.9994, "%FSLAX66Y66*%\r\n%MOMM*%", 1e-3},
-      {1e9, "%FSLAX56Y56*%\r\n%MOIN*%", 0.0254},
+      {2147483, "%FSLAX46Y46*%\r\n%MOMM*%", 1e-3}, // the last that six decimals hold in 31 bits
+      {2147484, "%FSLAX45Y45*%\r\n%MOMM*%", 1e-2},
+      {2540000, "%FSLAX45Y45*%\r\n%MOMM*%", 1e-2}, // 100 inches
+      {-3000000.25, "%FSLAX45Y45*%\r\n%MOMM*%", 1e-2},
+      {12345678.5, "%FSLAX55Y55*%\r\n%MOMM*%", 1e-2},
+      {21474836, "%FSLAX55Y55*%\r\n%MOMM*%", 1e-2},
+      {21474837, "%FSLAX54Y54*%\r\n%MOMM*%", 0.1},
+      {999999999.9994, "%FSLAX63Y63*%\r\n%MOMM*%", 1},
+      {1e9, "%FSLAX54Y54*%\r\n%MOIN*%", 2.54},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);

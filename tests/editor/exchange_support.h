@@ -6,13 +6,18 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <QImage>
 
 #include "editor/exchange/Gerber.h"
 #include "editor/state/DocumentState.h"
 #include "objects/quorn/quorn.h"
+#include "platform/sys/sys.h"
 
 namespace xt {
 
@@ -160,6 +165,90 @@ inline std::vector<Ent> GerberReadBack(const std::string& file) {
   std::vector<Ent> all = InOrder(back);
   vxpl_destroy_db(back);
   return all;
+}
+
+// ---- gerbv, the independent Gerber reader ------------------------------------------------------
+
+inline bool HaveGerbv() { return std::system("command -v gerbv >/dev/null 2>&1") == 0; }
+
+// A folder of its own for gerbv's files, removed at the end.
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char dir[] = "/tmp/orv_gerber_XXXXXX";
+    if (mkdtemp(dir)) path = dir;
+  }
+  ~TempDir() {
+    if (!path.empty()) (void)std::system(("rm -rf " + path).c_str());
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+};
+
+// gerbv run on `in` with `args`; its error stream.
+inline std::string Gerbv(const TempDir& dir, const std::string& args, const std::string& in) {
+  const std::string errors = dir.path + "/errors.txt";
+  (void)std::system(("timeout 60 gerbv " + args + " " + in + " >/dev/null 2>" + errors).c_str());
+  std::string said;
+  psys::read_file(errors, said);
+  return said;
+}
+
+// gerbv's picture of a Gerber file: white copper on black, no smoothing,
+// `view` the window ("-O 0x0 -W 3x2 -D 1000": origin and size in inches,
+// dots an inch).
+inline QImage GerbvPicture(const TempDir& dir, const std::string& name, const std::string& file,
+                           const std::string& view) {
+  const std::string in = dir.path + "/" + name + ".gbr", png = dir.path + "/" + name + ".png";
+  {
+    std::ofstream f(in, std::ios::binary);
+    f << file;
+  }
+  Gerbv(dir, "-x png -B 0 " + view + " -b '#000000' -f '#FFFFFF' -o " + png, in);
+  return QImage(QString::fromStdString(png));
+}
+
+// Two of gerbv's pictures of one window compared: the copper dots of each,
+// and the dots of copper in the second with no lit dot of the first within
+// a dot (edges round a little differently). Copper is what is at least two
+// dots wide: gerbv draws a zero-size aperture as a line one dot wide at any
+// scale, which stands for no copper.
+struct CopperCompare {
+  long first = 0, second = 0, added = 0;
+  bool same() const { return first > 0 && std::labs(second - first) <= first / 50 && added <= first / 200; }
+};
+inline CopperCompare CompareCopper(const QImage& a0, const QImage& b0) {
+  CopperCompare c;
+  if (a0.isNull() || b0.isNull() || a0.size() != b0.size()) return c;
+  const QImage a = a0.convertToFormat(QImage::Format_Grayscale8), b = b0.convertToFormat(QImage::Format_Grayscale8);
+  const int w = a.width(), h = a.height();
+  auto lit = [&](const QImage& i, int x, int y) {
+    return x >= 0 && y >= 0 && x < w && y < h && i.constScanLine(y)[x] > 64;
+  };
+  // In a square of two by two lit dots.
+  auto copper = [&](const QImage& i, int x, int y) {
+    if (!lit(i, x, y)) return false;
+    for (int dy = -1; dy <= 0; ++dy)
+      for (int dx = -1; dx <= 0; ++dx)
+        if (lit(i, x + dx, y + dy) && lit(i, x + dx + 1, y + dy) && lit(i, x + dx, y + dy + 1) &&
+            lit(i, x + dx + 1, y + dy + 1))
+          return true;
+    return false;
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      c.first += copper(a, x, y);
+      if (!copper(b, x, y)) continue;
+      ++c.second;
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy)
+        for (int dx = -1; dx <= 1 && !near; ++dx) near = lit(a, x + dx, y + dy);
+      c.added += !near;
+    }
+  return c;
+}
+inline std::ostream& operator<<(std::ostream& o, const CopperCompare& c) {
+  return o << "copper dots " << c.first << " against " << c.second << ", " << c.added << " new";
 }
 
 class ExchangeTest : public ::testing::Test {
