@@ -58,6 +58,7 @@ void remove_model_files(bool withBad) {
       for (const std::string& result : workfiles::NumberedResults(dir)) psys::delete_file(result);
     workfiles::DeleteWorkFile(dir, rel);
     if (name == "Mrak0.i" && withBad) workfiles::DeleteWorkFile(dir, workfiles::kBadFile);
+    if (name == "Mrak0.i") workfiles::DeleteWorkFile(dir, workfiles::kRoutedViewFile);
   }
   // The previous routing task belongs to this model alone: the next model
   // would offer it as its own previous graph.
