@@ -134,7 +134,10 @@ void RemoveModelWorkFiles(const std::string& dir, bool serviceFiles) {
     if (name == "Mrak0.i")
       for (const std::string& result : workfiles::NumberedResults(dir)) psys::delete_file(result);
     workfiles::DeleteWorkFile(dir, rel);
-    if (name == "Mrak0.i") workfiles::DeleteWorkFile(dir, workfiles::kBadFile);
+    if (name == "Mrak0.i") {
+      workfiles::DeleteWorkFile(dir, workfiles::kBadFile);
+      workfiles::DeleteWorkFile(dir, workfiles::kRoutedViewFile);
+    }
   }
   RemoveModelCommandFiles(dir);
 }

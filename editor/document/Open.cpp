@@ -48,7 +48,8 @@ std::string_view flat_name(std::string_view rel) {
 // previous drawing are written anew).
 constexpr std::array<const char*, 6> kImportedBefore = {"Veskd8.dat", "Ris.i",   "Ris.ppb",
                                                         "Ris2.i",     "Ris_m.i", "Ris_m.ppb"};
-constexpr std::array<const char*, 3> kImportedAfter = {"Mrak0.i", workfiles::kBadFile, "Podspec.blk"};
+constexpr std::array<const char*, 4> kImportedAfter = {"Mrak0.i", workfiles::kBadFile, workfiles::kRoutedViewFile,
+                                                       "Podspec.blk"};
 
 } // namespace
 

@@ -94,6 +94,26 @@ bool read_result(list_db* db, const std::string& path) {
   return true;
 }
 
+// The view the results in `dir` were routed in, as their view file says;
+// 0 without one (a model saved before the view was kept with its results).
+int recorded_view(const std::string& dir) {
+  std::string bytes;
+  if (!psys::read_file(workfiles::WorkFilePath(dir, workfiles::kRoutedViewFile), bytes) || bytes.empty()) return 0;
+  if (bytes[0] == 'M') return kViewBoard;
+  if (bytes[0] == 'S') return kViewScheme;
+  return 0;
+}
+
+// Keeps the view beside the results, so that the model's files carry it
+// through Save as and Open; without it they would go with their task.
+void record_view(const std::string& dir, int view) {
+  if (dir.empty() || (view != kViewBoard && view != kViewScheme)) return;
+  const std::string path = workfiles::WorkFilePath(dir, workfiles::kRoutedViewFile);
+  if (psys::write_file(path, view == kViewBoard ? "M" : "S")) return;
+  ShowCoreMessage("The view the traces were routed in cannot be recorded in \"" + path +
+                  "\": a saved copy of the model gives them to the view of their task.");
+}
+
 // The markers last read into the drawing, copied (see RoutedTracesApart).
 struct TracesApart {
   list_db* db = nullptr;
@@ -180,7 +200,15 @@ LoadedResults LoadRouterResults(list_db* db, const std::string& dir) {
   return out;
 }
 
-void RecordRoutedBoard(const list_db* db) { g_routed = RoutedBoard::Of(db, g_doc.ModelView); }
+void RecordRoutedBoard(const list_db* db) {
+  g_routed = RoutedBoard::Of(db, g_doc.ModelView);
+  record_view(workfiles::DrawingDir(), g_doc.ModelView);
+}
+
+int RoutedResultsView(const std::string& dir) {
+  if (dir.empty() || !psys::file_exists(workfiles::WorkFilePath(dir, workfiles::NumberedResultName(1)))) return 0;
+  return g_routed ? g_routed->view : recorded_view(dir);
+}
 
 void DeleteRouterResults(const std::string& dir) {
   g_routed.reset();
@@ -188,6 +216,7 @@ void DeleteRouterResults(const std::string& dir) {
   if (dir.empty()) return;
   for (const std::string& p : workfiles::NumberedResults(dir)) psys::delete_file(p);
   workfiles::DeleteWorkFile(dir, workfiles::kBadFile);
+  workfiles::DeleteWorkFile(dir, workfiles::kRoutedViewFile);
 }
 
 void SetRunUndoable(bool undoable) { g_runUndoable = undoable; }
@@ -211,10 +240,13 @@ void ShowRoutedTraces(list_db* db) {
   }
   // The traces belong to the view they were routed in; the other view has
   // its elements elsewhere and leaves them alone. Results found without a
-  // run (a model opened, an Undo) go with their task: a board task's to the
-  // board, a scheme task's to the view they are found in.
+  // run (a model opened, an Undo) go to the view recorded beside them; a
+  // model saved before the view was recorded gives them to their task: a
+  // board task's to the board, a scheme task's to the view they are found
+  // in, which is then recorded.
   int owner = view;
-  if (g_routed) owner = g_routed->view;
+  const int recorded = g_routed ? g_routed->view : recorded_view(dir);
+  if (recorded != 0) owner = recorded;
   else if (const int task = ReadTaskKind(dir); task == 0 || task == 2) owner = kViewBoard;
   if (view != owner) return;
   const RoutedBoard now = RoutedBoard::Of(db, view);
@@ -233,7 +265,10 @@ void ShowRoutedTraces(list_db* db) {
                         : "The routed traces no longer match the scheme and were removed: route the scheme again.");
     return;
   }
-  if (!g_routed) g_routed = now;
+  if (!g_routed) {
+    g_routed = now;
+    if (recorded == 0) record_view(dir, view);
+  }
   LoadRouterResults(db, dir);
 }
 

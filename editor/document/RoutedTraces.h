@@ -33,7 +33,12 @@ LoadedResults LoadRouterResults(list_db* db, const std::string& dir);
 // The view as routed is the one in db now, in the model's current view
 // (after a run).
 void RecordRoutedBoard(const list_db* db);
-// Deletes the results in `dir` (S000k.I, Bad.i) and forgets the board.
+// The view the results in `dir` were routed in (kViewBoard, kViewScheme),
+// or 0 when there are none or a model saved before the view was kept with
+// its results does not say.
+int RoutedResultsView(const std::string& dir);
+// Deletes the results in `dir` (S000k.I, Bad.i and the view they were
+// routed in) and forgets the board.
 void DeleteRouterResults(const std::string& dir);
 
 // Edit > Undo right after a run takes the run back: its traces and result

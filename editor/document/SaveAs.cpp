@@ -158,6 +158,7 @@ bool SaveModelAs(std::string_view path) {
   for (std::size_t k = results.size(); k < savedResults.size(); ++k) gone.push_back(psys::file_name_of(savedResults[k]));
   mirror("Mrak0.i", "Mrak0.i");
   mirror(workfiles::kBadFile, workfiles::kBadFile);
+  mirror(workfiles::kRoutedViewFile, workfiles::kRoutedViewFile);
   mirror("Podspec.blk", "Podspec.blk");
   // Only a complete set replaces the old one's leftovers.
   if (ok)

@@ -54,12 +54,14 @@ std::vector<std::string> read_absent_list(const std::string& dir) {
   return names;
 }
 
-// The router's results beside the drawing: the numbered result drawings
-// and the failed connections.
+// The router's results beside the drawing: the numbered result drawings,
+// the failed connections and the view they were routed in.
 std::vector<std::string> result_files(const std::string& dir) {
   std::vector<std::string> files = workfiles::NumberedResults(dir);
   const std::string bad = workfiles::WorkFilePath(dir, workfiles::kBadFile);
   if (psys::file_exists(bad)) files.push_back(bad);
+  const std::string view = workfiles::WorkFilePath(dir, workfiles::kRoutedViewFile);
+  if (psys::file_exists(view)) files.push_back(view);
   return files;
 }
 

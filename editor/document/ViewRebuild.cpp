@@ -5,7 +5,9 @@
 #include "editor/document/Dump.h"
 #include "editor/document/ElementPaths.h"
 #include "editor/document/ElementRecords.h"
+#include "editor/document/PlotEntityBytes.h"
 #include "editor/document/RouteTask.h"
+#include "editor/document/RoutedTraces.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
@@ -188,8 +190,25 @@ RebuildResult RebuildModelView(std::int32_t view) {
   workfiles::EnterModelFolder();
   if (haveNets) RestoreConnections(g_doc.PlotDb, dir);
   CommitPlotDb();
-  // The task's pins are the view's contact points: it follows the view.
-  if (haveNets) WriteRouteTask(g_doc.PlotDb);
+  // The task's pins are the view's contact points: it follows the view,
+  // unless the model keeps results routed in the other view. Then it stays
+  // the task they were routed for, so that the model's files (task, board
+  // drawing, results) still check as routed; a run writes its own task.
+  const int routed = RoutedResultsView(dir);
+  if (haveNets && (routed == 0 || routed == view)) WriteRouteTask(g_doc.PlotDb);
   g_ed.PlacingState = 0;
   return RebuildResult::kRebuilt;
+}
+
+int HandDrawnEntities(const list_db* db) {
+  using namespace plotbytes;
+  int n = 0;
+  ForEachItem(db, [&](obj_handle item, std::uint8_t kind) {
+    if (kind == kPair || kind == kDeleted || kind > kEllArc) return;
+    const std::int32_t role = GetHeaderWord(item, kRole);
+    // Free drawing holds role 3 as the model's drawing commands and the
+    // reader give it; designators hold it too, marked by their owner index.
+    if ((role == 0 || role == 3) && GetHeaderWord(item, kOwnerIndex) != 1) ++n;
+  });
+  return n;
 }

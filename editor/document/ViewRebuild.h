@@ -11,6 +11,8 @@
 
 #include "editor/state/EditorState.h"
 
+struct list_db;
+
 enum class RebuildResult {
   kNoList,  // the model has no element list: nothing rebuilt, the view noted
   kRefused, // an element file is missing or a line names none: nothing changed
@@ -34,3 +36,8 @@ bool PlanRebuild(std::int32_t view, std::vector<RebuildElement>& plan, std::stri
 // The rebuild of PlotDb as the view; messages are shown through the core
 // message handler. ModelView takes the view unless the rebuild is refused.
 RebuildResult RebuildModelView(std::int32_t view);
+
+// The entities of a model's drawing that no rebuild gives back: drawn by
+// hand, that is no part of an element, no connection, no router trace and
+// no designator.
+int HandDrawnEntities(const list_db* db);

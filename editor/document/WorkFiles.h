@@ -21,6 +21,10 @@ inline constexpr std::array<const char*, 12> kModelWorkFiles = {
 // Besides these, the numbered router results (NumberedResultName) and Bad.i
 // belong to the model's work files.
 inline constexpr const char* kBadFile = "Bad.i";
+// The view the results beside it were routed in: 'M' the board, 'S' the
+// principal scheme (the letters of Prizn1.dat). A model without it was
+// saved before the view was kept with its results.
+inline constexpr const char* kRoutedViewFile = "Routview.dat";
 inline constexpr std::array<const char*, 10> kSnapshotFiles = {
     "Handler.dat", "Zapis.ink", "Nvesk.ink", "Shcepn.g",  "Prizn.dat",
     "Prizn1.dat",  "Veskd8.dat", "Untitl.i", "Untitl.ppb", "Podspec.blk"};

@@ -189,7 +189,11 @@ void TMainForm::Undo1Click() {
         // An undone rebuild gives back the other view's drawing, which
         // the rebuilt view's window need not take in: shown whole, as the
         // rebuild showed its own.
-        if (g_doc.ModelView != shown) All1Click();
+        if (g_doc.ModelView != shown) {
+          // Its traces come back with it, as after a run in that view.
+          ShowRoutedTraces(g_doc.PlotDb);
+          All1Click();
+        }
       }
     } else {
       // A snapshot that cannot be read: the drawing comes back from its own

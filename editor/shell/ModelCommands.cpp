@@ -20,6 +20,7 @@
 #include "editor/shell/FileCommands.h"
 #include "editor/shell/ModelCommands.h"
 #include "editor/shell/Main.h"
+#include "editor/state/CoreMessages.h"
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "platform/forms/forms.h"
@@ -65,6 +66,7 @@ struct ModelBehindSheet {
   std::int32_t view = kViewNone;
   std::string ownFile;
   std::int32_t ownFileForm = 0;
+  int handDrawn = 0; // entities of the model's drawing drawn by hand
 };
 ModelBehindSheet g_behindSheet;
 
@@ -99,6 +101,7 @@ void keep_model_behind_sheet(TMainForm& form) {
   g_behindSheet.view = g_doc.ModelView;
   g_behindSheet.ownFile = g_doc.OwnFile;
   g_behindSheet.ownFileForm = g_doc.OwnFileForm;
+  g_behindSheet.handDrawn = HandDrawnEntities(g_doc.PlotDb);
 }
 
 // The model back in the window after the sheet: its caption and menus, and
@@ -338,6 +341,18 @@ void TMainForm::Indexelem1Click() {
 
 namespace {
 
+// What the rebuild left out of the user's drawing. After the sheet the
+// drawing it replaced is the sheet, so Undo cannot bring the model's back.
+std::string LeftOutMessage(std::int32_t view, int drawn, bool fromSheet) {
+  const bool one = drawn == 1;
+  std::string text = std::string("The rebuilt ") + (view == kViewBoard ? "board" : "scheme") + " leaves out " +
+                     std::to_string(drawn) + (one ? " entity" : " entities") + " drawn by hand";
+  if (fromSheet)
+    return text + " on the model's drawing before the sheet; " + (one ? "it cannot" : "they cannot") +
+           " be brought back.";
+  return text + (one ? "; Edit > Undo brings it back." : "; Edit > Undo brings them back.");
+}
+
 // Plata and PrincScheme are twins: the entry of the view being built is
 // disabled (the scheme also disables Plata until it is done), the other
 // one enabled once the drawing stands.
@@ -349,6 +364,11 @@ void rebuild_view(TMainForm& form, std::int32_t view) {
   if (g_doc.PlotDb) TakeUndoSnapshot();
   SetControlEnabled(form, "Undo1", UndoSnapshotExists());
   const bool fromSheet = sheet_over_model() && g_doc.ModelRegime == 0 && g_doc.ModelFilesActive == 0;
+  // The rebuild makes the view from the element list alone: what the user
+  // drew is left out, and they hear it once.
+  const int drawn = fromSheet ? g_behindSheet.handDrawn
+                    : g_doc.ModelRegime != 0 || g_doc.ModelFilesActive != 0 ? HandDrawnEntities(g_doc.PlotDb)
+                                                                             : 0;
   const RebuildResult r = RebuildModelView(view);
   if (r != RebuildResult::kRefused) {
     SetControlEnabled(form, view == kViewBoard ? "Plata1" : "PrincScheme1", false);
@@ -362,6 +382,7 @@ void rebuild_view(TMainForm& form, std::int32_t view) {
     form.All1Click();
     form.Invalidate();
     SetControlEnabled(form, view == kViewBoard ? "PrincScheme1" : "Plata1", true);
+    if (drawn > 0) ShowCoreMessage(LeftOutMessage(view, drawn, fromSheet));
   }
   form.SetCursorShape(cursor);
 }

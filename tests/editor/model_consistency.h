@@ -18,6 +18,7 @@
 
 #include "editor/document/ElementRecords.h"
 #include "editor/document/NetFiles.h"
+#include "editor/document/RoutedTraces.h"
 #include "editor/document/WorkFiles.h"
 #include "editor/state/DocumentState.h"
 #include "objects/quorn/quorn.h"
@@ -229,10 +230,13 @@ inline void ExpectModelConsistent(const std::string& what) {
   }
 
   // The routing task: every block is the pins of one net, or of nets the
-  // router's input joined.
+  // router's input joined. While the model keeps results routed in the
+  // other view, the task stays the one they were routed for.
   std::string task;
   const std::string taskPath = workfiles::WorkFilePath(workfiles::DrawingDir(), "Veskd8.dat");
-  if (!netPoints.empty() && psys::read_file(taskPath, task)) {
+  const int routed = RoutedResultsView(workfiles::DrawingDir());
+  const bool taskOfThisView = routed == 0 || routed == g_doc.ModelView;
+  if (!netPoints.empty() && taskOfThisView && psys::read_file(taskPath, task)) {
     std::vector<std::vector<std::pair<double, double>>> blocks;
     ASSERT_TRUE(ReadTaskBlocks(task, blocks)) << "routing task damaged";
     auto inBlock = [](const std::vector<std::pair<double, double>>& b, cpoint p) {

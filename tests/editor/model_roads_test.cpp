@@ -410,4 +410,31 @@ TEST_F(ModelRoads, ElementIsNotSaysWhatWasOpenedInstead) {
   EXPECT_EQ(g_doc.PlotDb, nullptr);
 }
 
+// The board's drawing by hand, then the sheet in its place, then Plata: the
+// rebuilt board leaves the rectangle out and says so once; after the sheet,
+// Undo brings back the sheet, not the board's drawing, and the message
+// does not promise it.
+TEST_F(ModelRoads, PlataAfterTheSheetSaysWhatItLeftOut) {
+  OpenSample();
+  ASSERT_NO_FATAL_FAILURE(DrawRectangle());
+  dialogs_.onModal = [&](QDialog& d) {
+    QTimer::singleShot(0, &d, [&] {
+      ClickButton(Form5->OK);
+      if (d.isVisible()) d.reject();
+    });
+    return d.exec() == QDialog::Accepted ? int(forms::mrOk) : int(forms::mrCancel);
+  };
+  dialogs_.onMessage = [](const std::string&) { return int(forms::mrYes); };
+  ChooseFromMenuBar("File1", MainForm->Zurezeduation1);
+  dialogs_.onModal = nullptr;
+  dialogs_.onMessage = nullptr;
+  ASSERT_NE(g_doc.DrawingPath.find("Spec0001"), std::string::npos) << g_doc.DrawingPath;
+  messages_.clear();
+  ChooseFromMenuBar("ViewScheme1", MainForm->Plata1);
+  ASSERT_EQ(g_doc.ModelView, kViewBoard);
+  EXPECT_EQ(messages_,
+            std::vector<std::string>{"The rebuilt board leaves out 1 entity drawn by hand on the model's drawing "
+                                     "before the sheet; it cannot be brought back."});
+}
+
 } // namespace

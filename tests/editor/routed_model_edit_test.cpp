@@ -3,6 +3,7 @@
 // screen through picks and commands that change nothing, and Undo of a view
 // rebuild gives back exactly the drawing the rebuild replaced, in sight.
 #include "doc_file_support.h"
+#include "exchange_support.h"
 #include "model_consistency.h"
 #include "sample_start_folder.h"
 
@@ -363,6 +364,221 @@ TEST_F(RoutedModel, UndoOfARebuildShowsTheDrawingItReplaced) {
       }
     MainForm->PrincScheme1Click();
   }
+}
+
+// The part of a test that needs the scheme's whole run: the board size
+// the sample's scheme fits in.
+constexpr const char* kSchemeGabar = "  300.00  300.00\r\n";
+
+// Steps through the window, each painted and settled as the window takes it.
+void Settle() {
+  QApplication::processEvents();
+  QEventLoop idle;
+  QTimer::singleShot(30, &idle, &QEventLoop::quit);
+  idle.exec();
+  QApplication::processEvents();
+}
+
+void Choose(QAction* item) {
+  item->setEnabled(true);
+  item->trigger();
+  Settle();
+}
+
+std::string RouteCheckOf(const std::string& folder, const std::string& out) {
+  const std::string cmd = "'" + std::string(ORV_START_DIR) + "/routecheck' '" + folder + "' >'" + out + "' 2>&1";
+  (void)std::system(cmd.c_str());
+  std::string text;
+  psys::read_file(out, text);
+  return text;
+}
+
+// A scheme run's traces belong to the scheme: the board shows none, neither
+// in the session nor after Save as, Close and Open; the board's Gerber holds
+// none; the saved folder's task, board drawing and results check as routed;
+// and back in the scheme they come again.
+TEST_F(RoutedModel, ASchemeRunsTracesStayInTheSchemeThroughSaveAndOpen) {
+  put("start/Gabar", kSchemeGabar);
+  OpenSample();
+  Choose(MainForm->PrincScheme1);
+  ASSERT_EQ(g_doc.ModelView, kViewScheme);
+  dialogs_.messages.clear();
+  MainForm->withoutsort1->trigger();
+  Settle();
+  ASSERT_EQ(dialogs_.messages.size(), 1u) << ::testing::PrintToString(dialogs_.messages);
+  ASSERT_EQ(dialogs_.messages[0].rfind("Routed ", 0), 0u) << dialogs_.messages[0];
+  const int routed = CountRole(g_doc.PlotDb, 7);
+  ASSERT_GT(routed, 0);
+  const QRgb colour = TraceColour();
+  EXPECT_EQ(get("start/Model/Routview.dat"), "S");
+
+  dialogs_.messages.clear();
+  Choose(MainForm->Plata1);
+  ASSERT_EQ(g_doc.ModelView, kViewBoard);
+  EXPECT_EQ(CountRole(g_doc.PlotDb, 7), 0);
+  EXPECT_TRUE(dialogs_.messages.empty()) << ::testing::PrintToString(dialogs_.messages);
+  run(&TMainForm::Saveas1Click, "start/plata.gbr", 4);
+  const std::size_t board = xt::GerberReadBack(get("start/plata.gbr")).size();
+  ASSERT_GT(board, 30u);
+
+  run(&TMainForm::Saveas1Click, "start/Saved.i", 2);
+  EXPECT_EQ(get("start/Saved/Routview.dat"), "S");
+  g_doc.DocumentChanged = 0;
+  MainForm->FileCloseItem->trigger();
+  run(&TMainForm::FileOpenItemClick, "start/Saved/Saved.i", 4);
+  ASSERT_EQ(g_doc.ModelRegime, 1);
+  ASSERT_EQ(g_doc.ModelView, kViewBoard);
+  MainForm->resize(1000, 700);
+  MainForm->ComputeDrawAreaRect();
+  MainForm->All1Click();
+  Settle();
+  EXPECT_EQ(CountRole(g_doc.PlotDb, 7), 0);
+  EXPECT_EQ(TracePixels(Screen(), colour), 0);
+  MainForm->Redraw1Click();
+  EXPECT_EQ(TracePixels(Screen(), colour), 0);
+  // Every export of the board: the Gerber holds the board alone.
+  run(&TMainForm::Saveas1Click, "start/reopened.gbr", 4);
+  EXPECT_EQ(xt::GerberReadBack(get("start/reopened.gbr")).size(), board);
+
+  // The saved folder's results check against the task they were routed for.
+  ASSERT_TRUE(psys::copy_file(p("start/Gabar"), p("start/Saved/Gabar")));
+  const std::string check = RouteCheckOf(p("start/Saved"), p("routecheck.txt"));
+  EXPECT_NE(check.find("violations 0\n"), std::string::npos) << check;
+
+  dialogs_.messages.clear();
+  Choose(MainForm->PrincScheme1);
+  EXPECT_EQ(CountRole(g_doc.PlotDb, 7), routed);
+  EXPECT_GT(TracePixels(Screen(), colour), 200);
+  EXPECT_TRUE(dialogs_.messages.empty()) << ::testing::PrintToString(dialogs_.messages);
+}
+
+// A model saved before the view was kept with its results (no view file
+// beside them, as today's saved models are): routed on the board, it opens
+// with its traces on the board, and from then on the view is kept.
+TEST_F(RoutedModel, AModelSavedWithoutItsRoutedViewOpensAsBefore) {
+  OpenSample();
+  ASSERT_NO_FATAL_FAILURE(Route(&TMainForm::withoutsort1Click));
+  const int routed = CountRole(g_doc.PlotDb, 7);
+  const QRgb colour = TraceColour();
+  MainForm->Redraw1Click();
+  const int pixels = TracePixels(Screen(), colour);
+  run(&TMainForm::Saveas1Click, "start/Saved.i", 2);
+  ASSERT_EQ(get("start/Saved/Routview.dat"), "M");
+  ASSERT_TRUE(psys::delete_file(p("start/Saved/Routview.dat")));
+  g_doc.DocumentChanged = 0;
+  MainForm->FileCloseItem->trigger();
+
+  run(&TMainForm::FileOpenItemClick, "start/Saved/Saved.i", 4);
+  ASSERT_EQ(g_doc.ModelView, kViewBoard);
+  MainForm->resize(1000, 700);
+  MainForm->ComputeDrawAreaRect();
+  MainForm->All1Click();
+  Settle();
+  EXPECT_EQ(CountRole(g_doc.PlotDb, 7), routed);
+  EXPECT_GT(TracePixels(Screen(), colour), pixels / 2);
+  EXPECT_EQ(get("start/Model/Routview.dat"), "M");
+  Choose(MainForm->PrincScheme1);
+  EXPECT_EQ(CountRole(g_doc.PlotDb, 7), 0);
+}
+
+// Undo of a view rebuild brings that view's traces back with it, every
+// pixel, also through View > Redraw and View > All: a board run undone from
+// the scheme, and a scheme run undone from the board.
+TEST_F(RoutedModel, UndoOfAViewSwitchShowsThatViewsTraces) {
+  put("start/Gabar", kSchemeGabar);
+  for (const bool scheme : {false, true}) {
+    SCOPED_TRACE(scheme ? "routed in the scheme" : "routed on the board");
+    OpenSample();
+    if (scheme) Choose(MainForm->PrincScheme1);
+    ASSERT_NO_FATAL_FAILURE(Route(&TMainForm::withoutsort1Click));
+    const std::int32_t view = g_doc.ModelView;
+    const int routed = CountRole(g_doc.PlotDb, 7);
+    const QRgb colour = TraceColour();
+    MainForm->All1Click();
+    Settle();
+    const QImage shown = Screen();
+    const int pixels = TracePixels(shown, colour);
+    ASSERT_GT(pixels, 200);
+
+    Choose(scheme ? MainForm->Plata1 : MainForm->PrincScheme1);
+    ASSERT_NE(g_doc.ModelView, view);
+    EXPECT_EQ(CountRole(g_doc.PlotDb, 7), 0);
+    MainForm->Undo1->trigger();
+    Settle();
+    ASSERT_EQ(g_doc.ModelView, view);
+    EXPECT_EQ(CountRole(g_doc.PlotDb, 7), routed);
+    EXPECT_EQ(TracePixels(Screen(), colour), pixels);
+    MainForm->Redraw1Click();
+    EXPECT_EQ(TracePixels(Screen(), colour), pixels);
+    MainForm->All1Click();
+    Settle();
+    const QImage back = Screen();
+    EXPECT_EQ(TracePixels(back, colour), pixels);
+    EXPECT_TRUE(back == shown) << "the view brought back is not the one routed";
+    g_doc.DocumentChanged = 0;
+    MainForm->FileCloseItemClick();
+  }
+}
+
+// A rebuild makes the view from the element list: what the user drew is
+// left out, and one message says how much and that Undo brings it back.
+// Designators and connections are the rebuild's own and count for nothing.
+TEST_F(RoutedModel, ARebuildSaysHowManyDrawnEntitiesItLeftOut) {
+  OpenSample();
+  for (QAction* step : {MainForm->PrincScheme1, MainForm->Indexelem1, MainForm->Plata1, MainForm->Indexelem1,
+                        MainForm->PrincScheme1, MainForm->Plata1}) {
+    dialogs_.messages.clear();
+    Choose(step);
+    if (step != MainForm->Indexelem1)
+      EXPECT_TRUE(dialogs_.messages.empty()) << ::testing::PrintToString(dialogs_.messages);
+  }
+
+  struct Case {
+    int drawn;
+    QAction* rebuild;
+    const char* said;
+  };
+  for (const Case& c : {Case{1, MainForm->PrincScheme1,
+                             "The rebuilt scheme leaves out 1 entity drawn by hand; Edit > Undo brings it back."},
+                        Case{2, MainForm->PrincScheme1,
+                             "The rebuilt scheme leaves out 2 entities drawn by hand; Edit > Undo brings them back."}}) {
+    SCOPED_TRACE(c.said);
+    ASSERT_EQ(g_doc.ModelView, kViewBoard);
+    const Live near = FirstContact();
+    const double x = near.xy[0] + 4000, y = near.xy[1] + 4000;
+    for (int k = 0; k < c.drawn; ++k)
+      ASSERT_NO_FATAL_FAILURE(Rectangle(x + 5000 * k, y, x + 3000 + 5000 * k, y + 3000));
+    const std::int32_t count = g_doc.EntityCount;
+    dialogs_.messages.clear();
+    Choose(c.rebuild);
+    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{c.said});
+    dialogs_.messages.clear();
+    MainForm->Undo1->trigger();
+    Settle();
+    EXPECT_EQ(g_doc.ModelView, kViewBoard);
+    EXPECT_EQ(g_doc.EntityCount, count);
+    EXPECT_TRUE(dialogs_.messages.empty()) << ::testing::PrintToString(dialogs_.messages);
+    // Undo is used up; the drawing goes for the next round.
+    MainForm->Plata1->setEnabled(true);
+    Choose(MainForm->Plata1);
+    EXPECT_EQ(dialogs_.messages.size(), 1u);
+  }
+}
+
+// The run's view cannot be kept beside its results (a folder stands in the
+// file's place): one message says so, and the run's traces stand all the
+// same.
+TEST_F(RoutedModel, ARunsViewThatCannotBeRecordedIsSaidOnce) {
+  OpenSample();
+  ASSERT_TRUE(psys::create_dir(p("start/Model/Routview.dat")));
+  dialogs_.messages.clear();
+  MainForm->withoutsort1->trigger();
+  Settle();
+  ASSERT_EQ(dialogs_.messages.size(), 2u) << ::testing::PrintToString(dialogs_.messages);
+  EXPECT_EQ(dialogs_.messages[0].rfind("The view the traces were routed in cannot be recorded in \"", 0), 0u)
+      << dialogs_.messages[0];
+  EXPECT_EQ(dialogs_.messages[1].rfind("Routed 16 of 16 connections on ", 0), 0u) << dialogs_.messages[1];
+  EXPECT_GT(CountRole(g_doc.PlotDb, 7), 0);
 }
 
 } // namespace
