@@ -52,14 +52,14 @@ void walk(RouterContext& ctx, float x1, float y1, float x2, float y2, F visit) {
 
 void crsh(RouterContext& ctx, float x1, float y, float x2) {
   walk(ctx, x1, y, x2, y, [&](int cx, int cy) {
-    std::int16_t v = ctx.mget(cx, cy);
+    const int v = laid_code(ctx.mget(cx, cy));
     if (v == 9992 || v == 9994 || v == kObstacle) ctx.mput(cx, cy, kCrossMark);
   });
 }
 
 void crsv(RouterContext& ctx, float x, float y1, float y2) {
   walk(ctx, x, y1, x, y2, [&](int cx, int cy) {
-    std::int16_t v = ctx.mget(cx, cy);
+    const int v = laid_code(ctx.mget(cx, cy));
     if (v == 9991 || v == 9993 || v == kObstacle) ctx.mput(cx, cy, kCrossMark);
   });
 }
