@@ -144,6 +144,19 @@ void cross(RouterContext& ctx) {
     std::vector<int> cls(static_cast<std::size_t>(n - 1));
     for (int s = 0; s + 1 < n; ++s)
       cls[static_cast<std::size_t>(s)] = crsseg(ctx, p.x[s], p.y[s], p.x[s + 1], p.y[s + 1]);
+    // Mode 1 crosses traces. A point where the trace runs straight on
+    // (where a restarted search's halves met) lies inside the run, though at
+    // the end of its pieces: a crossing there is the pieces' on either side,
+    // however short they are, or they would stay on the layer of the trace
+    // they cross.
+    for (int s = 1; ctx.mode() == 1 && s + 1 < n; ++s) {
+      const float ax = p.x[s] - p.x[s - 1], ay = p.y[s] - p.y[s - 1];
+      const float bx = p.x[s + 1] - p.x[s], by = p.y[s + 1] - p.y[s];
+      const bool straight_on = (ay == 0.0f && by == 0.0f && ax * bx > 0.0f) || (ax == 0.0f && bx == 0.0f && ay * by > 0.0f);
+      if (!straight_on || ctx.mget(ctx.cell_x(p.x[s]), ctx.cell_y(p.y[s])) != kCrossMark) continue;
+      const int c = ay == 0.0f ? 1 : 2;
+      cls[static_cast<std::size_t>(s - 1)] = cls[static_cast<std::size_t>(s)] = c;
+    }
     int layer = 1;
     for (int c : cls)
       if (c != 0) {
