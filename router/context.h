@@ -268,6 +268,7 @@ struct RouterContext {
   std::vector<TaskNet> task_nets;
   std::vector<float> task_values;
   std::vector<LaidTrace> laid;        // traces of the current pass
+  std::vector<int> split_nets;        // their nets, for the layer split's check
   // Per net of the current pass: routed traces and failed connections, and
   // the result the net was counted with in the report (0: not counted).
   struct NetTally {
