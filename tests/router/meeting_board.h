@@ -18,6 +18,10 @@
 // crosses T at A, takes its one step along T into X and leaves X in the
 // front at the restart. X is a cell of both T and U: every move into it runs
 // along one of them, and the halves may not meet there either.
+//
+// With `across`, the second half comes down the column x = 6 onto A itself:
+// the halves meet there across T, and the trace runs straight on through A,
+// a point of its polyline where it crosses T.
 #pragma once
 
 #include <sstream>
@@ -31,11 +35,11 @@ struct MeetingBoard {
   std::vector<std::string> rows; // top first
   bool crossing = false;
 
-  explicit MeetingBoard(bool mirror, bool crossing = false) : crossing(crossing) {
+  explicit MeetingBoard(bool mirror, bool crossing = false, bool across = false) : crossing(crossing) {
     std::vector<std::string> g(kNy + 1, std::string(kNx + 1, '#')); // [y][x], from 1
     auto put = [&](int x, int y, char c) { g[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = c; };
     const int shift = 4;
-    const int first = crossing ? 53 : 52, bx = crossing ? 8 : 7;
+    const int first = crossing ? 53 : 52, bx = crossing ? 8 : (across ? 6 : 7);
     for (int k = 1; k <= kRuns; ++k) {
       for (int x = k == 1 ? first : 2; x <= 101; ++x) put(x + shift, 2 * k, '.');
       if (k < kRuns) put((k % 2 ? 101 : 2) + shift, 2 * k + 1, '.');
@@ -45,8 +49,8 @@ struct MeetingBoard {
     put(2, 102, 'P');
     for (int x = 3; x <= 9; ++x) put(x, 102, '=');
     put(10, 102, 'Q');
-    put(6, 102, 'a');
     put(bx, 102, 'b');
+    put(6, 102, 'a');
     put(bx, 103, '.');
     put(bx, 104, '.');
     for (int x = bx; x <= kNx - 1; ++x) put(x, 105, '.');
