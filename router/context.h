@@ -30,6 +30,18 @@ inline constexpr std::int16_t kTraceBase = 9990;  // 9990 + d: trace cell with d
 inline constexpr std::int16_t kTraceH = 9991;     // horizontal trace (mode 1)
 inline constexpr std::int16_t kTraceV = 9992;     // vertical trace (mode 1)
 inline constexpr std::int16_t kCrossMark = 9995;  // crossing mark of the layer split
+// Mode 1: a cell where a trace crosses an earlier net's trace. It belongs to
+// two traces of different axes, so every move into it would run along one of
+// them: the wave never enters it. 9980 + d while the trace is one of a net
+// routed as a tree and not yet restamped (its tree cells hold 0), 9980 + d
+// with d the later trace's direction once it is stamped; read as that trace's
+// own code (0, 9990 + d) wherever a test looks for trace codes.
+inline constexpr std::int16_t kCrossingBase = 9980;
+inline constexpr bool is_crossing_cell(int v) { return v >= kCrossingBase && v <= kCrossingBase + 4; }
+// The code the cell would hold without the crossing mark.
+inline constexpr int laid_code(int v) {
+  return !is_crossing_cell(v) ? v : v == kCrossingBase ? 0 : v + (kTraceBase - kCrossingBase);
+}
 inline constexpr std::int16_t kTreeCell = 0;      // trace of the net being routed (tree mode)
 inline constexpr std::int16_t kWaveBase = 10000;  // 10000 + LF: reached cell
 inline constexpr std::int16_t kCrossOpen = 20000; // trace cell opened for crossing
@@ -256,6 +268,7 @@ struct RouterContext {
   std::vector<TaskNet> task_nets;
   std::vector<float> task_values;
   std::vector<LaidTrace> laid;        // traces of the current pass
+  std::vector<int> split_nets;        // their nets, for the layer split's check
   // Per net of the current pass: routed traces and failed connections, and
   // the result the net was counted with in the report (0: not counted).
   struct NetTally {

@@ -22,10 +22,11 @@ std::string diag_line(const RouterContext& ctx) {
   const int bh = w.vis_ymax >= w.vis_ymin ? w.vis_ymax - w.vis_ymin + 1 : 0;
   char buf[200];
   std::snprintf(buf, sizeof buf,
-                "pass %d net %d conn %d result %d expansions %ld reached %ld peak_open %ld box %dx%d",
+                "pass %d net %d conn %d result %d expansions %ld reached %ld peak_open %ld box %dx%d "
+                "crossings_refused %ld",
                 ctx.run.pass, ctx.run.net_to_route, ctx.run.connections, w.result,
                 static_cast<long>(s.expansions), static_cast<long>(s.cells_reached),
-                static_cast<long>(s.peak_open), bw, bh);
+                static_cast<long>(s.peak_open), bw, bh, static_cast<long>(s.crossings_refused));
   return buf;
 }
 

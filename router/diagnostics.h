@@ -1,7 +1,8 @@
 // Optional diagnostics of the search: one line per connection with the pass,
 // the net, the connection's result code, the expansions, the cells the wave
 // reached, the peak length of the open list and the size of the area the
-// search tested (its visited box). Off unless the environment
+// search tested (its visited box), and the moves it was refused into cells
+// where two traces cross (mode 1). Off unless the environment
 // variable CORBETH_DIAG is set to anything but "" or "0", or a file named
 // "corbeth.diag" exists in the start folder. The lines are appended to
 // "corbeth_diag.log" in the start folder; no file of the routing results is

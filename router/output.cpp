@@ -429,6 +429,8 @@ int check_shorts(RouterContext& ctx, PassFiles& f) {
     wrbadg(ctx, f, c.x1, c.y1, c.x2, c.y2);
     append_bad(ctx, f, c.x1, c.y1, c.x2, c.y2);
   }
+  ctx.split_nets.clear();
+  for (const LaidTrace& t : ctx.laid) ctx.split_nets.push_back(t.net);
   ctx.laid.clear();
   ctx.tallies.clear();
   return found;

@@ -24,7 +24,7 @@ inline std::int16_t i16(int v) { return static_cast<std::int16_t>(v); }
 template <std::size_t N>
 bool all_are(RouterContext& ctx, int x, int y, const Off (&cells)[N], int code) {
   for (const Off& o : cells)
-    if (ctx.mget(x + o.dx, y + o.dy) != code) return false;
+    if (laid_code(ctx.mget(x + o.dx, y + o.dy)) != code) return false;
   return true;
 }
 
@@ -106,7 +106,7 @@ int crowd(RouterContext& ctx, int x, int y) {
   int n = 0;
   for (int j = y - 3; j <= y + 3; ++j)
     for (int i = x - 3; i <= x + 3; ++i) {
-      const int v = ctx.mget(i, j);
+      const int v = laid_code(ctx.mget(i, j));
       if (v >= 9991 && v <= 9999) ++n;
     }
   return n;

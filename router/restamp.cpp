@@ -36,14 +36,20 @@ void stamp_segment(RouterContext& ctx, Cell c, Cell q, std::int16_t hcode, std::
         if (ctx.mget(x, y) == kTreeCell) ctx.mput(x, y, code);
     return;
   }
+  // A cell where the tree crosses another net's trace keeps its crossing
+  // mark, now with the stamped trace's direction.
+  auto stamp = [&](int x, int y, std::int16_t code) {
+    const bool crossing = is_crossing_cell(ctx.mget(x, y)) && code != kObstacle;
+    ctx.mput(x, y, crossing ? static_cast<std::int16_t>(code - (kTraceBase - kCrossingBase)) : code);
+  };
   if (c.x == q.x) {
     int y0 = c.y, y1 = q.y;
     if (c.x >= 1 && c.x <= ctx.geo.nx && clip(y0, y1, ctx.geo.ny))
-      for (int y = y0; y <= y1; ++y) ctx.mput(c.x, y, vcode);
+      for (int y = y0; y <= y1; ++y) stamp(c.x, y, vcode);
   } else if (c.y == q.y) {
     int x0 = c.x, x1 = q.x;
     if (c.y >= 1 && c.y <= ctx.geo.ny && clip(x0, x1, ctx.geo.nx))
-      for (int x = x0; x <= x1; ++x) ctx.mput(x, c.y, hcode);
+      for (int x = x0; x <= x1; ++x) stamp(x, c.y, hcode);
   }
 }
 

@@ -30,6 +30,7 @@ struct Runner {
   PassFiles f;
   Clock start, end;
   bool ris2_missing = false;
+  int layer_shares = 0; // cells of the layer drawings that hold two nets
 
   explicit Runner(const RunOptions& o) : opts(o) {
     ctx.dir = o.dir;
@@ -272,7 +273,12 @@ struct Runner {
   void end_burda() {
     must(f.burda.line(psys::fortran_i(-1, 4)), "BURDA.DAT");
     must(f.burda.close(), "BURDA.DAT");
-    laysw(ctx);
+    if (const int shared = laysw(ctx); shared > 0) {
+      layer_shares += shared;
+      report(" " + std::to_string(shared) + (shared == 1 ? " cell" : " cells") +
+             " of the layer drawings " + (shared == 1 ? "holds" : "hold") +
+             " traces of two nets (CORBETH.LOG names them).");
+    }
   }
 
   // What an earlier run left is not this run's: a result drawing, layer or
@@ -391,7 +397,7 @@ struct Runner {
     must(f.report.close(), "SCHET.DAT");
     // A run that laid traces sharing cells with other nets has not routed
     // what it was asked to.
-    return ctx.shorts.empty() ? 0 : 1;
+    return ctx.shorts.empty() && layer_shares == 0 ? 0 : 1;
   }
 
   // After a stop: the scratch files go, the message stays in the report.

@@ -75,7 +75,11 @@ void flush_bad(RouterContext& ctx, PassFiles& f);
 int check_shorts(RouterContext& ctx, PassFiles& f);
 
 // ---- layer split --------------------------------------------------------------------
-void laysw(RouterContext& ctx);
+// Splits the pass's traces over the layer drawings when Sloitr.dat asks for
+// it, and holds each layer to one net per cell (the nets of the pass's
+// traces as the end-of-pass check kept them): each cell of a layer drawing
+// that holds pieces of two nets is named in the log. Answers their count.
+int laysw(RouterContext& ctx);
 
 // ---- the run -------------------------------------------------------------------------
 // Hundredths of a second from one clock reading (since midnight) to the next;

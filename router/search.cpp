@@ -407,6 +407,10 @@ template <int Mode, class V>
     return kGoal;
   }
   if (v == kObstacle) return kRefused;
+  if (Mode == 1 && is_crossing_cell(v)) {
+    ++ctx.search.stats.crossings_refused;
+    return kRefused;
+  }
   if (Mode == 1 && v > kWaveBase && v < 30000) return kRefused;
   if (v > kCrossOpen && v < 30000) return kRefused;
   value = v;

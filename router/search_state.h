@@ -89,6 +89,7 @@ struct SearchStats {
   std::int32_t expansions = 0;
   std::int32_t cells_reached = 0;
   std::int32_t peak_open = 0; // entries
+  std::int32_t crossings_refused = 0; // moves into a cell where two traces cross
 };
 
 struct SearchState {

@@ -37,6 +37,11 @@ struct Walker {
   void mark(int x, int y, int code) {
     if (apply) ctx.mput(x, y, tree ? kTreeCell : i16(code));
   }
+  // A straight cell of the path that the wave crossed another net's trace
+  // on: it keeps the mark of a crossing of two traces (see kCrossingBase).
+  void mark_crossing(int x, int y, int t) {
+    if (apply) ctx.mput(x, y, i16(tree ? kCrossingBase : kCrossingBase + t));
+  }
 
   // Follows the direction digits from (cx, cy), reached by d, back to the
   // start cell (sx, sy). False when the walk leaves the grid, meets a digit
@@ -57,7 +62,9 @@ struct Walker {
         if (apply) ctx.mput(cx, cy, i16(v));
       }
       const int t = v % 10;
-      if (t == d) {
+      if (t == d && mode == 1 && v >= kCrossOpen && v < kAreaBase) {
+        mark_crossing(cx, cy, t);
+      } else if (t == d) {
         mark(cx, cy, mode == 1 ? kTraceBase + t : kObstacle);
       } else {
         if (t < 1 || t > maxdir) return false;

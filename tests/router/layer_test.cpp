@@ -43,9 +43,9 @@ struct LayerFixture {
       }
     }
   }
-  void split() {
+  int split() {
     dir.write("BURDA.DAT", burda + "  -1\r\n");
-    laysw(ctx);
+    return laysw(ctx);
   }
   // Items of a layer drawing as (kind, pen, first x, first y).
   std::vector<std::tuple<int, int, float, float>> items(const std::string& name) {
@@ -83,6 +83,35 @@ TEST(LayerSplit, ModeOneCrossingGoesToTwoLayers) {
   EXPECT_EQ(l.items("SL2.I"), (Items{{0, 4, 5, 1}, {106, 4, 5, 1}, {0, 4, 5, 1}, {106, 4, 5, 9}}));
   EXPECT_TRUE(l.items("SL3.I").empty());
   EXPECT_FALSE(l.dir.exists("SL4.I"));
+}
+
+// Where a restarted search's halves met on another net's trace, the trace
+// runs straight on through a point of its polyline, and the crossing lies at
+// the ends of its pieces, never inside one; the split took the pieces for
+// ones that cross nothing and left them on the crossed trace's layer. Every
+// layer is then checked for cells of two nets.
+TEST(LayerSplit, ModeOneCrossingAtAPointOfTheTraceTakesBothPiecesAcross) {
+  LayerFixture l(1.0f);
+  l.ctx.split_nets = {1, 2, 3, 4};
+  l.trace({{1, 5}, {9, 5}});         // net 1
+  l.trace({{5, 1}, {5, 5}, {5, 6}}); // net 2, met at (5, 5): a one-cell piece beyond it
+  EXPECT_EQ(l.split(), 0);
+  EXPECT_EQ(l.items("SL1.I"), (Items{{0, 2, 1, 5}, {106, 2, 1, 5}, {0, 2, 1, 5}, {106, 2, 9, 5}}));
+  EXPECT_EQ(l.items("SL2.I"), (Items{{0, 4, 5, 1}, {106, 4, 5, 1}, {0, 4, 5, 5}, {106, 4, 5, 6}}));
+  EXPECT_TRUE(l.items("SL3.I").empty());
+
+  // Pieces that no split can part (traces that overlap) are named.
+  LayerFixture o(1.0f);
+  o.ctx.split_nets = {3, 4};
+  o.trace({{1, 10}, {6, 10}});
+  o.trace({{4, 10}, {9, 10}});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(o.split(), 3);
+  const std::string log = testing::internal::GetCapturedStderr();
+  for (const char* cell : {"(5, 11)", "(6, 11)", "(7, 11)"})
+    EXPECT_NE(log.find(std::string("SL1.I: net 3 and net 4 share cell ") + cell + " on one layer."),
+              std::string::npos)
+        << log;
 }
 
 TEST(LayerSplit, ModeTwoChangesLayerWithAVia) {

@@ -11,6 +11,17 @@
 // onto T at B = (7, 102), beside A. The move B -> A runs along T, so the
 // halves may not meet there; nothing else of the first front is in reach.
 // Mirrored, the board runs right to left.
+//
+// With `crossing`, a third net U (pins below and above T at x = 7) crosses
+// T at X = (7, 102), and the second half comes down the column x = 8 onto T
+// at B = (8, 102); the corridor is one cell shorter, so the first half
+// crosses T at A, takes its one step along T into X and leaves X in the
+// front at the restart. X is a cell of both T and U: every move into it runs
+// along one of them, and the halves may not meet there either.
+//
+// With `across`, the second half comes down the column x = 6 onto A itself:
+// the halves meet there across T, and the trace runs straight on through A,
+// a point of its polyline where it crosses T.
 #pragma once
 
 #include <sstream>
@@ -22,25 +33,32 @@ namespace rtest {
 struct MeetingBoard {
   static constexpr int kNx = 106, kNy = 106, kRuns = 50;
   std::vector<std::string> rows; // top first
+  bool crossing = false;
 
-  explicit MeetingBoard(bool mirror) {
+  explicit MeetingBoard(bool mirror, bool crossing = false, bool across = false) : crossing(crossing) {
     std::vector<std::string> g(kNy + 1, std::string(kNx + 1, '#')); // [y][x], from 1
     auto put = [&](int x, int y, char c) { g[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = c; };
     const int shift = 4;
+    const int first = crossing ? 53 : 52, bx = crossing ? 8 : (across ? 6 : 7);
     for (int k = 1; k <= kRuns; ++k) {
-      for (int x = k == 1 ? 52 : 2; x <= 101; ++x) put(x + shift, 2 * k, '.');
+      for (int x = k == 1 ? first : 2; x <= 101; ++x) put(x + shift, 2 * k, '.');
       if (k < kRuns) put((k % 2 ? 101 : 2) + shift, 2 * k + 1, '.');
     }
-    put(52 + shift, 2, 's');
+    put(first + shift, 2, 's');
     put(6, 101, '.');
     put(2, 102, 'P');
     for (int x = 3; x <= 9; ++x) put(x, 102, '=');
     put(10, 102, 'Q');
+    put(bx, 102, 'b');
     put(6, 102, 'a');
-    put(7, 102, 'b');
-    put(7, 103, '.');
-    put(7, 104, '.');
-    for (int x = 7; x <= kNx - 1; ++x) put(x, 105, '.');
+    put(bx, 103, '.');
+    put(bx, 104, '.');
+    for (int x = bx; x <= kNx - 1; ++x) put(x, 105, '.');
+    if (crossing) {
+      put(7, 101, 'U');
+      put(7, 102, 'x');
+      put(7, 103, 'V');
+    }
     put(kNx - 1, 105, 'g');
     for (int y = kNy; y >= 1; --y) {
       std::string r;
@@ -52,7 +70,8 @@ struct MeetingBoard {
   char at(int x, int y) const { return rows[static_cast<std::size_t>(kNy - y)][static_cast<std::size_t>(x - 1)]; }
 
   // The routeauthor description: walls as lines, T as net 1 (routed first,
-  // from its right pin, straight along its row), the corridor's ends as net 2.
+  // from its right pin, straight along its row), U as net 2 with `crossing`,
+  // the corridor's ends as the last net.
   std::string description() const {
     std::ostringstream o;
     o << "board " << kNx - 1 << " " << kNy - 1 << "\nmode 1\nstep 1 1\nlayers Y\ncosts 0 0 0 0 0\n";
@@ -61,7 +80,7 @@ struct MeetingBoard {
       for (int x = 1; x <= kNx;) {
         const char c = at(x, y);
         if (c != '#') {
-          if (c != '.' && c != '=' && c != 'a' && c != 'b')
+          if (c != '.' && c != '=' && c != 'a' && c != 'b' && c != 'x')
             pins[static_cast<unsigned char>(c)] = std::to_string(x - 1) + " " + std::to_string(y - 1);
           ++x;
           continue;
@@ -73,6 +92,7 @@ struct MeetingBoard {
       }
     // The first pin is the search's goal, the second its start.
     o << "net 0.2 " << pins['P'] << " " << pins['Q'] << "\n";
+    if (crossing) o << "net 0.2 " << pins['U'] << " " << pins['V'] << "\n";
     o << "net 0.2 " << pins['g'] << " " << pins['s'] << "\n";
     return o.str();
   }

@@ -36,6 +36,13 @@ inline char code_char(int v) {
   case 9993: return '=';
   case 9994: return '!';
   case 0: return '0';
+  // A cell where a trace crosses an earlier one: in a tree, or stamped with
+  // the later trace's direction 1 .. 4.
+  case 9980: return '*';
+  case 9981: return '+';
+  case 9982: return '%';
+  case 9983: return '&';
+  case 9984: return '$';
   case 30001: return 'x';
   default: return '?';
   }
@@ -71,6 +78,11 @@ public:
         case '=': v = 9993; break;
         case '!': v = 9994; break;
         case '0': v = 0; break;
+        case '*': v = 9980; break;
+        case '+': v = 9981; break;
+        case '%': v = 9982; break;
+        case '&': v = 9983; break;
+        case '$': v = 9984; break;
         default:
           if (ch >= 'A' && ch <= 'Z') v = 9999;
           break;

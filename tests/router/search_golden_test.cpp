@@ -84,8 +84,9 @@ TEST(SearchGolden, CrossingInSchemeMode) {
     corbeth::route_connection(b.ctx);
     EXPECT_EQ(b.ctx.search.wavst.result, 0);
     const std::vector<std::string> want = {
-        "..." + w + "...", "..." + w + "...", ".#---#.", "..." + w + "...", "..." + w + "...",
+        "..." + w + "...", "..." + w + "...", ".#-+-#.", "..." + w + "...", "..." + w + "...",
     };
+    // The crossed cell keeps the mark of two traces: no later move enters it.
     EXPECT_EQ(b.rows(), want);
     expect_points(b.record(1), {{5, 2}, {1, 2}}, "crossing");
     EXPECT_FLOAT_EQ(b.record_end(1), 10.0f);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <sstream>
@@ -442,6 +443,62 @@ std::string dump(const std::string& path) {
   return o.str();
 }
 
+namespace {
+
+// The layer drawings of the split: a layer is one sheet of copper, so no
+// cell of it may hold pieces of two nets, crossings included. A piece's net
+// is that of the trace of the pass's result drawing it was cut from (pass 1:
+// SL1.I and SL2.I from S0001.I; the last later pass: SL4.I and SL5.I from
+// the last result drawing). Its cells are taken as the result drawing's are.
+void check_layers(const std::string& dir, corbeth::RouterContext& ctx, const std::vector<Trace>& traces,
+                  int passes, const std::function<void(const std::string&)>& problem) {
+  const int nx = ctx.geo.nx, ny = ctx.geo.ny;
+  for (int first : {1, 4}) {
+    const int drawing = first == 1 ? 1 : passes;
+    if (first == 4 && passes < 2) break;
+    std::map<std::pair<long long, long long>, int> piece_net; // the ends, either way round -> net
+    for (const Trace& t : traces) {
+      if (t.drawing != drawing || t.net < 0) continue;
+      for (std::size_t s = 0; s + 1 < t.pts.size(); ++s) {
+        const long long a = key_of(t.pts[s].first, t.pts[s].second);
+        const long long b = key_of(t.pts[s + 1].first, t.pts[s + 1].second);
+        piece_net.emplace(std::make_pair(std::min(a, b), std::max(a, b)), t.net);
+      }
+    }
+    for (int layer = first; layer < first + 2; ++layer) {
+      const std::string name = "SL" + std::to_string(layer) + ".I";
+      std::vector<Record> recs;
+      if (!corbeth::read_drawing(psys::join_path(dir, name), recs)) continue;
+      std::map<long long, std::pair<int, bool>> owner; // cell -> net, reported
+      for (const Item& it : items_of(recs)) {
+        if (it.size() != 4 || it[2].x() != 0.0f) continue; // a piece: two ends, attribute, end
+        const long long a = key_of(it[0].x(), it[0].y()), b = key_of(it[1].x(), it[1].y());
+        const auto pn = piece_net.find(std::make_pair(std::min(a, b), std::max(a, b)));
+        if (pn == piece_net.end()) {
+          problem(name + ": a piece from (" + std::to_string(it[0].x()) + ", " + std::to_string(it[0].y()) +
+                  ") that no trace of " + corbeth::result_name(drawing) + " holds");
+          continue;
+        }
+        const int net = pn->second;
+        const int cx1 = ctx.cell_x(it[0].x()), cy1 = ctx.cell_y(it[0].y());
+        const int cx2 = ctx.cell_x(it[1].x()), cy2 = ctx.cell_y(it[1].y());
+        const int n = std::max(std::abs(cx2 - cx1), std::abs(cy2 - cy1));
+        for (int k = 0; k <= n; ++k) {
+          const int cx = n ? cx1 + (cx2 - cx1) * k / n : cx1, cy = n ? cy1 + (cy2 - cy1) * k / n : cy1;
+          if (cx < 1 || cy < 1 || cx > nx || cy > ny) continue;
+          const auto [o, fresh] = owner.emplace(static_cast<long long>(cx) * 65536 + cy, std::make_pair(net, false));
+          if (fresh || o->second.first == net || o->second.second) continue;
+          o->second.second = true; // once per cell
+          problem("nets " + std::to_string(o->second.first + 1) + " and " + std::to_string(net + 1) + " share cell (" +
+                  std::to_string(cx) + ", " + std::to_string(cy) + ") on " + name);
+        }
+      }
+    }
+  }
+}
+
+} // namespace
+
 CheckReport check(const std::string& dir, std::string& error) { return check(dir, error, CheckOptions{}); }
 
 CheckReport check(const std::string& dir, std::string& error, const CheckOptions& options) {
@@ -712,6 +769,7 @@ CheckReport check(const std::string& dir, std::string& error, const CheckOptions
       }
     }
   }
+  check_layers(dir, ctx, traces, rep.passes, problem);
   measure_clearance(dir, nets, traces, mode, std::max(ctx.geo.sx, ctx.geo.sy), options, rep, problem);
   return rep;
 }
