@@ -11,6 +11,7 @@
 #include <charconv>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -197,9 +198,47 @@ std::string DxfUnknownKinds() {
   return s + "0\nENDSEC\n0\nEOF\n";
 }
 
-void BM_HostileDxf(benchmark::State& state) {
-  static const std::string files[3] = {DxfCopiesOutOfRange(), DxfBulges(), DxfUnknownKinds()};
+// One block of 10 MB of entities of an unknown kind, placed once or never.
+std::string DxfBlockOfUnknownEntities(bool placed) {
+  std::string s = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n";
+  while (s.size() < (10u << 20)) s += "0\nX\n";
+  s += "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  if (placed) s += "0\nINSERT\n2\nB\n10\n0\n20\n0\n";
+  return s + "0\nENDSEC\n0\nEOF\n";
+}
+
+// 1.1 million INSERTs that name no block.
+std::string DxfEmptyInserts() {
+  std::string s = "0\nSECTION\n2\nENTITIES\n";
+  for (int k = 0; k < 1100000; ++k) s += "0\nINSERT\n";
+  return s + "0\nENDSEC\n0\nEOF\n";
+}
+
+// A plot behind 600 KB of random PCL raster rows (CR LF pairs, escapes and
+// letters among the data).
+std::string HpglBehindRaster() {
+  std::string s = "\x1b" "E\x1b*r1A";
+  std::uint32_t x = 7;
+  for (int r = 0; r < 2000; ++r) {
+    s += "\x1b*b300W";
+    for (int k = 0; k < 300; ++k) {
+      x = x * 1664525u + 1013904223u;
+      s += (x & 7) == 0 ? '\r' : ((x >> 3) & 7) == 0 ? '\n' : static_cast<char>(x >> 24);
+    }
+  }
+  return s + "\x1b*rB\x1b%1BIN;SP1;PU0,0;PD400,0;PU;\x1b%0A\x1b" "E";
+}
+
+void BM_Hostile(benchmark::State& state) {
+  static const std::string files[7] = {DxfCopiesOutOfRange(),
+                                       DxfBulges(),
+                                       DxfUnknownKinds(),
+                                       DxfBlockOfUnknownEntities(true),
+                                       DxfBlockOfUnknownEntities(false),
+                                       DxfEmptyInserts(),
+                                       HpglBehindRaster()};
   const std::string& text = files[state.range(0)];
+  const bool hpgl = state.range(0) == 6;
   double seconds = 0, peakMb = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -207,7 +246,8 @@ void BM_HostileDxf(benchmark::State& state) {
     if (child == 0) {
       list_db* db = vxpl_create_db();
       std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-      ReadDxfStream(db, f);
+      if (hpgl) ReadHpglFile(db, f, 1);
+      else ReadDxfStream(db, f);
       _exit(0);
     }
     int status = 0;
@@ -225,7 +265,7 @@ void BM_HostileDxf(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_HostileDxf)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Hostile)->DenseRange(0, 6)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HpglSegments)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HpglPath)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DxfLines)->UseManualTime()->Unit(benchmark::kMillisecond);

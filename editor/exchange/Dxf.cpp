@@ -1,8 +1,11 @@
 #include "editor/exchange/Dxf.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <deque>
 #include <map>
+#include <unordered_map>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -103,6 +106,8 @@ struct Shape {
   // gave negative: drawn, and said.
   std::int32_t truePen = -1;
   bool negativeRadius = false;
+  // A SOLID: a filled area of its three or four corners.
+  bool filled = false;
 };
 
 struct Insert {
@@ -117,13 +122,13 @@ struct Insert {
   Space plane;
 };
 
-// An entity of the drawing or of a block: a shape, an INSERT, or a kind
-// left out (told once for every copy a block's INSERTs place).
+// An entity of the drawing or of a block as it is kept until it is placed:
+// a shape, an INSERT, or a kind left out (told once for every copy a
+// block's INSERTs place), by its place in the reader's store of that sort.
+// Small, so that the entities a file keeps cost what the budget counts.
 struct Item {
-  bool isInsert = false;
-  Shape shape;
-  Insert insert;
-  std::string leftOut;
+  enum class Sort : std::uint8_t { Shape, Insert, LeftOut } sort = Sort::Shape;
+  std::uint32_t index = 0;
 };
 
 struct Block {
@@ -422,13 +427,20 @@ private:
   Space plane() const { return PlaneOf(real(210, 0), real(220, 0), real(230, 1)); }
 
   // A kind left out: told at once in the drawing, for every copy in a block.
-  void leaveKind(std::string kind) {
+  void leaveKind(const std::string& kind) {
     if (section_ != Section::Blocks) return leave(kind);
     if (std::vector<Item>* to = target()) {
-      Item item;
-      item.leftOut = std::move(kind);
-      to->push_back(std::move(item));
+      auto [at, added] = leftOutIndex_.try_emplace(kind, static_cast<std::uint32_t>(leftOutKinds_.size()));
+      if (added) leftOutKinds_.push_back(kind);
+      keep(Item{Item::Sort::LeftOut, at->second}, to);
     }
+  }
+
+  // Every entity kept for later (in a block, or an INSERT waiting for its
+  // block) takes one entity from the file's budget as it is kept: a block
+  // of millions of entities is refused while it is read, placed or not.
+  void keep(Item item, std::vector<Item>* to) {
+    if (report().take(0)) to->push_back(item);
   }
 
   bool entity(const std::string& name) {
@@ -456,8 +468,9 @@ private:
     std::vector<Item>* to = target();
     if (!to) return true;
     bool bad = false;
-    Item item;
-    Shape& s = item.shape;
+    Shape s;
+    Insert i;
+    bool isInsert = false;
     if (name == "LINE") {
       // Only a LINE that came to its end point is a line.
       if (!groupValue(21)) return true;
@@ -478,6 +491,22 @@ private:
       s.start = real(50, 0, &bad);
       s.end = real(51, 0, &bad);
       s.plane = plane();
+    } else if (name == "SOLID") {
+      // Corners 1, 2, 4, 3 in order round the area; a triangle repeats its
+      // third corner as the fourth.
+      if (!groupValue(22)) return true;
+      s = base();
+      s.kind = Shape::Poly;
+      s.filled = true;
+      s.plane = plane();
+      s.elevation = real(30, 0);
+      const cpoint c[4] = {{real(10, 0, &bad), real(20, 0, &bad)},
+                           {real(11, 0, &bad), real(21, 0, &bad)},
+                           {real(12, 0, &bad), real(22, 0, &bad)},
+                           {real(13, real(12, 0), &bad), real(23, real(22, 0), &bad)}};
+      s.pts = {c[0], c[1]};
+      if (c[3].x != c[2].x || c[3].y != c[2].y) s.pts.push_back(c[3]);
+      s.pts.push_back(c[2]);
     } else if (name == "LWPOLYLINE") {
       s = base();
       s.elevation = real(38, 0);
@@ -489,24 +518,22 @@ private:
         leaveKind("DXF polygon meshes");
         return !bad;
       }
-      polyline_ = Item{};
-      polyline_.shape = base();
-      polyline_.shape.kind = Shape::Poly;
-      polyline_.shape.closed = (flags & 1) != 0;
+      polyline_ = base();
+      polyline_.kind = Shape::Poly;
+      polyline_.closed = (flags & 1) != 0;
       // The default start width, else the end width.
       const double w = real(40, 0, &bad), w2 = real(41, 0, &bad);
-      if (w != 0 || w2 != 0) polyline_.shape.width = w != 0 ? w : w2;
+      if (w != 0 || w2 != 0) polyline_.width = w != 0 ? w : w2;
       // A 3D polyline's vertices lie in the world's frame, a 2D one's in its
       // plane at its height.
       if ((flags & 8) == 0) {
-        polyline_.shape.plane = plane();
-        polyline_.shape.elevation = real(30, 0);
+        polyline_.plane = plane();
+        polyline_.elevation = real(30, 0);
       }
       polylineOpen_ = !bad;
       return !bad;
     } else if (name == "INSERT") {
-      item.isInsert = true;
-      Insert& i = item.insert;
+      isInsert = true;
       const std::string* n = groupValue(2);
       i.name = n ? *n : std::string();
       i.at = {real(10, 0, &bad), real(20, 0, &bad)};
@@ -527,18 +554,23 @@ private:
       return true;
     }
     if (bad) return false; // a number that cannot be read ends the reading
-    add(std::move(item), to);
+    if (isInsert) add(std::move(i), to);
+    else add(std::move(s), to);
     return true;
   }
 
   // An entity of the drawing is placed at once (the header, tables and
   // blocks come before it); an INSERT of a block defined further on waits
   // for the end of the file. Block contents wait for their INSERTs.
-  void add(Item&& item, std::vector<Item>* to) {
-    if (to == &drawing_ && (!item.isInsert || blocks_.count(item.insert.name)))
-      emit(item, units(), kByLayer, "0", 0, false);
-    else
-      to->push_back(std::move(item));
+  void add(Shape&& s, std::vector<Item>* to) {
+    if (to == &drawing_) return emitShape(s, units(), kByLayer, "0", false);
+    keep(Item{Item::Sort::Shape, static_cast<std::uint32_t>(shapes_.size())}, to);
+    if (!report().stopped()) shapes_.push_back(std::move(s));
+  }
+  void add(Insert&& i, std::vector<Item>* to) {
+    if (to == &drawing_ && blocks_.count(i.name)) return place(i, units(), kByLayer, "0", 0, false);
+    keep(Item{Item::Sort::Insert, static_cast<std::uint32_t>(inserts_.size())}, to);
+    if (!report().stopped()) inserts_.push_back(std::move(i));
   }
   Space units() const {
     const double k = unitMm_ / kMmStep;
@@ -616,7 +648,7 @@ private:
   void endPolyline() {
     if (!polylineOpen_) return;
     polylineOpen_ = false;
-    Shape& s = polyline_.shape;
+    Shape& s = polyline_;
     const bool whole = flattenVertices(s, polylineVertices_);
     polylineVertices_ = {};
     if (!whole) return;
@@ -634,13 +666,18 @@ private:
 
   void emit(const Item& item, const Space& placing, std::int32_t blockColour, const std::string& blockLayer,
             int depth, bool inBlock) {
-    if (item.isInsert) return place(item.insert, placing, blockColour, blockLayer, depth, inBlock);
-    if (!item.leftOut.empty()) {
+    switch (item.sort) {
+    case Item::Sort::Insert: return place(inserts_[item.index], placing, blockColour, blockLayer, depth, inBlock);
+    case Item::Sort::LeftOut:
       // Every copy's entity is work the file asked for, drawn or not.
-      if (report().take(0)) leave(item.leftOut);
+      if (report().take(0)) leave(leftOutKinds_[item.index]);
       return;
+    case Item::Sort::Shape: return emitShape(shapes_[item.index], placing, blockColour, blockLayer, inBlock);
     }
-    const Shape& s = item.shape;
+  }
+
+  void emitShape(const Shape& s, const Space& placing, std::int32_t blockColour, const std::string& blockLayer,
+                 bool inBlock) {
     // The shape's plane placed, then seen from above: a plane tilted to the
     // drawing's shows its shapes projected, and the report says so.
     const Space space = s.plane.then(placing);
@@ -670,6 +707,10 @@ private:
       std::vector<cpoint> pts;
       pts.reserve(s.pts.size() + 1);
       for (const cpoint& p : s.pts) pts.push_back(t(p));
+      if (s.filled) {
+        exchange::AddPolyline(db_, header(), pts.data(), static_cast<std::uint32_t>(pts.size()), true);
+        break;
+      }
       addPolyline(pts, s.closed, header, s.width != 0);
       break;
     }
@@ -777,7 +818,12 @@ private:
   std::string blockName_;
   bool inBlock_ = false;
   std::vector<Item> drawing_;
-  Item polyline_;
+  // What the items kept for later stand for.
+  std::deque<Shape> shapes_;
+  std::deque<Insert> inserts_;
+  std::vector<std::string> leftOutKinds_;
+  std::unordered_map<std::string, std::uint32_t> leftOutIndex_;
+  Shape polyline_;
   std::vector<std::pair<cpoint, double>> polylineVertices_;
   bool polylineOpen_ = false;
   double unitMm_ = 1;
@@ -835,6 +881,8 @@ void Coordinates(TextOutput& out, const char* xCode, const char* yCode, cpoint p
   out.lines(xCode).fixed(p.x * 0.001, 6).lines("\n").lines(yCode).fixed(p.y * 0.001, 6).lines("\n");
 }
 
+constexpr const char* kFilledAsOutline = "filled areas (written as their outlines)";
+
 void EntityStart(TextOutput& out, const char* name, std::int32_t pen, std::int32_t colour) {
   out.lines("  0\n").lines(name).lines("\n  8\nPEN").integer(pen).lines("\n 62\n").integer(colour).lines("\n");
 }
@@ -852,6 +900,82 @@ void Polyline(TextOutput& out, std::int32_t pen, std::int32_t colour, const cpoi
     out.lines(" 30\n0.0\n");
   }
   out.lines("  0\nSEQEND\n  8\nPEN").integer(pen).lines("\n");
+}
+
+// The triangles of a simple polygon, by cutting off ears; false when none
+// can be cut (the edges cross) or the polygon has too many corners for it.
+bool Triangulate(const cpoint* p, std::uint32_t n, std::vector<std::array<cpoint, 3>>& out) {
+  constexpr std::uint32_t kMostCorners = 500;
+  std::vector<cpoint> v(p, p + n);
+  // A repeated closing point is no corner.
+  while (v.size() > 3 && v.back().x == v.front().x && v.back().y == v.front().y) v.pop_back();
+  if (v.size() < 3 || v.size() > kMostCorners) return false;
+  double area = 0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const cpoint& a = v[i];
+    const cpoint& b = v[(i + 1) % v.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  if (!(std::fabs(area) > 0)) return false;
+  if (area < 0) std::reverse(v.begin(), v.end());
+  auto cross = [](cpoint a, cpoint b, cpoint c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+  auto inside = [&](cpoint q, cpoint a, cpoint b, cpoint c) {
+    return cross(a, b, q) >= 0 && cross(b, c, q) >= 0 && cross(c, a, q) >= 0;
+  };
+  while (v.size() > 3) {
+    bool cut = false;
+    for (std::size_t i = 0; i < v.size() && !cut; ++i) {
+      const std::size_t ia = (i + v.size() - 1) % v.size(), ic = (i + 1) % v.size();
+      const cpoint a = v[ia], b = v[i], c = v[ic];
+      const double turn = cross(a, b, c);
+      if (turn < 0) continue; // a reflex corner
+      bool ear = true;
+      if (turn > 0)
+        for (std::size_t k = 0; k < v.size() && ear; ++k)
+          if (k != ia && k != i && k != ic && !(v[k].x == a.x && v[k].y == a.y) &&
+              !(v[k].x == c.x && v[k].y == c.y) && inside(v[k], a, b, c))
+            ear = false;
+      if (!ear) continue;
+      if (turn > 0) out.push_back({a, b, c}); // a corner on a straight edge adds no area
+      v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+      cut = true;
+    }
+    if (!cut) return false;
+  }
+  if (cross(v[0], v[1], v[2]) > 0) out.push_back({v[0], v[1], v[2]});
+  return true;
+}
+
+// A filled polygon as SOLIDs: one for a convex four-cornered area (a filled
+// rectangle), otherwise one a triangle. False (nothing written) when it
+// cannot be cut into triangles.
+bool Solids(TextOutput& out, std::int32_t pen, std::int32_t colour, const cpoint* p, std::uint32_t n) {
+  std::vector<std::array<cpoint, 4>> solids;
+  std::vector<std::array<cpoint, 3>> triangles;
+  if (!Triangulate(p, n, triangles)) return false;
+  if (triangles.size() == 2 && (n == 4 || (n == 5 && p[4].x == p[0].x && p[4].y == p[0].y))) {
+    double turn[4];
+    for (int i = 0; i < 4; ++i) {
+      const cpoint a = p[(i + 3) % 4], b = p[i], c = p[(i + 1) % 4];
+      turn[i] = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+    }
+    const bool convex = (turn[0] > 0 && turn[1] > 0 && turn[2] > 0 && turn[3] > 0) ||
+                        (turn[0] < 0 && turn[1] < 0 && turn[2] < 0 && turn[3] < 0);
+    // The third and fourth corners of a SOLID are crossed.
+    if (convex) solids.push_back({p[0], p[1], p[3], p[2]});
+  }
+  if (solids.empty())
+    for (const auto& t : triangles) solids.push_back({t[0], t[1], t[2], t[2]});
+  for (const auto& c : solids) {
+    EntityStart(out, "SOLID", pen, colour);
+    static const char* const kCodes[4][2] = {{" 10\n", " 20\n"}, {" 11\n", " 21\n"}, {" 12\n", " 22\n"}, {" 13\n", " 23\n"}};
+    static const char* const kHeights[4] = {" 30\n0.0\n", " 31\n0.0\n", " 32\n0.0\n", " 33\n0.0\n"};
+    for (int k = 0; k < 4; ++k) {
+      Coordinates(out, kCodes[k][0], kCodes[k][1], c[k]);
+      out.lines(kHeights[k]);
+    }
+  }
+  return true;
 }
 
 } // namespace
@@ -894,6 +1018,13 @@ bool WriteDxfFile(list_db* db, std::FILE* f, const float penColors[8][3]) {
       std::uint32_t n = e->pl.n;
       const std::uint32_t room = (size - offsetof(plot_polyline, pl.p)) / sizeof(cpoint);
       if (n > room) n = room;
+      // A filled area is filled with SOLIDs (release 12 has no other fill);
+      // one whose triangles cannot be found (its edges cross, or too many
+      // corners) keeps its outline only, and the user is told.
+      if (e->pl.closed == 1 && n >= 3) {
+        if (Solids(out, pen, colour, e->pl.p, n)) break;
+        report.alter(kFilledAsOutline);
+      }
       Polyline(out, pen, colour, e->pl.p, n, e->pl.closed != 0, widthMm);
       break;
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "editor/exchange/Dxf.h"
+#include "editor/exchange/ExchangeText.h"
 #include "editor/exchange/Gerber.h"
 #include "editor/exchange/Grf.h"
 #include "editor/exchange/Hpgl.h"
@@ -22,6 +23,13 @@ bool LooksLikeHpgl(std::string_view s) {
   return s.size() >= 3 && std::isalpha(static_cast<unsigned char>(s[0])) &&
          std::isalpha(static_cast<unsigned char>(s[1])) &&
          (s[2] == ';' || std::isdigit(static_cast<unsigned char>(s[2])) || s[2] == '-' || s[2] == ' ');
+}
+
+// Behind a printer wrapper (the reset and job-language lines only a plot or
+// a printed page follows) two letters are enough, as in BPINPS.
+bool PlotBehindWrapper(std::string_view plot) {
+  return plot.size() >= 2 && std::isalpha(static_cast<unsigned char>(plot[0])) &&
+         std::isalpha(static_cast<unsigned char>(plot[1]));
 }
 
 } // namespace
@@ -61,14 +69,9 @@ ExchangeFormat ExchangeFormatOfContent(std::string_view head) {
       return ExchangeFormat::Gerber;
   if (head.find("%FS") != std::string_view::npos && head.find('*') != std::string_view::npos)
     return ExchangeFormat::Gerber;
-  // HPGL; behind the printer's reset and job-language lines (which only a
-  // plot or printed page follows) two letters are enough, as in BPINPS.
+  // HPGL, also behind a printer wrapper.
   const std::string_view plot = exchange::AfterPrinterWrapper(rest);
-  if (plot.size() != rest.size())
-    return plot.size() >= 2 && std::isalpha(static_cast<unsigned char>(plot[0])) &&
-                   std::isalpha(static_cast<unsigned char>(plot[1]))
-               ? ExchangeFormat::Hpgl
-               : ExchangeFormat::None;
+  if (plot.size() != rest.size()) return PlotBehindWrapper(plot) ? ExchangeFormat::Hpgl : ExchangeFormat::None;
   return LooksLikeHpgl(rest) ? ExchangeFormat::Hpgl : ExchangeFormat::None;
 }
 
@@ -79,8 +82,20 @@ ExchangeFormat RecognizeExchangeFile(std::string_view path) {
   if (!f) return ExchangeFormat::None;
   char head[4096];
   const std::size_t n = std::fread(head, 1, sizeof head, f);
+  ExchangeFormat format = ExchangeFormatOfContent(std::string_view(head, n));
+  // A wrapper may run on past the head (raster rows, a thousand job-language
+  // lines): the plot behind it is looked for through the whole file, as the
+  // reader will step over it.
+  if (format == ExchangeFormat::None && n == sizeof head && std::fseek(f, 0, SEEK_SET) == 0) {
+    exchange::TextInput in(f);
+    if (exchange::SkipPrinterWrapper(in)) {
+      const int a = in.get(), b = a == EOF ? EOF : in.get();
+      const char plot[2] = {static_cast<char>(a), static_cast<char>(b)};
+      if (b != EOF && PlotBehindWrapper(std::string_view(plot, 2))) format = ExchangeFormat::Hpgl;
+    }
+  }
   std::fclose(f);
-  return ExchangeFormatOfContent(std::string_view(head, n));
+  return format;
 }
 
 bool ReadExchangeFile(list_db* db, std::string_view path, std::int32_t plotterMode) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/state/DocumentState.h"
+#include "platform/sys/sys.h"
 
 namespace exchange {
 
@@ -30,17 +31,42 @@ std::uint64_t Report::Tally::count(std::string_view kind) const {
   return it == index.end() ? 0 : kinds[it->second].second;
 }
 
-std::string Report::Tally::line(const char* heading) const {
-  // A kind a file named itself is cut short: the message stays a few lines
-  // whatever the file holds.
+namespace {
+
+bool IsUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || (n == 2 && c < 0xC2) || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// A kind as the message shows it. Messages are in code page 1251, as every
+// message of the editor; a name a file wrote in UTF-8 is converted first,
+// so cutting it at the limit, one byte a character, never splits a
+// character. Cut short, a name keeps the message a few lines whatever the
+// file holds.
+std::string ShownKind(std::string_view kind) {
   constexpr std::size_t kLongestKind = 80;
+  const bool ascii = std::all_of(kind.begin(), kind.end(), [](char c) { return (c & 0x80) == 0; });
+  std::string text = !ascii && IsUtf8(kind) ? psys::utf8_to_cp1251(kind) : std::string(kind);
+  if (text.size() > kLongestKind) text = text.substr(0, kLongestKind) + "...";
+  return text;
+}
+
+} // namespace
+
+std::string Report::Tally::line(const char* heading) const {
   std::string text = heading;
   const std::size_t shown = std::min(kinds.size(), kMessageKinds);
   for (std::size_t i = 0; i < shown; ++i) {
     if (i) text += ", ";
-    const std::string& kind = kinds[i].first;
     text += std::to_string(kinds[i].second) + " ";
-    text += kind.size() <= kLongestKind ? kind : kind.substr(0, kLongestKind) + "...";
+    text += ShownKind(kinds[i].first);
   }
   if (kinds.size() > shown) text += ", and " + std::to_string(kinds.size() - shown) + " other kinds";
   return text + ".";

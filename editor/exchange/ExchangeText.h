@@ -28,6 +28,16 @@ public:
     }
     return getSlow();
   }
+  // The next byte as the file holds it (a CR before an LF included), or
+  // EOF: for data counted in bytes inside a text file.
+  int byte() {
+    if (pushed_ != EOF) {
+      const int c = pushed_;
+      pushed_ = EOF;
+      return c;
+    }
+    return pos_ < buf_.size() ? static_cast<unsigned char>(buf_[pos_++]) : fill();
+  }
   // Pushes one character back (EOF is ignored); the next get returns it.
   void unget(int c) {
     if (c != EOF) pushed_ = c;

@@ -33,7 +33,7 @@ cpoint FromPlotter(double x, double y) { return {FromPlotter(x), FromPlotter(y)}
 
 } // namespace
 
-hpgl_token ReadHpglToken(hpgl_token* out, TextInput& in, double* number) {
+hpgl_token ReadHpglToken(hpgl_token* out, TextInput& in, double* number, bool* printerDataCut) {
   hpgl_token t{};
   int c = in.get();
   // Delimiters, and the printer's commands a driver wraps the plot in.
@@ -41,7 +41,7 @@ hpgl_token ReadHpglToken(hpgl_token* out, TextInput& in, double* number) {
     if (c != EOF && pl_is_delimiter(c)) {
       c = in.get();
     } else if (c == exchange::kEscape) {
-      exchange::SkipPrinterEscape(in);
+      if (!exchange::SkipPrinterEscape(in) && printerDataCut) *printerDataCut = true;
       c = in.get();
     } else if (c == '@' && exchange::SkipJobLanguageLine(in)) {
       c = in.get();
@@ -132,7 +132,9 @@ void AddHpglCircle(list_db* db, const hpgl_circ_params& c, std::int32_t pen, std
                      c.cy + c.radius * std::sin(static_cast<double>(angle))};
   }
   ring[n] = ring[0];
-  AddHpglPolyline(db, ring.data(), static_cast<std::uint32_t>(ring.size()), true, pen, lineType);
+  // A circle is an outline however coarse its chords: stored open (the
+  // editor fills a closed polyline, the Gerber writer makes it a region).
+  AddHpglPolyline(db, ring.data(), static_cast<std::uint32_t>(ring.size()), false, pen, lineType);
 }
 
 cpoint AddHpglArc(list_db* db, const hpgl_arc_params& a, std::int32_t pen, std::int32_t lineType) {
@@ -197,6 +199,8 @@ public:
     for (;;) {
       if (tok_.kind == HPGL_END || report().stopped()) {
         flush();
+        // Said after the plot read up to there is kept.
+        if (printerDataCut_) report().stop(exchange::kPrinterDataCut);
         break;
       }
       if (tok_.kind == HPGL_MNEMONIC)
@@ -208,15 +212,22 @@ public:
 
 private:
   static exchange::Report& report() { return exchange::LastReport(); }
-  void next() { ReadHpglToken(&tok_, in_, &number_); }
+  void next() { ReadHpglToken(&tok_, in_, &number_, &printerDataCut_); }
   bool isNumber() const { return tok_.kind == HPGL_INTEGER || tok_.kind == HPGL_REAL; }
   double numberValue() const { return number_; }
   cpoint current() const { return FromPlotter(cx_, cy_); }
 
-  // The path drawn since the last flush becomes an entity; the path then
-  // starts again at the current position.
+  // The path drawn since the last flush becomes an entity (in polygon mode
+  // a ring of the polygon); the path then starts again at the current
+  // position.
   void flush() {
-    if (path_.size() >= 3)
+    if (polygonMode_) {
+      if (path_.size() >= 2) {
+        polygonPoints_ += path_.size();
+        if (polygonPoints_ > exchange::kFilePointBudget) report().overrun();
+        else polygon_.emplace_back(path_.data(), path_.data() + path_.size());
+      }
+    } else if (path_.size() >= 3)
       path_.store(db_, exchange::NewHeader(pen_, lineType_, 0.0));
     else if (path_.size() == 2)
       AddHpglSegment(db_, path_.data(), pen_, lineType_);
@@ -268,7 +279,13 @@ private:
     case HPGL_CMD_SI: size(); return;
     default: break;
     }
-    if (m == "PR") {
+    if (m == "IN" || m == "DF") {
+      resetCmd(m == "IN");
+    } else if (m == "PM") {
+      polygonModeCmd();
+    } else if (m == "FP" || m == "EP") {
+      polygonCmd(m == "FP");
+    } else if (m == "PR") {
       relative_ = true;
       move(down_);
     } else if (m == "AR") {
@@ -285,13 +302,81 @@ private:
     } else {
       // Commands that change nothing this editor keeps pass silently; any
       // other is counted.
-      static const char* const kQuiet[] = {"IN", "DF", "VS", "PS", "IP", "PG", "BP", "PW", "CO", "NP", "PC", "WU",
+      static const char* const kQuiet[] = {"VS", "PS", "IP", "PG", "BP", "PW", "CO", "NP", "PC", "WU",
                                            "FS", "AS", "CS", "CA", "SS", "SA", "TD", "LA", "FT", "DV", "MC",
                                            "PP", "QL", "OP", "OI", "OS", "OE", "OH", "OW", "OC", "OF", "NR", "EC"};
       bool quiet = false;
       for (const char* q : kQuiet) quiet = quiet || m == q;
       if (!quiet) report().leave(std::string("HPGL ") + name + " commands");
       next();
+    }
+  }
+
+  // IN and DF: the plot's state back to its defaults (absolute plotting,
+  // the solid line, the label's origin, direction, size and terminator, the
+  // chord tolerance as an angle). IN also lifts the pen and takes it to the
+  // origin, so a second plot in the file starts where the first one did;
+  // DF leaves the pen where it is. The pen number stays: a plot selects its
+  // pen before drawing.
+  void resetCmd(bool initialize) {
+    if (initialize) {
+      flush();
+      down_ = false;
+      cx_ = cy_ = 0;
+      path_.assign(1, current());
+    } else if (lineType_ != 0) {
+      flush();
+    }
+    relative_ = false;
+    polygonMode_ = false;
+    polygon_.clear();
+    polygonPoints_ = 0;
+    lineType_ = 0;
+    origin_ = 1;
+    direction_ = 0.0;
+    labelWidth_ = kLabelWidth;
+    labelHeight_ = kLabelHeight;
+    terminator_ = 0x03;
+    chordByDistance_ = false;
+    next();
+  }
+
+  // PM0 starts a polygon in the buffer (pen moves draw nothing, each path a
+  // ring of it), PM1 closes a ring, PM2 the polygon.
+  void polygonModeCmd() {
+    next();
+    double mode = 0;
+    numbers(&mode, 1, true);
+    flush();
+    if (mode == 0) {
+      polygon_.clear();
+      polygonPoints_ = 0;
+      polygonMode_ = true;
+    } else if (mode == 2) {
+      polygonMode_ = false;
+    }
+  }
+
+  // FP fills the polygon in the buffer, EP draws its edges. A polygon of
+  // one ring is a filled area of the drawing; one of several rings may
+  // have holes, which a filled area cannot keep: its rings are drawn as
+  // outlines and the report says so.
+  void polygonCmd(bool fill) {
+    next();
+    while (tok_.kind != HPGL_END && tok_.kind != HPGL_MNEMONIC) next(); // fill method, rule
+    if (polygon_.empty() || polygonMode_) return;
+    const bool area = fill && polygon_.size() == 1 && polygon_[0].size() >= 3;
+    if (fill && !area) report().alter("filled polygons of several rings (drawn as their outlines)");
+    for (std::vector<cpoint> ring : polygon_) {
+      if (area) {
+        // The area is closed by its flag, not by a repeated point.
+        if (ring.size() > 3 && ring.back().x == ring.front().x && ring.back().y == ring.front().y) ring.pop_back();
+        AddHpglPolyline(db_, ring.data(), static_cast<std::uint32_t>(ring.size()), true, pen_, lineType_);
+      } else {
+        if (ring.back().x != ring.front().x || ring.back().y != ring.front().y) ring.push_back(ring.front());
+        if (ring.size() == 2) AddHpglSegment(db_, ring.data(), pen_, lineType_);
+        else AddHpglPolyline(db_, ring.data(), static_cast<std::uint32_t>(ring.size()), false, pen_, lineType_);
+      }
     }
   }
 
@@ -494,8 +579,8 @@ private:
     double v[2] = {0.29, 0.38};
     const int n = numbers(v, 2, true);
     if (n == 0) {
-      labelWidth_ = 2900.0;
-      labelHeight_ = 3800.0;
+      labelWidth_ = kLabelWidth;
+      labelHeight_ = kLabelHeight;
       return;
     }
     auto micrometres = [](double cm, double keep) {
@@ -515,12 +600,18 @@ private:
   double cx_ = 0, cy_ = 0; // current position, plotter units
   bool down_ = false;
   bool relative_ = false;
+  bool printerDataCut_ = false;
+  // The polygon buffer: its rings in plotter-unit micrometres.
+  bool polygonMode_ = false;
+  std::vector<std::vector<cpoint>> polygon_;
+  std::size_t polygonPoints_ = 0;
   std::int32_t pen_ = 0, lineType_ = 0;
   std::int32_t origin_ = 1;
   int terminator_ = 0x03;
   bool chordByDistance_ = false; // CT1
   double direction_ = 0.0; // degrees
-  double labelWidth_ = 2900.0, labelHeight_ = 3800.0;
+  static constexpr double kLabelWidth = 2900.0, kLabelHeight = 3800.0; // micrometres
+  double labelWidth_ = kLabelWidth, labelHeight_ = kLabelHeight;
 };
 
 } // namespace
@@ -588,9 +679,14 @@ bool WriteHpglFile(list_db* db, std::FILE* f) {
         const std::uint32_t room = (size - offsetof(plot_polyline, pl.p)) / sizeof(cpoint);
         if (n > room) n = room;
         if (n == 0) break;
+        // A filled area (a Gerber region, a filled polyline) is a polygon
+        // filled with the pen: drawn into the polygon buffer, then filled.
+        const bool filled = e->pl.closed == 1 && n >= 3;
         Point(out, "PU", e->pl.p[0]);
+        if (filled) out.lines("PM0;\n");
         for (std::uint32_t i = 1; i < n; ++i) Point(out, "PD", e->pl.p[i]);
         if (e->pl.closed == 1) Point(out, "PD", e->pl.p[0]);
+        if (filled) out.lines("PM2;\nFP;\n");
         Point(out, "PU", e->pl.p[n - 1]);
         break;
       }

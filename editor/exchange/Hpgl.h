@@ -14,8 +14,11 @@
 // The next token of the stream; the same record is stored in *out. Numbers
 // and labels of any length are read; an integer beyond 32 bits saturates.
 // Mnemonics are given in upper case whatever case the file wrote them in;
-// `number` (optional) gets a number's value in full precision.
-hpgl_token ReadHpglToken(hpgl_token* out, exchange::TextInput& in, double* number = nullptr);
+// `number` (optional) gets a number's value in full precision;
+// `printerDataCut` (optional) is set when the input ended inside the data a
+// printer command announced.
+hpgl_token ReadHpglToken(hpgl_token* out, exchange::TextInput& in, double* number = nullptr,
+                         bool* printerDataCut = nullptr);
 
 // Adds the file's entities at the head of the database, one entity number
 // each. `plotterMode` is the view's (1 plotter: pens up to 7; 0
@@ -27,7 +30,8 @@ void ReadHpglFile(list_db* db, std::FILE* in, std::int32_t plotterMode);
 void AddHpglSegment(list_db* db, const cpoint two[2], std::int32_t pen, std::int32_t lineType);
 void AddHpglPolyline(list_db* db, const cpoint* points, std::uint32_t count, bool closed, std::int32_t pen,
                      std::int32_t lineType);
-// Chord below 10 degrees: one circle; otherwise a closed ring of chords.
+// Chord below 10 degrees: one circle; otherwise a ring of chords, an open
+// polyline whose last point is its first (an outline, as a plotter draws it).
 void AddHpglCircle(list_db* db, const hpgl_circ_params& c, std::int32_t pen, std::int32_t lineType);
 // Chord below 10 degrees: one counter-clockwise arc; otherwise a run of
 // segments. Returns the pen position where the sweep ends.

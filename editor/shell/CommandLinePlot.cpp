@@ -28,8 +28,15 @@ bool OpenCommandLinePlot(TMainForm& form) {
   std::FILE* f = psys::open_file(g_commandLineFile, "rb");
   if (!f) return false;
   // A photoplotter file named here (board.GTL, or any name whose content is
-  // Gerber) is shown as Open shows it; everything else as an HPGL plot.
-  const bool gerber = RecognizeExchangeFile(g_commandLineFile) == ExchangeFormat::Gerber;
+  // Gerber) is shown as Open shows it, a DXF drawing opened as Open opens
+  // it; everything else as an HPGL plot.
+  const ExchangeFormat format = RecognizeExchangeFile(g_commandLineFile);
+  if (format == ExchangeFormat::Dxf) {
+    std::fclose(f);
+    form.OpenChosenFile(g_commandLineFile, false);
+    return true;
+  }
+  const bool gerber = format == ExchangeFormat::Gerber;
   if (gerber) {
     g_doc.DocumentKind = kDocGerber;
     MainViewSettings.rect[2] = 16535;

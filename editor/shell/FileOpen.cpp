@@ -90,9 +90,11 @@ void take_drawing_folder(const std::string& folder) {
 
 void TMainForm::FileOpenItemClick() {
   if (!OpenDialog.Execute(this)) return;
-  const std::string chosen = OpenDialog.FileName;
+  OpenChosenFile(OpenDialog.FileName, OpenDialog.FilterIndex == kModelFilter);
+}
+
+void TMainForm::OpenChosenFile(const std::string& chosen, bool wantModel) {
   const std::string folder = psys::folder_of(chosen);
-  const bool wantModel = OpenDialog.FilterIndex == kModelFilter;
   const OpenKind kind = OpenKindOf(chosen);
   const bool drawing = kind.documentKind == kDocDrawing;
 

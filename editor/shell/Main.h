@@ -91,6 +91,9 @@ public:
   void Edit2Click();
 
   void NONE() {}
+  // Open of a file already chosen (the Open dialog's, or the command line's
+  // drawing exchange file); `wantModel` for the dialog's model entry.
+  void OpenChosenFile(const std::string& chosen, bool wantModel);
   void NewPelmora1Click(); void NewModel1Click(); void FileOpenItemClick(); void Selectacomponent1Click();
   void add1Click(); void Copybloc1Click(); void Preview1Click(); void ReadTest1Click(); void Trafaret1Click();
   void RenewFcoord1Click(); void Savebloc1Click(); void Saveas1Click(); void Print1Click();

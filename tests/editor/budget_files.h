@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "editor/document/DrawingReader.h"
 #include "editor/exchange/ReadBudget.h"
 #include "exchange_support.h"
+#include "platform/sys/sys.h"
 
 namespace budgetfx {
 
@@ -107,6 +109,81 @@ inline std::string DrawingOfTooManySegments(std::uint64_t segments = exchange::k
   return out + "\x82";
 }
 
+// A DXF file whose one block keeps `bytes` of entities of a kind no reader
+// knows (four bytes each), placed once by an INSERT or never.
+inline std::string DxfBlockOfUnknownEntities(std::size_t bytes, bool placed) {
+  std::string s = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n";
+  s.reserve(bytes + 200);
+  while (s.size() < bytes) s += "0\nX\n";
+  s += "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  if (placed) s += "0\nINSERT\n2\nB\n10\n0\n20\n0\n";
+  return s + "0\nENDSEC\n0\nEOF\n";
+}
+
+// A DXF file of `n` INSERTs that name no block (nine bytes each).
+inline std::string DxfEmptyInserts(std::size_t n) {
+  std::string s = "0\nSECTION\n2\nENTITIES\n";
+  s.reserve(n * 9 + 64);
+  for (std::size_t k = 0; k < n; ++k) s += "0\nINSERT\n";
+  return s + "0\nENDSEC\n0\nEOF\n";
+}
+
+// The plot of the printer-wrapped files below: one segment.
+inline constexpr const char* kWrappedPlot = "IN;SP1;PU0,0;PD400,0;PU;";
+
+// The plot behind a printer's reset and a page of PCL raster: `rows` rows of
+// `rowBytes` bytes of data each, random from `seed` (so holding CR LF pairs,
+// escapes, letters and digits), with the raster's start and end; the plot
+// in HP-GL/2 after it, and the return to the printer's language.
+inline std::string PclRasterThenPlot(std::size_t rows, std::size_t rowBytes, std::uint32_t seed = 1) {
+  std::string s = "\x1b" "E\x1b*t300R\x1b*r1A";
+  s.reserve(rows * (rowBytes + 12) + 64);
+  std::uint32_t x = seed;
+  for (std::size_t r = 0; r < rows; ++r) {
+    s += "\x1b*b" + std::to_string(rowBytes) + "W";
+    for (std::size_t k = 0; k < rowBytes; ++k) {
+      x = x * 1664525u + 1013904223u;
+      // One byte in eight a CR LF pair's first half, so rows hold them.
+      const char c = static_cast<char>(x >> 24);
+      s += (x & 7) == 0 ? '\r' : ((x >> 3) & 7) == 0 ? '\n' : c;
+    }
+  }
+  return s + "\x1b*rB\x1b%1B" + kWrappedPlot + "\x1b%0A\x1b" "E";
+}
+
+// The plot behind `n` PCL escapes (a cursor move each).
+inline std::string EscapesThenPlot(std::size_t n) {
+  std::string s = "\x1b" "E";
+  for (std::size_t k = 0; k < n; ++k) s += "\x1b*p" + std::to_string(k % 3000) + "x" + std::to_string(k % 2000) + "Y";
+  return s + "\x1b%1B" + kWrappedPlot;
+}
+
+// The plot behind `n` job-language lines.
+inline std::string JobLinesThenPlot(std::size_t n) {
+  std::string s = "\x1b%-12345X";
+  for (std::size_t k = 0; k < n; ++k) s += "@PJL COMMENT line " + std::to_string(k) + " of the job\r\n";
+  return s + "@PJL ENTER LANGUAGE=HPGL2\r\n" + kWrappedPlot + "\x1b%-12345X";
+}
+
+// The peak resident memory taken while `read` runs, in megabytes: the
+// kernel's high-water mark is set back to the present first. -1 where the
+// system keeps no such mark.
+template <class F>
+double PeakGrowthMb(F&& read) {
+  auto status = [](const char* field) {
+    std::string text;
+    if (!psys::read_file("/proc/self/status", text)) return -1.0;
+    const std::size_t at = text.find(field);
+    return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + std::strlen(field)) / 1024.0;
+  };
+  std::FILE* clear = std::fopen("/proc/self/clear_refs", "w");
+  if (!clear || std::fputs("5", clear) < 0 || std::fclose(clear) != 0) return -1;
+  const double before = status("VmRSS:");
+  read();
+  const double peak = status("VmHWM:");
+  return before < 0 || peak < 0 ? -1 : peak - before;
+}
+
 struct File {
   const char* name;
   std::string bytes;
@@ -121,6 +198,7 @@ inline std::vector<File> Files() {
           {"blocks.dxf", xt::ReadFixture("repro/dxf_nested_blocks.dxf")},
           {"far.dxf", DxfCopiesOutOfRange()},
           {"bulges.dxf", DxfBulges()},
+          {"inserts.dxf", DxfEmptyInserts(exchange::kFileEntityBudget + 1)},
           {"circles.gbr", GerberCircles()},
           {"circle_path.gbr", GerberCirclePath()},
           {"rectangles.grf", xt::ReadFixture("repro/grf_million_rectangles.grf")},

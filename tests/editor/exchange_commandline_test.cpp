@@ -1,4 +1,5 @@
-// Dorvik started with the name of an HPGL file shows it as a plot.
+// Dorvik started with the name of an HPGL file shows it as a plot; with a
+// DXF file's, the drawing.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include "editor/state/DocumentState.h"
 #include "editor/state/EditorState.h"
 #include "exchange_support.h"
+#include "platform/forms/forms.h"
 #include "shell_support.h"
 #include "tests/support/test_folder.h"
 
@@ -66,6 +68,27 @@ TEST_F(CommandLinePlot, AnHpglFileOpensAsAPlot) {
                      MainForm->Zoomin1, MainForm->Zoom1, MainForm->Zoom2, MainForm->Orig1, MainForm->Redraw1,
                      MainForm->All1})
     EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+// A DXF drawing named on the command line opens as Open opens it: a
+// drawing (DRAFT) of the DXF's entities, not an HPGL plot of its numbers.
+TEST_F(CommandLinePlot, ADxfFileOpensAsADrawing) {
+  ScriptedDialogs dialogs;
+  forms::setDialogDriver(&dialogs);
+  TestFolder folder("orv_cmdline_dxf");
+  folder.put("plan.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n5\n"
+                         "0\nTEXT\n1\nA\n0\nENDSEC\n0\nEOF\n");
+  start(folder.path() + "/plan.dxf");
+  forms::setDialogDriver(nullptr);
+  EXPECT_EQ(g_doc.DocumentKind, kDocDrawing);
+  ASSERT_NE(g_doc.PlotDb, nullptr);
+  const std::vector<xt::Ent> all = xt::InOrder(g_doc.PlotDb);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].kind, VXPL_SEGMENT);
+  EXPECT_NEAR(all[0].pts[1].x, 10 / static_cast<double>(0.001f), 1e-6);
+  EXPECT_NEAR(all[0].pts[1].y, 5 / static_cast<double>(0.001f), 1e-6);
+  EXPECT_EQ(g_doc.OwnFileForm, 5);
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"Regime - DRAFT", "Not read from the file: 1 DXF TEXT entities."}));
 }
 
 TEST_F(CommandLinePlot, AMissingFileStartsAsWithoutOne) {

@@ -9,11 +9,17 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "core_plot_fixtures.h"
 #include "editor/exchange/Dxf.h"
 #include "editor/exchange/ExchangeEntities.h"
+#include "editor/exchange/ExchangeFiles.h"
 #include "editor/exchange/ExchangeReport.h"
+#include "budget_files.h"
 #include "exchange_support.h"
+#include "platform/sys/sys.h"
+#include "tests/support/test_folder.h"
 
 using xt::Described;
 using xt::ExchangeTest;
@@ -318,7 +324,7 @@ TEST_F(ExchangeTest, DxfOwnFilesReadBack) {
   // widths in micrometres as they were.
   EXPECT_EQ(Described(back), (std::vector<std::string>{"S7 (0,0) (1000,0)", "S0 (0,0) (1000,0)",
                                                        "S5 (3000,3000) (3000,3000)", "A3 (0,0) r1500 0.5..2",
-                                                       "C4 (1000,2000) r500", "P2 (0,0) (1000,0) (1000,1000) (0,0)",
+                                                       "C4 (1000,2000) r500", "Q2 (0,0) (1000,0) (1000,1000)",
                                                        "S1 (0,0) (10000,5000)"}));
   const auto copy = xt::InOrder(back);
   EXPECT_NEAR(copy[0].h.width, 250, 1e-3);
@@ -415,7 +421,7 @@ TEST_F(ExchangeTest, EzdxfReadsOurDxf) {
                  "POLYLINE 2 PEN6 2 False 0.3 [(0.0, 0.0), (2.0, 0.0)]\n"
                  "ARC 4 PEN3 4 1.5 0.0 90.0\n"
                  "CIRCLE 1 PEN4 1 1.0 2.0 0.5\n"
-                 "POLYLINE 3 PEN2 3 True 0.5 [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0)]\n"
+                 "SOLID 3 PEN2 3 \n" // the filled polyline, filled
                  "LINE 5 PEN1 5 0.0 0.0 10.0 5.0\n");
 }
 
@@ -440,6 +446,149 @@ TEST_F(ExchangeTest, EzdxfFileReadsAsEzdxfListsIt) {
                                                      "A5 (0,0) r1500 0.524..2.094",
                                                      "P6 (0,0) (10000,0) (10000,10000) (0,0)"}));
   EXPECT_EQ(exchange::TakeReportMessage(), "Not read from the file: 1 DXF TEXT entities.");
+}
+
+} // namespace
+
+// ---- what blocks keep, and names in messages -------------------------------------------------
+
+namespace {
+
+// What a block keeps counts against the file's budget as it is kept, placed
+// or not, and so does an INSERT waiting for its block: files of millions of
+// them are refused with the budget's one message, in bounded memory, and
+// leave nothing behind. Below the budget, blocks read as before.
+TEST_F(ExchangeTest, BlocksCountWhatTheyKeep) {
+  const std::string budget = exchange::ReadBudget::Message();
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string message;
+    std::size_t entities;
+  } cases[] = {
+      {"block10mb_placed.dxf", budgetfx::DxfBlockOfUnknownEntities(10u << 20, true), budget, 0},
+      {"block10mb_never_placed.dxf", budgetfx::DxfBlockOfUnknownEntities(10u << 20, false), budget, 0},
+      {"inserts.dxf", budgetfx::DxfEmptyInserts(1100000), budget, 0},
+      {"block_placed.dxf", budgetfx::DxfBlockOfUnknownEntities(4000, true), "Not read from the file: 990 DXF X entities.",
+       0},
+      {"block_never_placed.dxf", budgetfx::DxfBlockOfUnknownEntities(4000, false), "", 0},
+      {"lines_placed_twice.dxf",
+       "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nL\n10\n0\n20\n0\n0\nINSERT\n2\nL\n10\n5\n20\n0\n0\nENDSEC\n"
+       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nL\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n"
+       "0\nLINE\n10\n0\n20\n1\n11\n1\n21\n1\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n",
+       "", 4},
+  };
+  TestFolder folder("orv_dxf_blocks");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vxpl_destroy_db(db);
+    db = vxpl_create_db();
+    g_doc.EntityCount = 0;
+    folder.put(c.name, c.bytes);
+    bool read = false;
+    const double mb = budgetfx::PeakGrowthMb([&] { read = ReadExchangeFile(db, folder.path() + "/" + c.name, 1); });
+    EXPECT_TRUE(read);
+    EXPECT_EQ(exchange::TakeReportMessage(), c.message);
+    EXPECT_EQ(xt::Entities(db).size(), c.entities);
+    EXPECT_EQ(g_doc.EntityCount, static_cast<std::int32_t>(c.entities));
+#if !defined(__SANITIZE_ADDRESS__)
+    if (mb >= 0) EXPECT_LT(mb, 500.0);
+#else
+    (void)mb;
+#endif
+  }
+}
+
+// A name the file wrote is cut at the message's limit between characters:
+// UTF-8 names are shown in the editor's code page 1251 (one byte a
+// character), names already in it are kept as they are.
+TEST_F(ExchangeTest, NamesInMessagesAreCutBetweenCharacters) {
+  std::string zhe; // U+0416 in UTF-8, 0xC6 in code page 1251
+  zhe += static_cast<char>(0xD0);
+  zhe += static_cast<char>(0x96);
+  auto unknown = [&](const std::string& name) {
+    InputOf in("0\nSECTION\n2\nENTITIES\n0\n" + name + "\n0\nENDSEC\n0\nEOF\n");
+    ReadDxfStream(db, in);
+    return exchange::TakeReportMessage();
+  };
+  const std::string heading = "Not read from the file: 1 ";
+  std::string hundred;
+  for (int k = 0; k < 100; ++k) hundred += zhe;
+  EXPECT_EQ(unknown(hundred), heading + "DXF " + std::string(76, '\xC6') + "....");
+  // The 80th character is two bytes in UTF-8: cut after it, not inside.
+  const std::string message = unknown(std::string(75, 'A') + zhe + "B");
+  EXPECT_EQ(message, heading + "DXF " + std::string(75, 'A') + "\xC6" + "....");
+  EXPECT_EQ(psys::cp1251_to_utf8(message), heading + "DXF " + std::string(75, 'A') + zhe + "....");
+  EXPECT_EQ(unknown("\xC6\xC6"), heading + "DXF \xC6\xC6 entities.");
+}
+
+} // namespace
+
+namespace {
+
+// Filled areas (filled polylines, Gerber regions) are written as SOLIDs:
+// one for a convex four-cornered area, one a triangle otherwise. ezdxf
+// reads them and their areas add up to the area's; the editor reads them
+// back filled. An area whose edges cross has no triangles: its outline is
+// written and the report says so.
+TEST_F(ExchangeTest, FilledAreasAreWrittenFilled) {
+  using namespace fx;
+  // Oldest first: a 10 mm square, an L of 10 mm arms 4 mm wide (area 64),
+  // a bow tie.
+  auto bow = Polyline(Header(3), true, {{0, 0}, {10000, 10000}, {10000, 0}, {0, 10000}});
+  vxpl_add_polyline(db, bow.as<plot_polyline>());
+  auto ell = Polyline(Header(2), true,
+                      {{0, 0}, {10000, 0}, {10000, 4000}, {4000, 4000}, {4000, 10000}, {0, 10000}});
+  vxpl_add_polyline(db, ell.as<plot_polyline>());
+  auto square = Polyline(Header(1), true, {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}});
+  vxpl_add_polyline(db, square.as<plot_polyline>());
+  const std::string file = xt::Written([&](std::FILE* f) { EXPECT_TRUE(WriteDxfFile(db, f, kPens)); });
+  EXPECT_EQ(exchange::LastReport().message(),
+            "Written otherwise than the drawing has it: 1 filled areas (written as their outlines).");
+
+  // Back through the editor: the square one area, the L four triangles of
+  // 64 mm2 in all, the bow tie its outline.
+  list_db* back = vxpl_create_db();
+  InputOf in(file);
+  ReadDxfStream(back, in);
+  EXPECT_EQ(exchange::TakeReportMessage(), "");
+  double lArea = 0;
+  int triangles = 0;
+  std::vector<std::string> others;
+  for (const xt::Ent& e : xt::InOrder(back)) {
+    if (e.h.pen == 2 && e.closed && e.pts.size() == 3) {
+      ++triangles;
+      const cpoint a = e.pts[0], b = e.pts[1], c = e.pts[2];
+      const double step = static_cast<double>(0.001f); // millimetres a unit read
+      lArea += std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2 * step * step;
+    } else {
+      others.push_back(xt::Describe(e).substr(0, 2) + " of " + std::to_string(e.pts.size()));
+    }
+  }
+  vxpl_destroy_db(back);
+  EXPECT_EQ(triangles, 4);
+  EXPECT_NEAR(lArea, 64, 1e-3);
+  EXPECT_EQ(others, (std::vector<std::string>{"Q1 of 4", "P3 of 5"}));
+
+  if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  char path[] = "/tmp/orv_dxf_fill_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+  close(fd);
+  const std::string script =
+      "import ezdxf,sys\n"
+      "doc=ezdxf.readfile(sys.argv[1])\n"
+      "print('errors',len(doc.audit().errors))\n"
+      "area={}\n"
+      "for e in doc.modelspace().query('SOLID'):\n"
+      "  v=[e.dxf.vtx0,e.dxf.vtx1,e.dxf.vtx3,e.dxf.vtx2]\n"
+      "  a=sum(v[i].x*v[(i+1)%4].y-v[(i+1)%4].x*v[i].y for i in range(4))/2\n"
+      "  area[e.dxf.layer]=area.get(e.dxf.layer,0)+abs(a)\n"
+      "print(sorted((k,round(a,6)) for k,a in area.items()),len(doc.modelspace().query('POLYLINE')))\n";
+  const std::string out = RunCommand("/usr/bin/python3 -c \"" + script + "\" " + path + " 2>&1");
+  std::remove(path);
+  EXPECT_EQ(out, "errors 0\n[('PEN1', 100.0), ('PEN2', 64.0)] 1\n");
 }
 
 } // namespace

@@ -227,7 +227,7 @@ TEST_F(ExchangeTest, HpglChordToleranceAsADistance) {
       {"IN;PU1000,1000;CI200,2;", {"C0 (25000,25000) r5000"}},
       // 2 plotter units (50 um) from a radius of 5 mm: chords of 16.2
       // degrees, 23 of them.
-      {"IN;CT1;PU1000,1000;CI200,2;", {"Q0 of 24 points"}},
+      {"IN;CT1;PU1000,1000;CI200,2;", {"P0 of 24 points"}},
       // CT0 and CT without a number take angles again.
       {"IN;CT1;CT;PU1000,1000;CI200,2;", {"C0 (25000,25000) r5000"}},
   };
@@ -322,25 +322,6 @@ TEST_F(ExchangeTest, ManyUnknownKindsGiveOneShortMessage) {
 
 namespace {
 
-// The peak resident memory taken while `read` runs, in megabytes: the
-// kernel's high-water mark is set back to the present first. -1 where the
-// system keeps no such mark.
-template <class F>
-double PeakGrowthMb(F&& read) {
-  auto status = [](const char* field) {
-    std::string text;
-    if (!psys::read_file("/proc/self/status", text)) return -1.0;
-    const std::size_t at = text.find(field);
-    return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + std::strlen(field)) / 1024.0;
-  };
-  std::FILE* clear = std::fopen("/proc/self/clear_refs", "w");
-  if (!clear || std::fputs("5", clear) < 0 || std::fclose(clear) != 0) return -1;
-  const double before = status("VmRSS:");
-  read();
-  const double peak = status("VmHWM:");
-  return before < 0 || peak < 0 ? -1 : peak - before;
-}
-
 // Hostile files near or past the budget, made here: each read through the
 // editor's reader with one short message, nothing kept of a refused one,
 // and no more than 500 MB taken on the way (the time they take is the
@@ -360,7 +341,7 @@ TEST_F(ExchangeTest, HostileDxfFilesTakeBoundedMemoryAndSayOneThing) {
     SCOPED_TRACE(c.name);
     folder.put(c.name, c.bytes);
     bool read = false;
-    const double mb = PeakGrowthMb([&] { read = ReadExchangeFile(db, folder.path() + "/" + c.name, 1); });
+    const double mb = budgetfx::PeakGrowthMb([&] { read = ReadExchangeFile(db, folder.path() + "/" + c.name, 1); });
     EXPECT_TRUE(read);
     EXPECT_EQ(exchange::TakeReportMessage(), c.message);
     EXPECT_TRUE(xt::Entities(db).empty());

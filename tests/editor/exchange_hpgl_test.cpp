@@ -10,9 +10,13 @@
 #include <sstream>
 
 #include "editor/exchange/ExchangeEntities.h"
+#include "editor/exchange/ExchangeFiles.h"
 #include "editor/exchange/ExchangeReport.h"
 #include "editor/exchange/Hpgl.h"
+#include "editor/exchange/PrinterWrapper.h"
+#include "budget_files.h"
 #include "exchange_support.h"
+#include "tests/support/test_folder.h"
 #include "core_plot_fixtures.h"
 
 using xt::Described;
@@ -88,13 +92,15 @@ TEST_F(HpglRead, CommandsMakeTheseEntities) {
   for (const ReadCase& c : cases) EXPECT_EQ(read(c.input, c.plotterMode), c.entities) << c.name;
 }
 
-TEST_F(HpglRead, RingsOfChordsAreClosedPolylines) {
+TEST_F(HpglRead, RingsOfChordsAreOutlines) {
   // Chord 15: n = 25, steps of 14 whole degrees, the 26th point closes.
   InputOf in("PU1000,1000;CI200,15;");
   ReadHpglFile(db, in, 1);
   auto all = xt::InOrder(db);
   ASSERT_EQ(all.size(), 1u);
-  EXPECT_TRUE(all[0].closed);
+  // An outline, as plotters draw CI: not a filled area, so no Gerber region.
+  EXPECT_FALSE(all[0].closed);
+  EXPECT_EQ(xt::Written([&](std::FILE* f) { WriteGerberFile(db, f, nullptr); }).find("G36"), std::string::npos);
   ASSERT_EQ(all[0].pts.size(), 26u);
   EXPECT_NEAR(all[0].pts[1].x, 25000 + 5000 * std::cos(14 * kPi / 180), 1e-3);
   EXPECT_EQ(all[0].pts[25].x, all[0].pts[0].x);
@@ -219,7 +225,7 @@ TEST_F(HpglWrite, EveryKindByteForByte) {
   const std::string expected = xt::Crlf("IN;\n"
                                         "SP1;\nVS2;\nLT;\nPU0,0;\nPD100,50;\nPU100,50;\n\n"
                                         "LT;\nPU0,-1;\nPD100,0;\nPU100,0;\n\n"
-                                        "SP2;\nVS2;\nLT2;\nPU0,0;\nPD100,0;\nPD100,100;\nPD0,0;\nPU100,100;\n\n"
+                                        "SP2;\nVS2;\nLT2;\nPU0,0;\nPM0;\nPD100,0;\nPD100,100;\nPD0,0;\nPM2;\nFP;\nPU100,100;\n\n"
                                         "LT;\nPU1000,1000;\nCI200,1;\nPU1000,1000;\n\n" // the pen stays up for CI
                                         "\n"
                                         "SP8;\nVS2;\nLT;\nPU100,0;\nPD;AA0,0,90.000000,1;\nPU100,0;\n\n"
@@ -266,7 +272,8 @@ TEST_F(HpglWrite, OwnFilesReadBackWithTheStatedChanges) {
   auto copy = xt::InOrder(back);
   ASSERT_EQ(copy.size(), original.size());
   EXPECT_EQ(xt::Describe(copy[0]), "S2 (0,0) (2500,1250)");
-  EXPECT_EQ(xt::Describe(copy[1]), "P3 (0,0) (2500,0) (2500,2500) (0,0)");
+  // A filled area comes back filled (closed by its flag).
+  EXPECT_EQ(xt::Describe(copy[1]), "Q3 (0,0) (2500,0) (2500,2500)");
   EXPECT_EQ(copy[1].h.line_type, 4);
   EXPECT_EQ(xt::Describe(copy[2]), "C0 (25000,25000) r5000");
   EXPECT_EQ(xt::Describe(copy[3]), "A1 (0,0) r2500 0..1.571");
@@ -457,6 +464,161 @@ TEST_F(HpglRead, LabelOriginsPlaceTheirLabels) {
     if (c.above) EXPECT_GE(y1, 10000 - slack) << c.lo;
     if (c.below) EXPECT_LE(y2, 10000 + slack) << c.lo;
   }
+}
+
+} // namespace
+
+// ---- IN and DF, polygons, printer wrappers ---------------------------------------------------
+
+namespace {
+
+// IN and DF put back what they reset: absolute plotting, the line type,
+// the label's size, direction, origin and terminator, the chord tolerance;
+// IN also lifts the pen and takes it to the origin.
+TEST_F(HpglRead, InAndDfResetWhatTheyReset) {
+  const ReadCase cases[] = {
+      {"IN ends relative plotting", "PR;IN;PU0,0;PD4000,0,4000,4000;PU;",
+       {"P0 (0,0) (100000,0) (100000,100000)"}},
+      {"a second plot starts at the origin, not where the first ended",
+       "IN;SP1;PU1000,1000;PR;PD100,0;PU;IN;SP1;PR;PD100,0;PU;", {"S0 (25000,25000) (27500,25000)", "S0 (0,0) (2500,0)"}},
+      {"DF plots absolute again from where the pen is", "PU100,100;PR;DF;PD200,0;PU;", {"S0 (2500,2500) (5000,0)"}},
+      {"printed text holding pr before the plot", "\x1b" "E" "pr 5,5\r\n\x1b%-1BIN;SP1;PU100,100;PD200,100;PU;",
+       {"S0 (2500,2500) (5000,2500)"}},
+      {"the terminator and the chord tolerance", "DT*;CT1;IN;PU1000,1000;CI200,2;PU0,0;LBA*B\x03",
+       {"C0 (25000,25000) r5000", "T0 (0,0) 'A*B'"}},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read(c.input), c.entities);
+    EXPECT_EQ(exchange::TakeReportMessage(), "");
+  }
+  read("LT2;SI1,2;DI0,1;LO5;PU0,0;PD50,0;IN;PU0,0;PD100,0;PU;LBA\x03PU0,0;DF;LBB\x03");
+  const std::vector<xt::Ent> all = xt::InOrder(db);
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[0].h.line_type, 2); // drawn before IN
+  EXPECT_EQ(all[1].h.line_type, 0);
+  for (const xt::Ent& label : {all[2], all[3]}) {
+    EXPECT_EQ(label.kind, VXPL_TEXT);
+    EXPECT_NEAR(label.t.height, 3800, 1e-9);
+    EXPECT_EQ(label.font.lfWidth, 2900);
+    EXPECT_EQ(label.t.align, 2);
+    EXPECT_NEAR(label.t.dir.cos, 1, 1e-12);
+  }
+}
+
+// PM and FP: a polygon of one ring is a filled area, EP its outline; a
+// polygon of several rings (which may have holes) is drawn as outlines and
+// the report says so.
+TEST_F(HpglRead, PolygonsFillOrEdge) {
+  EXPECT_EQ(read("PU0,0;PM0;PD400,0,400,400,0,400,0,0;PM2;FP;EP;PU;"),
+            (std::vector<std::string>{"Q0 (0,0) (10000,0) (10000,10000) (0,10000)",
+                                      "P0 (0,0) (10000,0) (10000,10000) (0,10000) (0,0)"}));
+  EXPECT_EQ(exchange::TakeReportMessage(), "");
+  // Nothing is drawn in polygon mode itself, nor by a polygon never filled.
+  EXPECT_EQ(read("PU0,0;PM0;PD400,0,400,400;PM2;PU;"), std::vector<std::string>{});
+  EXPECT_EQ(read("PU0,0;PM0;PD400,0,400,400,0,0;PM1;PU100,100;PD200,100,200,200,100,100;PM2;FP;"),
+            (std::vector<std::string>{"P0 (0,0) (10000,0) (10000,10000) (0,0)",
+                                      "P0 (2500,2500) (5000,2500) (5000,5000) (2500,2500)"}));
+  EXPECT_EQ(exchange::TakeReportMessage(),
+            "Read otherwise than the file has it: 1 filled polygons of several rings (drawn as their outlines).");
+}
+
+// hp2xx's picture of what we write: the black pixels of a PBM at 75 dpi.
+long Hp2xxBlackPixels(list_db* db) {
+  char dir[] = "/tmp/orv_hp2xx_fill_XXXXXX";
+  if (!mkdtemp(dir)) return -1;
+  const std::string in = std::string(dir) + "/plot.plt", out = std::string(dir) + "/out.pbm";
+  std::FILE* f = std::fopen(in.c_str(), "wb");
+  WriteHpglFile(db, f);
+  std::fclose(f);
+  (void)std::system(("hp2xx -q -m pbm -d 75 -f " + out + " " + in + " </dev/null >/dev/null 2>&1").c_str());
+  std::ifstream pbm(out, std::ios::binary);
+  std::string magic;
+  long w = 0, h = 0;
+  pbm >> magic >> w >> h;
+  pbm.get();
+  long black = 0;
+  for (char c; pbm.get(c);) black += __builtin_popcount(static_cast<unsigned char>(c));
+  std::system(("rm -rf " + std::string(dir)).c_str());
+  return magic == "P4" ? black : -1;
+}
+
+// What the reader makes of a reset plot, a coarse circle and a filled
+// area, written again: hp2xx plots it where it lies, the circle as a ring
+// and the area filled.
+TEST_F(HpglWrite, Hp2xxDrawsResetPlotsOutlinesAndFills) {
+  if (std::system("command -v hp2xx >/dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx is not installed";
+  InputOf plot("PR;PU500,500;IN;SP1;PU0,0;PD4000,0,4000,4000;PU;PU2000,2000;CI1000,15;PU;");
+  ReadHpglFile(db, plot, 1);
+  const Hp2xxRun run = RunHp2xx(db);
+  EXPECT_NE(run.report.find("HPGL command(s) ignored: 0"), std::string::npos) << run.report;
+  EXPECT_NEAR(run.x1, 0, 0.01) << run.report;
+  EXPECT_NEAR(run.y1, 0, 0.01);
+  EXPECT_NEAR(run.x2, 4000, 0.01);
+  EXPECT_NEAR(run.y2, 4000, 0.01);
+  // The ring of chords is a line, not a disc: a disc of 50 mm radius at
+  // 75 dpi would be some 24,000 pixels.
+  vxpl_destroy_db(db);
+  db = vxpl_create_db();
+  InputOf ring("PU2000,2000;CI2000,15;");
+  ReadHpglFile(db, ring, 1);
+  const long ringPixels = Hp2xxBlackPixels(db);
+  EXPECT_GT(ringPixels, 0);
+  EXPECT_LT(ringPixels, 3000);
+  // A filled square of 100 mm (295 pixels a side) comes out filled.
+  vxpl_destroy_db(db);
+  db = vxpl_create_db();
+  InputOf area("PU0,0;PM0;PD4000,0,4000,4000,0,4000,0,0;PM2;FP;");
+  ReadHpglFile(db, area, 1);
+  ASSERT_EQ(Described(db), (std::vector<std::string>{"Q0 (0,0) (100000,0) (100000,100000) (0,100000)"}));
+  EXPECT_GT(Hp2xxBlackPixels(db), 0.9 * 295 * 295);
+}
+
+// A printer wrapper of any length before the plot is stepped over, under a
+// name that says nothing (.hpgl) and under .plt alike, and what lies inside
+// it is data, counted in bytes whatever they are (CR LF pairs, escapes,
+// letters): the plot alone is read, in bounded memory.
+TEST_F(HpglRead, LongWrappersAreSteppedOverWhateverTheyHold) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"40 rows of PCL raster", budgetfx::PclRasterThenPlot(40, 300)},
+      {"1,000 escapes", budgetfx::EscapesThenPlot(1000)},
+      {"1,000 job-language lines", budgetfx::JobLinesThenPlot(1000)},
+      {"600 KB of random raster", budgetfx::PclRasterThenPlot(2000, 300, 7)},
+  };
+  TestFolder folder("orv_long_wrapper");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.bytes.size(), 4096u);
+    for (const char* name : {"plot.hpgl", "plot.plt"}) {
+      SCOPED_TRACE(name);
+      folder.put(name, c.bytes);
+      const std::string path = folder.path() + "/" + name;
+      EXPECT_EQ(RecognizeExchangeFile(path), ExchangeFormat::Hpgl);
+      vxpl_destroy_db(db);
+      db = vxpl_create_db();
+      bool read = false;
+      const double mb = budgetfx::PeakGrowthMb([&] { read = ReadExchangeFile(db, path, 1); });
+      EXPECT_TRUE(read);
+      EXPECT_EQ(Described(db), std::vector<std::string>{"S0 (0,0) (10000,0)"});
+      EXPECT_EQ(exchange::TakeReportMessage(), "");
+      if (mb >= 0) EXPECT_LT(mb, 500.0);
+    }
+  }
+}
+
+TEST_F(HpglRead, PrinterDataIsCountedInBytes) {
+  // A raster row of CR LF, then one whose data spells a pen move.
+  EXPECT_EQ(read(std::string("\x1b" "E\x1b*r1A\x1b*b2W\r\n\x1b*b15WxPD40000,40000;\x1b*rB\x1b%1B") +
+                 budgetfx::kWrappedPlot),
+            std::vector<std::string>{"S0 (0,0) (10000,0)"});
+  EXPECT_EQ(exchange::TakeReportMessage(), "");
+  // Data announced past the end of the file: what was read stays, and the
+  // report says the rest went as data.
+  EXPECT_EQ(read("IN;SP1;PU0,0;PD400,0;\x1b*b1000WPD400,400;PU;"), std::vector<std::string>{"S0 (0,0) (10000,0)"});
+  EXPECT_EQ(exchange::TakeReportMessage(), exchange::kPrinterDataCut);
 }
 
 } // namespace
