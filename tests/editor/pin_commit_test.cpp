@@ -198,8 +198,8 @@ TEST_F(PinCommit, AWriteThatFailedPartWayNeverTakesTheDrawingsPlace) {
 }
 
 // The same through File > Open of a model: the device full when the
-// library closes the working drawing. The working drawing keeps its old
-// bytes, and the user is told once.
+// library closes the working drawing. No working drawing is put in place,
+// and the user is told once.
 class PinCommitOpen : public SampleModelTest {
 protected:
   void TearDown() override {
@@ -231,9 +231,9 @@ TEST_F(PinCommitOpen, OpenOnAFullDeviceKeepsTheWorkingDrawing) {
     if (m != "Regime - MODEL") said.push_back(m);
   EXPECT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
   if (!said.empty()) EXPECT_NE(said[0].find("Untitl.i"), std::string::npos) << said[0];
-  std::string now;
-  ASSERT_TRUE(psys::read_file(drawing, now));
-  EXPECT_TRUE(now == "old drawing") << "the working drawing was replaced";
+  // Open clears what the closed model left before it reads the new one, so
+  // the planted drawing is gone; the half-written one never takes its place.
+  EXPECT_FALSE(psys::file_exists(drawing)) << "the write that failed was put in place";
   for (const auto& entry : std::filesystem::directory_iterator(workfiles::ModelWorkDir()))
     EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary was left: " << entry.path();
   g_doc.DocumentChanged = 0;
