@@ -32,16 +32,6 @@ fail() {
 }
 
 shot() { sleep 0.8; import -window root "$work/$1.png"; }
-# Pixels of the router's trace colour (red) in the drawing area.
-red() {
-  /usr/bin/python3 - "$work/$1.png" <<'EOF'
-import sys
-from PIL import Image
-px = Image.open(sys.argv[1]).convert("RGB").load()
-print(sum(1 for y in range(62, 680) for x in range(1, 1008)
-          if px[x, y][0] > 200 and px[x, y][1] < 80 and px[x, y][2] < 80))
-EOF
-}
 # Answers the message box the editor shows (caption Dorvik) with Enter.
 answer_box() {
   local box
@@ -67,22 +57,6 @@ xvfb_start_dorvik
 menu $FILE 1
 [ -d "$start/Model/Serv" ] || fail "File > NewModel made no model"
 
-# File > Add of a bloc, put down with a click at (x, y): the bloc's first pin
-# lands on the click.
-add_bloc() {
-  menu $FILE 4
-  xdotool type --delay 20 "$start/Lib/R_MLT.b"
-  xdotool key Return
-  sleep 1.2
-  xdotool mousemove "$1" "$2"
-  sleep 0.3
-  xdotool mousemove $(($1 + 1)) "$2"
-  sleep 0.3
-  xdotool mousemove "$1" "$2"
-  sleep 0.3
-  xdotool click 1
-  sleep 1
-}
 # The scheme symbol's pins lie 15 mm apart, 31 pixels on the new model's sheet.
 add_bloc 60 600
 add_bloc 150 540

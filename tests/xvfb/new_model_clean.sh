@@ -96,20 +96,6 @@ menu $FILE 1
 sleep 0.5
 if xdotool search --onlyvisible --name "^DELETE OLD MODEL\$" >/dev/null 2>&1; then fail "NewModel asked about an old model"; fi
 [ -d "$start/Model/Serv" ] || fail "File > NewModel made no model"
-add_bloc() {
-  menu $FILE 4
-  xdotool type --delay 20 "$start/Lib/R_MLT.b"
-  xdotool key Return
-  sleep 1.2
-  xdotool mousemove "$1" "$2"
-  sleep 0.3
-  xdotool mousemove $(($1 + 1)) "$2"
-  sleep 0.3
-  xdotool mousemove "$1" "$2"
-  sleep 0.3
-  xdotool click 1
-  sleep 1
-}
 add_bloc 100 500
 add_bloc 250 500
 add_bloc 400 500

@@ -34,16 +34,6 @@ fail() {
 }
 
 shot() { sleep 0.8; import -window root "$work/$1.png"; }
-# Pixels of the router's trace colour (red) in the drawing area.
-red() {
-  /usr/bin/python3 - "$work/$1.png" <<'EOF'
-import sys
-from PIL import Image
-px = Image.open(sys.argv[1]).convert("RGB").load()
-print(sum(1 for y in range(62, 680) for x in range(1, 1008)
-          if px[x, y][0] > 200 and px[x, y][1] < 80 and px[x, y][2] < 80))
-EOF
-}
 # Red pixels of the first picture that the second does not show red.
 lost_red() {
   /usr/bin/python3 - "$work/$1.png" "$work/$2.png" <<'EOF'

@@ -116,3 +116,33 @@ xvfb_launch_dorvik() {
   done
   fail "the main window did not appear"
 }
+
+# Pixels of the screenshot $work/NAME.png in the router's trace colour (red)
+# inside the drawing area.
+red() {
+  /usr/bin/python3 - "$work/$1.png" <<'EOF'
+import sys
+from PIL import Image
+px = Image.open(sys.argv[1]).convert("RGB").load()
+print(sum(1 for y in range(62, 680) for x in range(1, 1008)
+          if px[x, y][0] > 200 and px[x, y][1] < 80 and px[x, y][2] < 80))
+EOF
+}
+
+# File > Add of the library's resistor, put down with a click at (x, y): the
+# bloc's first pin lands on the click. $FILE is the File menu's place on the
+# menu bar.
+add_bloc() {
+  menu $FILE 4
+  xdotool type --delay 20 "$start/Lib/R_MLT.b"
+  xdotool key Return
+  sleep 1.2
+  xdotool mousemove "$1" "$2"
+  sleep 0.3
+  xdotool mousemove $(($1 + 1)) "$2"
+  sleep 0.3
+  xdotool mousemove "$1" "$2"
+  sleep 0.3
+  xdotool click 1
+  sleep 1
+}
