@@ -285,16 +285,17 @@ struct Runner {
   // failure file that stays would be read beside this run's results (an
   // earlier run's SL3.I as this run's vias, its S0002.I as a layer of it).
   // Every file the run may write goes first; one that cannot go stops it.
+  // One look at the folder finds every spelling of every such name: a
+  // lookup per name would read the folder once for each of them.
   void remove_earlier_results() {
-    std::vector<std::string> names = {"BAD.I", "BAD.G", "MRAK.I", "MRAK2.I", "TRPOVT.DAT", "REV.DAT", "BURDA.DAT"};
-    for (const std::string& n : psys::list_dir(ctx.dir, "S????.I"))
-      if (std::all_of(n.begin() + 1, n.begin() + 5, [](char c) { return c >= '0' && c <= '9'; })) names.push_back(n);
-    for (const std::string& n : psys::list_dir(ctx.dir, "SL?.I")) names.push_back(n);
-    for (const std::string& n : names) {
-      const std::string p = ctx.path(n);
-      // Names are matched without regard to case: remove every spelling.
-      while (psys::file_exists(p))
-        if (!psys::delete_file(p)) ctx.stop(n + " of an earlier run cannot be removed; nothing was routed.", 3);
+    static constexpr const char* kNamed[] = {"BAD.I",      "BAD.G",   "MRAK.I",   "MRAK2.I",
+                                             "TRPOVT.DAT", "REV.DAT", "BURDA.DAT", "SL?.I"};
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (const std::string& n : psys::list_dir(ctx.dir, "*")) {
+      bool earlier = psys::wildcard_match("S????.I", n) && std::all_of(n.begin() + 1, n.begin() + 5, digit);
+      for (const char* named : kNamed) earlier = earlier || psys::wildcard_match(named, n);
+      if (earlier && !psys::delete_file(ctx.path(n)))
+        ctx.stop(n + " of an earlier run cannot be removed; nothing was routed.", 3);
     }
   }
 
