@@ -104,3 +104,11 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
 # Edit > Move's pick on one of three circles, repainted from the picture kept
 # between paints: only the picked circle turns to the highlight colour.
 KEEP_PICK_SHOT="$out/dorvik-pick-highlight.png" bash tests/xvfb/kept_pick.sh build >/dev/null
+
+# A scheme routed on the principal scheme, then the board after the model was
+# saved, closed and opened again: the scheme's traces stay in the scheme.
+shots=$(mktemp -d)
+ORV_XVFB_OUT="$shots" bash tests/xvfb/routed_view.sh build >/dev/null
+cp "$shots/scheme-routed.png" "$out/routed-view-1-scheme.png"
+cp "$shots/reopened.png" "$out/routed-view-2-reopened-board.png"
+rm -rf "$shots"
