@@ -2,6 +2,7 @@
 // as data (a file and a filter index), for the file commands' tests.
 #pragma once
 
+#include "doc_model_fixtures.h"
 #include "folder_tree.h"
 #include "shell_support.h"
 
@@ -106,5 +107,21 @@ protected:
     forms::clipCursor(nullptr);
     DocFileTest::TearDown();
     ResetEditorState();
+  }
+  // A circle drawn from the Draw menu with the mouse, centred at (x, y).
+  void DrawCircle(int x = 300, int y = 250) {
+    ChooseFromMenuBar("Draw1", MainForm->Circle1);
+    ASSERT_EQ(g_ed.CommandCode, kCmdCircle);
+    QWidget* client = MainForm->Client;
+    auto mouse = [&](QEvent::Type type, int px, Qt::MouseButtons held) {
+      QMouseEvent e(type, QPointF(px, y), client->mapToGlobal(QPointF(px, y)), Qt::LeftButton, held, Qt::NoModifier);
+      QApplication::sendEvent(client, &e);
+    };
+    mouse(QEvent::MouseButtonPress, x, Qt::LeftButton);
+    mouse(QEvent::MouseMove, x + 30, Qt::LeftButton);
+    mouse(QEvent::MouseMove, x + 40, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, x + 40, Qt::NoButton);
+    QApplication::processEvents();
+    ASSERT_EQ(g_ed.CircleState, 0);
   }
 };

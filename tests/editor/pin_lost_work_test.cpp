@@ -69,19 +69,7 @@ protected:
 
   // A circle drawn from the Draw menu with the mouse: the work has changed.
   void drawCircle() {
-    ChooseFromMenuBar("Draw1", MainForm->Circle1);
-    ASSERT_EQ(g_ed.CommandCode, kCmdCircle);
-    QWidget* client = MainForm->Client;
-    auto mouse = [&](QEvent::Type type, int x, Qt::MouseButtons held) {
-      QMouseEvent e(type, QPointF(x, 250), client->mapToGlobal(QPointF(x, 250)), Qt::LeftButton, held,
-                    Qt::NoModifier);
-      QApplication::sendEvent(client, &e);
-    };
-    mouse(QEvent::MouseButtonPress, 300, Qt::LeftButton);
-    mouse(QEvent::MouseMove, 330, Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, 340, Qt::NoButton);
-    QApplication::processEvents();
-    ASSERT_EQ(g_ed.CircleState, 0);
+    ASSERT_NO_FATAL_FAILURE(DrawCircle());
     ASSERT_EQ(g_doc.DocumentChanged, 1);
     dialogs_.messages.clear();
   }

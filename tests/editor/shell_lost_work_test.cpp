@@ -54,23 +54,6 @@ protected:
   static std::string segments() { return docfx::TwoSegments(); }
   void openModel() { openSavedModel(segments()); }
 
-  // A circle drawn from the Draw menu with the mouse.
-  void drawCircle(int x = 300, int y = 250) {
-    ChooseFromMenuBar("Draw1", MainForm->Circle1);
-    ASSERT_EQ(g_ed.CommandCode, kCmdCircle);
-    QWidget* client = MainForm->Client;
-    auto mouse = [&](QEvent::Type type, int px, Qt::MouseButtons held) {
-      QMouseEvent e(type, QPointF(px, y), client->mapToGlobal(QPointF(px, y)), Qt::LeftButton, held, Qt::NoModifier);
-      QApplication::sendEvent(client, &e);
-    };
-    mouse(QEvent::MouseButtonPress, x, Qt::LeftButton);
-    mouse(QEvent::MouseMove, x + 30, Qt::LeftButton);
-    mouse(QEvent::MouseMove, x + 40, Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, x + 40, Qt::NoButton);
-    QApplication::processEvents();
-    ASSERT_EQ(g_ed.CircleState, 0);
-  }
-
   // Runs `action` with the real message box: `answer` is given to it with
   // real events once it shows. Returns the box's text ("" when none showed).
   std::string withRealBox(const std::function<void()>& action, Answer answer) {
@@ -103,7 +86,7 @@ TEST_F(ShellLostWork, CloseAsksOnlyAfterAChangeAndCancelKeepsEveryFile) {
   EXPECT_EQ(g_doc.PlotDb, nullptr);
 
   openModel();
-  drawCircle();
+  DrawCircle();
   EXPECT_EQ(g_doc.DocumentChanged, 1);
   const auto before = FolderTree(dir_);
   struct Way {
@@ -140,7 +123,7 @@ TEST_F(ShellLostWork, CloseAsksOnlyAfterAChangeAndCancelKeepsEveryFile) {
 
 TEST_F(ShellLostWork, SaveInTheQuestionRunsSaveAsAndItsCancelCancelsTheClose) {
   openModel();
-  drawCircle();
+  DrawCircle();
   dialogs_.messageAnswer = forms::mrYes; // Save
   dialogs_.fileChosen.clear();           // ... and the save dialog cancelled
   MainForm->FileCloseItem->trigger();
@@ -186,7 +169,7 @@ TEST_F(ShellLostWork, TextCancelThenUndoKeepsTheDocumentAndItsFiles) {
   EXPECT_EQ(FolderTree(dir_), before);
 
   // After a change, Text > Cancel leaves the Undo of that change.
-  drawCircle();
+  DrawCircle();
   MainForm->Textout1->trigger(); // the driver cancels
   EXPECT_TRUE(MainForm->Undo1->isEnabled());
   ChooseFromMenuBar("Edit1", MainForm->Undo1);
@@ -263,7 +246,7 @@ TEST_F(ShellLostWork, UndoOfTheFirstElementRemovesItsRecordAndListLine) {
   // A model with free drawing and no element yet.
   ChooseFromMenuBar("File1", MainForm->NewModel1);
   ASSERT_EQ(g_doc.ModelRegime, 1);
-  drawCircle();
+  DrawCircle();
   ASSERT_EQ(g_doc.EntityCount, 1);
   ASSERT_FALSE(has("start/Model/Serv/Zapis.ink"));
   put("lib/part.b", segments());
