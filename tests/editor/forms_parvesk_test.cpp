@@ -143,6 +143,10 @@ TEST_F(FormsParvesk, ShowsTheStoredTaskAndOkWithoutAChangeWritesNothing) {
        {"1.00", "2.00", "1.00", "5.00", "5.00", "0.63", "3.00"}, {2, 1, 2, 1, 5, 5, 0.635f, 3}},
       {"no task file", "", "Plata2", {"1.00", "2.00", "1.00", "5.00", "5.00", "3.00", "3.00"},
        {2, 1, 2, 1, 5, 5, 3, 3}},
+      // Written by another hand: OK without a change must not put the
+      // header in this program's own format.
+      {"a header of other widths", "2.0000001.0000002.0000001.0000005.0000005.0000002.5400002.540000", "Plata2",
+       {"1.00", "2.00", "1.00", "5.00", "5.00", "2.54", "2.54"}, {2, 1, 2, 1, 5, 5, 2.54f, 2.54f}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -176,7 +180,8 @@ TEST_F(FormsParvesk, ShowsTheStoredTaskAndOkWithoutAChangeWritesNothing) {
     }
     EXPECT_TRUE(driver.messages.empty());
 
-    if (row.header.empty()) continue;
+    // A changed task is written in this program's format (see above).
+    if (row.header.empty() || row.header[0] != ' ') continue;
     // Another kind chosen: only the first field changes, the fields left as
     // shown keep their stored values (0.6350 though the edit shows 0.63).
     driver.script = [&](QDialog&) {
